@@ -1,0 +1,73 @@
+# Helpers shared by every folder of the build.
+
+# The installation tree: <install>/<version>/vyk/{bin,dat,lib,include,sources}.
+# A program finds its installation from its own path, so programs are copied
+# (not linked) into the family bin directory.
+set(KV8_INSTALL_DIR ${CMAKE_BINARY_DIR}/install)
+set(KV8_VERSION_DIR ${KV8_INSTALL_DIR}/kv8-${PROJECT_VERSION})
+set(KV8_FAMILY_DIR  ${KV8_VERSION_DIR}/vyk)
+set(KV8_BIN_DIR     ${KV8_FAMILY_DIR}/bin)
+set(KV8_DAT_DIR     ${KV8_FAMILY_DIR}/dat)
+file(MAKE_DIRECTORY ${KV8_BIN_DIR})
+set_property(GLOBAL PROPERTY KV8_PROGRAMS "")
+set_property(GLOBAL PROPERTY KV8_LIBRARIES "")
+
+# kv8_library(NAME [SOURCES ...] [GLOB] [LIBS ...])
+# With GLOB every .cpp of the current folder is a source, so several people can
+# add modules to one library without editing its list.
+function(kv8_library name)
+  cmake_parse_arguments(A "GLOB" "" "SOURCES;LIBS" ${ARGN})
+  set(srcs ${A_SOURCES})
+  if(A_GLOB)
+    file(GLOB globbed CONFIGURE_DEPENDS ${CMAKE_CURRENT_SOURCE_DIR}/*.cpp)
+    list(APPEND srcs ${globbed})
+  endif()
+  add_library(${name} STATIC ${srcs})
+  target_include_directories(${name} PUBLIC ${CMAKE_SOURCE_DIR})
+  target_link_libraries(${name} PUBLIC ${A_LIBS})
+  set_property(GLOBAL APPEND PROPERTY KV8_LIBRARIES ${name})
+endfunction()
+
+# kv8_program(NAME SOURCES ... [LIBS ...]): an executable of the toolchain,
+# copied into the installation's bin directory after every link.
+function(kv8_program name)
+  cmake_parse_arguments(A "" "" "SOURCES;LIBS" ${ARGN})
+  add_executable(${name} ${A_SOURCES})
+  target_include_directories(${name} PRIVATE ${CMAKE_SOURCE_DIR})
+  target_link_libraries(${name} PRIVATE ${A_LIBS})
+  add_custom_command(TARGET ${name} POST_BUILD
+    COMMAND ${CMAKE_COMMAND} -E copy $<TARGET_FILE:${name}> ${KV8_BIN_DIR}/${name})
+  set_property(GLOBAL APPEND PROPERTY KV8_PROGRAMS ${name})
+endfunction()
+
+# kv8_gtests(PREFIX LIBS ...): one GoogleTest executable per tests/*.cpp of the
+# current folder, each registered with CTest.  Separate executables keep one
+# broken test file from hiding the others.
+function(kv8_gtests prefix)
+  cmake_parse_arguments(A "" "" "LIBS" ${ARGN})
+  if(NOT KV8_TESTS)
+    return()
+  endif()
+  find_package(GTest REQUIRED)
+  file(GLOB tests CONFIGURE_DEPENDS ${CMAKE_CURRENT_SOURCE_DIR}/tests/*_test.cpp)
+  foreach(t IN LISTS tests)
+    get_filename_component(base ${t} NAME_WE)
+    set(exe ${prefix}_${base})
+    add_executable(${exe} ${t})
+    target_include_directories(${exe} PRIVATE ${CMAKE_SOURCE_DIR})
+    target_link_libraries(${exe} PRIVATE ${A_LIBS} GTest::gtest GTest::gtest_main)
+    add_test(NAME ${exe} COMMAND ${exe})
+    set_tests_properties(${exe} PROPERTIES
+      ENVIRONMENT "KV8_TEST_SRCDIR=${CMAKE_CURRENT_SOURCE_DIR};KV8_INSTALL_BIN=${KV8_BIN_DIR}")
+  endforeach()
+endfunction()
+
+# kv8_embed(OUTPUT_CPP INPUT SYMBOL): generate a .cpp holding the bytes of a
+# data file as `const unsigned char SYMBOL[]` and `const unsigned SYMBOL_len`.
+function(kv8_embed out in symbol)
+  add_custom_command(OUTPUT ${out}
+    COMMAND ${CMAKE_COMMAND} -DIN=${in} -DOUT=${out} -DSYMBOL=${symbol}
+            -P ${CMAKE_SOURCE_DIR}/cmake/embed_file.cmake
+    DEPENDS ${in} ${CMAKE_SOURCE_DIR}/cmake/embed_file.cmake
+    COMMENT "Embedding ${in}")
+endfunction()
