@@ -66,6 +66,11 @@ void msg_init();
 int msg_loadFile(const char *path);
 struct Vector;
 Vector *msg_read_catalogue(const char *path);
+// The parser behind msg_read_catalogue without installing the result: the
+// catalogue (none when the file cannot be opened) and its highest number.
+// msg_freeCatalogue releases a catalogue that was never installed.
+Vector *msg_parseCatalogue(const char *path, uint32_t *highest);
+void msg_freeCatalogue(Vector *catalogue);
 const char *msg_file_path();
 MessageRecord *msg_lookup(uint32_t number);  // caller frees (free())
 int msg_numberKnown(uint32_t number);
@@ -132,6 +137,10 @@ template <class... A> void msg_printPart(int final, const char *format, const A 
 
 void msg_setPosition(const char *file, const uint32_t *line,
                      const uint32_t *baseColumn, const uint32_t *column);
+// The assemblers count lines in a signed 64-bit value; "%l" prints it whole
+// and the once-only key takes its low 32 bits.
+void msg_setPosition(const char *file, const int64_t *line,
+                     const uint32_t *baseColumn, const uint32_t *column);
 void msg_setFormats(const char *error, const char *warning, const char *message);
 void msg_useFormats(int flag);
 uint32_t msg_setErrorLimit(uint32_t limit);
@@ -142,6 +151,9 @@ uint32_t msg_errorCount();
 uint32_t msg_warningCount();
 void msg_setOutputHook(void (*hook)(const char *line));
 void msg_setAlertHook(void (*hook)());
+// Receives a copy of every finished line while the "alerts" trace of
+// --kvdebug= is on (the debug module sets and clears it).
+void msg_setTraceHook(void (*hook)(const char *line));
 void (*msg_getAlertHook())();
 
 // The application name printed for "%a" (and in the version banner), set

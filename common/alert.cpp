@@ -1,0 +1,802 @@
+// Numbered messages: the catalogue (file search, parsing, lookup, overrides,
+// disable lists, languages) and the printer (templates, counting, the error
+// limit, once-only messages, lines in parts, the fatal path).
+//
+// Every program reports through this module.  A message number is looked up
+// in the catalogue (the first catalogue loaded decides kinds and levels, the
+// latest one the texts), the overrides of the top level are applied, and the
+// line is laid out either in the fixed layout "file: line: (n) text" or
+// through the error, warning and message templates.  Catalogue texts and
+// templates are outside input: they are expanded by msg_formatArgs, never
+// by printf.
+#include "common/alert.h"
+
+#include <fcntl.h>
+#include <strings.h>
+#include <sys/stat.h>
+#include <unistd.h>
+
+#include <cerrno>
+#include <climits>
+#include <cstdio>
+#include <cstdlib>
+#include <cstring>
+#include <set>
+#include <string>
+#include <string_view>
+#include <tuple>
+#include <unordered_map>
+#include <unordered_set>
+#include <vector>
+
+namespace {
+
+constexpr uint32_t kNumberLimit = 10001;     // catalogue numbers lie below this
+constexpr size_t kLineMax = 8191;            // message line, before the newline
+constexpr size_t kTextMax = 510;             // "(n) " prefix plus text
+constexpr size_t kRewriteMax = 511;          // format text after "%m" expansion
+constexpr size_t kCatalogueLineMax = 256;    // catalogue lines: 255 characters
+
+const char kNoDescription[] =
+    "An error, warning or message was generated, but no description is available";
+const char kTooManyErrors[] = "too many errors (%u)";
+const char kMalformedLine[] = "Malformed error information on line %u, in file %s\n";
+const char kNoMessageFile[] = "Could not open message file %s\n";
+const char kNonLineSpecific[] = "Non line specific message";
+const char kCatalogueName[] = "%s_msgs.txt";
+
+const char kDefaultError[] = "%f: %l: (%n) %s (error)";
+const char kDefaultWarning[] = "%f: %l: (%n) %s (warning)";
+const char kDefaultMessage[] = "%f: %l: %s";
+
+// A catalogue in memory: records indexed by number; an absent number has a
+// record whose text is null.
+struct Catalogue {
+  std::vector<MessageRecord> recs;
+  const MessageRecord *find(uint32_t n) const {
+    return n < recs.size() && recs[n].text ? &recs[n] : nullptr;
+  }
+};
+Catalogue *asCatalogue(Vector *v) { return reinterpret_cast<Catalogue *>(v); }
+Vector *asVector(Catalogue *c) { return reinterpret_cast<Vector *>(c); }
+
+// Interned strings live until the program ends.
+const char *intern(const char *s) {
+  static auto *pool = new std::unordered_set<std::string>;
+  return pool->insert(s).first->c_str();
+}
+
+using OnceKey = std::tuple<uint32_t, uint32_t, std::string>;
+using OverrideLevel = std::unordered_map<uint32_t, uint8_t>;
+
+enum class Layout { Error, Message, Warning };
+
+struct State {
+  // Catalogue side.
+  Catalogue *primary = nullptr;
+  Catalogue *latest = nullptr;
+  const char *cataloguePath = nullptr;
+  uint32_t highest = 0;
+  bool initialised = false;
+  bool initialising = false;
+  std::string builtinCopy;  // temporary file holding the built-in catalogue
+  std::vector<OverrideLevel> *overrides = nullptr;
+
+  // Printer side.
+  bool hasFile = false;
+  std::string file;
+  const uint32_t *line32 = nullptr;
+  const int64_t *line64 = nullptr;
+  const uint32_t *baseColumn = nullptr;
+  const uint32_t *column = nullptr;
+  uint32_t errors = 0;
+  uint32_t warnings = 0;
+  uint32_t errorLimit = 20;
+  int32_t threshold = 0;
+  bool failOnWarnings = false;
+  bool useFormats = false;
+  std::string errorTemplate = "%s";
+  std::string warningTemplate = "%s";
+  std::string messageTemplate = "%s";
+  void (*outputHook)(const char *) = nullptr;
+  void (*alertHook)() = nullptr;
+  void (*traceHook)(const char *) = nullptr;
+  void (*exitHook)(int) = nullptr;
+  bool noline = false;
+  bool partInProgress = false;
+  int savedErrno = 0;
+  std::string line;
+  std::set<OnceKey> *once = nullptr;
+  std::string appName;
+  bool appNameSet = false;
+};
+
+State &st() {
+  static State *s = new State;  // never destroyed: messages may come from exit paths
+  return *s;
+}
+
+// Sets the no-line flag for the lifetime of the guard, also when the exit
+// hook leaves by an exception.
+struct NolineGuard {
+  bool old;
+  explicit NolineGuard(bool on) : old(st().noline) {
+    if (on) st().noline = true;
+  }
+  ~NolineGuard() { st().noline = old; }
+};
+
+bool fileExists(const char *path) {
+  struct stat sb;
+  return path && ::stat(path, &sb) == 0;
+}
+
+// ---- first-use initialisation -------------------------------------------
+
+const char *envOr(const char *var, const char *fallback) {
+  const char *v = std::getenv(var);
+  return v ? v : fallback;
+}
+
+void firstUse() {
+  State &s = st();
+  if (s.initialised || s.initialising) return;
+  s.initialising = true;
+  s.errorTemplate = envOr("JRN_ERR_FORMAT", kDefaultError);
+  s.warningTemplate = envOr("JRN_WARN_FORMAT", kDefaultWarning);
+  s.messageTemplate = envOr("JRN_MSG_FORMAT", kDefaultMessage);
+  msg_read_catalogue(msg_file_path());
+  s.initialising = false;
+  s.initialised = true;
+}
+
+// ---- lookup ---------------------------------------------------------------
+
+MessageRecord lookup(uint32_t number) {
+  State &s = st();
+  MessageRecord r{MSG_KIND_ERROR, number, kNoDescription, 0};
+  if (const MessageRecord *p = s.primary ? s.primary->find(number) : nullptr) {
+    r.kind = p->kind;
+    r.text = p->text;
+    r.level = p->level;
+    if (const MessageRecord *l = s.latest ? s.latest->find(number) : nullptr) r.text = l->text;
+  }
+  if (s.overrides) {
+    const OverrideLevel &top = s.overrides->back();
+    auto it = top.find(number);
+    switch (it == top.end() ? 0 : it->second) {
+    case 1:
+      if (r.kind == MSG_KIND_WARNING || r.kind == MSG_KIND_MESSAGE) r.kind = MSG_KIND_SUPPRESSED;
+      break;
+    case 2:
+      if (r.kind == MSG_KIND_ERROR) {
+        r.kind = MSG_KIND_WARNING;
+        r.level = s.threshold;
+      }
+      break;
+    case 3:
+      if (r.kind == MSG_KIND_WARNING) r.kind = MSG_KIND_ERROR;
+      break;
+    case 4:
+      if (r.kind != MSG_KIND_FATAL) r.kind = MSG_KIND_SUPPRESSED;
+      break;
+    default: break;
+    }
+  }
+  return r;
+}
+
+bool hidden(const MessageRecord &r) {
+  return r.kind == MSG_KIND_SUPPRESSED || (r.kind == MSG_KIND_WARNING && r.level < st().threshold);
+}
+
+// ---- laying a line out ------------------------------------------------------
+
+void appendCut(std::string &line, std::string_view text, size_t max = kLineMax) {
+  if (line.size() >= max) return;
+  line.append(text.substr(0, max - line.size()));
+}
+
+std::string errorText(int err) { return err ? std::strerror(err) : ""; }
+
+// "%m" becomes the saved system error (its own '%' doubled so that it stays
+// text); every other '%' pair is kept for the expander.
+std::string rewriteFormat(const char *format, size_t max) {
+  std::string out;
+  if (!format) return out;
+  std::string err;
+  for (const char *p = format; *p && out.size() < max; ++p) {
+    if (*p != '%') {
+      out += *p;
+      continue;
+    }
+    if (p[1] == '\0') break;
+    if (p[1] == 'm') {
+      if (err.empty() && st().savedErrno) {
+        for (char c : errorText(st().savedErrno)) {
+          if (c == '%') err += '%';
+          err += c;
+        }
+      }
+      out += err;
+    } else {
+      out += '%';
+      out += p[1];
+    }
+    ++p;
+  }
+  if (out.size() > max) out.resize(max);
+  return out;
+}
+
+uint32_t currentLine32() {
+  State &s = st();
+  if (s.line32) return *s.line32;
+  if (s.line64) return static_cast<uint32_t>(*s.line64);
+  return 0;
+}
+
+std::string currentLineText() {
+  State &s = st();
+  if (s.line32) return std::to_string(*s.line32);
+  if (s.line64) return std::to_string(*s.line64);
+  return "";
+}
+
+void finishLine() {
+  State &s = st();
+  if (s.line.size() >= kLineMax) s.line.resize(kLineMax - 1);
+  s.line += '\n';
+  if (s.traceHook) s.traceHook(s.line.c_str());
+  if (s.outputHook) {
+    s.outputHook(s.line.c_str());
+  } else {
+    std::fwrite(s.line.data(), 1, s.line.size(), stderr);
+    std::fflush(stderr);
+  }
+}
+
+void layOut(uint32_t number, Layout kind, const char *format, const MsgArg *args, size_t nargs) {
+  State &s = st();
+  std::string text;
+  if (!s.useFormats && kind != Layout::Message) text = "(" + std::to_string(number) + ") ";
+  std::string body = msg_formatArgs(rewriteFormat(format, kRewriteMax).c_str(), args, nargs);
+  appendCut(text, body, kTextMax);
+
+  std::string &line = s.line;
+  if (s.useFormats) {
+    const std::string &tpl = kind == Layout::Error     ? s.errorTemplate
+                             : kind == Layout::Message ? s.messageTemplate
+                                                       : s.warningTemplate;
+    for (size_t i = 0; i < tpl.size(); ++i) {
+      char c = tpl[i];
+      if (c != '%') {
+        appendCut(line, std::string_view(&c, 1));
+        continue;
+      }
+      if (++i == tpl.size()) break;
+      switch (tpl[i]) {
+      case 'f':
+        if (s.noline) appendCut(line, kNonLineSpecific);
+        else if (s.hasFile) appendCut(line, s.file);
+        break;
+      case 'l':
+        if (!s.noline) appendCut(line, currentLineText());
+        break;
+      case 'c':
+        if (s.column)
+          appendCut(line, std::to_string(static_cast<uint32_t>(*s.column - (s.baseColumn ? *s.baseColumn : 0))));
+        break;
+      case 'n': appendCut(line, std::to_string(number)); break;
+      case 's': appendCut(line, text); break;
+      case 'm': appendCut(line, std::strerror(s.savedErrno)); break;
+      case 'a': appendCut(line, msg_appName()); break;
+      default: appendCut(line, std::string_view(&tpl[i], 1)); break;
+      }
+    }
+  } else {
+    if (s.hasFile) {
+      appendCut(line, s.noline ? std::string_view(kNonLineSpecific) : std::string_view(s.file));
+      appendCut(line, ": ");
+    }
+    if ((s.line32 || s.line64) && !s.noline) {
+      appendCut(line, currentLineText());
+      appendCut(line, ": ");
+    }
+    appendCut(line, text);
+    if (kind == Layout::Warning) appendCut(line, " (warning)");
+  }
+  finishLine();
+}
+
+Layout layoutOfKind(uint32_t kind) {
+  if (kind == MSG_KIND_FATAL || kind == MSG_KIND_ERROR) return Layout::Error;
+  if (kind == MSG_KIND_MESSAGE) return Layout::Message;
+  return Layout::Warning;
+}
+
+// Counts one error; past the limit the run ends with "too many errors".
+void countError() {
+  State &s = st();
+  uint32_t before = s.errors++;
+  if (before >= s.errorLimit) {
+    msg_typed(1, "M", kTooManyErrors, s.errors);
+    msg_exit(1);
+  }
+}
+
+int issue(uint32_t number, const MsgArg *args, size_t nargs) {
+  State &s = st();
+  firstUse();
+  MessageRecord r = lookup(number);
+  if (hidden(r)) return 0;
+  if (s.alertHook) s.alertHook();
+  s.line.clear();
+  if (r.kind == MSG_KIND_WARNING) ++s.warnings;
+  if (r.kind == MSG_KIND_ERROR) countError();
+  layOut(number, layoutOfKind(r.kind), r.text, args, nargs);
+  if (r.kind == MSG_KIND_FATAL) msg_exit(1);
+  return 1;
+}
+
+int issueOnce(uint32_t number, const MsgArg *args, size_t nargs, bool noline) {
+  State &s = st();
+  s.savedErrno = errno;
+  if (s.alertHook) s.alertHook();
+  firstUse();
+  if (!s.once) s.once = new std::set<OnceKey>;
+  OnceKey key{number, currentLine32(), s.hasFile ? s.file : std::string()};
+  if (s.once->count(key)) return 0;
+  if (!hidden(lookup(number))) s.once->insert(std::move(key));
+  NolineGuard g(noline);
+  return issue(number, args, nargs);
+}
+
+int typed(uint32_t number, const char *kind, const char *format, const MsgArg *args, size_t nargs,
+          bool alert) {
+  State &s = st();
+  char k = kind ? kind[0] : '\0';
+  int32_t level = 10;
+  if (kind && ((k >= '0' && k <= '9') || (k == '-' && kind[1] >= '0' && kind[1] <= '9'))) {
+    long v = std::strtol(kind, nullptr, 10);
+    level = static_cast<int32_t>(v < INT32_MIN ? INT32_MIN : v > INT32_MAX ? INT32_MAX : v);
+  }
+  if (k == 'E' || k == 'e') countError();
+  if (level < s.threshold) return 0;
+  s.line.clear();
+  if (alert && s.alertHook) s.alertHook();
+  Layout lay = (k == 'E' || k == 'e' || k == 'F' || k == 'f') ? Layout::Error
+               : (k == 'M' || k == 'm')                       ? Layout::Message
+                                                              : Layout::Warning;
+  layOut(number, lay, format, args, nargs);
+  if (k == 'F' || k == 'f') msg_exit(1);
+  return 1;
+}
+
+// ---- catalogue file ---------------------------------------------------------
+
+// The running program's own path.
+std::string programPath() {
+  char buf[PATH_MAX];
+  ssize_t n = ::readlink("/proc/self/exe", buf, sizeof buf - 1);
+  if (n <= 0) return "";
+  return std::string(buf, static_cast<size_t>(n));
+}
+
+void removeBuiltinCopy() {
+  if (!st().builtinCopy.empty()) ::unlink(st().builtinCopy.c_str());
+}
+
+bool writeAll(int fd, const unsigned char *p, size_t n) {
+  while (n) {
+    ssize_t w = ::write(fd, p, n);
+    if (w < 0 && errno == EINTR) continue;
+    if (w <= 0) return false;
+    p += w;
+    n -= static_cast<size_t>(w);
+  }
+  return true;
+}
+
+// The built-in catalogue as a file: the temporary copy made earlier when it
+// still exists, else a fresh copy.  The copy is only ever created anew
+// (O_EXCL), never written through a name that something else now occupies.
+const char *builtinCopyPath() {
+  State &s = st();
+  if (!s.builtinCopy.empty() && fileExists(s.builtinCopy.c_str())) return s.builtinCopy.c_str();
+  int fd = -1;
+  if (!s.builtinCopy.empty()) fd = ::open(s.builtinCopy.c_str(), O_WRONLY | O_CREAT | O_EXCL, 0600);
+  if (fd < 0) {
+    char name[] = "/tmp/kvXXXXXXX";
+    fd = ::mkstemp(name);
+    if (fd < 0) return nullptr;
+    if (s.builtinCopy.empty()) std::atexit(removeBuiltinCopy);
+    s.builtinCopy = name;
+  }
+  bool ok = writeAll(fd, kv8_builtin_catalogue, kv8_builtin_catalogue_len);
+  ok = ::close(fd) == 0 && ok;
+  if (!ok) {
+    ::unlink(s.builtinCopy.c_str());
+    return nullptr;
+  }
+  return s.builtinCopy.c_str();
+}
+
+// The leading decimal number of a token, 0 when it has none.
+long long tokenNumber(const char *tok) { return std::strtoll(tok, nullptr, 10); }
+
+void reportMalformed(uint32_t lineNo, const char *path) {
+  msg_typed(3, "M", kMalformedLine, lineNo, path);
+}
+
+}  // namespace
+
+// ---- catalogue interface ------------------------------------------------------
+
+const char *msg_file_path() {
+  const MsgArg code(msg_languageCode(msg_systemLanguage()));
+  std::string name = msg_formatArgs(kCatalogueName, &code, 1);
+  // The family directory above the program's own bin directory.
+  std::string prog = programPath();
+  size_t slash = prog.rfind('/');
+  if (slash != std::string::npos) {
+    std::string dir = prog.substr(0, slash);
+    while (!dir.empty() && (dir.back() == '.' || dir.back() == '/')) dir.pop_back();
+    size_t up = dir.rfind('/');
+    std::string cand = up == std::string::npos ? "dat/" + name : dir.substr(0, up) + "/dat/" + name;
+    if (fileExists(cand.c_str())) return intern(cand.c_str());
+  }
+  if (fileExists(name.c_str())) return intern(name.c_str());
+  const char *copy = builtinCopyPath();
+  return intern(copy ? copy : name.c_str());
+}
+
+Vector *msg_parseCatalogue(const char *path, uint32_t *highest) {
+  FILE *f = path ? std::fopen(path, "r") : nullptr;
+  if (!f) return nullptr;
+  auto *cat = new Catalogue;
+  uint32_t last = 0;
+  uint32_t lineNo = 0;
+  char buf[kCatalogueLineMax];
+  while (std::fgets(buf, sizeof buf, f)) {
+    ++lineNo;
+    if (buf[0] == '#') continue;
+    // Number: the first token (tokens are separated by blanks and tabs).
+    char *p = buf;
+    while (*p == ' ' || *p == '\t') ++p;
+    if (*p == '\0') {
+      reportMalformed(lineNo, path);
+      continue;
+    }
+    char *numTok = p;
+    while (*p && *p != ' ' && *p != '\t') ++p;
+    if (*p) *p++ = '\0';
+    long long n = tokenNumber(numTok);
+    uint32_t number = static_cast<uint32_t>(n);
+    last = number;
+    // Type: the second token.
+    while (*p == ' ' || *p == '\t') ++p;
+    if (n < 0 || n >= kNumberLimit || *p == '\0') {
+      reportMalformed(lineNo, path);
+      continue;
+    }
+    char *typeTok = p;
+    while (*p && *p != ' ' && *p != '\t') ++p;
+    char *text = nullptr;  // everything after the one separator ending the type
+    if (*p) {
+      *p = '\0';
+      text = p + 1;
+    }
+    MessageRecord r{MSG_KIND_UNKNOWN, number, nullptr, 0};
+    char t = typeTok[0];
+    if (t == 'E' || t == 'e') {
+      r.kind = MSG_KIND_ERROR;
+    } else if (t == 'F' || t == 'f') {
+      r.kind = MSG_KIND_FATAL;
+    } else if (t == 'M' || t == 'm') {
+      r.kind = MSG_KIND_MESSAGE;
+    } else if (t == '-' || (t >= '0' && t <= '9')) {
+      r.kind = MSG_KIND_WARNING;
+      long v = std::strtol(typeTok, nullptr, 10);
+      r.level = static_cast<int32_t>(v < INT32_MIN ? INT32_MIN : v > INT32_MAX ? INT32_MAX : v);
+    } else {
+      reportMalformed(lineNo, path);
+    }
+    if (text) {
+      size_t len = std::strlen(text);
+      if (len && text[len - 1] == '\n') text[--len] = '\0';
+      if (len == 0) text = nullptr;
+    }
+    if (!text) {
+      reportMalformed(lineNo, path);
+      continue;
+    }
+    r.text = intern(text);
+    if (cat->recs.size() <= number) cat->recs.resize(number + 1, MessageRecord{0, 0, nullptr, 0});
+    cat->recs[number] = r;
+  }
+  std::fclose(f);
+  if (highest) *highest = last;
+  return asVector(cat);
+}
+
+void msg_freeCatalogue(Vector *catalogue) { delete asCatalogue(catalogue); }
+
+Vector *msg_read_catalogue(const char *path) {
+  uint32_t highest = 0;
+  Vector *v = msg_parseCatalogue(path, &highest);
+  if (!v) return nullptr;
+  State &s = st();
+  s.highest = highest;
+  s.latest = asCatalogue(v);
+  if (!s.primary) s.primary = s.latest;
+  s.cataloguePath = intern(path);
+  return v;
+}
+
+void msg_init() {
+  firstUse();
+  const char *path = msg_file_path();
+  if (!msg_loadFile(path)) {
+    msg_print(kNoMessageFile, path ? path : "");
+    msg_exit(1);
+  }
+}
+
+int msg_loadFile(const char *path) {
+  firstUse();
+  if (!path) return 0;
+  const char *p = intern(path);
+  if (p == st().cataloguePath) return 1;
+  if (!fileExists(p)) return 0;
+  return msg_read_catalogue(p) ? 1 : 0;
+}
+
+MessageRecord *msg_lookup(uint32_t number) {
+  auto *r = static_cast<MessageRecord *>(std::malloc(sizeof(MessageRecord)));
+  if (!r) {
+    msg(296);
+    msg_exit(1);
+  }
+  *r = lookup(number);
+  return r;
+}
+
+int msg_numberKnown(uint32_t number) { return number <= st().highest ? 1 : 0; }
+
+const char *msg_catalogueFile() { return st().cataloguePath; }
+
+void msg_override(uint32_t number, int operation) {
+  State &s = st();
+  if (!s.overrides) s.overrides = new std::vector<OverrideLevel>(1);
+  std::vector<OverrideLevel> &levels = *s.overrides;
+  switch (operation) {
+  case 0:
+  case 1:
+  case 2:
+  case 3:
+  case 4: levels.back()[number] = static_cast<uint8_t>(operation); break;
+  case 5: levels.push_back(levels.back()); break;
+  case 6:
+    if (levels.size() > 1) levels.pop_back();
+    break;
+  case 7:
+    // Needs the catalogue: a disable list given before the first message
+    // must still reach every warning and message.
+    firstUse();
+    if (s.primary)
+      for (const MessageRecord &r : s.primary->recs)
+        if (r.text && (r.kind == MSG_KIND_WARNING || r.kind == MSG_KIND_MESSAGE)) levels.back()[r.number] = 1;
+    break;
+  case 8: levels.back().clear(); break;
+  default: break;
+  }
+}
+
+int msg_getOverride(uint32_t number) {
+  State &s = st();
+  if (!s.overrides) return 0;
+  const OverrideLevel &top = s.overrides->back();
+  auto it = top.find(number);
+  return it == top.end() ? 0 : it->second;
+}
+
+// list:  '0' ...            disable every warning and message
+//        item { ',' item }  item: number [":off"]
+void msg_disable_list(const char *text) {
+  if (!text || !*text) return;
+  if (text[0] == '0') {
+    msg_override(0, 7);
+    return;
+  }
+  const char *p = text;
+  for (;;) {
+    char *end = nullptr;
+    long long n = std::strtoll(p, &end, 10);
+    int code = 1;
+    if (strncasecmp(end, ":off", 4) == 0) {
+      code = 4;
+      end += 4;
+    }
+    msg_override(static_cast<uint32_t>(n), code);
+    if (*end != ',') break;
+    p = end + 1;
+  }
+}
+
+namespace {
+struct Language {
+  int id;
+  const char *names;
+  const char *code;
+};
+const Language kLanguages[] = {
+    {7, "German;Deutsch", "de"},
+    {9, "English", "en"},
+    {12, "French;Francais", "fr"},
+    {255, "English", "en"},
+};
+}  // namespace
+
+int msg_languageId(const char *text) {
+  if (!text) return 255;
+  for (const Language &l : kLanguages) {
+    if (strcasecmp(text, l.code) == 0) return l.id;
+    const char *p = l.names;
+    while (*p) {
+      size_t n = std::strcspn(p, ",;");
+      if (n == std::strlen(text) && strncasecmp(p, text, n) == 0) return l.id;
+      p += n;
+      if (*p) ++p;
+    }
+  }
+  return 255;
+}
+
+const char *msg_languageCode(int id) {
+  if (id == 7) return "de";
+  if (id == 12) return "fr";
+  return "en";
+}
+
+int msg_systemLanguage() { return 9; }
+
+void msg_setLanguage(int) {}
+
+// ---- printer interface --------------------------------------------------------
+
+int msg_issue(uint32_t number, const MsgArg *args, size_t nargs) {
+  st().savedErrno = errno;
+  return issue(number, args, nargs);
+}
+
+int msg_issueNoline(uint32_t number, const MsgArg *args, size_t nargs) {
+  st().savedErrno = errno;
+  NolineGuard g(true);
+  return issue(number, args, nargs);
+}
+
+int msg_issueOnce(uint32_t number, const MsgArg *args, size_t nargs) {
+  return issueOnce(number, args, nargs, false);
+}
+
+int msg_issueOnceNoline(uint32_t number, const MsgArg *args, size_t nargs) {
+  return issueOnce(number, args, nargs, true);
+}
+
+int msg_typedArgs(uint32_t number, const char *kind, const char *format, const MsgArg *args, size_t nargs) {
+  st().savedErrno = errno;
+  return typed(number, kind, format, args, nargs, false);
+}
+
+int msg_typedTextArgs(const char *kind, const char *format, const MsgArg *args, size_t nargs) {
+  return typed(0, kind, format, args, nargs, true);
+}
+
+void msg_printArgs(const char *format, const MsgArg *args, size_t nargs) {
+  State &s = st();
+  s.savedErrno = errno;
+  s.line.clear();
+  appendCut(s.line, msg_formatArgs(rewriteFormat(format, SIZE_MAX).c_str(), args, nargs));
+  finishLine();
+}
+
+void msg_printPartArgs(int final, const char *format, const MsgArg *args, size_t nargs) {
+  State &s = st();
+  if (!s.partInProgress) s.line = "\t";
+  appendCut(s.line, msg_formatArgs(rewriteFormat(format, SIZE_MAX).c_str(), args, nargs));
+  s.partInProgress = true;
+  if (final == 1) {
+    s.partInProgress = false;
+    finishLine();
+  }
+}
+
+namespace {
+void setFile(const char *file) {
+  State &s = st();
+  s.hasFile = file && *file;
+  s.file = s.hasFile ? file : "";
+}
+}  // namespace
+
+void msg_setPosition(const char *file, const uint32_t *line, const uint32_t *baseColumn,
+                     const uint32_t *column) {
+  State &s = st();
+  setFile(file);
+  s.line32 = line;
+  s.line64 = nullptr;
+  s.baseColumn = baseColumn;
+  s.column = column;
+}
+
+void msg_setPosition(const char *file, const int64_t *line, const uint32_t *baseColumn,
+                     const uint32_t *column) {
+  State &s = st();
+  setFile(file);
+  s.line32 = nullptr;
+  s.line64 = line;
+  s.baseColumn = baseColumn;
+  s.column = column;
+}
+
+void msg_setFormats(const char *error, const char *warning, const char *message) {
+  State &s = st();
+  firstUse();
+  s.errorTemplate = envOr("JRN_ERR_FORMAT", error ? error : kDefaultError);
+  s.warningTemplate = envOr("JRN_WARN_FORMAT", warning ? warning : kDefaultWarning);
+  s.messageTemplate = envOr("JRN_MSG_FORMAT", message ? message : kDefaultMessage);
+}
+
+void msg_useFormats(int flag) { st().useFormats = flag != 0; }
+
+uint32_t msg_setErrorLimit(uint32_t limit) {
+  firstUse();
+  uint32_t old = st().errorLimit;
+  st().errorLimit = limit;
+  return old;
+}
+
+int32_t msg_setWarningLevel(int32_t level) {
+  int32_t old = st().threshold;
+  st().threshold = level;
+  return old;
+}
+
+void msg_setFailOnWarnings(int flag) { st().failOnWarnings = flag != 0; }
+
+int msg_hasErrors() {
+  State &s = st();
+  return s.errors > 0 || (s.failOnWarnings && s.warnings > 0) ? 1 : 0;
+}
+
+uint32_t msg_errorCount() { return st().errors; }
+uint32_t msg_warningCount() { return st().warnings; }
+
+void msg_setOutputHook(void (*hook)(const char *line)) { st().outputHook = hook; }
+void msg_setAlertHook(void (*hook)()) { st().alertHook = hook; }
+void (*msg_getAlertHook())() { return st().alertHook; }
+void msg_setTraceHook(void (*hook)(const char *line)) { st().traceHook = hook; }
+
+void msg_setAppName(const char *name) {
+  st().appName = name ? name : "";
+  st().appNameSet = name != nullptr;
+}
+
+const char *msg_appName() {
+  State &s = st();
+  if (!s.appNameSet) {
+    std::string prog = programPath();
+    size_t slash = prog.rfind('/');
+    s.appName = slash == std::string::npos ? prog : prog.substr(slash + 1);
+    s.appNameSet = true;
+  }
+  return s.appName.c_str();
+}
+
+void msg_setExitHook(void (*hook)(int status)) { st().exitHook = hook; }
+
+void msg_exit(int status) {
+  if (void (*hook)(int) = st().exitHook) hook(status);
+  std::exit(status);
+}

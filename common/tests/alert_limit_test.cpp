@@ -1,0 +1,66 @@
+// The error limit: a process of its own, so that no other test has counted
+// errors before.
+#include "common/alert.h"
+
+#include <gtest/gtest.h>
+
+#include <string>
+
+namespace {
+
+std::string out;
+void capture(const char *line) { out += line; }
+struct Exited {
+  int status;
+};
+void throwingExit(int status) { throw Exited{status}; }
+
+TEST(ErrorLimit, TwentyErrorsPrintTheTwentyFirstStops) {
+  msg_setOutputHook(capture);
+  msg_setExitHook(throwingExit);
+  msg_setFormats(nullptr, nullptr, nullptr);
+  msg_useFormats(1);
+  uint32_t line = 9;
+  msg_setPosition("lim.c", &line, nullptr, nullptr);
+  std::string expect;
+  for (int i = 0; i < 20; ++i) {
+    ASSERT_EQ(msg(917), 1);
+    expect += "lim.c: 9: (917) argument too long (error)\n";
+  }
+  EXPECT_EQ(msg_hasErrors(), 1);
+  int status = -1;
+  try {
+    msg(917);
+  } catch (const Exited &e) {
+    status = e.status;
+  }
+  EXPECT_EQ(status, 1);
+  EXPECT_EQ(out, expect + "lim.c: 9: too many errors (21)\n");
+  EXPECT_EQ(msg_errorCount(), 21u);
+
+  // The limit 0 stops at the first error without printing it.
+  EXPECT_EQ(msg_setErrorLimit(0), 20u);
+  out.clear();
+  status = -1;
+  try {
+    msg_typed(917, "e", "typed error");
+  } catch (const Exited &e) {
+    status = e.status;
+  }
+  EXPECT_EQ(status, 1);
+  EXPECT_EQ(out, "lim.c: 9: too many errors (22)\n");
+}
+
+TEST(ErrorLimit, DefaultExitHookExits) {
+  EXPECT_EXIT(
+      {
+        msg_setExitHook(nullptr);
+        msg_setOutputHook(nullptr);
+        msg_useFormats(0);
+        msg_setPosition(nullptr, static_cast<const uint32_t *>(nullptr), nullptr, nullptr);
+        msg(296);
+      },
+      ::testing::ExitedWithCode(1), "\\(296\\) out of memory");
+}
+
+}  // namespace
