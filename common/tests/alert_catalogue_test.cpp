@@ -1,0 +1,179 @@
+// Catalogue files: the reader's handling of malformed lines, kinds and
+// levels from the first catalogue and texts from the latest, the highest
+// number, and the search of the current directory.  The process starts in a
+// directory of its own whose en_msgs.txt is the fixture below, so the first
+// use loads it as the primary catalogue.
+#include "common/alert.h"
+
+#include <gtest/gtest.h>
+#include <unistd.h>
+
+#include <cstdlib>
+#include <fstream>
+#include <string>
+
+namespace {
+
+std::string out;
+void capture(const char *line) { out += line; }
+std::string startupOutput;
+std::string dir;
+
+const std::string kLong(290, 'x');
+
+const std::string kFixture =
+    "# test catalogue\n"                         // 1
+    "1\tM\ttoo many errors (%u)\n"               // 2
+    "5\tE\t\n"                                   // 3  no text
+    "6\tQ\todd type %d\n"                        // 4  unknown type, kept as kind 0
+    "7\t-1\tlow warning\n"                       // 5
+    "8\t3\tlevel three\n"                        // 6
+    "9\te\tan error\n"                           // 7
+    "10\tf\ta fatal\n"                           // 8
+    "11\tm\ta message\n"                         // 9
+    "\n"                                         // 10 empty
+    "-4\tE\tnegative\n"                          // 11
+    "10001\tE\ttoo big\n"                        // 12
+    "12\n"                                       // 13 no type
+    "13\tE  two blanks\n"                        // 14
+    "14\tE\t" + kLong + "\n"                     // 15 and 16: read as two lines
+    "917\tE\targument too long\n"                // 17
+    "20\tE\tout of order\n";                     // 18
+
+void writeFile(const std::string &path, const std::string &text) {
+  std::ofstream f(path, std::ios::binary);
+  f << text;
+}
+
+class CatalogueEnv : public ::testing::Environment {
+public:
+  void SetUp() override {
+    char tmpl[] = "/tmp/kvcattestXXXXXX";
+    ASSERT_NE(mkdtemp(tmpl), nullptr);
+    dir = tmpl;
+    writeFile(dir + "/en_msgs.txt", kFixture);
+    ASSERT_EQ(chdir(dir.c_str()), 0);
+    msg_setOutputHook(capture);
+    msg_init();
+    startupOutput = out;
+  }
+  void TearDown() override {
+    std::string cmd = "rm -rf '" + dir + "'";
+    (void)!std::system(cmd.c_str());
+  }
+};
+const auto *env = ::testing::AddGlobalTestEnvironment(new CatalogueEnv);
+
+class Catalogue : public ::testing::Test {
+protected:
+  void SetUp() override {
+    msg_setOutputHook(capture);
+    msg_setWarningLevel(0);
+    out.clear();
+  }
+};
+
+MessageRecord get(uint32_t n) {
+  MessageRecord *p = msg_lookup(n);
+  MessageRecord r = *p;
+  free(p);
+  return r;
+}
+
+TEST_F(Catalogue, MalformedLinesReportMessage3) {
+  std::string expect;
+  for (int line : {3, 4, 10, 11, 12, 13, 16})
+    expect += "Malformed error information on line " + std::to_string(line) + ", in file en_msgs.txt\n\n";
+  EXPECT_EQ(startupOutput, expect);
+  EXPECT_STREQ(msg_catalogueFile(), "en_msgs.txt");
+}
+
+TEST_F(Catalogue, EntriesKindsAndLevels) {
+  const char *noText = "An error, warning or message was generated, but no description is available";
+  struct Case {
+    uint32_t n;
+    uint32_t kind;
+    int32_t level;
+    std::string text;
+  } cases[] = {
+      {5, MSG_KIND_ERROR, 0, noText},  // the line without text left 5 undefined
+      {6, MSG_KIND_UNKNOWN, 0, "odd type %d"},
+      {7, MSG_KIND_WARNING, -1, "low warning"},
+      {8, MSG_KIND_WARNING, 3, "level three"},
+      {9, MSG_KIND_ERROR, 0, "an error"},
+      {10, MSG_KIND_FATAL, 0, "a fatal"},
+      {11, MSG_KIND_MESSAGE, 0, "a message"},
+      {12, MSG_KIND_ERROR, 0, noText},
+      {13, MSG_KIND_ERROR, 0, " two blanks"},
+      {917, MSG_KIND_ERROR, 0, "argument too long"},
+  };
+  for (const Case &c : cases) {
+    MessageRecord r = get(c.n);
+    EXPECT_EQ(r.kind, c.kind) << c.n;
+    EXPECT_EQ(r.number, c.n);
+    EXPECT_EQ(r.text, c.text) << c.n;
+    if (c.kind == MSG_KIND_WARNING) {
+      EXPECT_EQ(r.level, c.level) << c.n;
+    }
+  }
+  // The first 255 characters of the long line make entry 14.
+  EXPECT_EQ(std::string(get(14).text), std::string(250, 'x'));
+}
+
+TEST_F(Catalogue, HighestNumberIsThatOfTheLastLine) {
+  EXPECT_EQ(msg_numberKnown(20), 1);
+  EXPECT_EQ(msg_numberKnown(21), 0);
+  EXPECT_EQ(msg_numberKnown(917), 0);
+}
+
+TEST_F(Catalogue, UnknownKindPrintsAsWarningUnfilteredAndUncounted) {
+  uint32_t warnings = msg_warningCount(), errors = msg_errorCount();
+  msg_setWarningLevel(9);
+  EXPECT_EQ(msg(6, 4), 1);
+  EXPECT_EQ(out, "(6) odd type 4 (warning)\n");
+  EXPECT_EQ(msg_warningCount(), warnings);
+  EXPECT_EQ(msg_errorCount(), errors);
+}
+
+TEST_F(Catalogue, WarningLevels) {
+  EXPECT_EQ(msg(7), 0);
+  msg_setWarningLevel(-1);
+  EXPECT_EQ(msg(7), 1);
+  msg_setWarningLevel(3);
+  EXPECT_EQ(msg(8), 1);
+  msg_setWarningLevel(4);
+  EXPECT_EQ(msg(8), 0);
+  EXPECT_EQ(out, "(7) low warning (warning)\n(8) level three (warning)\n");
+}
+
+TEST_F(Catalogue, LaterFileReplacesTextsOnly) {
+  std::string second = dir + "/de_msgs.txt";
+  writeFile(second, "7\tE\tniedrig\n9\t5\tein Fehler\n30\tE\tnur hier\n");
+  EXPECT_EQ(msg_loadFile(second.c_str()), 1);
+  EXPECT_EQ(msg_catalogueFile(), std::string(second));
+  MessageRecord r = get(7);
+  EXPECT_EQ(r.kind, MSG_KIND_WARNING);
+  EXPECT_EQ(r.level, -1);
+  EXPECT_STREQ(r.text, "niedrig");
+  EXPECT_STREQ(get(9).text, "ein Fehler");
+  EXPECT_EQ(get(9).kind, MSG_KIND_ERROR);
+  EXPECT_STREQ(get(30).text, "An error, warning or message was generated, but no description is available");
+  EXPECT_STREQ(get(917).text, "argument too long");
+  EXPECT_EQ(msg_numberKnown(30), 1);
+  // Loading the same path again does not read the file again.
+  writeFile(second, "7\tE\tgeaendert\n");
+  EXPECT_EQ(msg_loadFile(second.c_str()), 1);
+  EXPECT_STREQ(get(7).text, "niedrig");
+  EXPECT_EQ(msg_loadFile((dir + "/missing.txt").c_str()), 0);
+  EXPECT_EQ(msg_loadFile(nullptr), 0);
+  EXPECT_EQ(msg_catalogueFile(), std::string(second));
+}
+
+TEST_F(Catalogue, ReaderOfAMissingFile) {
+  EXPECT_EQ(msg_read_catalogue((dir + "/nope").c_str()), nullptr);
+  uint32_t highest = 7;
+  EXPECT_EQ(msg_parseCatalogue(nullptr, &highest), nullptr);
+  EXPECT_EQ(highest, 7u);
+}
+
+}  // namespace
