@@ -1,0 +1,450 @@
+// String cache and the string and path helpers built on it (see
+// stringcache.h).
+#include "common/stringcache.h"
+
+#include <cctype>
+#include <cstdlib>
+#include <cstring>
+#include <strings.h>
+
+#include "common/adtcheck.h"
+#include "common/alert.h"
+#include "common/hash.h"
+#include "common/safealloc.h"
+#include "common/vector.h"
+
+namespace {
+
+constexpr uint32_t kDefaultBuckets = 5077;
+constexpr size_t kMinScratch = 4096;
+
+uint32_t bucket_count = kDefaultBuckets;
+HashTable *table;
+uint32_t limit;
+uint32_t cached_count;
+
+// The one work area shared by every builder; never shrinks.
+char *scratch_buf;
+size_t scratch_size;
+
+[[noreturn]] void out_of_memory() {
+  msg(296);
+  msg_exit(1);
+}
+
+// Replaces the scratch buffer by one of `size` bytes (contents not kept).
+void scratch_replace(size_t size) {
+  if (size > UINT32_MAX) out_of_memory();
+  free(scratch_buf);
+  scratch_buf = (char *)safe_calloc((uint32_t)size);
+  scratch_size = size;
+}
+
+// The scratch buffer with room for `need` bytes.
+char *scratch(size_t need) {
+  if (scratch_size < need || !scratch_buf)
+    scratch_replace(need * 2 > kMinScratch ? need * 2 : kMinScratch);
+  return scratch_buf;
+}
+
+char *copy_of(const char *s, size_t len) {
+  if (len >= UINT32_MAX) out_of_memory();
+  char *c = (char *)safe_calloc((uint32_t)len + 1);
+  memcpy(c, s, len);
+  return c;
+}
+
+// Whether interning is on: the table exists, or can be made now.
+bool interning() {
+  if (table) return true;
+  if (!bucket_count) return false;
+  table = hash_new(bucket_count, hash_strHash, hash_strCompare);
+  return true;
+}
+
+// Enters s (owned by the cache from now on) and returns it.
+const char *enter(char *s) {
+  hash_insert(table, s, s);
+  if (limit) cached_count++;
+  return s;
+}
+
+bool over_limit() { return limit && cached_count > limit; }
+
+// Interns the first len bytes of s (s need not be terminated at len).
+const char *intern_n(const char *s, size_t len) {
+  if (!interning()) return copy_of(s, len);
+  if (s[len] == '\0') {
+    if (void *c = hash_lookup(table, s)) return (const char *)c;
+    if (over_limit()) return copy_of(s, len);
+    return enter(copy_of(s, len));
+  }
+  char *c = copy_of(s, len);
+  if (void *found = hash_lookup(table, c)) {
+    free(c);
+    return (const char *)found;
+  }
+  if (over_limit()) return c;
+  return enter(c);
+}
+
+const char *stripped_ext(const char *ext) { return *ext == '.' ? ext + 1 : ext; }
+
+// a, then b, then c, interned.
+const char *join3(const char *a, size_t la, const char *b, size_t lb,
+                  const char *c, size_t lc) {
+  char *buf = scratch(la + lb + lc + 1);
+  memcpy(buf, a, la);
+  memcpy(buf + la, b, lb);
+  memcpy(buf + la + lb, c, lc);
+  buf[la + lb + lc] = '\0';
+  return intern_n(buf, la + lb + lc);
+}
+
+}  // namespace
+
+// ---- interning ---------------------------------------------------------
+
+const char *cache_string(const char *s) {
+  if (!s) return nullptr;
+  return intern_n(s, strlen(s));
+}
+
+const char *cache_adopt(char *s) {
+  if (!s) return nullptr;
+  if (!interning()) return s;
+  if (void *c = hash_lookup(table, s)) return (const char *)c;
+  if (over_limit()) return s;
+  return enter(s);
+}
+
+void cache_setBuckets(uint32_t count) { bucket_count = count; }
+void cache_setLimit(uint32_t count) { limit = count; }
+
+// ---- building strings --------------------------------------------------
+
+const char *cache_vsprintf(const char *format, va_list ap) {
+  size_t flen = strlen(format);
+  if (scratch_size < 10 * flen || !scratch_buf)
+    scratch_replace(20 * flen > kMinScratch ? 20 * flen : kMinScratch);
+  va_list saved;
+  va_copy(saved, ap);
+  int n = vsnprintf(scratch_buf, scratch_size, format, ap);
+  if (n >= 0 && (size_t)n >= scratch_size) {
+    size_t want = 2 * ((size_t)n + 1);
+    scratch_replace(want > kMinScratch ? want : kMinScratch);
+    n = vsnprintf(scratch_buf, scratch_size, format, saved);
+  }
+  va_end(saved);
+  if (n < 0 || (size_t)n >= scratch_size) {
+    fputs("vsnprintf failed in a mysterious way\n", stderr);
+    abort();
+  }
+  return intern_n(scratch_buf, (size_t)n);
+}
+
+const char *cache_sprintf(const char *format, ...) {
+  va_list ap;
+  va_start(ap, format);
+  const char *r = cache_vsprintf(format, ap);
+  va_end(ap);
+  return r;
+}
+
+const char *cache_vsprintfTabs(const char *format, va_list ap) {
+  return cache_expandTabs(cache_vsprintf(format, ap));
+}
+
+const char *cache_sprintfTabs(const char *format, ...) {
+  va_list ap;
+  va_start(ap, format);
+  const char *r = cache_vsprintfTabs(format, ap);
+  va_end(ap);
+  return r;
+}
+
+const char *cache_expandTabs(const char *s) {
+  size_t len = 0, tabs = 0;
+  for (; s[len]; len++) tabs += s[len] == '\t';
+  if (!tabs) return intern_n(s, len);
+  char *buf = scratch(len + 3 * tabs + 1);
+  char *o = buf;
+  for (const char *p = s; *p; p++) {
+    if (*p == '\t') {
+      memcpy(o, "    ", 4);
+      o += 4;
+    } else {
+      *o++ = *p;
+    }
+  }
+  *o = '\0';
+  return intern_n(buf, (size_t)(o - buf));
+}
+
+const char *cache_concat(const char *a, const char *b) {
+  if (!a) return b;
+  if (!b) return a;
+  return join3(a, strlen(a), b, strlen(b), "", 0);
+}
+
+const char *cache_fromChars(const Vector *chars) {
+  if (!chars) return nullptr;
+  uint32_t n = vec_size(chars);
+  char *buf = scratch((size_t)n + 1);
+  for (uint32_t i = 0; i < n; i++)
+    buf[i] = (char)(unsigned char)(uintptr_t)vec_elementAt(chars, i);
+  buf[n] = '\0';
+  return cache_string(buf);
+}
+
+const char *cache_stringN(const char *s, uint32_t n) {
+  if (!s) return nullptr;
+  return join3(s, strnlen(s, n), "", 0, "", 0);
+}
+
+const char *cache_toLower(const char *s) {
+  size_t len = strlen(s);
+  char *buf = scratch(len + 1);
+  for (size_t i = 0; i <= len; i++) buf[i] = (char)tolower((unsigned char)s[i]);
+  return intern_n(buf, len);
+}
+
+const char *cache_toUpper(const char *s) {
+  size_t len = strlen(s);
+  char *buf = scratch(len + 1);
+  for (size_t i = 0; i <= len; i++) buf[i] = (char)toupper((unsigned char)s[i]);
+  return intern_n(buf, len);
+}
+
+const char *cache_translate(const char *s, const char *from, const char *to) {
+  unsigned char map[256];
+  for (int i = 0; i < 256; i++) map[i] = (unsigned char)i;
+  for (; *from && *to; from++, to++) map[(unsigned char)*from] = (unsigned char)*to;
+  size_t len = strlen(s);
+  char *buf = scratch(len + 1);
+  for (size_t i = 0; i < len; i++) buf[i] = (char)map[(unsigned char)s[i]];
+  buf[len] = '\0';
+  // A character may be translated to NUL; the result ends there.
+  return cache_string(buf);
+}
+
+const char *cache_trim(const char *s, const char *set) {
+  const char *b = s;
+  while (*b && strchr(set, *b)) b++;
+  const char *e = b + strlen(b);
+  while (e > b && strchr(set, e[-1])) e--;
+  return join3(b, (size_t)(e - b), "", 0, "", 0);
+}
+
+const char *cache_trimSpace(const char *s) {
+  const char *b = s;
+  while (*b && isspace((unsigned char)*b)) b++;
+  const char *e = b + strlen(b);
+  while (e > b && isspace((unsigned char)e[-1])) e--;
+  return join3(b, (size_t)(e - b), "", 0, "", 0);
+}
+
+const char *cache_chomp(const char *s) {
+  size_t len = strlen(s);
+  while (len && (s[len - 1] == '\n' || s[len - 1] == '\r')) len--;
+  return join3(s, len, "", 0, "", 0);
+}
+
+const char *cache_firstLine(const char *s) {
+  if (!s) return nullptr;
+  return join3(s, strcspn(s, "\r\n"), "", 0, "", 0);
+}
+
+const char *cache_escape(const char *s, const char *set, char escape) {
+  if (!escape) escape = '\\';
+  size_t len = 0, hits = 0;
+  for (; s[len]; len++) hits += strchr(set, s[len]) != nullptr;
+  if (!hits) return intern_n(s, len);
+  size_t cnt = len + hits;
+  char *buf = scratch(cnt + 1);
+  char *xp = buf;
+  for (const char *p = s; *p; p++) {
+    if (strchr(set, *p)) *xp++ = escape;
+    *xp++ = *p;
+  }
+  ADT_CHECK(xp == buf + cnt, "xp == buf+cnt");
+  *xp = '\0';
+  return intern_n(buf, cnt);
+}
+
+const char *cache_quote(const char *s, char quote) {
+  size_t len = 0, hits = 0;
+  for (; s[len]; len++) hits += s[len] == quote;
+  char *buf = scratch(len + hits + 3);
+  char *o = buf;
+  *o++ = quote;
+  for (const char *p = s; *p; p++) {
+    if (*p == quote) *o++ = '\\';
+    *o++ = *p;
+  }
+  *o++ = quote;
+  *o = '\0';
+  return intern_n(buf, (size_t)(o - buf));
+}
+
+const char *cache_delimited(const char *s, char open, char close,
+                            const char **openAt, const char **closeAt) {
+  if (openAt) *openAt = nullptr;
+  if (closeAt) *closeAt = nullptr;
+  if (!s) return nullptr;
+  const char *o = strchr(s, open);
+  if (!o || !open) return nullptr;
+  const char *c = close ? strchr(o + 1, close) : nullptr;
+  if (!c) return nullptr;
+  if (openAt) *openAt = o;
+  if (closeAt) *closeAt = c;
+  return join3(o + 1, (size_t)(c - o - 1), "", 0, "", 0);
+}
+
+Vector *cache_split(const char *s, const char *delims) {
+  Vector *v = vec_new();
+  const char *p = s;
+  for (;;) {
+    p += strspn(p, delims);
+    if (!*p) break;
+    size_t n = strcspn(p, delims);
+    vec_add(v, join3(p, n, "", 0, "", 0));
+    p += n;
+  }
+  return v;
+}
+
+// Reads the line in chunks of the C library's line reader (1023 characters
+// at most each).  A chunk that is not full, or that ends with a line end,
+// ends the line.  The chunks are gathered in one buffer and interned once,
+// so a long line costs linear time and one cached copy.
+const char *cache_readLine(FILE *f) {
+  constexpr int kChunk = 1024;
+  char chunk[kChunk];
+  size_t len = 0;
+  bool any = false;
+  char *line = nullptr;
+  size_t cap = 0;
+  while (fgets(chunk, kChunk, f)) {
+    size_t n = strlen(chunk);
+    any = true;
+    if (!line && n < kChunk - 1) return intern_n(chunk, n);
+    if (len + n + 1 > cap) {
+      size_t ncap = cap ? cap * 2 : 4 * kChunk;
+      while (ncap < len + n + 1) ncap *= 2;
+      if (ncap > UINT32_MAX) out_of_memory();
+      char *grown = (char *)safe_calloc((uint32_t)ncap);
+      if (line) memcpy(grown, line, len);
+      free(line);
+      line = grown;
+      cap = ncap;
+    }
+    memcpy(line + len, chunk, n + 1);
+    len += n;
+    if (n && (chunk[n - 1] == '\n' || chunk[n - 1] == '\r')) break;
+  }
+  if (!any) return nullptr;
+  const char *r = intern_n(line, len);
+  free(line);
+  return r;
+}
+
+// ---- paths and names ---------------------------------------------------
+
+const char *cache_basename(const char *path) {
+  if (!path) return nullptr;
+  const char *slash = strrchr(path, '/');
+  return cache_string(slash ? slash + 1 : path);
+}
+
+const char *cache_dirname(const char *path) {
+  if (!path) return nullptr;
+  const char *slash = strrchr(path, '/');
+  if (!slash) return nullptr;
+  return join3(path, (size_t)(slash - path), "", 0, "", 0);
+}
+
+const char *cache_pathJoin(const char *dir, const char *name) {
+  if (!dir || !*dir) return name;
+  if (!name || !*name) return dir;
+  size_t ld = strlen(dir);
+  if (*name == '/') name++;
+  return join3(dir, ld, "/", dir[ld - 1] == '/' ? 0 : 1, name, strlen(name));
+}
+
+// This host separates paths with '/': a path that starts with a drive letter
+// and a colon is kept as it is, any other has its backslashes turned round.
+const char *cache_slashPath(const char *path) {
+  if (!path || !*path) return path;
+  size_t len = strlen(path);
+  if (isalpha((unsigned char)path[0]) && path[1] == ':') return intern_n(path, len);
+  char *buf = scratch(len + 1);
+  for (size_t i = 0; i <= len; i++) buf[i] = path[i] == '\\' ? '/' : path[i];
+  return intern_n(buf, len);
+}
+
+const char *cache_slashPathJoin(const char *a, const char *b) {
+  return cache_pathJoin(cache_slashPath(a), cache_slashPath(b));
+}
+
+const char *cache_replaceExtension(const char *name, const char *ext) {
+  const char *dot = strrchr(name, '.');
+  size_t keep = dot ? (size_t)(dot - name) : strlen(name);
+  ext = stripped_ext(ext);
+  return join3(name, keep, ".", 1, ext, strlen(ext));
+}
+
+const char *cache_stripExtension(const char *path) {
+  const char *dot = strrchr(path, '.');
+  if (!dot || strchr(dot, '/')) return cache_string(path);
+  return join3(path, (size_t)(dot - path), "", 0, "", 0);
+}
+
+const char *cache_addExtension(const char *name, const char *ext) {
+  ext = stripped_ext(ext);
+  return join3(name, strlen(name), ".", 1, ext, strlen(ext));
+}
+
+const char *cache_endsWith(const char *s, const char *suffix) {
+  if (!s || !suffix) return nullptr;
+  size_t ls = strlen(s), lx = strlen(suffix);
+  if (lx > ls || strcmp(s + ls - lx, suffix) != 0) return nullptr;
+  return cache_string(s + ls - lx);
+}
+
+const char *cache_endsWithNoCase(const char *s, const char *suffix) {
+  if (!s || !suffix) return nullptr;
+  size_t ls = strlen(s), lx = strlen(suffix);
+  if (lx > ls || strcasecmp(s + ls - lx, suffix) != 0) return nullptr;
+  return cache_string(s + ls - lx);
+}
+
+int cache_hasSuffix(const char *s, const char *suffix) {
+  return cache_endsWith(s, suffix) != nullptr;
+}
+
+int cache_hasSuffixNoCase(const char *s, const char *suffix) {
+  return cache_endsWithNoCase(s, suffix) != nullptr;
+}
+
+const char *cache_afterPrefix(const char *s, const char *prefix) {
+  if (!s || !prefix) return nullptr;
+  size_t lp = strlen(prefix);
+  if (strncmp(s, prefix, lp) != 0) return nullptr;
+  return cache_string(s + lp);
+}
+
+const char *cache_afterPrefixNoCase(const char *s, const char *prefix) {
+  if (!s || !prefix) return nullptr;
+  size_t lp = strlen(prefix);
+  if (strncasecmp(s, prefix, lp) != 0) return nullptr;
+  return cache_string(s + lp);
+}
+
+int cache_hasPrefix(const char *s, const char *prefix) {
+  return cache_afterPrefix(s, prefix) != nullptr;
+}
+
+int cache_hasPrefixNoCase(const char *s, const char *prefix) {
+  return cache_afterPrefixNoCase(s, prefix) != nullptr;
+}
