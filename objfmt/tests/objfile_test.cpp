@@ -1,0 +1,262 @@
+// Object-file codec: framing limits, byte orders, typed entries and the
+// relocation-expression byte code.
+#include <gtest/gtest.h>
+
+#include "objfmt/objfile.h"
+#include "objfmt/relexpr.h"
+
+namespace {
+std::vector<uint8_t> record(uint8_t type, std::vector<uint8_t> body) {
+  std::vector<uint8_t> img;
+  EXPECT_TRUE(obj_appendRecord(img, type, body));
+  return img;
+}
+}  // namespace
+
+TEST(ObjFraming, BodyLimits) {
+  std::vector<uint8_t> img;
+  std::vector<uint8_t> body(509, 0xAA);
+  EXPECT_TRUE(obj_appendRecord(img, REC_LR_TEXT, body));
+  body.push_back(0);
+  EXPECT_FALSE(obj_appendRecord(img, REC_LR_TEXT, body));
+  EXPECT_FALSE(obj_appendRecord(img, 0, std::span<const uint8_t>()));
+  EXPECT_FALSE(obj_appendRecord(img, REC_RECRANGE, std::span<const uint8_t>()));
+  EXPECT_EQ(img.size(), 3u + 509u);
+
+  // A reader with the writers' limit takes 509 and refuses 510; the
+  // dumper's limit of 512 takes both.
+  std::vector<uint8_t> long510 = {0xFE, 0x01, REC_LR_TEXT};
+  long510.resize(3 + 510);
+  ObjRecord rec;
+  ObjReader r1(img);
+  EXPECT_EQ(r1.next(rec), ObjRead::Record);
+  EXPECT_EQ(rec.length, 509);
+  EXPECT_EQ(r1.next(rec), ObjRead::Eof);
+  ObjReader r2(long510);
+  EXPECT_EQ(r2.next(rec), ObjRead::TooLong);
+  EXPECT_EQ(rec.length, 510);
+  ObjReader r3(long510, 512);
+  EXPECT_EQ(r3.next(rec), ObjRead::Record);
+}
+
+TEST(ObjFraming, DamagedInput) {
+  struct Case {
+    std::vector<uint8_t> bytes;
+    ObjRead want;
+  } cases[] = {
+      {{0x02}, ObjRead::ShortHeader},
+      {{0x02, 0x00}, ObjRead::ShortHeader},
+      {{0x00, 0x00, 0x00}, ObjRead::BadType},
+      {{0x00, 0x00, 24}, ObjRead::BadType},
+      {{0x05, 0x00, REC_TEXT, 1, 2}, ObjRead::ShortBody},
+      {{0xFF, 0xFF, REC_TEXT}, ObjRead::TooLong},
+  };
+  for (const Case &c : cases) {
+    ObjReader r(c.bytes);
+    ObjRecord rec;
+    EXPECT_EQ(r.next(rec), c.want);
+  }
+  // Type is checked before length (the dumper reports the type).
+  ObjReader r(std::vector<uint8_t>{0xFF, 0xFF, 0});
+  ObjRecord rec;
+  EXPECT_EQ(r.next(rec), ObjRead::BadType);
+}
+
+TEST(ObjFraming, StreamReaderMatchesMemoryReader) {
+  std::vector<uint8_t> img = record(REC_PSECT, {0x10, 0x00, 't', 'x', 't', 0});
+  auto end = record(REC_END, {0, 0});
+  img.insert(img.end(), end.begin(), end.end());
+  img.push_back(0x07);  // a stray byte after END
+  FILE *f = tmpfile();
+  ASSERT_NE(f, nullptr);
+  fwrite(img.data(), 1, img.size(), f);
+  rewind(f);
+  ObjStreamReader s(f);
+  ObjRecord rec;
+  ASSERT_EQ(s.next(rec), ObjRead::Record);
+  EXPECT_EQ(rec.type, REC_PSECT);
+  ASSERT_EQ(s.next(rec), ObjRead::Record);
+  EXPECT_EQ(rec.type, REC_END);
+  EXPECT_EQ(s.next(rec), ObjRead::ShortHeader);
+  fclose(f);
+}
+
+TEST(ObjByteOrder, BigAndLittle) {
+  const uint8_t f[4] = {0x12, 0x34, 0x56, 0x78};
+  EXPECT_EQ(ByteOrder::little().get32(f), 0x78563412u);
+  EXPECT_EQ(ByteOrder::big().get32(f), 0x12345678u);
+  EXPECT_EQ(ByteOrder::little().get16(f), 0x3412);
+  EXPECT_EQ(ByteOrder::big().get16(f), 0x1234);
+  EXPECT_EQ(ByteOrder::little().get24(f), 0x563412u);
+  EXPECT_EQ(ByteOrder::big().get24(f), 0x123456u);
+  uint8_t g[4];
+  ByteOrder::big().put32(g, 0xCAFEBABE);
+  EXPECT_EQ(ByteOrder::big().get32(g), 0xCAFEBABEu);
+  // Damaged orders stay inside the field.
+  ByteOrder bad;
+  bad.order32[0] = 200;
+  bad.order16[1] = 77;
+  (void)bad.get32(f);
+  (void)bad.get16(f);
+  (void)bad.get24(f);
+}
+
+TEST(ObjIdentRecord, BothOrdersAndVersion) {
+  ObjBody b;
+  ASSERT_TRUE(obj_buildIdent(b, ByteOrder::big(), "VYK16F84", true, 3, 11));
+  ObjIdent id;
+  ASSERT_TRUE(obj_parseIdent(b.span(), id));
+  EXPECT_EQ(id.order, ByteOrder::big());
+  EXPECT_EQ(id.machine, "VYK16F84");
+  EXPECT_TRUE(id.hasVersion);
+  EXPECT_EQ(id.major, 3);
+  EXPECT_EQ(id.minor, 11);
+
+  ObjBody b2;
+  ASSERT_TRUE(obj_buildIdent(b2, ByteOrder::little(), "none", false, 0, 0));
+  ASSERT_TRUE(obj_parseIdent(b2.span(), id));
+  EXPECT_FALSE(id.hasVersion);
+  EXPECT_EQ(id.major, 0);
+  const uint8_t cut[] = {0, 1, 2, 3, 0, 1, 'a'};
+  EXPECT_FALSE(obj_parseIdent(cut, id));
+}
+
+TEST(ObjEntries, SymRoundTripInBothOrders) {
+  for (const ByteOrder &o : {ByteOrder::little(), ByteOrder::big()}) {
+    ObjBody b(o);
+    ASSERT_TRUE(obj_putSym(b, {0x1234, 0x16, 0, "", "_ext"}));
+    ASSERT_TRUE(obj_putSym(b, {0xDEADBEEF, 0x10, 0, "text", "_main"}));
+    ObjCursor c(b.span(), o);
+    ObjSymEntry e;
+    ASSERT_TRUE(obj_nextSym(c, e));
+    EXPECT_EQ(e.value, 0x1234u);
+    EXPECT_EQ(e.flags, 0x16);
+    EXPECT_EQ(e.name, "_ext");
+    ASSERT_TRUE(obj_nextSym(c, e));
+    EXPECT_EQ(e.value, 0xDEADBEEFu);
+    EXPECT_EQ(e.psect, "text");
+    EXPECT_FALSE(obj_nextSym(c, e));
+    EXPECT_TRUE(c.ok());
+  }
+  // An entry cut inside its name stops the walk without reading past.
+  const uint8_t cut[] = {1, 0, 0, 0, 0x10, 0, 't', 0, 'x'};
+  ObjCursor c(cut, sizeof cut);
+  ObjSymEntry e;
+  EXPECT_FALSE(obj_nextSym(c, e));
+  EXPECT_FALSE(c.ok());
+}
+
+TEST(ObjEntries, BodyBuilderRefusesOverflow) {
+  ObjBody b;
+  std::string name(507, 'n');
+  EXPECT_TRUE(b.str(name));  // 508 bytes
+  EXPECT_TRUE(b.u8(1));      // 509
+  EXPECT_FALSE(b.u8(2));
+  EXPECT_TRUE(b.overflowed());
+  EXPECT_EQ(b.size(), 509u);
+  std::vector<uint8_t> img;
+  EXPECT_FALSE(obj_appendBody(img, REC_TEXT, b));
+}
+
+TEST(RelocExpr, SymbolPlusThreeAsAssemblersWriteIt) {
+  ExprBuilder x;
+  x.constant(3).symbol("x").op(EX_ADD).end();
+  const std::vector<uint8_t> want = {0x03, 3, 0, 0, 0, 0x20, 'x', 0, 0x04, 0x00};
+  // The constant is the right operand, so it comes first.
+  EXPECT_EQ(x.code(), want);
+
+  ExprBuilder y;
+  y.symbol("x").constant(3).op(EX_ADD).end();
+  const std::vector<uint8_t> spec = {0x20, 'x', 0, 0x03, 3, 0, 0, 0, 0x04, 0x00};
+  EXPECT_EQ(y.code(), spec);
+
+  ObjCursor c(spec.data(), spec.size());
+  std::vector<ExprItem> items;
+  ASSERT_EQ(expr_decode(c, items), ExprScan::Ok);
+  ASSERT_EQ(items.size(), 3u);
+  EXPECT_TRUE(c.atEnd());
+  ExprEnv env;
+  env.symbol = [](std::string_view n) { return n == "x" ? 0x100u : 0u; };
+  ExprResult r;
+  ASSERT_EQ(expr_evaluate(items, env, r), ExprEval::Ok);
+  EXPECT_EQ(r.value, 0x103u);
+}
+
+TEST(RelocExpr, EvaluationTable) {
+  struct Case {
+    std::vector<uint8_t> code;
+    ExprEval want;
+    uint32_t value;
+  } cases[] = {
+      // a - b is code(b) code(a) op
+      {ExprBuilder().constant(2).constant(10).op(EX_SUB).end(), ExprEval::Ok, 8},
+      {ExprBuilder().constant(0x1234).op(EX_HIGH).end(), ExprEval::Ok, 0x12},
+      {ExprBuilder().constant(0x1234).op(EX_LOW).end(), ExprEval::Ok, 0x34},
+      {ExprBuilder().constant(4).constant(0x80000000u).op(EX_ASHR).end(), ExprEval::Ok, 0xF8000000u},
+      {ExprBuilder().constant(4).constant(0x80000000u).op(EX_SHR).end(), ExprEval::Ok, 0x08000000u},
+      {ExprBuilder().constant(0).constant(7).op(EX_DIV).end(), ExprEval::DivideByZero, 0},
+      {ExprBuilder().constant(0).constant(7).op(EX_MOD).end(), ExprEval::DivideByZero, 0},
+      {ExprBuilder().constant(7).op(EX_ADD).end(), ExprEval::Underflow, 0},
+      {ExprBuilder().constant(1).constant(2).end(), ExprEval::Underflow, 0},
+      {ExprBuilder().constant(0x3FC).op(EX_ARM8R).end(), ExprEval::Ok, 0xFFu | (15u << 8)},
+      {ExprBuilder().constant(1).op(EX_NEG).end(), ExprEval::Ok, 0xFFFFFFFFu},
+      // Range check: key, value, limit, 0x12; a value equal to its limit passes.
+      {ExprBuilder().key("bank").constant(5).constant(5).op(EX_RANGE).end(), ExprEval::Ok, 5},
+      {ExprBuilder().key("bank").constant(6).constant(5).op(EX_RANGE).end(), ExprEval::RangeFailed, 6},
+      {ExprBuilder().constant(6).op(EX_RANGE).end(), ExprEval::BadRange, 0},
+  };
+  for (const Case &k : cases) {
+    ObjCursor c(k.code.data(), k.code.size());
+    std::vector<ExprItem> items;
+    ASSERT_EQ(expr_decode(c, items), ExprScan::Ok);
+    EXPECT_TRUE(c.atEnd());
+    ExprResult r;
+    EXPECT_EQ(expr_evaluate(items, ExprEnv{}, r), k.want);
+    if (k.want == ExprEval::Ok) {
+      EXPECT_EQ(r.value, k.value);
+    }
+  }
+}
+
+TEST(RelocExpr, MalformedCode) {
+  const uint8_t unknown[] = {0x03, 1, 0, 0, 0, 0x61, 0};
+  const uint8_t noEnd[] = {0x03, 1, 0, 0, 0};
+  const uint8_t cutConst[] = {0x03, 1, 0};
+  const uint8_t cutName[] = {0x20, 'a', 'b'};
+  std::vector<ExprItem> items;
+  {
+    ObjCursor c(unknown, sizeof unknown);
+    EXPECT_EQ(expr_decode(c, items), ExprScan::Unknown);
+    ObjCursor c2(unknown, sizeof unknown);
+    EXPECT_EQ(expr_decode(c2, items, true), ExprScan::Ok);
+    ExprResult r;
+    EXPECT_EQ(expr_evaluate(items, ExprEnv{}, r), ExprEval::Unknown);
+    EXPECT_EQ(r.badCode, 0x61);
+  }
+  for (auto [p, n] : {std::pair{noEnd, sizeof noEnd}, {cutConst, sizeof cutConst},
+                      {cutName, sizeof cutName}}) {
+    ObjCursor c(p, n);
+    EXPECT_EQ(expr_decode(c, items), ExprScan::Truncated);
+  }
+}
+
+TEST(ObjEntries, RelocEntriesPlainAndComplex) {
+  ExprBuilder x;
+  x.symbol("y").psect("text").op(EX_SUB).op(EX_LOW).end();
+  ObjBody b;
+  ASSERT_TRUE(obj_putReloc(b, {2, RELOC_RPSECT, 2, "text", {}}));
+  ASSERT_TRUE(obj_putReloc(b, {4, RELOC_COMPLEX, 1, {}, x.code()}));
+  ASSERT_TRUE(obj_putReloc(b, {5, RELOC_RELBITS_RNAME, 5, "bits", {}}));
+  ObjCursor c(b.span());
+  ObjRelocEntry e;
+  ASSERT_TRUE(obj_nextReloc(c, e));
+  EXPECT_EQ(e.kind, RELOC_RPSECT);
+  EXPECT_EQ(e.name, "text");
+  ASSERT_TRUE(obj_nextReloc(c, e));
+  EXPECT_EQ(e.kind, RELOC_COMPLEX);
+  EXPECT_EQ(std::vector<uint8_t>(e.expr.begin(), e.expr.end()), x.code());
+  ASSERT_TRUE(obj_nextReloc(c, e));
+  EXPECT_EQ(e.size, 5);
+  EXPECT_FALSE(obj_nextReloc(c, e));
+  EXPECT_TRUE(c.ok());
+}
