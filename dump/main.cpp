@@ -1,0 +1,122 @@
+// dump: prints object files (and relocatable listings) record by record.
+//
+//   dump [-V] [-Ofile] [--ver] [--kvdebug=...] [files]
+//
+// Options apply to every file wherever they stand; with no file "l.obj" is
+// read.  Record numbers, byte orders and the object version carry over from
+// file to file.  Every error is fatal: the lines printed so far stay, and
+// the program ends with status 1.
+#include <cstdio>
+#include <cstdlib>
+#include <cstring>
+#include <string>
+#include <strings.h>
+#include <unistd.h>
+#include <vector>
+
+#include "common/alert.h"
+#include "dump/args.h"
+#include "dump/records.h"
+
+namespace {
+
+// The -O output: written to a temporary file beside it and renamed when
+// every input was printed.
+std::string g_outName, g_outTemp;
+FILE *g_out = nullptr;
+
+void cleanup(int status) {
+  std::fflush(stdout);
+  if (g_out) {
+    std::fclose(g_out);
+    g_out = nullptr;
+    if (status != 0) std::remove(g_outTemp.c_str());
+  }
+  std::exit(status);
+}
+
+void openOutput(const std::string &name) {
+  if (g_out) {
+    std::fclose(g_out);
+    std::remove(g_outTemp.c_str());
+    g_out = nullptr;
+  }
+  g_outName = name;
+  g_outTemp = name + ".XXXXXX";
+  std::vector<char> tmpl(g_outTemp.begin(), g_outTemp.end());
+  tmpl.push_back('\0');
+  int fd = mkstemp(tmpl.data());
+  if (fd < 0 || !(g_out = fdopen(fd, "wb"))) {
+    if (fd >= 0) close(fd);
+    msg(378, "output", name);
+  }
+  g_outTemp = tmpl.data();
+}
+
+void finishOutput() {
+  if (!g_out) return;
+  bool ok = std::fflush(g_out) == 0 && !std::ferror(g_out);
+  ok = std::fclose(g_out) == 0 && ok;
+  g_out = nullptr;
+  if (!ok || std::rename(g_outTemp.c_str(), g_outName.c_str()) != 0) {
+    std::remove(g_outTemp.c_str());
+    msg(378, "output", g_outName);
+  }
+}
+
+// Prints one input file; an empty name reads standard input.
+void dumpFile(DumpState &st, const std::string &name) {
+  FILE *in = stdin;
+  if (!name.empty()) {
+    in = std::fopen(name.c_str(), "rb");
+    if (!in) msg(141, "input", name);
+  }
+  ObjStreamReader reader(in, OBJ_BUFFER_SIZE);
+  ObjRecord rec;
+  for (;;) {
+    ObjRead r = reader.next(rec);
+    if (r == ObjRead::Eof || r == ObjRead::ShortHeader) break;
+    st.recordNumber++;
+    if (r == ObjRead::BadType) msg(380, static_cast<int>(rec.type));
+    if (r == ObjRead::TooLong) msg(381, obj_recordName(rec.type), static_cast<int>(rec.length));
+    if (r == ObjRead::ShortBody)
+      msg(382, static_cast<int>(rec.type), static_cast<int>(rec.length));
+    dump_record(st, rec);
+    if (rec.type == REC_END) break;
+  }
+  if (in != stdin) std::fclose(in);
+}
+
+}  // namespace
+
+int main(int argc, char **argv) {
+  msg_setAppName("dump");
+  msg_setExitHook(cleanup);
+  std::vector<std::string> args = dump_collectArgs(argc, argv);
+
+  DumpState st;
+  std::vector<std::string> files;
+  for (const std::string &a : args) {
+    if (a.empty() || a[0] != '-') {
+      files.push_back(a);
+    } else if (a[1] == 'V' || a[1] == 'v') {
+      st.verbose = true;
+    } else if (a[1] == 'O' || a[1] == 'o') {
+      if (a.size() > 2) openOutput(a.substr(2));
+    } else if (strcasecmp(a.c_str(), "--ver") == 0) {
+      dump_printVersion();
+      cleanup(0);
+    } else if (strncasecmp(a.c_str(), "--kvdebug=", 10) == 0) {
+      // Debug tracing is accepted; nothing of the dumper is traced.
+    } else if (a[1] == '-') {
+      st.verbose = true;
+    }
+  }
+  if (files.empty()) files.push_back("l.obj");
+  if (g_out) st.out = g_out;
+
+  for (const std::string &f : files) dumpFile(st, f);
+  std::fflush(st.out);
+  finishOutput();
+  cleanup(0);
+}
