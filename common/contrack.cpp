@@ -4,6 +4,7 @@
 
 #include <cstdarg>
 #include <cstdio>
+#include <cstdlib>
 #include <cstring>
 #include <map>
 #include <string>
@@ -45,6 +46,7 @@ ContainerDebugRecord *new_record(void *container, const char *file, int line) {
 void enter(KindState &k, ContainerDebugRecord *r) {
   if (!k.master) k.master = vec_new();
   vec_add(k.master, r);
+  r->flags |= CDR_LISTED;
 }
 
 // One line of a report through the trace writer.
@@ -128,7 +130,10 @@ int skiplist_isTracking() { return skiplists.tracking; }
 
 ContainerDebugRecord *contrack_newVectorRecord(void *vec, const char *file, int line) {
   ContainerDebugRecord *r = new_record(vec, file, line);
-  if (vectors.master) vec_add(vectors.master, r);
+  if (vectors.master) {
+    vec_add(vectors.master, r);
+    r->flags |= CDR_LISTED;
+  }
   return r;
 }
 
@@ -155,18 +160,32 @@ ContainerDebugRecord *contrack_copyRecord(const ContainerDebugRecord *src,
                                           int line, ContrackKind kind, int enterIt) {
   auto *r = (ContainerDebugRecord *)safe_calloc(sizeof(ContainerDebugRecord));
   *r = *src;
+  r->flags &= ~CDR_LISTED;
   r->container = container;
   r->file = file;
   r->line = (uint32_t)line;
   if (enterIt) {
     KindState &k = state_of(kind);
     if (kind == CONTRACK_VECTOR) {
-      if (k.master) vec_add(k.master, r);
+      if (k.master) {
+        vec_add(k.master, r);
+        r->flags |= CDR_LISTED;
+      }
     } else {
       enter(k, r);
     }
   }
   return r;
+}
+
+void contrack_bury(ContainerDebugRecord **record) {
+  ContainerDebugRecord *r = *record;
+  if (!r) return;
+  r->flags &= ~CDR_ALIVE;
+  if (!(r->flags & CDR_LISTED)) {
+    free(r);
+    *record = nullptr;
+  }
 }
 
 Vector *contrack_masterList(ContrackKind kind) { return state_of(kind).master; }

@@ -16,6 +16,7 @@ struct Vector;
 constexpr uint32_t CDR_ALIVE = 1;     // the container has not been destroyed
 constexpr uint32_t CDR_VOIDCMP = 2;   // created without a compare function (or the default)
 constexpr uint32_t CDR_VOIDHASH = 4;  // created without a hash function (or the default)
+constexpr uint32_t CDR_LISTED = 0x80000000u;  // entered in a master list
 
 // One record layout serves the three kinds; the comments say which kind uses
 // a field.
@@ -60,6 +61,10 @@ enum ContrackKind { CONTRACK_VECTOR, CONTRACK_HASH, CONTRACK_SKIPLIST };
 ContainerDebugRecord *contrack_copyRecord(const ContainerDebugRecord *src,
                                           void *container, const char *file,
                                           int line, ContrackKind kind, int enter);
+
+// Marks a record dead.  A record that is in no master list (that of a hash
+// table clone) has no further use and is released; `*record` becomes null.
+void contrack_bury(ContainerDebugRecord **record);
 
 // The master lists (null until created).
 Vector *contrack_masterList(ContrackKind kind);

@@ -241,7 +241,7 @@ void hash_destroy(HashTable *h) {
   check_alive(h);
   hash_removeAll(h);
   free(h->buckets);
-  if (h->debug) h->debug->flags &= ~CDR_ALIVE;
+  contrack_bury(&h->debug);
   free(h);
 }
 

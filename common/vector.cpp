@@ -130,7 +130,7 @@ void vec_destroy(Vector *p) {
   if (!p) return;
   if (p->debug) {
     check_alive(p);
-    p->debug->flags &= ~CDR_ALIVE;
+    contrack_bury(&p->debug);
   }
   while (p->iterator) pop_iterator(p);
   free(p->data);

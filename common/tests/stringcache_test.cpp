@@ -166,7 +166,10 @@ void interning_off() {
   cache_setBuckets(0);
   const char *a = cache_string("same");
   const char *b = cache_string("same");
-  exit(a != b && strcmp(a, b) == 0 ? 0 : 1);
+  bool ok = a != b && strcmp(a, b) == 0;
+  free((void *)a);  // fresh copies: nothing else refers to them
+  free((void *)b);
+  exit(ok ? 0 : 1);
 }
 
 void limited() {
@@ -174,7 +177,10 @@ void limited() {
   const char *s[4];
   for (int i = 0; i < 4; i++) s[i] = cache_sprintf("limited-%d", i);
   // At most L + 1 strings are entered; the fourth is a fresh copy.
-  bool ok = cache_sprintf("limited-%d", 2) == s[2] && cache_sprintf("limited-%d", 3) != s[3];
+  const char *again = cache_sprintf("limited-%d", 3);
+  bool ok = cache_sprintf("limited-%d", 2) == s[2] && again != s[3];
+  free((void *)again);  // fresh copies: nothing else refers to them
+  free((void *)s[3]);
   exit(ok ? 0 : 1);
 }
 
