@@ -11,6 +11,11 @@
 // by printf.
 #include "common/alert.h"
 
+#include "common/hash.h"
+#include "common/safealloc.h"
+#include "common/stringcache.h"
+#include "common/vector.h"
+
 #include <fcntl.h>
 #include <strings.h>
 #include <sys/stat.h>
@@ -21,12 +26,9 @@
 #include <cstdio>
 #include <cstdlib>
 #include <cstring>
-#include <set>
 #include <string>
 #include <string_view>
-#include <tuple>
 #include <unordered_map>
-#include <unordered_set>
 #include <vector>
 
 namespace {
@@ -49,32 +51,41 @@ const char kDefaultError[] = "%f: %l: (%n) %s (error)";
 const char kDefaultWarning[] = "%f: %l: (%n) %s (warning)";
 const char kDefaultMessage[] = "%f: %l: %s";
 
-// A catalogue in memory: records indexed by number; an absent number has a
-// record whose text is null.
-struct Catalogue {
-  std::vector<MessageRecord> recs;
-  const MessageRecord *find(uint32_t n) const {
-    return n < recs.size() && recs[n].text ? &recs[n] : nullptr;
-  }
-};
-Catalogue *asCatalogue(Vector *v) { return reinterpret_cast<Catalogue *>(v); }
-Vector *asVector(Catalogue *c) { return reinterpret_cast<Vector *>(c); }
-
-// Interned strings live until the program ends.
-const char *intern(const char *s) {
-  static auto *pool = new std::unordered_set<std::string>;
-  return pool->insert(s).first->c_str();
+// A catalogue in memory is a Vector of MessageRecord pointers indexed by
+// message number; a number without an entry has no element.
+const MessageRecord *find(const Vector *cat, uint32_t n) {
+  return cat && n < vec_size(cat) ? static_cast<const MessageRecord *>(vec_elementAt(cat, n)) : nullptr;
 }
 
-using OnceKey = std::tuple<uint32_t, uint32_t, std::string>;
+const char *intern(const char *s) { return cache_string(s); }
+
+// Key of the once-table: number, line and a private copy of the file name.
+struct OnceKey {
+  uint32_t number;
+  uint32_t line;
+  const char *file;
+};
+uint32_t onceHash(const void *k) {
+  const OnceKey *key = static_cast<const OnceKey *>(k);
+  return hash_strHash(key->file) ^ (key->line << 16) ^ key->number;
+}
+int onceCompare(const void *a, const void *b) {
+  const OnceKey *x = static_cast<const OnceKey *>(a);
+  const OnceKey *y = static_cast<const OnceKey *>(b);
+  if (x->number != y->number) return x->number < y->number ? -1 : 1;
+  if (x->line != y->line) return x->line < y->line ? -1 : 1;
+  return std::strcmp(x->file, y->file);
+}
+
+// Override levels are sparse: a pragma may name any number.
 using OverrideLevel = std::unordered_map<uint32_t, uint8_t>;
 
 enum class Layout { Error, Message, Warning };
 
 struct State {
   // Catalogue side.
-  Catalogue *primary = nullptr;
-  Catalogue *latest = nullptr;
+  Vector *primary = nullptr;
+  Vector *latest = nullptr;
   const char *cataloguePath = nullptr;
   uint32_t highest = 0;
   bool initialised = false;
@@ -106,7 +117,7 @@ struct State {
   bool partInProgress = false;
   int savedErrno = 0;
   std::string line;
-  std::set<OnceKey> *once = nullptr;
+  HashTable *once = nullptr;
   std::string appName;
   bool appNameSet = false;
 };
@@ -155,11 +166,11 @@ void firstUse() {
 MessageRecord lookup(uint32_t number) {
   State &s = st();
   MessageRecord r{MSG_KIND_ERROR, number, kNoDescription, 0};
-  if (const MessageRecord *p = s.primary ? s.primary->find(number) : nullptr) {
+  if (const MessageRecord *p = find(s.primary, number)) {
     r.kind = p->kind;
     r.text = p->text;
     r.level = p->level;
-    if (const MessageRecord *l = s.latest ? s.latest->find(number) : nullptr) r.text = l->text;
+    if (const MessageRecord *l = find(s.latest, number)) r.text = l->text;
   }
   if (s.overrides) {
     const OverrideLevel &top = s.overrides->back();
@@ -344,10 +355,17 @@ int issueOnce(uint32_t number, const MsgArg *args, size_t nargs, bool noline) {
   s.savedErrno = errno;
   if (s.alertHook) s.alertHook();
   firstUse();
-  if (!s.once) s.once = new std::set<OnceKey>;
-  OnceKey key{number, currentLine32(), s.hasFile ? s.file : std::string()};
-  if (s.once->count(key)) return 0;
-  if (!hidden(lookup(number))) s.once->insert(std::move(key));
+  if (!s.once) s.once = hash_new(199, onceHash, onceCompare);
+  OnceKey key{number, currentLine32(), s.hasFile ? s.file.c_str() : ""};
+  if (hash_haskey(s.once, &key)) return 0;
+  if (!hidden(lookup(number))) {
+    auto *stored = static_cast<OnceKey *>(safe_calloc(sizeof(OnceKey)));
+    *stored = key;
+    char *file = static_cast<char *>(safe_calloc(static_cast<uint32_t>(std::strlen(key.file) + 1)));
+    std::strcpy(file, key.file);
+    stored->file = file;
+    hash_insert(s.once, stored, stored);
+  }
   NolineGuard g(noline);
   return issue(number, args, nargs);
 }
@@ -454,7 +472,7 @@ const char *msg_file_path() {
 Vector *msg_parseCatalogue(const char *path, uint32_t *highest) {
   FILE *f = path ? std::fopen(path, "r") : nullptr;
   if (!f) return nullptr;
-  auto *cat = new Catalogue;
+  Vector *cat = vec_new();
   uint32_t last = 0;
   uint32_t lineNo = 0;
   char buf[kCatalogueLineMax];
@@ -487,18 +505,20 @@ Vector *msg_parseCatalogue(const char *path, uint32_t *highest) {
       *p = '\0';
       text = p + 1;
     }
-    MessageRecord r{MSG_KIND_UNKNOWN, number, nullptr, 0};
+    auto *r = static_cast<MessageRecord *>(safe_calloc(sizeof(MessageRecord)));
+    r->number = number;
+    r->kind = MSG_KIND_UNKNOWN;
     char t = typeTok[0];
     if (t == 'E' || t == 'e') {
-      r.kind = MSG_KIND_ERROR;
+      r->kind = MSG_KIND_ERROR;
     } else if (t == 'F' || t == 'f') {
-      r.kind = MSG_KIND_FATAL;
+      r->kind = MSG_KIND_FATAL;
     } else if (t == 'M' || t == 'm') {
-      r.kind = MSG_KIND_MESSAGE;
+      r->kind = MSG_KIND_MESSAGE;
     } else if (t == '-' || (t >= '0' && t <= '9')) {
-      r.kind = MSG_KIND_WARNING;
+      r->kind = MSG_KIND_WARNING;
       long v = std::strtol(typeTok, nullptr, 10);
-      r.level = static_cast<int32_t>(v < INT32_MIN ? INT32_MIN : v > INT32_MAX ? INT32_MAX : v);
+      r->level = static_cast<int32_t>(v < INT32_MIN ? INT32_MIN : v > INT32_MAX ? INT32_MAX : v);
     } else {
       reportMalformed(lineNo, path);
     }
@@ -509,18 +529,23 @@ Vector *msg_parseCatalogue(const char *path, uint32_t *highest) {
     }
     if (!text) {
       reportMalformed(lineNo, path);
+      std::free(r);
       continue;
     }
-    r.text = intern(text);
-    if (cat->recs.size() <= number) cat->recs.resize(number + 1, MessageRecord{0, 0, nullptr, 0});
-    cat->recs[number] = r;
+    r->text = intern(text);
+    std::free(const_cast<MessageRecord *>(find(cat, number)));  // a later line replaces an earlier one
+    vec_setAt(cat, r, number);
   }
   std::fclose(f);
   if (highest) *highest = last;
-  return asVector(cat);
+  return cat;
 }
 
-void msg_freeCatalogue(Vector *catalogue) { delete asCatalogue(catalogue); }
+void msg_freeCatalogue(Vector *catalogue) {
+  if (!catalogue) return;
+  for (uint32_t i = 0; i < vec_size(catalogue); ++i) std::free(vec_elementAt(catalogue, i));
+  vec_destroy(catalogue);
+}
 
 Vector *msg_read_catalogue(const char *path) {
   uint32_t highest = 0;
@@ -528,7 +553,7 @@ Vector *msg_read_catalogue(const char *path) {
   if (!v) return nullptr;
   State &s = st();
   s.highest = highest;
-  s.latest = asCatalogue(v);
+  s.latest = v;
   if (!s.primary) s.primary = s.latest;
   s.cataloguePath = intern(path);
   return v;
@@ -547,17 +572,13 @@ int msg_loadFile(const char *path) {
   firstUse();
   if (!path) return 0;
   const char *p = intern(path);
-  if (p == st().cataloguePath) return 1;
+  if (st().cataloguePath && std::strcmp(p, st().cataloguePath) == 0) return 1;
   if (!fileExists(p)) return 0;
   return msg_read_catalogue(p) ? 1 : 0;
 }
 
 MessageRecord *msg_lookup(uint32_t number) {
-  auto *r = static_cast<MessageRecord *>(std::malloc(sizeof(MessageRecord)));
-  if (!r) {
-    msg(296);
-    msg_exit(1);
-  }
+  auto *r = static_cast<MessageRecord *>(safe_calloc(sizeof(MessageRecord)));
   *r = lookup(number);
   return r;
 }
@@ -584,9 +605,9 @@ void msg_override(uint32_t number, int operation) {
     // Needs the catalogue: a disable list given before the first message
     // must still reach every warning and message.
     firstUse();
-    if (s.primary)
-      for (const MessageRecord &r : s.primary->recs)
-        if (r.text && (r.kind == MSG_KIND_WARNING || r.kind == MSG_KIND_MESSAGE)) levels.back()[r.number] = 1;
+    for (uint32_t n = 0; s.primary && n < vec_size(s.primary); ++n)
+      if (const MessageRecord *r = find(s.primary, n))
+        if (r->kind == MSG_KIND_WARNING || r->kind == MSG_KIND_MESSAGE) levels.back()[n] = 1;
     break;
   case 8: levels.back().clear(); break;
   default: break;
