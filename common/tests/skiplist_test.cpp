@@ -228,10 +228,14 @@ int levelsFollowFixedSeed() {
     }
     if (level > listLevel)
       listLevel = level;
-    if (got[(k * 7919) % n] != level)
+    if (got[(k * 7919) % n] != level) {
+      skiplist_destroy(h);
       return 1;
+    }
   }
-  return listLevel == h->head->level ? 0 : 2;
+  int status = listLevel == h->head->level ? 0 : 2;
+  skiplist_destroy(h);
+  return status;
 }
 
 TEST(SkipListDeathTest, LevelsFollowFixedSeed) {
