@@ -326,15 +326,21 @@ void skiplist_destroy(SkipList *h) {
   free(h);
 }
 
+// The head's key is null; a caller's key-to-text function (say, of strings)
+// need not cope with that, so null keys always print as the default does.
+static const char *keyText(SkipListKeyTextFunc key_tostring, const void *key) {
+  return key ? key_tostring(key) : skiplist_defaultKeyText(key);
+}
+
 void print_node(const SkipListNode *node, SkipListKeyTextFunc key_tostring) {
   ADT_CHECK(key_tostring != nullptr, "key_tostring != NULL");
-  traceLine(__FILE__, __LINE__, "KEY: %s", key_tostring(node->key));
+  traceLine(__FILE__, __LINE__, "KEY: %s", keyText(key_tostring, node->key));
   traceLine(__FILE__, __LINE__, "    number: %u", node->number);
   traceLine(__FILE__, __LINE__, "    hash:   %X", node->hash);
   traceLine(__FILE__, __LINE__, "    order:  %u", node->level);
   for (uint32_t i = node->level; i-- > 0;) {
     const SkipListNode *next = node->forward[i];
-    traceLine(__FILE__, __LINE__, "        %u) %s", i, next ? key_tostring(next->key) : "Nil");
+    traceLine(__FILE__, __LINE__, "        %u) %s", i, next ? keyText(key_tostring, next->key) : "Nil");
   }
 }
 

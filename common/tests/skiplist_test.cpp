@@ -282,6 +282,29 @@ TEST(SkipList, TrackingCountsClashesAndChains) {
   contrack_setTraceWriter(nullptr);
 }
 
+const char *stringText(const void *key) { return static_cast<const char *>(key); }
+
+TEST(SkipList, DumpsWithACallersKeyText) {
+  traceLines.clear();
+  contrack_setTraceWriter(captureTrace);
+  SkipList *h = skiplist_new(skiplist_strHash, strCmp, stringText);
+  skiplist_insert(h, const_cast<char *>("a"), nullptr);
+  print_node(h->head, stringText);  // the head's null key must not reach stringText
+  print_node(h->head->forward[0], stringText);
+  std::vector<std::string> want = {
+      "KEY: NULL", "    number: " + std::to_string(h->head->number), "    hash:   0",
+      "    order:  " + std::to_string(h->head->level)};
+  for (uint32_t i = h->head->level; i-- > 0;)
+    want.push_back("        " + std::to_string(i) + ") " + (i < h->head->forward[0]->level ? "a" : "Nil"));
+  want.push_back("KEY: a");
+  want.push_back("    number: " + std::to_string(h->head->forward[0]->number));
+  want.push_back("    hash:   C2");
+  ASSERT_GE(traceLines.size(), want.size());
+  EXPECT_EQ(std::vector<std::string>(traceLines.begin(), traceLines.begin() + want.size()), want);
+  skiplist_destroy(h);
+  contrack_setTraceWriter(nullptr);
+}
+
 TEST(SkipListDeathTest, DestroyingADeadTrackedListStops) {
   GTEST_FLAG_SET(death_test_style, "threadsafe");
   EXPECT_DEATH(
