@@ -220,11 +220,8 @@ void dag_destroyNode(DagNode *node) {
     vec_remove(node->universe->nodes, node);
     changed(node->universe);
   }
-  for (uint32_t j = 0; j < vec_size(node->arcs); j++) {
-    DagArc *arc = arcAt(node, j);
-    if (arc->target->inArcs) arc->target->inArcs--;
-    free(arc);
-  }
+  // Targets are not touched: they may be gone already.
+  for (uint32_t j = 0; j < vec_size(node->arcs); j++) free(arcAt(node, j));
   vec_destroy(node->arcs);
   dropCaches(node);
   free(node);

@@ -14,6 +14,7 @@
 #include "common/alert.h"
 #include "common/hash.h"
 #include "common/kvdebug_state.h"
+#include "common/tally_table.h"
 #include "common/vector.h"
 
 namespace {
@@ -41,6 +42,8 @@ class Kvdebug : public ::testing::Test {
     dir = mkdtemp(tmpl);
     ASSERT_EQ(chdir(dir.c_str()), 0);
     if (gKvdebug.file) fclose(gKvdebug.file);
+    hash_destroy(gKvdebug.debugSet);
+    tally_destroy(gKvdebug.startCounter);
     gKvdebug = KvdebugState();
     msg_setTraceHook(nullptr);
     kvdebug_setProgramLabel("driver");
@@ -51,6 +54,8 @@ class Kvdebug : public ::testing::Test {
   }
   void TearDown() override {
     if (gKvdebug.file) fclose(gKvdebug.file);
+    hash_destroy(gKvdebug.debugSet);
+    tally_destroy(gKvdebug.startCounter);
     gKvdebug = KvdebugState();
     msg_setTraceHook(nullptr);
     ASSERT_EQ(chdir("/"), 0);
@@ -59,6 +64,8 @@ class Kvdebug : public ::testing::Test {
   }
   void reset() {
     if (gKvdebug.file) fclose(gKvdebug.file);
+    hash_destroy(gKvdebug.debugSet);
+    tally_destroy(gKvdebug.startCounter);
     gKvdebug = KvdebugState();
     kvdebug_setProgramLabel("driver");
   }
