@@ -1,0 +1,117 @@
+// The operating-system layer that every program links.
+//
+// Process environment: temporary files and directories removed when the
+// program ends (also after a fatal signal), the fatal-signal handler, the
+// running program's own path, a description and code word of the host, the
+// environment, and the path helpers that take names apart and put them
+// together ('/' is the separator throughout).
+//
+// Running programs and services: starting another program and waiting for
+// it, capturing its output in a file, the sort and search used by the
+// containers, existence and directory tests, making directory paths, case
+// folding and file copies.
+//
+// Strings returned as `char *` are new heap blocks owned by the caller
+// (release them with free()); `const char *` results point into their
+// argument or into static storage.
+#pragma once
+
+#include <cstddef>
+#include <cstdint>
+#include <cstdio>
+#include <ctime>
+
+struct Vector;
+
+// ---- host code word --------------------------------------------------------
+enum : uint32_t {
+  OSDEP_HOST_THIS = 0x80000,        // set by this host (always)
+  OSDEP_HOST_NO_UNAME = 0x800000,   // the system's name record could not be read
+  OSDEP_HOST_BACKSLASH = 0x10000,   // '\' paths and ".exe" programs (never here)
+  OSDEP_HOST_LONG_CMDLINE = 0x1000000,
+};
+
+// ---- temporary files ---------------------------------------------------------
+// Names come from the template "/tmp/kvXXXXXXX" (seven random characters).
+// Every created name is registered and removed when the program exits, by
+// osdep_removeTempFiles, unless osdep_keepTempFiles(1) was called.
+char *osdep_tmpFile();
+char *osdep_tmpDir();
+char *osdep_tmpname(const char *suffix, int directory);
+char *osdep_tmpSuffixed(const char *suffix);
+// Registers a name the caller made (a command file beside the temporaries,
+// an output's temporary name) for the same removal at exit.
+void osdep_registerTemp(const char *name);
+void osdep_keepTempFiles(int flag);
+void osdep_removeTempFiles();
+int osdep_removeTree(const char *path);
+
+// ---- signals and process ------------------------------------------------------
+void osdep_catchSignals();
+void osdep_signalHandler(int signo);
+char *osdep_progPath();
+int osdep_setenv(const char *name, const char *value);
+time_t osdep_time(time_t *place);
+const char *osdep_getOSInfo(uint32_t *code);
+const char *osdep_osInfo(uint32_t *code);
+uint32_t osdep_osCode();
+uint32_t osdep_maxCommandLine();
+char *osdep_hostname();
+int osdep_numCPUs(int consultEnvironment);
+
+// ---- paths -------------------------------------------------------------------
+char *osdep_joinWith(char sep, const char *sepText, const char *a, const char *b);
+char *osdep_pathJoin(const char *a, const char *b);
+char *osdep_hostPathJoin(uint32_t hostCode, const char *a, const char *b);
+char *osdep_normalizePath(const char *path);
+char *osdep_absolutePath(const char *path);
+char *osdep_relativePath(const char *path);
+char *osdep_getcwd();
+int osdep_isAbsolute(const char *path);
+const char *osdep_basename(const char *path);
+char *osdep_basenameCopy(const char *path);
+char *osdep_stem(const char *path);
+char *osdep_stemDot(const char *path);
+const char *osdep_extension(const char *name);
+char *osdep_dirname(const char *path);
+int osdep_isReadable(const char *path);
+
+// ---- running programs ----------------------------------------------------------
+// Starts `path` (used as given: no search of the command path) with the
+// null-terminated argument vector and waits for it.  The exit status 0 to
+// 255; -1 when the program could not be started, was ended by a signal (a
+// line on standard error says which) or was stopped.
+int osdep_run(const char *path, char *const argv[]);
+// Runs the program with standard output and standard error captured in one
+// temporary file and returns that file open for reading (none on failure).
+// The Vector holds the path followed by the arguments and a null element;
+// it is destroyed in every case.
+FILE *osdep_popen_vecCommand(Vector *command);
+// The same with the path and arguments given directly, ending with nullptr.
+FILE *osdep_popen_command(const char *path, ...);
+// Closes a stream of the two calls above; the program's exit status, or -1
+// for a stream they did not return (that stream is left untouched).
+int osdep_pclose(FILE *stream);
+
+// ---- sort and search -------------------------------------------------------------
+void osdep_qsort(void *base, uint32_t count, uint32_t size,
+                 int (*compare)(const void *, const void *));
+void *osdep_bsearch(const void *key, const void *base, uint32_t count, uint32_t size,
+                    int (*compare)(const void *key, const void *element));
+
+// ---- files and directories ---------------------------------------------------------
+int osdep_exists(const char *path);
+int osdep_isDirectory(const char *path);
+int osdep_mkdirs(const char *path);
+int copyfile(const char *source, const char *destination);
+int appendfile(const char *destination, const char *source);
+int copyfile_helper(const char *source, const char *destination, int append);
+
+// ---- case and wide strings -----------------------------------------------------------
+char *osdep_strToLower(char *s);
+char *osdep_strToUpper(char *s);
+int32_t *osdep_wcsCopy(int32_t *dest, const int32_t *src);
+int32_t *osdep_wcsDup(const int32_t *s);
+uint32_t osdep_wcsLen(const int32_t *s);
+int32_t *osdep_wcsToLower(int32_t *s);
+int osdep_wcsCmp(const int32_t *a, const int32_t *b);

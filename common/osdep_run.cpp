@@ -1,0 +1,379 @@
+// Running programs and the small operating-system services every program
+// shares: start-and-wait, output capture, sort and search, existence tests,
+// directory paths, case folding and file copies.
+//
+// A started program reports a failed exec back through a close-on-exec pipe
+// and ends at once with _exit, so the new process never runs on in the
+// caller's code (nor its at-exit steps, which would remove the caller's
+// temporaries); the caller sees -1 exactly as when fork itself fails.
+#include "common/osdep.h"
+
+#include <fcntl.h>
+#include <signal.h>
+#include <sys/stat.h>
+#include <sys/wait.h>
+#include <unistd.h>
+
+#include <cctype>
+#include <cerrno>
+#include <cstdarg>
+#include <cstdlib>
+#include <cstring>
+#include <cwctype>
+#include <unordered_map>
+#include <vector>
+
+#include "common/osdep_internal.h"
+
+namespace {
+
+// Status of the exec in the new process, written to the pipe on failure.
+constexpr int kExecFailedStatus = 127;
+
+int readFull(int fd, void *buf, size_t n) {
+  size_t got = 0;
+  while (got < n) {
+    ssize_t r = read(fd, static_cast<char *>(buf) + got, n - got);
+    if (r < 0) {
+      if (errno == EINTR) continue;
+      return -1;
+    }
+    if (r == 0) break;
+    got += (size_t)r;
+  }
+  return (int)got;
+}
+
+// The exit statuses of captured programs, keyed by the stream that reads
+// their output.
+std::unordered_map<FILE *, int> &pipeStatusTab() {
+  static std::unordered_map<FILE *, int> tab(5);
+  return tab;
+}
+
+FILE *popenArgv(const char *path, char *const argv[]) {
+  if (!path || !osdep_exists(path)) return nullptr;
+  fflush(stdout);
+  fflush(stderr);
+  int savedOut = fcntl(1, F_DUPFD_CLOEXEC, 3);
+  int savedErr = savedOut >= 0 ? fcntl(2, F_DUPFD_CLOEXEC, 3) : -1;
+  if (savedOut < 0 || savedErr < 0) {
+    if (savedOut >= 0) close(savedOut);
+    return nullptr;
+  }
+  FILE *out = nullptr;
+  char *name = osdep_tmpFile();
+  if (name) out = fopen(name, "w");
+  if (!out) {
+    close(savedOut);
+    close(savedErr);
+    free(name);
+    return nullptr;
+  }
+  dup2(fileno(out), 1);
+  dup2(fileno(out), 2);
+  errno = 0;
+  int status = osdep_run(path, argv);
+  int runErrno = errno;
+  fflush(stdout);
+  fflush(stderr);
+  fclose(out);
+  dup2(savedOut, 1);
+  dup2(savedErr, 2);
+  close(savedOut);
+  close(savedErr);
+  FILE *in = nullptr;
+  if (status != -1) in = fopen(name, "r");
+  free(name);
+  if (!in) {
+    errno = runErrno;
+    return nullptr;
+  }
+  // A stream address still in the table belongs to a stream that was closed
+  // without osdep_pclose; its entry is stale and is replaced.
+  pipeStatusTab()[in] = status;
+  return in;
+}
+
+}  // namespace
+
+int osdep_run(const char *path, char *const argv[]) {
+  int result = -1;
+  int execErrno = 0;
+  fflush(stdout);
+  fflush(stderr);
+  int pfd[2];
+  bool havePipe = pipe2(pfd, O_CLOEXEC) == 0;
+  pid_t pid = fork();
+  if (pid == 0) {
+    if (havePipe) close(pfd[0]);
+    execv(path, argv);
+    int e = errno;
+    if (havePipe) {
+      ssize_t w = write(pfd[1], &e, sizeof e);
+      (void)w;
+    }
+    _exit(kExecFailedStatus);
+  }
+  if (havePipe) close(pfd[1]);
+  if (pid < 0) {
+    execErrno = errno;
+  } else {
+    bool execFailed = false;
+    if (havePipe) {
+      int e = 0;
+      if (readFull(pfd[0], &e, sizeof e) == (int)sizeof e) {
+        execFailed = true;
+        execErrno = e;
+      }
+    }
+    int st = 0;
+    pid_t w;
+    do {
+      w = waitpid(pid, &st, 0);
+    } while (w < 0 && errno == EINTR);
+    if (execFailed || w < 0) {
+      result = -1;
+    } else if (WIFEXITED(st)) {
+      result = WEXITSTATUS(st);
+    } else if (WIFSIGNALED(st)) {
+      fprintf(stderr, "%s: ", path);
+      fprintf(stderr, "signal %d ", WTERMSIG(st));
+      if (WCOREDUMP(st)) fputs("- Core dumped", stderr);
+      fputc('\n', stderr);
+      fflush(stderr);
+      result = -1;
+    }
+  }
+  if (havePipe) close(pfd[0]);
+  if (osdep_signalsCaught()) osdep_catchSignals();
+  if (result == -1 && execErrno) errno = execErrno;
+  return result;
+}
+
+FILE *osdep_popen_command(const char *path, ...) {
+  std::vector<char *> argv;
+  argv.push_back(const_cast<char *>(path));
+  va_list ap;
+  va_start(ap, path);
+  for (;;) {
+    char *a = va_arg(ap, char *);
+    if (!a) break;
+    argv.push_back(a);
+  }
+  va_end(ap);
+  argv.push_back(nullptr);
+  return popenArgv(path, argv.data());
+}
+
+int osdep_pclose(FILE *stream) {
+  if (!stream) return -1;
+  auto &tab = pipeStatusTab();
+  auto it = tab.find(stream);
+  if (it == tab.end()) return -1;
+  int status = it->second;
+  tab.erase(it);
+  fclose(stream);
+  return status;
+}
+
+// ---- sort and search ---------------------------------------------------------------------
+
+void osdep_qsort(void *base, uint32_t count, uint32_t size,
+                 int (*compare)(const void *, const void *)) {
+  if (count < 2 || size == 0) return;
+  if (!base) {
+    fprintf(stderr, "osdep_qsort: assertion failed: base != NULL\n");
+    abort();
+  }
+  char *a = static_cast<char *>(base);
+  char small[800];
+  char *pivot = size < sizeof small ? small : static_cast<char *>(osdep_zalloc((size_t)size + 1));
+  // Indices are 64-bit so that any 32-bit count works; the smaller part is
+  // always sorted first, so 64 pending ranges always suffice.
+  struct Range {
+    int64_t lo, hi;
+  } stack[64];
+  int top = 0;
+  int64_t lo = 0, hi = (int64_t)count - 1;
+  for (;;) {
+    memcpy(pivot, a + (size_t)((lo + hi) / 2) * size, size);
+    int64_t i = lo, j = hi;
+    while (i <= j) {
+      while (compare(a + (size_t)i * size, pivot) < 0) ++i;
+      while (compare(pivot, a + (size_t)j * size) < 0) --j;
+      if (i <= j) {
+        if (i != j) {
+          char *x = a + (size_t)i * size, *y = a + (size_t)j * size;
+          for (uint32_t k = 0; k < size; ++k) {
+            char t = x[k];
+            x[k] = y[k];
+            y[k] = t;
+          }
+        }
+        ++i;
+        --j;
+      }
+    }
+    bool haveNext = false;
+    int64_t nlo = 0, nhi = 0;
+    if (hi - i <= j - lo) {
+      if (lo < j) stack[top++] = {lo, j};
+      if (i < hi) {
+        nlo = i;
+        nhi = hi;
+        haveNext = true;
+      }
+    } else {
+      if (i < hi) stack[top++] = {i, hi};
+      if (lo < j) {
+        nlo = lo;
+        nhi = j;
+        haveNext = true;
+      }
+    }
+    if (!haveNext) {
+      if (top == 0) break;
+      --top;
+      nlo = stack[top].lo;
+      nhi = stack[top].hi;
+    }
+    lo = nlo;
+    hi = nhi;
+  }
+  if (pivot != small) free(pivot);
+}
+
+void *osdep_bsearch(const void *key, const void *base, uint32_t count, uint32_t size,
+                    int (*compare)(const void *key, const void *element)) {
+  if (!base || count == 0) return nullptr;
+  const char *a = static_cast<const char *>(base);
+  uint32_t lo = 0, hi = count;  // [lo, hi)
+  while (lo < hi) {
+    uint32_t mid = lo + (hi - lo) / 2;
+    const char *e = a + (size_t)mid * size;
+    int c = compare(key, e);
+    if (c == 0) return const_cast<char *>(e);
+    if (c < 0)
+      hi = mid;
+    else
+      lo = mid + 1;
+  }
+  return nullptr;
+}
+
+// ---- files and directories ----------------------------------------------------------------
+
+int osdep_exists(const char *path) {
+  struct stat st;
+  return path && stat(path, &st) == 0;
+}
+
+int osdep_isDirectory(const char *path) {
+  struct stat st;
+  return path && stat(path, &st) == 0 && S_ISDIR(st.st_mode);
+}
+
+int osdep_mkdirs(const char *path) {
+  if (!path) return -1;
+  if (osdep_exists(path)) return osdep_isDirectory(path) ? 0 : 1;
+  const char *slash = strrchr(path, '/');
+  if (slash && slash != path) {
+    char *parent = osdep_strndup(path, (size_t)(slash - path));
+    int rc = 0;
+    if (!osdep_isDirectory(parent)) rc = osdep_mkdirs(parent);
+    free(parent);
+    if (rc != 0) return 1;
+  }
+  return mkdir(path, 0777) == 0 ? 0 : -1;
+}
+
+int copyfile_helper(const char *source, const char *destination, int append) {
+  if (!source || !destination) return 0;
+  if (strcmp(source, destination) == 0) return 0;
+  // Two names of one file: writing the destination would destroy the source.
+  struct stat ss, ds;
+  if (stat(source, &ss) == 0 && stat(destination, &ds) == 0 && ss.st_dev == ds.st_dev &&
+      ss.st_ino == ds.st_ino)
+    return 0;
+  FILE *in = fopen(source, "rb");
+  if (!in) return 0;
+  FILE *out = fopen(destination, append ? "ab" : "wb");
+  if (!out) {
+    fclose(in);
+    return 0;
+  }
+  int ok = 1;
+  char buf[1024];
+  for (;;) {
+    size_t n = fread(buf, 1, sizeof buf, in);
+    if (n == 0) break;
+    if (fwrite(buf, 1, n, out) != n) {
+      ok = 0;
+      break;
+    }
+  }
+  if (ferror(in)) ok = 0;
+  fclose(in);
+  if (fclose(out) != 0) ok = 0;
+  return ok;
+}
+
+int copyfile(const char *source, const char *destination) {
+  return copyfile_helper(source, destination, 0);
+}
+
+int appendfile(const char *destination, const char *source) {
+  return copyfile_helper(source, destination, 1);
+}
+
+// ---- case and wide strings -------------------------------------------------------------------
+
+char *osdep_strToLower(char *s) {
+  if (s)
+    for (char *p = s; *p; ++p) *p = (char)tolower((unsigned char)*p);
+  return s;
+}
+
+char *osdep_strToUpper(char *s) {
+  if (s)
+    for (char *p = s; *p; ++p) *p = (char)toupper((unsigned char)*p);
+  return s;
+}
+
+uint32_t osdep_wcsLen(const int32_t *s) {
+  uint32_t n = 0;
+  if (s)
+    while (s[n]) ++n;
+  return n;
+}
+
+int32_t *osdep_wcsCopy(int32_t *dest, const int32_t *src) {
+  if (!dest || !src) return dest;
+  uint32_t i = 0;
+  do {
+    dest[i] = src[i];
+  } while (src[i++]);
+  return dest;
+}
+
+int32_t *osdep_wcsDup(const int32_t *s) {
+  if (!s) return nullptr;
+  uint32_t n = osdep_wcsLen(s);
+  auto *r = static_cast<int32_t *>(osdep_zalloc(((size_t)n + 1) * sizeof(int32_t)));
+  return osdep_wcsCopy(r, s);
+}
+
+int32_t *osdep_wcsToLower(int32_t *s) {
+  if (s)
+    for (int32_t *p = s; *p; ++p)
+      if (*p > 0) *p = (int32_t)towlower((wint_t)*p);
+  return s;
+}
+
+int osdep_wcsCmp(const int32_t *a, const int32_t *b) {
+  for (;; ++a, ++b) {
+    if (*a != *b) return *a < *b ? -1 : 1;
+    if (*a == 0) return 0;
+  }
+}

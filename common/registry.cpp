@@ -1,0 +1,80 @@
+// Paths of the installation's sub-directories, with the driver's overrides
+// and the C standard library selection.
+#include "common/registry.h"
+
+#include <cstdlib>
+#include <string>
+
+#include "common/kvinstdir.h"
+#include "common/osdep.h"
+#include "common/osdep_internal.h"
+
+namespace {
+
+const char *const kSubdirNames[] = {nullptr,     "bin",       "lib",  "help",  "include", "dat",
+                                    "sources",   "resources", "docs", "const", "include"};
+constexpr int kLastKind = REG_STDLIB_INCLUDE;
+
+// Overrides, indexed by kind; only bin, lib, include, dat and sources.
+const char *gOverride[kLastKind + 1] = {};
+const char *gStdlib = nullptr;
+
+bool overridable(int kind) {
+  return kind == REG_BIN || kind == REG_LIB || kind == REG_INCLUDE || kind == REG_DAT ||
+         kind == REG_SOURCES;
+}
+
+// reg_path_mods: the override that serves the kind, or none.
+const char *overrideFor(int kind) {
+  if (kind == REG_STDLIB_INCLUDE) return gOverride[REG_INCLUDE];
+  return overridable(kind) ? gOverride[kind] : nullptr;
+}
+
+}  // namespace
+
+const char *reg_create_path(const char *base, int kind) {
+  if (!base || kind < 0 || kind > kLastKind) return nullptr;
+  if (kind == REG_BASE) return osdep_intern(base);
+  std::string p = std::string(base) + "/" + kSubdirNames[kind];
+  if (gStdlib && (kind == REG_LIB || kind == REG_SOURCES || kind == REG_STDLIB_INCLUDE))
+    p += std::string("/") + gStdlib;
+  return osdep_intern(p.c_str());
+}
+
+const char *reg_instdir(int kind) {
+  if (kind < 0 || kind > kLastKind) return nullptr;
+  if (kind == REG_STDLIB_INCLUDE && !gStdlib) kind = REG_INCLUDE;
+  if (const char *o = overrideFor(kind)) return reg_create_path(o, kind);
+  const char *base = kvinstdir(KVINSTDIR_FAMILY);
+  if (!base || !osdep_isDirectory(base)) base = kvinstdir(KVINSTDIR_VERSION);
+  if (!base) return nullptr;
+  return reg_create_path(base, kind);
+}
+
+const char *reg_mkpath(int kind, const char *name) {
+  if (!name) return nullptr;
+  if (osdep_isAbsolute(name)) return osdep_intern(name);
+  const char *dir = reg_instdir(kind);
+  if (!dir) return nullptr;
+  char *joined = osdep_pathJoin(dir, name);
+  const char *r = osdep_intern(joined);
+  free(joined);
+  return r;
+}
+
+int reg_set_path(int kind, const char *dir) {
+  if (!overridable(kind)) return 0;
+  if (!dir) {
+    gOverride[kind] = nullptr;
+    return 1;
+  }
+  if (!osdep_exists(dir) || !osdep_isDirectory(dir)) return 0;
+  gOverride[kind] = osdep_intern(dir);
+  return 1;
+}
+
+int reg_clear_path(int kind) { return reg_set_path(kind, nullptr); }
+
+void reg_set_c_stdlib(const char *name) { gStdlib = osdep_intern(name); }
+
+const char *reg_get_c_stdlib() { return gStdlib; }

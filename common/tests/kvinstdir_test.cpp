@@ -1,0 +1,130 @@
+// The installation directory and the registry, derived from explicit
+// program paths inside temporary installation trees.
+#include "common/kvinstdir.h"
+
+#include <gtest/gtest.h>
+#include <sys/stat.h>
+
+#include <cstdlib>
+#include <string>
+
+#include "common/osdep.h"
+#include "common/registry.h"
+
+namespace {
+
+std::string str(const char *s) { return s ? s : "<none>"; }
+
+class InstDir : public ::testing::Test {
+protected:
+  std::string root;  // plays the installation directory
+  void SetUp() override {
+    char *d = osdep_tmpDir();
+    root = d;
+    free(d);
+    kvinstdir_reset();
+    reg_set_c_stdlib(nullptr);
+    for (int k : {REG_BIN, REG_LIB, REG_INCLUDE, REG_DAT, REG_SOURCES}) reg_clear_path(k);
+  }
+  void TearDown() override { kvinstdir_reset(); }
+  std::string mk(const std::string &rel) {
+    std::string p = root + "/" + rel;
+    EXPECT_EQ(osdep_mkdirs(p.c_str()), 0) << p;
+    return p;
+  }
+};
+
+TEST_F(InstDir, AcceptedLayouts) {
+  mk("rel-2.31/vyk/bin");
+  mk("rel-2.31/vyk-as/bin");
+  mk("rel-2.31/bin");
+  mk("rel-2.31/tools/bin");
+  std::string ver = root + "/rel-2.31";
+  struct Case {
+    std::string prog;
+    bool found;
+  } cases[] = {
+      {ver + "/vyk/bin/drover", true},     {ver + "/vyk-as/bin/vyk-as", true},
+      {ver + "/bin/kv8", true},            {ver + "/VYK/BIN/drover", true},
+      {ver + "/vyk/bin/./drover", true},   {ver + "/tools/bin/drover", false},
+      {ver + "/vyk/drover", false},        {"drover", false},
+      {"/bin/drover", false},
+  };
+  for (const Case &c : cases) {
+    kvinstdir_reset();
+    EXPECT_EQ(set_kvinstall_paths(c.prog.c_str()), c.found ? 1 : 0) << c.prog;
+    if (c.found) {
+      EXPECT_EQ(str(kvinstdir(KVINSTDIR_VERSION)), ver) << c.prog;
+      EXPECT_EQ(str(kvinstdir(KVINSTDIR_INSTALL)), root) << c.prog;
+      EXPECT_EQ(str(kvinstdir(KVINSTDIR_BIN)), ver + "/bin");
+      EXPECT_EQ(str(kvinstdir(KVINSTDIR_FAMILY)), ver + "/vyk");
+      EXPECT_EQ(str(kvinstdir(KVINSTDIR_VYKAS)), ver + "/vyk-as");
+      EXPECT_EQ(str(kvinstdir(10)), "<none>");
+      EXPECT_EQ(str(kvinstdir(-1)), "<none>");
+    }
+  }
+}
+
+TEST_F(InstDir, RegistryKinds) {
+  mk("v/vyk/bin");
+  std::string ver = root + "/v", fam = ver + "/vyk";
+  ASSERT_EQ(set_kvinstall_paths((fam + "/bin/drover").c_str()), 1);
+  EXPECT_EQ(str(reg_instdir(REG_BASE)), fam);
+  EXPECT_EQ(str(reg_instdir(REG_BIN)), fam + "/bin");
+  EXPECT_EQ(str(reg_mkpath(REG_DAT, "en_msgs.txt")), fam + "/dat/en_msgs.txt");
+  EXPECT_EQ(str(reg_mkpath(REG_DAT, "/abs/en_msgs.txt")), "/abs/en_msgs.txt");
+  EXPECT_EQ(reg_mkpath(REG_DAT, "x"), reg_mkpath(REG_DAT, "x"));  // interned
+  EXPECT_EQ(str(reg_instdir(REG_STDLIB_INCLUDE)), fam + "/include");
+  EXPECT_EQ(str(reg_instdir(REG_CONST)), fam + "/const");
+
+  reg_set_c_stdlib("c99");
+  EXPECT_EQ(str(reg_get_c_stdlib()), "c99");
+  EXPECT_EQ(str(reg_instdir(REG_LIB)), fam + "/lib/c99");
+  EXPECT_EQ(str(reg_instdir(REG_SOURCES)), fam + "/sources/c99");
+  EXPECT_EQ(str(reg_instdir(REG_STDLIB_INCLUDE)), fam + "/include/c99");
+  EXPECT_EQ(str(reg_instdir(REG_INCLUDE)), fam + "/include");
+  reg_set_c_stdlib(nullptr);
+}
+
+TEST_F(InstDir, Overrides) {
+  mk("v/vyk/bin");
+  std::string over = mk("elsewhere");
+  std::string file = root + "/plain";
+  FILE *f = fopen(file.c_str(), "w");
+  fclose(f);
+  ASSERT_EQ(set_kvinstall_paths((root + "/v/vyk/bin/drover").c_str()), 1);
+  EXPECT_EQ(reg_set_path(REG_DAT, over.c_str()), 1);
+  EXPECT_EQ(str(reg_instdir(REG_DAT)), over + "/dat");
+  EXPECT_EQ(str(reg_mkpath(REG_DAT, "x.ini")), over + "/dat/x.ini");
+  EXPECT_EQ(reg_set_path(REG_DAT, file.c_str()), 0);
+  EXPECT_EQ(reg_set_path(REG_DAT, (root + "/missing").c_str()), 0);
+  EXPECT_EQ(str(reg_instdir(REG_DAT)), over + "/dat");  // unchanged by refusals
+  EXPECT_EQ(reg_set_path(REG_HELP, over.c_str()), 0);
+  EXPECT_EQ(reg_set_path(REG_INCLUDE, over.c_str()), 1);
+  reg_set_c_stdlib("c90");
+  EXPECT_EQ(str(reg_instdir(REG_STDLIB_INCLUDE)), over + "/include/c90");
+  reg_set_c_stdlib(nullptr);
+  EXPECT_EQ(reg_clear_path(REG_DAT), 1);
+  EXPECT_EQ(str(reg_instdir(REG_DAT)), root + "/v/vyk/dat");
+}
+
+TEST_F(InstDir, SetByHand) {
+  mk("w/vyk");
+  EXPECT_EQ(kvinstdir_set((root + "/w").c_str()), 0);
+  EXPECT_EQ(str(kvinstdir(KVINSTDIR_VERSION)), root + "/w");
+  EXPECT_EQ(str(kvinstdir(KVINSTDIR_INSTALL)), root);
+  EXPECT_EQ(str(reg_instdir(REG_BIN)), root + "/w/vyk/bin");
+  // Without a family directory the version directory is the base.
+  mk("plain");
+  EXPECT_EQ(kvinstdir_set((root + "/plain").c_str()), 0);
+  EXPECT_EQ(str(reg_instdir(REG_DAT)), root + "/plain/dat");
+  EXPECT_EQ(kvinstdir_set((root + "/missing").c_str()), 1);
+  EXPECT_EQ(str(kvinstdir(KVINSTDIR_VERSION)), root + "/missing");
+}
+
+TEST(Version, ReleaseText) {
+  EXPECT_STREQ(version_string(), "2.31");
+  EXPECT_EQ(version_string(), version_string());
+}
+
+}  // namespace

@@ -1,0 +1,34 @@
+// Fuzz harness of the argument reader: the input is one text to split, as
+// the driver's options variable and options file give it.  The message
+// printer's exit hook throws back here, so the error limit never exits.
+#include <cstdint>
+#include <cstring>
+#include <string>
+
+#include "common/alert.h"
+#include "common/args.h"
+
+namespace {
+struct Exited {};
+void throwingExit(int) { throw Exited{}; }
+void quiet(const char *) {}
+}  // namespace
+
+extern "C" int LLVMFuzzerTestOneInput(const uint8_t *data, size_t size) {
+  static bool ready = false;
+  if (!ready) {
+    msg_setExitHook(throwingExit);
+    msg_setOutputHook(quiet);
+    ready = true;
+  }
+  std::string text(reinterpret_cast<const char *>(data), size);
+  try {
+    char **e = osdep_getArgs(text.c_str(), "FUZZ");
+    int32_t n = osdep_argCount();
+    for (int32_t i = 0; i < n; ++i)
+      if (!e[i] || strlen(e[i]) > 2047) __builtin_trap();
+    if (e[n]) __builtin_trap();
+  } catch (const Exited &) {
+  }
+  return 0;
+}
