@@ -11,8 +11,9 @@
 #include <string>
 
 #include "common/alert.h"
+#include "common/kvdebug.h"
 #include "common/osdep.h"
-#include "common/osdep_internal.h"
+#include "common/stringcache.h"
 
 namespace {
 
@@ -46,28 +47,56 @@ int set_kvinstall_paths(const char *progPath) {
   free(own);
   // 1. The program's directory, without trailing '.' and '/'.
   std::string dir;
-  if (!dirPart(prog, &dir)) return 0;
+  if (!dirPart(prog, &dir)) {
+    TRACE("ERROR - couldn't get a path based on progname");
+    return 0;
+  }
   while (!dir.empty() && (dir.back() == '.' || dir.back() == '/')) dir.pop_back();
+  TRACEF("Application appears to be running from directory: \"%s\"", dir.c_str());
   // 2. It must be a "bin" directory.
   std::string base = lastComponent(dir);
-  if (base.empty() || strcasecmp(base.c_str(), "bin") != 0) return 0;
+  if (base.empty()) {
+    TRACEF("ERROR - couldn't get a basename from the path: \"%s\"", dir.c_str());
+    return 0;
+  }
+  if (strcasecmp(base.c_str(), "bin") != 0) {
+    TRACE("ERROR - the application is not running from a 'bin' directory");
+    return 0;
+  }
   // 3. Up to its parent; a family directory "vyk" or "vyk-as" is skipped.
   std::string up;
-  if (!dirPart(dir, &up)) return 0;
+  if (!dirPart(dir, &up)) {
+    TRACE("ERROR - path not deep enough?");
+    return 0;
+  }
   std::string family = lastComponent(up);
-  if (strcasecmp(family.c_str(), "vyk") == 0 || strcasecmp(family.c_str(), "vyk-as") == 0) {
+  bool vyk = strcasecmp(family.c_str(), "vyk") == 0;
+  if (vyk || strcasecmp(family.c_str(), "vyk-as") == 0) {
+    if (vyk)
+      TRACEF("Identified as running from the 'vyk' directory: \"%s\"", up.c_str());
+    else
+      TRACEF("Identified as running from the 'vyk-as' directory: \"%s\"", up.c_str());
     std::string above;
-    if (!dirPart(up, &above)) return 0;
+    if (!dirPart(up, &above)) {
+      TRACE("ERROR - path not deep enough?");
+      return 0;
+    }
     up = above;
   }
   // 4. The candidate version directory must hold "vyk".
-  std::string vyk = up + "/vyk";
-  if (!osdep_exists(vyk.c_str())) return 0;
+  std::string familyDir = up + "/vyk";
+  if (!osdep_exists(familyDir.c_str())) {
+    TRACEF("The 'vyk' directory could not be found: \"%s\"", familyDir.c_str());
+    return 0;
+  }
+  TRACEF("Identified 'vyk' directory: \"%s\"", familyDir.c_str());
   // 5. The installation directory lies above it.
   std::string inst;
   if (!dirPart(up, &inst)) return 0;
-  gVersionDir = osdep_intern(up.c_str());
-  gInstallDir = osdep_intern(inst.c_str());
+  gVersionDir = cache_string(up.c_str());
+  gInstallDir = cache_string(inst.c_str());
+  TRACEF("kvinstall_ver has been set to: \"%s\"", gVersionDir);
+  TRACEF("kvinstall_dir has been set to: \"%s\"", gInstallDir);
   return 1;
 }
 
@@ -77,27 +106,39 @@ void kvinstdir_reset() {
 }
 
 const char *kvinstdir(int kind) {
-  if (kind < KVINSTDIR_FIRST || kind > KVINSTDIR_LAST) return nullptr;
+  if (kind < KVINSTDIR_FIRST || kind > KVINSTDIR_LAST) {
+    if (kvdebug_assertLevel() != 0)
+      db_assert("kind >= KVINSTDIR_FIRST && kind <= KVINSTDIR_LAST", __FILE__, __LINE__);
+    return nullptr;
+  }
   if (!gVersionDir || !gInstallDir) {
     if (!set_kvinstall_paths(nullptr)) return nullptr;
   }
   if (kind == KVINSTDIR_INSTALL) return gInstallDir;
   if (kind == KVINSTDIR_VERSION) return gVersionDir;
   std::string p = std::string(gVersionDir) + "/" + kKindNames[kind];
-  return osdep_intern(p.c_str());
+  return cache_string(p.c_str());
 }
 
 int kvinstdir_set(const char *path) {
   if (!path) return 1;
-  gVersionDir = osdep_intern(path);
+  gVersionDir = cache_string(path);
   char *d = osdep_dirname(path);
-  gInstallDir = d ? osdep_intern(d) : nullptr;
-  int rc = (osdep_exists(path) && d && osdep_exists(*d ? d : "/")) ? 0 : 1;
+  gInstallDir = d ? cache_string(d) : nullptr;
+  int rc = 0;
+  if (!osdep_exists(path)) {
+    TRACEF("Path doesn't exist: \"%s\"", path);
+    rc = 1;
+  } else if (!d || !osdep_exists(*d ? d : "/")) {
+    TRACEF("Path doesn't exist: \"%s\"", d ? d : "");
+    rc = 1;
+  }
+  TRACEF("Install dir set to: \"%s\"", gVersionDir);
   free(d);
   return rc;
 }
 
-const char *version_string() { return osdep_intern(kRelease); }
+const char *version_string() { return cache_string(kRelease); }
 
 void version_print() {
   const char *app = msg_appName();

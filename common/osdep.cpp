@@ -24,21 +24,21 @@
 #include <cstdlib>
 #include <cstring>
 #include <string>
-#include <unordered_set>
 #include <vector>
 
 #include "common/alert.h"
 #include "common/osdep_internal.h"
+#include "common/safealloc.h"
 
 // ---- allocation --------------------------------------------------------------
 
 void *osdep_zalloc(size_t size) {
-  void *p = calloc(1, size ? size : 1);
-  if (!p) {
+  if (size > UINT32_MAX) {
+    // More than the checked allocator can count: out of memory all the same.
     msg(296);
     msg_exit(1);
   }
-  return p;
+  return safe_calloc((uint32_t)size);
 }
 
 char *osdep_strdup(const char *s) {
@@ -551,13 +551,4 @@ int osdep_isReadable(const char *path) {
   if (!f) return 0;
   fclose(f);
   return 1;
-}
-
-// ---- interning ------------------------------------------------------------------------
-
-const char *osdep_intern(const char *s) {
-  if (!s) return nullptr;
-  // Nodes of an unordered_set never move, so the texts stay put.
-  static auto *table = new std::unordered_set<std::string>();
-  return table->insert(s).first->c_str();
 }

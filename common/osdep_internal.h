@@ -13,6 +13,3 @@ char *osdep_strndup(const char *s, size_t n);
 // True once osdep_catchSignals has run.
 bool osdep_signalsCaught();
 
-// A program-wide copy of `s` that lives until the program ends; equal texts
-// give the same pointer.  Null for null.
-const char *osdep_intern(const char *s);

@@ -20,10 +20,12 @@
 #include <cstdlib>
 #include <cstring>
 #include <cwctype>
-#include <unordered_map>
 #include <vector>
 
+#include "common/hash.h"
+#include "common/kvdebug.h"
 #include "common/osdep_internal.h"
+#include "common/vector.h"
 
 namespace {
 
@@ -44,10 +46,10 @@ int readFull(int fd, void *buf, size_t n) {
   return (int)got;
 }
 
-// The exit statuses of captured programs, keyed by the stream that reads
-// their output.
-std::unordered_map<FILE *, int> &pipeStatusTab() {
-  static std::unordered_map<FILE *, int> tab(5);
+// pipe_status_tab: the exit statuses of captured programs, keyed by the
+// stream that reads their output.
+HashTable *pipeStatusTab() {
+  static HashTable *tab = hash_new(5, hash_identityHash, hash_identityCompare);
   return tab;
 }
 
@@ -91,7 +93,9 @@ FILE *popenArgv(const char *path, char *const argv[]) {
   }
   // A stream address still in the table belongs to a stream that was closed
   // without osdep_pclose; its entry is stale and is replaced.
-  pipeStatusTab()[in] = status;
+  HashTable *tab = pipeStatusTab();
+  hash_remove(tab, in);
+  hash_insert(tab, in, reinterpret_cast<void *>(static_cast<intptr_t>(status)));
   return in;
 }
 
@@ -151,28 +155,42 @@ int osdep_run(const char *path, char *const argv[]) {
   return result;
 }
 
+FILE *osdep_popen_vecCommand(Vector *command) {
+  FILE *f = nullptr;
+  uint32_t n = command ? vec_size(command) : 0;
+  if (n > 0 && vec_elementAt(command, 0)) {
+    std::vector<char *> argv;
+    for (uint32_t i = 0; i < n; ++i) {
+      auto *a = static_cast<char *>(vec_elementAt(command, i));
+      if (!a) break;
+      argv.push_back(a);
+    }
+    argv.push_back(nullptr);
+    f = popenArgv(argv[0], argv.data());
+  }
+  if (command) vec_destroy(command);
+  return f;
+}
+
 FILE *osdep_popen_command(const char *path, ...) {
-  std::vector<char *> argv;
-  argv.push_back(const_cast<char *>(path));
+  Vector *command = vec_new();
+  vec_add(command, path);
   va_list ap;
   va_start(ap, path);
   for (;;) {
-    char *a = va_arg(ap, char *);
+    const char *a = va_arg(ap, const char *);
+    vec_add(command, a);
     if (!a) break;
-    argv.push_back(a);
   }
   va_end(ap);
-  argv.push_back(nullptr);
-  return popenArgv(path, argv.data());
+  return osdep_popen_vecCommand(command);
 }
 
 int osdep_pclose(FILE *stream) {
   if (!stream) return -1;
-  auto &tab = pipeStatusTab();
-  auto it = tab.find(stream);
-  if (it == tab.end()) return -1;
-  int status = it->second;
-  tab.erase(it);
+  HashTable *tab = pipeStatusTab();
+  if (!hash_haskey(tab, stream)) return -1;
+  int status = (int)reinterpret_cast<intptr_t>(hash_remove(tab, stream));
   fclose(stream);
   return status;
 }
@@ -316,6 +334,12 @@ int copyfile_helper(const char *source, const char *destination, int append) {
   if (ferror(in)) ok = 0;
   fclose(in);
   if (fclose(out) != 0) ok = 0;
+  if (ok)
+    TRACEF("file \"%s\" was successfully %s to \"%s\"", source, append ? "appended" : "copied",
+           destination);
+  else
+    TRACEF("file \"%s\" could not be %s to \"%s\"", source, append ? "appended" : "copied",
+           destination);
   return ok;
 }
 

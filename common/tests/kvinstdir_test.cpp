@@ -4,10 +4,14 @@
 
 #include <gtest/gtest.h>
 #include <sys/stat.h>
+#include <unistd.h>
 
 #include <cstdlib>
+#include <fstream>
+#include <sstream>
 #include <string>
 
+#include "common/alert.h"
 #include "common/osdep.h"
 #include "common/registry.h"
 
@@ -122,9 +126,97 @@ TEST_F(InstDir, SetByHand) {
   EXPECT_EQ(str(kvinstdir(KVINSTDIR_VERSION)), root + "/missing");
 }
 
-TEST(Version, ReleaseText) {
+TEST(Version, ReleaseTextAndBanner) {
   EXPECT_STREQ(version_string(), "2.31");
   EXPECT_EQ(version_string(), version_string());
+
+  char *name = osdep_tmpFile();
+  fflush(stdout);
+  int saved = dup(1);
+  FILE *f = fopen(name, "w");
+  dup2(fileno(f), 1);
+  msg_setAppName("linker");
+  version_print();
+  fflush(stdout);
+  dup2(saved, 1);
+  close(saved);
+  fclose(f);
+  std::ifstream in(name);
+  std::stringstream ss;
+  ss << in.rdbuf();
+  free(name);
+  std::string got = ss.str();
+  std::string head =
+      "\nProduct:\tKV8\nComponent:\tlinker\nVersion:\t2.31 \nBuild date:\tOct 12 2020\n"
+      "Release:\t\nBuild number:\t20201012212115\n";
+  EXPECT_EQ(got.substr(0, head.size()), head);
+  EXPECT_NE(got.find("2020", head.size()), std::string::npos);
+}
+
+}  // namespace
+
+// ---- a real program inside an installation tree ------------------------------
+// This test program copies itself into temporary trees and runs the copy with
+// KV8_OSDEP_PROBE set to a result file; the copy then reports what it derived
+// from its own path.
+
+#include <sys/wait.h>
+#include <unistd.h>
+
+#include <fstream>
+#include <sstream>
+
+#include "common/osdep.h"
+
+namespace {
+
+TEST(InstalledProbe, Report) {
+  const char *out = getenv("KV8_OSDEP_PROBE");
+  if (!out) GTEST_SKIP() << "run only as a copy inside an installation tree";
+  std::ofstream f(out);
+  char *self = osdep_progPath();
+  f << "prog " << self << "\n";
+  free(self);
+  f << "ver " << str(kvinstdir(KVINSTDIR_VERSION)) << "\n";
+  f << "dat " << str(reg_mkpath(REG_DAT, "en_msgs.txt")) << "\n";
+}
+
+std::string runCopyAt(const std::string &bin) {
+  EXPECT_EQ(osdep_mkdirs(bin.c_str()), 0);
+  char *self = osdep_progPath();
+  std::string copy = bin + "/probe";
+  EXPECT_EQ(copyfile(self, copy.c_str()), 1);
+  free(self);
+  chmod(copy.c_str(), 0755);
+  std::string result = bin + "/result.txt";
+  setenv("KV8_OSDEP_PROBE", result.c_str(), 1);
+  std::string filter = "--gtest_filter=InstalledProbe.Report";
+  FILE *log = osdep_popen_command(copy.c_str(), filter.c_str(), nullptr);
+  unsetenv("KV8_OSDEP_PROBE");
+  EXPECT_NE(log, nullptr);
+  if (log) {
+    EXPECT_EQ(osdep_pclose(log), 0);
+  }
+  std::ifstream in(result);
+  std::stringstream ss;
+  ss << in.rdbuf();
+  return ss.str();
+}
+
+TEST(InstalledProbe, FindsItsInstallationFromItsOwnPath) {
+  char *d = osdep_tmpDir();
+  std::string root = d;
+  free(d);
+  std::string ver = root + "/kv8-2.31";
+  EXPECT_EQ(runCopyAt(ver + "/vyk/bin"),
+            "prog " + ver + "/vyk/bin/probe\nver " + ver + "\ndat " + ver +
+                "/vyk/dat/en_msgs.txt\n");
+  EXPECT_EQ(runCopyAt(ver + "/vyk-as/bin"),
+            "prog " + ver + "/vyk-as/bin/probe\nver " + ver + "\ndat " + ver +
+                "/vyk/dat/en_msgs.txt\n");
+  std::string other = root + "/other";
+  EXPECT_EQ(runCopyAt(other + "/tools/bin"),
+            "prog " + other + "/tools/bin/probe\nver <none>\ndat <none>\n");
 }
 
 }  // namespace

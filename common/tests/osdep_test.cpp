@@ -20,6 +20,7 @@
 #include <vector>
 
 #include "common/alert.h"
+#include "common/vector.h"
 
 namespace {
 
@@ -237,6 +238,24 @@ TEST(OsdepRun, CaptureBothStreamsInOrder) {
   EXPECT_EQ(osdep_pclose(other), -1);
   fclose(other);
   EXPECT_EQ(osdep_pclose(nullptr), -1);
+
+  // A Vector command; refusals of empty commands and missing programs.
+  Vector *cmd = vec_new();
+  vec_add(cmd, "/bin/sh");
+  vec_add(cmd, "-c");
+  vec_add(cmd, "printf 'x y'");
+  vec_add(cmd, nullptr);
+  f = osdep_popen_vecCommand(cmd);
+  ASSERT_NE(f, nullptr);
+  n = fread(buf, 1, sizeof buf - 1, f);
+  EXPECT_EQ(std::string(buf, n), "x y");
+  EXPECT_EQ(osdep_pclose(f), 0);
+  EXPECT_EQ(osdep_pclose(f), -1);
+  EXPECT_EQ(osdep_popen_vecCommand(nullptr), nullptr);
+  EXPECT_EQ(osdep_popen_vecCommand(vec_new()), nullptr);
+  cmd = vec_new();
+  vec_add(cmd, nullptr);
+  EXPECT_EQ(osdep_popen_vecCommand(cmd), nullptr);
 
   // Killed by a signal: no stream, and the streams are ours again.
   EXPECT_EQ(osdep_popen_command("/bin/sh", "-c", "kill -9 $$", nullptr), nullptr);
