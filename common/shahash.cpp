@@ -9,6 +9,7 @@
 
 #include "common/alert.h"
 #include "common/safealloc.h"
+#include "common/stringcache.h"
 
 namespace {
 
@@ -87,7 +88,9 @@ const char *to_hex(const uint8_t *digest, size_t n) {
     text[2 * i] = digits[digest[i] >> 4];
     text[2 * i + 1] = digits[digest[i] & 15];
   }
-  return text;
+  const char *interned = cache_adopt(text);
+  if (interned != text) free(text);
+  return interned;
 }
 
 uint8_t nibble(char c) {

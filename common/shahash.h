@@ -5,7 +5,7 @@
 // uses to hash image data as it walks it; the file forms serve the driver's
 // memory summary and the installation integrity checks.  Digests returned by
 // the file and text operations are in new storage that the caller owns
-// (release with free()); text forms live until the program ends.
+// (release with free()); text forms are interned strings.
 #pragma once
 
 #include <cstddef>

@@ -1,0 +1,229 @@
+// fettle: the hex-file utility.  It reads up to five Intel HEX files into one
+// sparse memory image, changes the image (find and replace, serial numbers,
+// strings, fills, checksums and hashes) and writes it as one Intel HEX file
+// with an optional log.
+//
+// The image has two layers.  Cells stored one at a time (input data, serials,
+// strings, reservations, find results, checksum results) live in 64-byte
+// blocks; fills live as address ranges with a generator, so a fill over the
+// whole 32-bit space costs a handful of records, and only writing the image
+// out is proportional to its size.  A fill only ever takes cells that are
+// unused, so a cell's value is its block cell when that one is used, else the
+// fill covering it.  The blocks of the image are those of the first layer,
+// every block that a fill range touches, and always the block at address 0.
+#pragma once
+
+#include <cstdint>
+#include <cstdio>
+#include <map>
+#include <memory>
+#include <string>
+#include <vector>
+
+namespace fettle {
+
+// Cell kinds (low four bits of a cell's attribute byte).
+enum : uint8_t {
+  K_UNUSED = 0,
+  K_FILL = 1,
+  K_SERIAL = 2,
+  K_STRING = 3,
+  K_RESERVED = 4,
+  K_CHECKSUM = 5,
+  K_TRAILING = 6,
+  K_REPLACE = 7,
+  K_DELETE = 8,
+  K_INPUT = 9,  // 9 .. 13: first .. fifth input file
+};
+constexpr uint8_t FORCED = 0x80;
+constexpr int MAX_INPUTS = 5;
+constexpr uint32_t BLOCK = 64;
+
+inline uint8_t kind_of(uint8_t attr) { return attr & 0x0F; }
+inline bool kind_empty(uint8_t attr) {
+  return kind_of(attr) == K_UNUSED || kind_of(attr) == K_DELETE;
+}
+
+struct HexBlock {
+  uint8_t data[BLOCK];
+  uint8_t attr[BLOCK];
+};
+
+struct MaskSpec {
+  uint32_t start, end;
+  uint32_t n;
+  uint8_t m[32];
+};
+
+// One fill: its pattern, and the increment applied after each use of the
+// pattern's last byte.
+struct FillGen {
+  uint8_t pattern[32];
+  uint32_t len;
+  bool hasInc;
+  int64_t inc;
+  unsigned __int128 base;  // the pattern as a little-endian number
+};
+
+// A range of the fill layer.  The increment count at address a is
+// cntOff + a / len - anchor / len (the uses of the last pattern byte between
+// the address where this stretch of stores began and a).
+struct FillRun {
+  uint64_t end;  // inclusive
+  const FillGen *gen;
+  uint64_t anchor;
+  uint64_t cntOff;
+};
+
+struct InputFile {
+  std::string arg;   // command-line argument (the legend name)
+  std::string name;  // file name
+  uint32_t records = 0;
+  uint32_t cur = 0;
+  FILE *fp = nullptr;
+  uint8_t forced = 0;
+  uint32_t shift = 0;
+  uint32_t rstart = 0, rend = 0xFFFFFFFFu;
+};
+
+struct FindSpec {
+  uint32_t width;
+  uint64_t code, mask;
+  uint32_t start, end;
+  uint32_t align;
+  bool warn;
+  std::string title;
+  uint64_t rcode, rmask;
+  bool del;
+  uint32_t matches;
+};
+
+struct SerialSpec {
+  uint32_t addr, value, bytes;
+  int32_t incr, interval;
+  uint32_t reps;
+  uint8_t forced;
+};
+
+struct StringSpec {
+  uint32_t addr;
+  std::string text;
+  uint32_t tcode, tbytes;
+  bool packed;
+  uint8_t forced;
+};
+
+struct FillSpec {
+  uint32_t start, end;
+  FillGen gen;
+  bool dataOnly;
+};
+
+struct ChecksumSpec {
+  uint32_t dest, start, end;
+  uint32_t offset;
+  uint32_t width;
+  bool bigEndian;
+  int status;  // 1 pending, 2 scanned, 3 done
+  int algorithm;
+  uint32_t tcode, tlen, perCode;
+  uint8_t forced;
+  uint32_t poly;
+  uint32_t revWidth;
+  uint32_t skipWidth, skipBytes;
+  std::vector<uint8_t> result;
+};
+
+// The memory image.
+class Image {
+public:
+  Image();
+  void store(uint8_t data, uint32_t addr, uint8_t kind);
+  // Adds [start, end] to the fill layer where no earlier fill lies.
+  void addFill(uint64_t start, uint64_t end, const FillGen *gen, uint64_t anchor,
+               uint64_t cntOff);
+  // The smallest base of an existing block at or above `from` (a multiple of
+  // 64); false when there is none.
+  bool nextBlock(uint64_t from, uint32_t &base) const;
+  // The 64 cells of an existing block, both layers merged.
+  void view(uint32_t base, uint8_t data[BLOCK], uint8_t attr[BLOCK]) const;
+  // The first layer only (used before any fill exists).
+  const HexBlock *dense(uint32_t base) const;
+  const std::map<uint32_t, HexBlock> &blocks() const { return blocks_; }
+  uint32_t lastBase() const;
+
+private:
+  HexBlock &block(uint32_t base);
+  std::map<uint32_t, HexBlock> blocks_;
+  std::map<uint64_t, FillRun> fills_;
+  std::map<uint32_t, HexBlock>::iterator last_;
+};
+
+uint8_t fill_byte(const FillGen &gen, const FillRun &run, uint64_t addr);
+
+// All state of one run.
+struct Run {
+  std::string progName = "fettle";
+  uint32_t unit = 1;
+  bool addressingSeen = false;
+  std::vector<InputFile> inputs;
+  std::vector<MaskSpec> masks;
+  std::vector<FindSpec> finds;
+  std::vector<SerialSpec> serials;
+  std::vector<StringSpec> strings;
+  std::vector<std::unique_ptr<FillSpec>> fills;
+  std::vector<ChecksumSpec> checksums;
+  bool haveStartSeg = false;
+  uint16_t cs = 0, ip = 0;
+  bool haveSla = false;
+  uint32_t sla = 0;
+  std::vector<uint32_t> breaks;
+  enum Format { INHX8M, INHX32, INHX032 } format = INHX32;
+  uint32_t recordLength = 16;
+  bool outputGiven = false;  // "-O..." seen
+  std::string output;        // empty with -O alone: no hex output
+  std::string logFile;
+  bool sizeFlag = false;
+  uint32_t sizeTotal = 0;
+  uint32_t badChecksums = 0;  // input records whose checksum failed
+  std::string log;            // log text, written out at the end
+  Image image;
+};
+
+extern Run *g;
+
+// Legend of the cell kinds.
+char kind_letter(uint8_t kind);
+const char *kind_name(uint8_t kind);  // null for a kind without a name
+
+// The byte used for a store of `data` at `addr` after every mask.
+uint8_t apply_masks(uint32_t addr, uint8_t data);
+void store_byte(uint8_t data, uint32_t addr, uint8_t kind);
+
+// Command line (options.cpp).
+void scan_args(int argc, char **argv);
+void apply_args(int argc, char **argv);
+
+// Input (hexin.cpp): reads one Intel HEX text into the image.
+void read_hex(InputFile &in, int index, const uint8_t *text, size_t length);
+void read_inputs();
+
+// Operations (ops.cpp).
+void run_operations();
+
+// Files written through a temporary beside the target (output.cpp).
+struct PendingFile {
+  std::string target, temp;
+  FILE *fp = nullptr;
+};
+bool pending_open(PendingFile &f, const std::string &target);
+bool pending_commit(PendingFile &f);
+void pending_discard(PendingFile &f);
+void discard_all_pending();
+
+// Output (output.cpp).
+void hex_records(FILE *fp);
+void log_memory_report(FILE *fp);
+void write_outputs(PendingFile *log);
+
+}  // namespace fettle

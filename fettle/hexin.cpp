@@ -1,0 +1,139 @@
+// The Intel HEX reader of fettle.  Each input is read whole into memory and
+// parsed from there, record by record: text up to a ':' is ignored, then
+// come pairs of hex digits (count, address, type, data, checksum).  Every
+// length is checked against the text before it is used; a malformed record
+// is a numbered message, never a read past the end.
+#include <cstring>
+#include <vector>
+
+#include "common/alert.h"
+#include "fettle/fettle.h"
+
+namespace fettle {
+
+namespace {
+
+int hex_digit(uint8_t c) {
+  if (c >= '0' && c <= '9') return c - '0';
+  if (c >= 'A' && c <= 'F') return c - 'A' + 10;
+  if (c >= 'a' && c <= 'f') return c - 'a' + 10;
+  return -1;
+}
+
+struct Cursor {
+  const uint8_t *text;
+  size_t length, pos;
+  // The next byte as two hex digits; -1 for anything else (end included).
+  int byte() {
+    if (length - pos < 2) return -1;
+    int hi = hex_digit(text[pos]), lo = hex_digit(text[pos + 1]);
+    if (hi < 0 || lo < 0) return -1;
+    pos += 2;
+    return hi << 4 | lo;
+  }
+};
+
+}  // namespace
+
+// record: ':' count addr-hi addr-lo type data{count} checksum
+void read_hex(InputFile &in, int index, const uint8_t *text, size_t length) {
+  Cursor c{text, length, 0};
+  const uint8_t kind = (uint8_t)((K_INPUT + index) | in.forced);
+  uint8_t data[255];
+  for (;;) {
+    const void *colon = c.pos < length ? memchr(text + c.pos, ':', length - c.pos) : nullptr;
+    if (!colon) {
+      msg(966, in.name);
+      return;
+    }
+    c.pos = (size_t)(static_cast<const uint8_t *>(colon) - text) + 1;
+    in.records++;
+
+    int head[4];
+    for (int &h : head) {
+      h = c.byte();
+      if (h < 0) {
+        msg(942, in.records, in.name);
+        return;
+      }
+    }
+    int count = head[0], type = head[3];
+    uint8_t sum = (uint8_t)(head[0] + head[1] + head[2] + head[3]);
+    for (int i = 0; i < count; i++) {
+      int b = c.byte();
+      if (b < 0) {
+        msg(942, in.records, in.name);
+        return;
+      }
+      data[i] = (uint8_t)b;
+      sum = (uint8_t)(sum + b);
+    }
+    int check = c.byte();
+    if (check < 0) {
+      msg(942, in.records, in.name);
+      return;
+    }
+    sum = (uint8_t)(sum + check);
+
+    // The record's own shape: a known type with the length it needs.
+    bool shapeOk = type == 0 || type == 1 || (type == 3 && count == 4) ||
+                   (type == 4 && count == 2) || (type == 5 && count == 4);
+    if (!shapeOk) {
+      msg(960, type, in.records, in.name);
+      return;
+    }
+    // A record whose checksum fails is corrupt: its data is not stored, and
+    // the run ends without output once every input has been read.  (When the
+    // user disabled the message, the data is taken as it stands.)
+    if (sum != 0 && msg(636, in.name, in.records)) {
+      g->badChecksums++;
+      if (type == 1) return;
+      continue;
+    }
+
+    in.cur = (in.cur & 0xFFFF0000u) | (uint32_t)(head[1] << 8 | head[2]);
+    switch (type) {
+    case 0:
+      for (int i = 0; i < count; i++) {
+        if (in.cur >= in.rstart && in.cur <= in.rend)
+          store_byte(data[i], in.cur + in.shift, kind);
+        in.cur++;
+      }
+      break;
+    case 1:
+      return;
+    case 3: {
+      uint16_t cs = (uint16_t)(data[0] << 8 | data[1]);
+      uint16_t ip = (uint16_t)(data[2] << 8 | data[3]);
+      if (g->haveStartSeg) {
+        if (cs != g->cs) msg(2059, "CS");
+        if (ip != g->ip) msg(2059, "IP");
+      }
+      g->haveStartSeg = true;
+      g->cs = cs;
+      g->ip = ip;
+      break;
+    }
+    case 4:
+      in.cur = (uint32_t)(data[0] << 8 | data[1]) << 16;
+      break;
+    default:  // 5: start linear address, not used
+      break;
+    }
+  }
+}
+
+void read_inputs() {
+  for (size_t i = 0; i < g->inputs.size(); i++) {
+    InputFile &in = g->inputs[i];
+    std::vector<uint8_t> text;
+    uint8_t buf[65536];
+    size_t got;
+    while ((got = fread(buf, 1, sizeof buf, in.fp)) > 0) text.insert(text.end(), buf, buf + got);
+    read_hex(in, (int)i, text.data(), text.size());
+    fclose(in.fp);
+    in.fp = nullptr;
+  }
+}
+
+}  // namespace fettle

@@ -1,0 +1,264 @@
+// The last stage of a fettle run: the image as Intel HEX (INHX8M, INHX32 or
+// INHX032), the size total and the log.  Files are written to a temporary
+// name beside their target and renamed over it when complete, so a failed
+// run never leaves a half-written file behind.
+#include <algorithm>
+#include <cerrno>
+#include <cstdlib>
+#include <cstring>
+#include <fcntl.h>
+#include <sys/stat.h>
+#include <unistd.h>
+
+#include "common/alert.h"
+#include "fettle/fettle.h"
+
+namespace fettle {
+
+// ---- files through a temporary --------------------------------------------------
+
+namespace {
+std::vector<PendingFile *> pending;
+}
+
+bool pending_open(PendingFile &f, const std::string &target) {
+  f.target = target;
+  std::string pattern = target + ".XXXXXX";
+  std::vector<char> name(pattern.begin(), pattern.end());
+  name.push_back(0);
+  int fd = mkstemp(name.data());
+  if (fd < 0) return false;
+  f.temp = name.data();
+  f.fp = fdopen(fd, "wb");
+  if (!f.fp) {
+    close(fd);
+    unlink(f.temp.c_str());
+    return false;
+  }
+  pending.push_back(&f);
+  return true;
+}
+
+bool pending_commit(PendingFile &f) {
+  bool ok = fflush(f.fp) == 0 && !ferror(f.fp);
+  ok = fclose(f.fp) == 0 && ok;
+  f.fp = nullptr;
+  if (!ok) return false;
+  // mkstemp creates the file readable by its owner only; give it the mode
+  // an ordinary new file would get.
+  mode_t mask = umask(0);
+  umask(mask);
+  chmod(f.temp.c_str(), 0666 & ~mask);
+  if (rename(f.temp.c_str(), f.target.c_str()) != 0) return false;
+  pending.erase(std::remove(pending.begin(), pending.end(), &f), pending.end());
+  return true;
+}
+
+void pending_discard(PendingFile &f) {
+  if (f.fp) fclose(f.fp);
+  f.fp = nullptr;
+  if (!f.temp.empty()) unlink(f.temp.c_str());
+  pending.erase(std::remove(pending.begin(), pending.end(), &f), pending.end());
+}
+
+void discard_all_pending() {
+  while (!pending.empty()) pending_discard(*pending.back());
+}
+
+// ---- Intel HEX ---------------------------------------------------------------------
+
+namespace {
+
+template <class... A> void put(FILE *fp, const char *format, const A &...a) {
+  const MsgArg args[] = {MsgArg(a)..., MsgArg()};
+  std::string text = msg_formatArgs(format, args, sizeof...(A));
+  fwrite(text.data(), 1, text.size(), fp);
+}
+
+const char kHex[] = "0123456789ABCDEF";
+
+inline char *put_byte(char *s, uint8_t b) {
+  *s++ = kHex[b >> 4];
+  *s++ = kHex[b & 15];
+  return s;
+}
+
+struct HexWriter {
+  FILE *fp = nullptr;
+  uint32_t lastUpper = 0;
+  bool wrote04 = false;
+  uint32_t recStart = 0;
+  uint8_t rec[128];
+  uint32_t recLen = 0;
+
+  void record(uint32_t count, uint32_t addr, uint8_t type, const uint8_t *bytes) {
+    char line[1 + 2 * (4 + 128 + 1) + 2];
+    char *s = line;
+    *s++ = ':';
+    uint8_t sum = (uint8_t)(count + (addr >> 8) + addr + type);
+    s = put_byte(s, (uint8_t)count);
+    s = put_byte(s, (uint8_t)(addr >> 8));
+    s = put_byte(s, (uint8_t)addr);
+    s = put_byte(s, type);
+    for (uint32_t i = 0; i < count; i++) {
+      s = put_byte(s, bytes[i]);
+      sum = (uint8_t)(sum + bytes[i]);
+    }
+    s = put_byte(s, (uint8_t)-sum);
+    *s++ = '\n';
+    fwrite(line, 1, (size_t)(s - line), fp);
+  }
+
+  void flush() {
+    if (!recLen) return;
+    uint32_t upper = recStart >> 16;
+    if (upper != lastUpper || (g->format == Run::INHX032 && !wrote04)) {
+      uint8_t value[2] = {(uint8_t)(upper >> 8), (uint8_t)upper};
+      record(2, 0, 4, value);
+      lastUpper = upper;
+      wrote04 = true;
+    }
+    record(recLen, recStart & 0xFFFF, 0, rec);
+    recLen = 0;
+  }
+
+  void add(uint32_t addr, uint8_t data, bool breakHere) {
+    if (recLen && (addr != recStart + recLen || (addr & 0xFFFF) == 0 || breakHere ||
+                   recLen >= g->recordLength))
+      flush();
+    if (!recLen) recStart = addr;
+    rec[recLen++] = data;
+  }
+};
+
+}  // namespace
+
+void hex_records(FILE *fp) {
+  HexWriter w;
+  w.fp = fp;
+  std::vector<uint32_t> breaks = g->breaks;
+  std::sort(breaks.begin(), breaks.end());
+  uint8_t data[BLOCK], attr[BLOCK];
+  uint32_t base;
+  uint64_t at = 0;
+  while (g->image.nextBlock(at, base)) {
+    if (g->format == Run::INHX8M && base >= 0x10000) break;
+    g->image.view(base, data, attr);
+    for (uint32_t i = 0; i < BLOCK; i++) {
+      if (kind_empty(attr[i])) {
+        w.flush();
+        continue;
+      }
+      uint32_t a = base + i;
+      w.add(a, data[i], !breaks.empty() && std::binary_search(breaks.begin(), breaks.end(), a));
+    }
+    at = (uint64_t)base + BLOCK;
+  }
+  w.flush();
+  if (g->haveSla) {
+    uint8_t v[4] = {(uint8_t)(g->sla >> 24), (uint8_t)(g->sla >> 16), (uint8_t)(g->sla >> 8),
+                    (uint8_t)g->sla};
+    w.record(4, 0, 5, v);
+  }
+  if (g->haveStartSeg) {
+    uint8_t v[4] = {(uint8_t)(g->cs >> 8), (uint8_t)g->cs, (uint8_t)(g->ip >> 8), (uint8_t)g->ip};
+    w.record(4, 0, 3, v);
+  }
+  fputs(":00000001FF\n", fp);
+}
+
+// ---- the log's memory report ------------------------------------------------------------
+
+void log_memory_report(FILE *fp) {
+  fwrite(g->log.data(), 1, g->log.size(), fp);
+  fputs("### Memory Usage ###", fp);
+  // Ranges of consecutive addresses per kind; addresses between blocks are
+  // unused and extend the unused ranges.
+  struct Range {
+    uint32_t first, last;
+  };
+  std::vector<Range> ranges[16];
+  int curKind = -1;
+  uint32_t curFirst = 0, curLast = 0;
+  auto visit = [&](int kind, uint32_t first, uint32_t last) {
+    if (kind == curKind && first == curLast + 1) {
+      curLast = last;
+      return;
+    }
+    if (curKind >= 0) ranges[curKind].push_back({curFirst, curLast});
+    curKind = kind;
+    curFirst = first;
+    curLast = last;
+  };
+  uint8_t data[BLOCK], attr[BLOCK];
+  uint32_t base;
+  uint64_t at = 0;
+  bool any = false;
+  uint64_t prevEnd = 0;
+  while (g->image.nextBlock(at, base)) {
+    if (any && base > prevEnd + 1) visit(K_UNUSED, (uint32_t)(prevEnd + 1), base - 1);
+    g->image.view(base, data, attr);
+    for (uint32_t i = 0; i < BLOCK; i++) visit(kind_of(attr[i]), base + i, base + i);
+    any = true;
+    prevEnd = (uint64_t)base + BLOCK - 1;
+    at = prevEnd + 1;
+  }
+  if (curKind >= 0) ranges[curKind].push_back({curFirst, curLast});
+  for (int k = 0; k < 16 && kind_name((uint8_t)k); k++) {
+    if (ranges[k].empty()) continue;
+    put(fp, "\n %s ranges:\n  ", kind_name((uint8_t)k));
+    for (const Range &r : ranges[k]) put(fp, "%Xh - %Xh\n  ", r.first, r.last);
+  }
+  if (g->sizeFlag) put(fp, "\nTotal data: %u (%Xh) bytes\n", g->sizeTotal, g->sizeTotal);
+  if (!g->checksums.empty()) {
+    fputs("\n### Checksum Reports ###\n", fp);
+    for (size_t i = 0; i < g->checksums.size(); i++) {
+      const ChecksumSpec &ck = g->checksums[i];
+      put(fp, " Checksum %i : (%Xh to %Xh) = 0x", (int)i, ck.start, ck.end);
+      for (uint8_t b : ck.result) {
+        char two[2];
+        put_byte(two, b);
+        fwrite(two, 1, 2, fp);
+      }
+      fputc('\n', fp);
+    }
+  }
+  fputs("\n### Hex Memory Map ###\n Legend:\n", fp);
+  for (int k = 0; k < 16 && kind_name((uint8_t)k); k++)
+    put(fp, "  %c = %s\n", kind_letter((uint8_t)k), kind_name((uint8_t)k));
+  at = 0;
+  char line[8 + 2 + BLOCK + 1];
+  while (g->image.nextBlock(at, base)) {
+    g->image.view(base, data, attr);
+    snprintf(line, sizeof line, "%08X: ", base);
+    for (uint32_t i = 0; i < BLOCK; i++) line[10 + i] = kind_letter(attr[i]);
+    line[10 + BLOCK] = '\n';
+    fwrite(line, 1, sizeof line, fp);
+    at = (uint64_t)base + BLOCK;
+  }
+}
+
+// ---- the end of the run --------------------------------------------------------------
+
+void write_outputs(PendingFile *log) {
+  static PendingFile hexFile;
+  if (!g->outputGiven) {
+    hex_records(stdout);
+  } else if (!g->output.empty()) {
+    if (!pending_open(hexFile, g->output)) msg(378, "temporary output", g->output);
+    hex_records(hexFile.fp);
+    if (!pending_commit(hexFile)) msg(378, "output", g->output);
+  }
+  if (g->sizeFlag) {
+    const MsgArg args[] = {MsgArg(g->sizeTotal), MsgArg(g->sizeTotal)};
+    std::string line = msg_formatArgs("Total data: %u (%Xh) bytes\n", args, 2);
+    fputs(line.c_str(), stdout);
+  }
+  fflush(stdout);
+  if (log) {
+    log_memory_report(log->fp);
+    if (!pending_commit(*log)) msg(378, "logfile", g->logFile);
+  }
+}
+
+}  // namespace fettle
