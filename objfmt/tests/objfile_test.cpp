@@ -103,11 +103,11 @@ TEST(ObjByteOrder, BigAndLittle) {
 
 TEST(ObjIdentRecord, BothOrdersAndVersion) {
   ObjBody b;
-  ASSERT_TRUE(obj_buildIdent(b, ByteOrder::big(), "VYK16F84", true, 3, 11));
+  ASSERT_TRUE(obj_buildIdent(b, ByteOrder::big(), "VYK14B2", true, 3, 11));
   ObjIdent id;
   ASSERT_TRUE(obj_parseIdent(b.span(), id));
   EXPECT_EQ(id.order, ByteOrder::big());
-  EXPECT_EQ(id.machine, "VYK16F84");
+  EXPECT_EQ(id.machine, "VYK14B2");
   EXPECT_TRUE(id.hasVersion);
   EXPECT_EQ(id.major, 3);
   EXPECT_EQ(id.minor, 11);

@@ -45,7 +45,7 @@ def basic():
     expr = (b"\x10" + s("text") + b"\x03" + u32(3) + b"\x20" + s("_tab") + b"\x04"
             + b"\x05" + b"\x01" + b"\0")
     data = bytes(range(0x30, 0x30 + 18))
-    return (ident("VYK16F877")
+    return (ident("VYK14A1")
             + rec(2, u16(0x0010) + s("text"))
             + rec(2, u16(0x2010) + s(""))
             + sym([(0x12, 0x10, "text", "_main"), (0, 0x16, "", "_tab"),
@@ -62,7 +62,7 @@ def records():
     """One record of every other kind the dumper prints."""
     key = b"\x13" + s("bank") + b"\x20" + s("x") + b"\x03" + u32(0x7F) + b"\x12"
     bitf = b"\x03" + u32(1) + b"\x03" + u32(2) + b"\x03" + u32(3) + b"\x0f\0"
-    return (ident("VYK16F84A", (3, 5))
+    return (ident("VYK14B2", (3, 5))
             + rec(8, u32(0x100) + u16(2) + u16(0) + bytes([1, 2, 0, 0]) + s("bss") + s("BANK0")
                   + s("data"))
             + rec(23, bytes([13]) + u16(0x00C0) + u32(0x20) + u32(0x70) + bytes([1, 1])
@@ -91,7 +91,7 @@ def records():
 
 def bigendian():
     """A big-endian object: every multi-byte field follows the IDENT orders."""
-    return (ident("VYK18F452", big=True)
+    return (ident("VYK18C3", big=True)
             + sym([(0x1234, 0x10, "text", "_be")], big=True)
             + rec(1, u32(0x102, big=True) + s("text") + b"\xAA\xBB")
             + END)
@@ -135,7 +135,7 @@ def noend():
 
 def lib_a():
     """A module defining _a and referencing _b."""
-    return (ident("VYK16F877")
+    return (ident("VYK14A1")
             + sym([(0, 0x10, "text", "_a"), (0, 0x16, "", "_b"), (1, 0x07, "text", "loc")])
             + rec(1, u32(0) + s("text") + b"\x01\x02")
             + END)
@@ -143,7 +143,7 @@ def lib_a():
 
 def lib_b():
     """A module defining _b and a common _buf, with an absolute reservation."""
-    return (ident("VYK16F877")
+    return (ident("VYK14A1")
             + sym([(0, 0x10, "text", "_b"), (4, 0x12, "", "_buf")])
             + rec(20, bytes([1]) + u32(0x20) + u32(1) + s("_PORTA") + bytes([1]) + u32(0x21)
                   + u32(1) + s(""))
@@ -152,16 +152,16 @@ def lib_b():
 
 def lib_c():
     """A module that only references: it defines no symbols."""
-    return ident("VYK16F877") + sym([(0, 0x16, "", "_main")]) + END
+    return ident("VYK14A1") + sym([(0, 0x16, "", "_main")]) + END
 
 
 def lib_main():
-    return ident("VYK16F877") + sym([(0, 0x10, "text", "_main"), (0, 0x16, "", "_a")]) + END
+    return ident("VYK14A1") + sym([(0, 0x10, "text", "_main"), (0, 0x16, "", "_a")]) + END
 
 
 def lib_bigident():
     """A module whose IDENT byte orders differ from the others'."""
-    return ident("VYK16F877", big=True) + sym([(0, 0x10, "text", "_z")], big=True) + END
+    return ident("VYK14A1", big=True) + sym([(0, 0x10, "text", "_z")], big=True) + END
 
 
 def main():
