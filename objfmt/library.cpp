@@ -143,6 +143,7 @@ const uint8_t lib_scrambleTable[32] = {
 };
 
 void LibScrambler::apply(uint8_t *data, size_t n) {
+  if (n == 0) return;
   size_t i = 0;
   if (!pastNewline_) {
     const void *nl = std::memchr(data, '\n', n);

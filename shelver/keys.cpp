@@ -9,7 +9,6 @@
 #include <cerrno>
 #include <cstdio>
 #include <cstring>
-#include <strings.h>
 
 #include "common/alert.h"
 #include "shelver/io.h"
@@ -27,16 +26,25 @@ std::string compareName(const LibRun &run, const ModuleName &m) {
   return run.lastComponent ? std::string(baseName(m.name)) : m.name;
 }
 
-// The position of the module name that names an entry, searched from the
-// last name to the first; -1 when none does.  Sets that name's found flag.
+std::string lowered(std::string s) {
+  for (char &c : s)
+    if (c >= 'A' && c <= 'Z') c = static_cast<char>(c - 'A' + 'a');
+  return s;
+}
+
+// The position of the module name that names an entry, compared without
+// regard to ASCII case; of equal names the last one given matches.  -1 when
+// none does.  Sets that name's found flag.
 long findModule(LibRun &run, const std::string &entry) {
-  for (size_t i = run.modules.size(); i-- > 0;) {
-    if (strcasecmp(compareName(run, run.modules[i]).c_str(), entry.c_str()) == 0) {
-      run.modules[i].found = true;
-      return static_cast<long>(i);
-    }
+  if (!run.indexed) {
+    for (size_t i = 0; i < run.modules.size(); i++)
+      run.moduleIndex[lowered(compareName(run, run.modules[i]))] = i;
+    run.indexed = true;
   }
-  return -1;
+  auto it = run.moduleIndex.find(lowered(entry));
+  if (it == run.moduleIndex.end()) return -1;
+  run.modules[it->second].found = true;
+  return static_cast<long>(it->second);
 }
 
 // The body of an existing entry; the library must hold every body.

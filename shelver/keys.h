@@ -6,6 +6,7 @@
 #include <cstdint>
 #include <ctime>
 #include <string>
+#include <unordered_map>
 #include <vector>
 
 #include "objfmt/library.h"
@@ -34,6 +35,10 @@ struct LibRun {
   uint32_t stamp = 0;
 
   std::vector<ModuleName> modules;
+  // Lower-cased compared name -> position of the last module name that has
+  // it (built on first use).
+  std::unordered_map<std::string, size_t> moduleIndex;
+  bool indexed = false;
 };
 
 // Opens the library for the key (reads it, walks its directory, takes the

@@ -57,7 +57,8 @@ TEST(ObjFraming, DamagedInput) {
     EXPECT_EQ(r.next(rec), c.want);
   }
   // Type is checked before length (the dumper reports the type).
-  ObjReader r(std::vector<uint8_t>{0xFF, 0xFF, 0});
+  const std::vector<uint8_t> bad = {0xFF, 0xFF, 0};
+  ObjReader r(bad);
   ObjRecord rec;
   EXPECT_EQ(r.next(rec), ObjRead::BadType);
 }

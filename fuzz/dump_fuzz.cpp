@@ -1,0 +1,37 @@
+// Fuzz harness of the dumper's record printer: every record the reader
+// accepts is printed (to /dev/null) with the byte orders and versions that
+// earlier records set.  The printer is part of the dump program rather than
+// a library, so its source is compiled in here.  A fatal message throws back
+// to the harness instead of ending the process.
+#include <cstddef>
+#include <cstdint>
+#include <cstdio>
+
+#include "common/alert.h"
+#include "dump/records.cpp"
+
+namespace {
+struct FatalMessage {};
+void throwOnExit(int) { throw FatalMessage{}; }
+}  // namespace
+
+extern "C" int LLVMFuzzerTestOneInput(const uint8_t *data, size_t size) {
+  static FILE *sink = [] {
+    msg_setExitHook(throwOnExit);
+    msg_setOutputHook([](const char *) {});
+    return std::fopen("/dev/null", "w");
+  }();
+  DumpState st;
+  st.out = sink;
+  st.verbose = size & 1;
+  ObjReader r(data, size, OBJ_BUFFER_SIZE);
+  ObjRecord rec;
+  try {
+    while (r.next(rec) == ObjRead::Record) {
+      dump_record(st, rec);
+      if (rec.type == REC_END) break;
+    }
+  } catch (const FatalMessage &) {
+  }
+  return 0;
+}
