@@ -15,7 +15,8 @@
 #include <vector>
 
 #include "common/alert.h"
-#include "dump/args.h"
+#include "common/args.h"
+#include "common/kvinstdir.h"
 #include "dump/records.h"
 
 namespace {
@@ -92,7 +93,8 @@ void dumpFile(DumpState &st, const std::string &name) {
 int main(int argc, char **argv) {
   msg_setAppName("dump");
   msg_setExitHook(cleanup);
-  std::vector<std::string> args = dump_collectArgs(argc, argv);
+  osdep_passArgs(&argc, &argv, "dump");
+  std::vector<std::string> args(argv + 1, argv + argc);
 
   DumpState st;
   std::vector<std::string> files;
@@ -104,7 +106,7 @@ int main(int argc, char **argv) {
     } else if (a[1] == 'O' || a[1] == 'o') {
       if (a.size() > 2) openOutput(a.substr(2));
     } else if (strcasecmp(a.c_str(), "--ver") == 0) {
-      dump_printVersion();
+      version_print();
       cleanup(0);
     } else if (strncasecmp(a.c_str(), "--kvdebug=", 10) == 0) {
       // Debug tracing is accepted; nothing of the dumper is traced.

@@ -72,7 +72,7 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t *data, size_t size) {
   lib_readsAsObject(bytes);
 
   LibraryImage image;
-  if (lib_readDirectory(bytes, image) == LibRead::Ok) lib_holdsOnlyIntermediate(bytes, image);
+  lib_readDirectory(bytes, image);
 
   std::vector<uint8_t> copy(data, data + size);
   LibScrambler s;

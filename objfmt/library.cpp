@@ -124,18 +124,6 @@ bool lib_readsAsObject(std::span<const uint8_t> bytes) {
   return false;
 }
 
-bool lib_isObjectFile(std::string_view name, std::span<const uint8_t> bytes) {
-  return (lib_endsWithNoCase(name, ".obj") || lib_endsWithNoCase(name, ".o")) &&
-         lib_readsAsObject(bytes);
-}
-
-bool lib_holdsOnlyIntermediate(std::span<const uint8_t> file, const LibraryImage &image) {
-  if (image.entries.empty() || image.bodiesEnd > file.size()) return false;
-  for (const LibraryDirectoryEntry &e : image.entries)
-    if (lib_readsAsObject(file.subspan(e.bodyOffset, e.length))) return false;
-  return true;
-}
-
 // ---- scrambling ---------------------------------------------------------------
 const uint8_t lib_scrambleTable[32] = {
     0x5A, 0xC3, 0x17, 0x8E, 0x2B, 0xF4, 0x61, 0x9D, 0x3C, 0xA7, 0x05, 0xDB, 0x72, 0x4E, 0xB9, 0x10,

@@ -76,12 +76,6 @@ bool lib_endsWithNoCase(std::string_view s, std::string_view suffix);
 inline bool lib_isSyntanName(std::string_view name) { return lib_endsWithNoCase(name, ".syntan"); }
 // True when the bytes read as object records up to an END record.
 bool lib_readsAsObject(std::span<const uint8_t> bytes);
-// A file identified as an object file: an ".o" or ".obj" name whose bytes
-// read as object records.
-bool lib_isObjectFile(std::string_view name, std::span<const uint8_t> bytes);
-// True when the library has modules and none of their bodies reads as an
-// object module (a library of intermediate-code modules only).
-bool lib_holdsOnlyIntermediate(std::span<const uint8_t> file, const LibraryImage &image);
 
 // ---- scrambling of intermediate-code bodies ----------------------------------
 // The one scramble table: every writer and reader of scrambled bodies uses it.

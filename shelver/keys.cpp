@@ -11,6 +11,7 @@
 #include <cstring>
 
 #include "common/alert.h"
+#include "common/fileutils.h"
 #include "shelver/io.h"
 #include "shelver/obj.h"
 
@@ -143,7 +144,7 @@ void lib_open(LibRun &run, char key) {
     run.intermediateKind = true;
   else if (lib_endsWithNoCase(run.libName, ".a"))
     run.intermediateKind =
-        run.syntanInputs || (run.exists && lib_holdsOnlyIntermediate(run.file, run.image));
+        run.syntanInputs || (run.exists && fileid_is_library(run.libName.c_str()) == 2);
 }
 
 void key_replace(LibRun &run) {

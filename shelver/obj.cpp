@@ -1,6 +1,7 @@
 // The librarian's reading of module files.
 #include "shelver/obj.h"
 
+#include "common/fileutils.h"
 #include "shelver/io.h"
 
 void obj_readModule(const std::string &path, LibIdentState &ident, ModuleFile &m) {
@@ -16,5 +17,6 @@ void obj_readModule(const std::string &path, LibIdentState &ident, ModuleFile &m
   if (s == LibScan::TooManySymbols) lib_fail(LIB_BAD, "Too many symbols in %s", path.c_str());
   if (s != LibScan::Ok) lib_badFormat(path, lib_scanFailureText(s, m.scan));
   if (!m.scan.defines) lib_warning("module %s defines no symbols", path.c_str());
-  m.isObjectFile = lib_isObjectFile(path, m.bytes);
+  // Identified by the support library as an object file: never scrambled.
+  m.isObjectFile = fileid_is_kind(fileid(path.c_str()), 0x10020) != 0;
 }

@@ -192,9 +192,6 @@ TEST(LibSymbols, TooManySymbols) {
 TEST(LibKinds, NamesAndContents) {
   EXPECT_TRUE(lib_isSyntanName("X.SYNTAN"));
   EXPECT_FALSE(lib_isSyntanName("x.syntan.obj"));
-  std::vector<uint8_t> obj = object(ByteOrder::little(), {});
-  EXPECT_TRUE(lib_isObjectFile("a.OBJ", obj));
-  EXPECT_TRUE(lib_isObjectFile("a.o", obj));
-  EXPECT_FALSE(lib_isObjectFile("a.syntan", obj));
-  EXPECT_FALSE(lib_isObjectFile("a.obj", bytesOf("Version\n")));
+  EXPECT_TRUE(lib_readsAsObject(object(ByteOrder::little(), {})));
+  EXPECT_FALSE(lib_readsAsObject(bytesOf("Version\n")));
 }
