@@ -12,6 +12,8 @@
 #include "common/alert.h"
 
 #include "common/hash.h"
+#include "common/osdep.h"
+#include "common/registry.h"
 #include "common/safealloc.h"
 #include "common/stringcache.h"
 #include "common/vector.h"
@@ -395,14 +397,10 @@ int typed(uint32_t number, const char *kind, const char *format, const MsgArg *a
 
 // The running program's own path.
 std::string programPath() {
-  char buf[PATH_MAX];
-  ssize_t n = ::readlink("/proc/self/exe", buf, sizeof buf - 1);
-  if (n <= 0) return "";
-  return std::string(buf, static_cast<size_t>(n));
-}
-
-void removeBuiltinCopy() {
-  if (!st().builtinCopy.empty()) ::unlink(st().builtinCopy.c_str());
+  char *p = osdep_progPath();
+  std::string path = p ? p : "";
+  std::free(p);
+  return path;
 }
 
 bool writeAll(int fd, const unsigned char *p, size_t n) {
@@ -417,19 +415,22 @@ bool writeAll(int fd, const unsigned char *p, size_t n) {
 }
 
 // The built-in catalogue as a file: the temporary copy made earlier when it
-// still exists, else a fresh copy.  The copy is only ever created anew
-// (O_EXCL), never written through a name that something else now occupies.
+// still exists, else the bytes written again.  A vanished copy is created
+// anew only with O_EXCL, and the first copy is a registered temporary file
+// (removed at exit), so nothing is ever written through a name that
+// something else has taken meanwhile.
 const char *builtinCopyPath() {
   State &s = st();
   if (!s.builtinCopy.empty() && fileExists(s.builtinCopy.c_str())) return s.builtinCopy.c_str();
   int fd = -1;
-  if (!s.builtinCopy.empty()) fd = ::open(s.builtinCopy.c_str(), O_WRONLY | O_CREAT | O_EXCL, 0600);
+  if (!s.builtinCopy.empty()) fd = ::open(s.builtinCopy.c_str(), O_WRONLY | O_CREAT | O_EXCL | O_NOFOLLOW, 0600);
   if (fd < 0) {
-    char name[] = "/tmp/kvXXXXXXX";
-    fd = ::mkstemp(name);
-    if (fd < 0) return nullptr;
-    if (s.builtinCopy.empty()) std::atexit(removeBuiltinCopy);
+    char *name = osdep_tmpFile();
+    if (!name) return nullptr;
+    fd = ::open(name, O_WRONLY | O_TRUNC | O_NOFOLLOW);
     s.builtinCopy = name;
+    std::free(name);
+    if (fd < 0) return nullptr;
   }
   bool ok = writeAll(fd, kv8_builtin_catalogue, kv8_builtin_catalogue_len);
   ok = ::close(fd) == 0 && ok;
@@ -454,6 +455,9 @@ void reportMalformed(uint32_t lineNo, const char *path) {
 const char *msg_file_path() {
   const MsgArg code(msg_languageCode(msg_systemLanguage()));
   std::string name = msg_formatArgs(kCatalogueName, &code, 1);
+  // The installation's data directory.
+  if (const char *installed = reg_mkpath(REG_DAT, name.c_str()))
+    if (fileExists(installed)) return intern(installed);
   // The family directory above the program's own bin directory.
   std::string prog = programPath();
   size_t slash = prog.rfind('/');

@@ -123,7 +123,13 @@ std::string msg_formatArgs(const char *format, const MsgArg *args, size_t nargs)
   std::string out;
   if (!format) return out;
   size_t next = 0;
+  size_t positional = 0;  // the argument of a "%N$" conversion, else 0
   auto take = [&](MsgArg &a) {
+    if (positional) {
+      bool have = positional <= nargs;
+      a = have ? args[positional - 1] : MsgArg();
+      return have;
+    }
     if (next < nargs) {
       a = args[next++];
       return true;
@@ -140,12 +146,25 @@ std::string msg_formatArgs(const char *format, const MsgArg *args, size_t nargs)
       p += n;
       continue;
     }
+    positional = 0;
     const char *start = p++;
     if (*p == '\0') break;  // a '%' that ends the text ends it
     if (*p == '%') {
       out += '%';
       ++p;
       continue;
+    }
+    // "%N$": the conversion takes argument N (translated texts reorder
+    // their arguments this way).
+    size_t explicitArg = 0;
+    {
+      const char *q = p;
+      size_t n = 0;
+      while (*q >= '0' && *q <= '9' && n < 100000) n = n * 10 + static_cast<size_t>(*q++ - '0');
+      if (q != p && *q == '$' && n > 0) {
+        explicitArg = n;
+        p = q + 1;
+      }
     }
     Spec sp;
     size_t nf = 0;
@@ -200,6 +219,7 @@ std::string msg_formatArgs(const char *format, const MsgArg *args, size_t nargs)
     if (conv == '\0') break;
     ++p;
     MsgArg a;
+    positional = explicitArg;  // only the conversion's own argument
     switch (conv) {
     case 'd':
     case 'i': {

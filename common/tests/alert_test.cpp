@@ -264,6 +264,7 @@ TEST(MsgFormat, Conversions) {
       {"%s%s%s%n", {}, ""},
       {"%d and %s", {1}, "1 and "},
       {"%s", {static_cast<const char *>(nullptr)}, "(null)"},
+      {"%2$s %1$s|%3$d", {"a", "b"}, "b a|"},  // translations reorder; no argument 3
   };
   for (const Case &c : cases)
     EXPECT_EQ(msg_formatArgs(c.format, c.args.data(), c.args.size()), c.expect) << c.format;
