@@ -4,6 +4,8 @@
 
 #include <gtest/gtest.h>
 
+#include "common/vector.h"
+
 #include <cstdlib>
 #include <fstream>
 #include <sstream>
@@ -45,6 +47,55 @@ TEST(BuiltinCatalogue, UsedWhenNoFileIsInstalled) {
   EXPECT_EQ(r->kind, MSG_KIND_ERROR);
   EXPECT_STREQ(r->text, "argument too long");
   free(r);
+}
+
+std::string out;
+void capture(const char *line) { out += line; }
+
+// Every entry of the shipped file is well formed and in ascending order, the
+// header is the 16 documented comment lines, and the file reads without a
+// single malformed-line report.
+TEST(BuiltinCatalogue, ShippedFileIsWellFormed) {
+  const char *src = std::getenv("KV8_TEST_SRCDIR");
+  ASSERT_NE(src, nullptr);
+  std::string path = std::string(src) + "/../data/dat/en_msgs.txt";
+  std::istringstream lines(readFile(path));
+  std::string line;
+  int number = 0, header = 0, entries = 0;
+  for (int i = 1; std::getline(lines, line); ++i) {
+    if (i <= 16) {
+      EXPECT_EQ(line.rfind('#', 0), 0u) << "header line " << i;
+      ++header;
+      continue;
+    }
+    ASSERT_NE(line.rfind('#', 0), 0u) << "line " << i;
+    size_t t1 = line.find('\t'), t2 = line.find('\t', t1 + 1);
+    ASSERT_NE(t2, std::string::npos) << "line " << i << ": " << line;
+    int n = std::stoi(line.substr(0, t1));
+    EXPECT_GT(n, number) << "line " << i << " is out of order";
+    EXPECT_LT(n, 10001);
+    std::string type = line.substr(t1 + 1, t2 - t1 - 1);
+    EXPECT_TRUE(type == "E" || type == "F" || type == "M" ||
+                (type.find_first_not_of("-0123456789") == std::string::npos && std::stoi(type) >= -9 &&
+                 std::stoi(type) <= 9))
+        << "line " << i << ": type " << type;
+    EXPECT_GT(line.size(), t2 + 1) << "line " << i << " has no text";
+    EXPECT_LT(line.size(), 255u) << "line " << i << " is longer than the reader takes";
+    number = n;
+    ++entries;
+  }
+  EXPECT_EQ(header, 16);
+  msg_setOutputHook(capture);
+  uint32_t highest = 0;
+  Vector *cat = msg_parseCatalogue(path.c_str(), &highest);
+  msg_setOutputHook(nullptr);
+  ASSERT_NE(cat, nullptr);
+  EXPECT_EQ(out, "");
+  EXPECT_EQ(highest, static_cast<uint32_t>(number));
+  uint32_t stored = 0;
+  for (uint32_t i = 0; i < vec_size(cat); ++i) stored += vec_elementAt(cat, i) != nullptr;
+  EXPECT_EQ(stored, static_cast<uint32_t>(entries));
+  msg_freeCatalogue(cat);
 }
 
 }  // namespace
