@@ -15,6 +15,7 @@
 #include <vector>
 
 #include "common/alert.h"
+#include "common/kvdebug.h"
 #include "common/args.h"
 #include "common/kvinstdir.h"
 #include "dump/records.h"
@@ -28,6 +29,7 @@ FILE *g_out = nullptr;
 
 void cleanup(int status) {
   std::fflush(stdout);
+  kvdebug_finish();
   if (g_out) {
     std::fclose(g_out);
     g_out = nullptr;
@@ -63,6 +65,7 @@ void finishOutput() {
     std::remove(g_outTemp.c_str());
     msg(378, "output", g_outName);
   }
+  kvdebug_zipAddFile(g_outName.c_str());
 }
 
 // Prints one input file; an empty name reads standard input.
@@ -85,7 +88,10 @@ void dumpFile(DumpState &st, const std::string &name) {
     dump_record(st, rec);
     if (rec.type == REC_END) break;
   }
-  if (in != stdin) std::fclose(in);
+  if (in != stdin) {
+    std::fclose(in);
+    kvdebug_zipAddFile(name.c_str());
+  }
 }
 
 }  // namespace
@@ -93,6 +99,7 @@ void dumpFile(DumpState &st, const std::string &name) {
 int main(int argc, char **argv) {
   msg_setAppName("dump");
   msg_setExitHook(cleanup);
+  kvdebug_setProgramLabel("dump");
   osdep_passArgs(&argc, &argv, "dump");
   std::vector<std::string> args(argv + 1, argv + argc);
 
@@ -109,11 +116,12 @@ int main(int argc, char **argv) {
       version_print();
       cleanup(0);
     } else if (strncasecmp(a.c_str(), "--kvdebug=", 10) == 0) {
-      // Debug tracing is accepted; nothing of the dumper is traced.
+      kvdebug_parse(a.c_str());
     } else if (a[1] == '-') {
       st.verbose = true;
     }
   }
+  kvdebug_printArgv(argc - 1, argv + 1);
   if (files.empty()) files.push_back("l.obj");
   if (g_out) st.out = g_out;
 
