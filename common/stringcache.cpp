@@ -10,6 +10,7 @@
 #include "common/adtcheck.h"
 #include "common/alert.h"
 #include "common/hash.h"
+#include "common/osdep.h"
 #include "common/safealloc.h"
 #include "common/vector.h"
 
@@ -372,11 +373,13 @@ const char *cache_pathJoin(const char *dir, const char *name) {
   return join3(dir, ld, "/", dir[ld - 1] == '/' ? 0 : 1, name, strlen(name));
 }
 
-// This host separates paths with '/': a path that starts with a drive letter
-// and a colon is kept as it is, any other has its backslashes turned round.
+// On a host that separates paths with '/' a path that starts with a drive
+// letter and a colon is kept as it is, any other has its backslashes turned
+// round; a host whose separator is the backslash keeps every path.
 const char *cache_slashPath(const char *path) {
   if (!path || !*path) return path;
   size_t len = strlen(path);
+  if (osdep_osCode() & OSDEP_HOST_BACKSLASH) return intern_n(path, len);
   if (isalpha((unsigned char)path[0]) && path[1] == ':') return intern_n(path, len);
   char *buf = scratch(len + 1);
   for (size_t i = 0; i <= len; i++) buf[i] = path[i] == '\\' ? '/' : path[i];
@@ -385,6 +388,14 @@ const char *cache_slashPath(const char *path) {
 
 const char *cache_slashPathJoin(const char *a, const char *b) {
   return cache_pathJoin(cache_slashPath(a), cache_slashPath(b));
+}
+
+const char *cache_absolutePath(const char *path) {
+  char *abs = osdep_absolutePath(path);
+  if (!abs) return nullptr;
+  const char *r = cache_string(abs);
+  free(abs);
+  return r;
 }
 
 const char *cache_replaceExtension(const char *name, const char *ext) {

@@ -65,6 +65,9 @@ const char *cache_dirname(const char *path);  // null when there is no '/'
 const char *cache_pathJoin(const char *dir, const char *name);
 const char *cache_slashPath(const char *path);  // backslashes become '/'
 const char *cache_slashPathJoin(const char *a, const char *b);
+// The absolute, normalised form of the path (joined to the current directory
+// when relative).
+const char *cache_absolutePath(const char *path);
 const char *cache_replaceExtension(const char *name, const char *ext);
 const char *cache_stripExtension(const char *path);
 const char *cache_addExtension(const char *name, const char *ext);

@@ -9,6 +9,7 @@
 #include "common/alert.h"
 #include "common/contrack.h"
 #include "common/freecache.h"
+#include "common/osdep.h"
 #include "common/safealloc.h"
 
 namespace {
@@ -261,7 +262,7 @@ void vec_removeAll(Vector *p) {
 void vec_sort(Vector *p, VectorCompare compare) {
   ADT_CHECK(p != nullptr, "p != NULL");
   if (p->count < 2) return;
-  qsort(p->data, p->count, sizeof(void *), compare);
+  osdep_qsort(p->data, p->count, sizeof(void *), compare);
 }
 
 void vec_iterReset(Vector *p) {

@@ -158,6 +158,10 @@ TEST(StringCache, Paths) {
   EXPECT_EQ(cache_hasPrefix("--chip", "-"), 1);
   EXPECT_EQ(cache_hasPrefixNoCase("x", "xy"), 0);
   EXPECT_EQ(cache_afterPrefix("abc", nullptr), nullptr);
+  EXPECT_STREQ(cache_absolutePath("/a/./b/../c"), "/a/c");
+  const char *rel = cache_absolutePath("x.c");
+  EXPECT_EQ(rel[0], '/');
+  EXPECT_TRUE(cache_hasSuffix(rel, "/x.c"));
 }
 
 // Interning off and the limit act on later calls; each case runs in a child
