@@ -218,8 +218,10 @@ void osdep_qsort(void *base, uint32_t count, uint32_t size,
     memcpy(pivot, a + (size_t)((lo + hi) / 2) * size, size);
     int64_t i = lo, j = hi;
     while (i <= j) {
-      while (compare(a + (size_t)i * size, pivot) < 0) ++i;
-      while (compare(pivot, a + (size_t)j * size) < 0) --j;
+      // The bounds only matter for a comparison that is not a consistent
+      // order; with one the pivot's value stops both scans.
+      while (i < hi && compare(a + (size_t)i * size, pivot) < 0) ++i;
+      while (j > lo && compare(pivot, a + (size_t)j * size) < 0) --j;
       if (i <= j) {
         if (i != j) {
           char *x = a + (size_t)i * size, *y = a + (size_t)j * size;
