@@ -1,7 +1,9 @@
 // Fuzzes the message-catalogue reader: the input is written to a temporary
-// file and parsed as a catalogue.  Reports of malformed lines are discarded;
-// a path that would end the program returns here instead.
+// file and parsed as a catalogue, and every text read is expanded with a few
+// typed arguments, as the printer would.  Reports of malformed lines are
+// discarded; a path that would end the program returns here instead.
 #include "common/alert.h"
+#include "common/vector.h"
 
 #include <fcntl.h>
 #include <unistd.h>
@@ -47,7 +49,13 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t *data, size_t size) {
   close(fd);
   if (setjmp(back) == 0) {
     uint32_t highest = 0;
-    if (Vector *v = msg_parseCatalogue(path, &highest)) msg_freeCatalogue(v);
+    if (Vector *v = msg_parseCatalogue(path, &highest)) {
+      const MsgArg args[] = {MsgArg("text"), MsgArg(-7), MsgArg(3.5), MsgArg(42u)};
+      for (uint32_t i = 0; i < vec_size(v); ++i)
+        if (auto *r = static_cast<const MessageRecord *>(vec_elementAt(v, i)))
+          (void)msg_formatArgs(r->text, args, i % 5);
+      msg_freeCatalogue(v);
+    }
   }
   return 0;
 }

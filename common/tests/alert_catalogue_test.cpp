@@ -38,7 +38,8 @@ const std::string kFixture =
     "13\tE  two blanks\n"                        // 14
     "14\tE\t" + kLong + "\n"                     // 15 and 16: read as two lines
     "917\tE\targument too long\n"                // 17
-    "20\tE\tout of order\n";                     // 18
+    "15\tE\t%s%s%s%n%999999999d%\n"              // 18 hostile text
+    "20\tE\tout of order\n";                     // 19
 
 void writeFile(const std::string &path, const std::string &text) {
   std::ofstream f(path, std::ios::binary);
@@ -133,6 +134,14 @@ TEST_F(Catalogue, UnknownKindPrintsAsWarningUnfilteredAndUncounted) {
   EXPECT_EQ(out, "(6) odd type 4 (warning)\n");
   EXPECT_EQ(msg_warningCount(), warnings);
   EXPECT_EQ(msg_errorCount(), errors);
+}
+
+TEST_F(Catalogue, HostileTextPrintsSafely) {
+  EXPECT_EQ(msg(15), 1);
+  EXPECT_EQ(out, "(15) \n");
+  out.clear();
+  EXPECT_EQ(msg(15, "a", 7), 1);
+  EXPECT_EQ(out, "(15) a7\n");
 }
 
 TEST_F(Catalogue, WarningLevels) {
