@@ -2,8 +2,10 @@
 // program paths inside temporary installation trees.
 #include "common/kvinstdir.h"
 
+#include <dirent.h>
 #include <gtest/gtest.h>
 #include <sys/stat.h>
+#include <sys/wait.h>
 #include <unistd.h>
 
 #include <cstdlib>
@@ -12,6 +14,7 @@
 #include <string>
 
 #include "common/alert.h"
+#include "common/kvdebug.h"
 #include "common/osdep.h"
 #include "common/registry.h"
 
@@ -160,14 +163,6 @@ TEST(Version, ReleaseTextAndBanner) {
 // KV8_OSDEP_PROBE set to a result file; the copy then reports what it derived
 // from its own path.
 
-#include <sys/wait.h>
-#include <unistd.h>
-
-#include <fstream>
-#include <sstream>
-
-#include "common/osdep.h"
-
 namespace {
 
 TEST(InstalledProbe, Report) {
@@ -217,6 +212,53 @@ TEST(InstalledProbe, FindsItsInstallationFromItsOwnPath) {
   std::string other = root + "/other";
   EXPECT_EQ(runCopyAt(other + "/tools/bin"),
             "prog " + other + "/tools/bin/probe\nver <none>\ndat <none>\n");
+}
+
+}  // namespace
+
+// ---- traces of the derivation ------------------------------------------------------
+
+namespace {
+
+TEST_F(InstDir, DecisionsAreTraced) {
+  mk("v/vyk/bin");
+  std::string traceDir = mk("trace");
+  std::string prog = root + "/v/vyk/bin/drover";
+  fflush(stdout);
+  pid_t pid = fork();
+  if (pid == 0) {
+    if (chdir(traceDir.c_str()) != 0) _exit(2);
+    kvdebug_parse("--kvdebug=on");
+    set_kvinstall_paths(prog.c_str());
+    set_kvinstall_paths((root + "/v/lib/drover").c_str());
+    reg_set_path(REG_DAT, (root + "/missing").c_str());
+    kvdebug_finish();
+    _exit(0);
+  }
+  int st = 0;
+  waitpid(pid, &st, 0);
+  ASSERT_TRUE(WIFEXITED(st) && WEXITSTATUS(st) == 0);
+  std::string text;
+  DIR *d = opendir(traceDir.c_str());
+  ASSERT_NE(d, nullptr);
+  while (dirent *e = readdir(d)) {
+    if (e->d_name[0] == '.') continue;
+    std::ifstream in(traceDir + "/" + e->d_name);
+    std::stringstream ss;
+    ss << in.rdbuf();
+    text += ss.str();
+  }
+  closedir(d);
+  for (std::string want : {
+           "Application appears to be running from directory: \"" + root + "/v/vyk/bin\"",
+           "Identified as running from the 'vyk' directory: \"" + root + "/v/vyk\"",
+           "Identified 'vyk' directory: \"" + root + "/v/vyk\"",
+           "kvinstall_ver has been set to: \"" + root + "/v\"",
+           "kvinstall_dir has been set to: \"" + root + "\"",
+           std::string("ERROR - the application is not running from a 'bin' directory"),
+           "Path does not exist: \"" + root + "/missing\"",
+       })
+    EXPECT_NE(text.find(want), std::string::npos) << want << "\n" << text;
 }
 
 }  // namespace
