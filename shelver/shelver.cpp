@@ -14,19 +14,27 @@
 #include <cstdlib>
 #include <cstring>
 #include <strings.h>
+#include <string>
 #include <unistd.h>
 
 #include "common/alert.h"
 #include "common/args.h"
+#include "common/kvdebug.h"
 #include "common/kvinstdir.h"
 #include "shelver/io.h"
 #include "shelver/keys.h"
 
 namespace {
 
+// The arguments as read, and the command-file argument, for the trace.
+int g_argc;
+char **g_argv;
+std::string g_commandFile;
+
 void cleanup(int status) {
   std::fflush(stdout);
   lib_removeTemporaries();
+  kvdebug_finish();
   std::exit(status);
 }
 
@@ -72,9 +80,16 @@ void longOption(LibRun &run, const char *w) {
     version_print();
     cleanup(LIB_OK);
   }
-  if (startsNoCase(w, "edf=") || startsNoCase(w, "emax=") || startsNoCase(w, "msgdisable=") ||
-      startsNoCase(w, "kvdebug="))
+  if (startsNoCase(w, "edf=") || startsNoCase(w, "emax=") || startsNoCase(w, "msgdisable="))
     return;
+  if (startsNoCase(w, "kvdebug=")) {
+    kvdebug_parse(w);
+    if (kvdebug_flags()) {
+      if (!g_commandFile.empty()) kvdebug_printLine("%s", g_commandFile.c_str());
+      kvdebug_printArgv(g_argc, g_argv);
+    }
+    return;
+  }
   if (startsNoCase(w, "cmode=")) {
     setCmode(w + 6);
     return;
@@ -106,7 +121,11 @@ void optionLetters(LibRun &run, const char *p) {
 int main(int argc, char **argv) {
   msg_setAppName("librarian");
   msg_setExitHook(cleanup);
+  kvdebug_setAppName("librarian");
+  if (argc == 2 && argv[1][0] == '@') g_commandFile = argv[1];
   osdep_passArgs(&argc, &argv, "shelver");
+  g_argc = argc;
+  g_argv = argv;
   std::fclose(stdin);
   catchSignals();
 
