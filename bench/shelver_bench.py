@@ -67,11 +67,14 @@ def main():
             if os.path.exists(p):
                 os.remove(p)
 
-        t = time.perf_counter()
-        fresh()
-        subprocess.run([shelver, "@make.cmd"], cwd=d, check=True)
-        print("%-44s %8.1f ms" % ("r: make library of %d modules" % count,
-                                  (time.perf_counter() - t) * 1000))
+        best = None
+        for _ in range(3):
+            fresh()
+            t = time.perf_counter()
+            subprocess.run([shelver, "@make.cmd"], cwd=d, check=True)
+            dt = time.perf_counter() - t
+            best = dt if best is None else min(best, dt)
+        print("%-44s %8.1f ms" % ("r: make library of %d modules" % count, best * 1000))
         size = os.path.getsize(os.path.join(d, lib))
         print("%-44s %8d bytes" % ("library size", size))
         timed("m: list modules", [shelver, "m", lib], d)
