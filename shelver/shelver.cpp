@@ -86,7 +86,7 @@ void longOption(LibRun &run, const char *w) {
     kvdebug_parse(w);
     if (kvdebug_flags()) {
       if (!g_commandFile.empty()) kvdebug_printLine("%s", g_commandFile.c_str());
-      kvdebug_printArgv(g_argc, g_argv);
+      kvdebug_printArgv(g_argc - 1, g_argv + 1);
     }
     return;
   }
@@ -121,7 +121,7 @@ void optionLetters(LibRun &run, const char *p) {
 int main(int argc, char **argv) {
   msg_setAppName("librarian");
   msg_setExitHook(cleanup);
-  kvdebug_setAppName("librarian");
+  kvdebug_setProgramLabel("librarian");
   if (argc == 2 && argv[1][0] == '@') g_commandFile = argv[1];
   osdep_passArgs(&argc, &argv, "shelver");
   g_argc = argc;
