@@ -103,6 +103,13 @@ uint32_t hash_identityHash(const void *key) { return (uint32_t)(uintptr_t)key; }
 
 int hash_identityCompare(const void *a, const void *b) { return a == b ? 0 : 1; }
 
+uint32_t hash_uintKey(const void *key) { return (uint32_t)(uintptr_t)key; }
+
+int hash_uintCompare(const void *a, const void *b) {
+  uintptr_t x = (uintptr_t)a, y = (uintptr_t)b;
+  return x < y ? -1 : x > y ? 1 : 0;
+}
+
 HashTable *hash_new_func(uint32_t size, HashFunction hash, HashCompare compare,
                          const char *file, int line) {
   ADT_CHECK(size != 0, "size != 0");

@@ -39,6 +39,9 @@ int hash_strCompare(const void *a, const void *b);
 int hash_strCaseCompare(const void *a, const void *b);
 uint32_t hash_identityHash(const void *key);               // the key's low 32 bits
 int hash_identityCompare(const void *a, const void *b);    // 0 for the same value
+// For keys that are unsigned numbers stored in the key slot.
+uint32_t hash_uintKey(const void *key);                    // the number's low 32 bits
+int hash_uintCompare(const void *a, const void *b);        // -1, 0 or 1 by value
 
 HashTable *hash_new_func(uint32_t size, HashFunction hash, HashCompare compare,
                          const char *file, int line);

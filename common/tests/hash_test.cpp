@@ -22,6 +22,9 @@ TEST(Hash, StringHashValues) {
   EXPECT_EQ(hash_strCaseCompare("Ab", "aB"), 0);
   EXPECT_NE(hash_strCompare("Ab", "aB"), 0);
   EXPECT_EQ(hash_identityHash(K(0x100000007)), 7u);
+  EXPECT_EQ(hash_uintKey(K(0x100000007)), 7u);
+  EXPECT_EQ(hash_uintCompare(K(3), K(3)), 0);
+  EXPECT_LT(hash_uintCompare(K(2), K(3)), 0);
 }
 
 TEST(Hash, InsertRefusesPresentKeysReplaceStores) {
