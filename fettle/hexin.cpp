@@ -7,6 +7,7 @@
 #include <vector>
 
 #include "common/alert.h"
+#include "common/kvdebug.h"
 #include "fettle/fettle.h"
 
 namespace fettle {
@@ -133,6 +134,7 @@ void read_inputs() {
     read_hex(in, (int)i, text.data(), text.size());
     fclose(in.fp);
     in.fp = nullptr;
+    kvdebug_zipAddFile(in.name.c_str());
   }
 }
 

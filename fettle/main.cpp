@@ -7,6 +7,7 @@
 
 #include "common/alert.h"
 #include "common/args.h"
+#include "common/kvdebug.h"
 #include "fettle/fettle.h"
 
 namespace {
@@ -20,8 +21,10 @@ namespace {
       if (in.fp) {
         fclose(in.fp);
         in.fp = nullptr;
+        kvdebug_zipAddFile(in.name.c_str());
       }
   fflush(stdout);
+  kvdebug_finish();
   exit(status);
 }
 
@@ -31,6 +34,7 @@ int main(int argc, char **argv) {
   using namespace fettle;
   msg_setAppName("fettle");
   msg_setExitHook(cleanup);
+  kvdebug_setProgramLabel("fettle");
   msg_init();
   static Run run;
   g = &run;

@@ -8,6 +8,8 @@
 #include <strings.h>
 
 #include "common/alert.h"
+#include "common/kvdebug.h"
+#include "common/kvinstdir.h"
 #include "fettle/fettle.h"
 #include "fettle/usage.h"
 
@@ -581,7 +583,7 @@ void help_row(int row) {
     fflush(stdout);
     msg(1030, 80118);
     fflush(stderr);
-    out("Copyright (C) 2026 the kv8 developers. All rights reserved.\n");
+    out("Copyright (C) 2020 Quorvane. All rights reserved.\n");
     fflush(stdout);
     msg(1031, g->progName);
     msg(1032);
@@ -613,7 +615,7 @@ void apply_option(const char *text, const char *arg, uint8_t forced) {
       return;
     }
     if (strcasecmp(text, "--ver") == 0) {
-      out("%s\n", "FETTLE - Intel hex editing utility (kv8 2.31)");
+      version_print();
       fflush(stdout);
       msg_exit(0);
     }
@@ -690,6 +692,10 @@ void scan_args(int argc, char **argv) {
   }
   for (int i = 1; i < argc; i++) {
     const char *a = argv[i][0] == '+' ? argv[i] + 1 : argv[i];
+    if (ci_prefix(a, "--kvdebug=")) {
+      kvdebug_parse(a);
+      continue;
+    }
     if (!ci_prefix(a, "-addressing=")) continue;
     if (g->addressingSeen) msg(1198, "-ADDRESSING", 1);
     const char *p = a + 12;
@@ -699,6 +705,7 @@ void scan_args(int argc, char **argv) {
     g->unit = u;
     g->addressingSeen = true;
   }
+  kvdebug_printArgv(argc - 1, argv + 1);
 }
 
 void apply_args(int argc, char **argv) {

@@ -11,6 +11,7 @@
 #include <unistd.h>
 
 #include "common/alert.h"
+#include "common/kvdebug.h"
 #include "fettle/fettle.h"
 
 namespace fettle {
@@ -248,6 +249,7 @@ void write_outputs(PendingFile *log) {
     if (!pending_open(hexFile, g->output)) msg(378, "temporary output", g->output);
     hex_records(hexFile.fp);
     if (!pending_commit(hexFile)) msg(378, "output", g->output);
+    kvdebug_zipAddFile(g->output.c_str());
   }
   if (g->sizeFlag) {
     const MsgArg args[] = {MsgArg(g->sizeTotal), MsgArg(g->sizeTotal)};
@@ -258,6 +260,7 @@ void write_outputs(PendingFile *log) {
   if (log) {
     log_memory_report(log->fp);
     if (!pending_commit(*log)) msg(378, "logfile", g->logFile);
+    kvdebug_zipAddFile(g->logFile.c_str());
   }
 }
 
