@@ -18,6 +18,7 @@
 #include "common/kvdebug.h"
 #include "common/args.h"
 #include "common/kvinstdir.h"
+#include "common/osdep.h"
 #include "dump/records.h"
 
 namespace {
@@ -30,10 +31,11 @@ FILE *g_out = nullptr;
 void cleanup(int status) {
   std::fflush(stdout);
   kvdebug_finish();
+  // An output still open was not completed (an error, or --ver): it goes.
   if (g_out) {
     std::fclose(g_out);
     g_out = nullptr;
-    if (status != 0) std::remove(g_outTemp.c_str());
+    std::remove(g_outTemp.c_str());
   }
   std::exit(status);
 }
@@ -54,6 +56,8 @@ void openOutput(const std::string &name) {
     msg(378, "output", name);
   }
   g_outTemp = tmpl.data();
+  // Removed at exit, also after a fatal signal (a no-op once renamed).
+  osdep_registerTemp(g_outTemp.c_str());
 }
 
 void finishOutput() {
