@@ -114,6 +114,7 @@ struct State {
   void (*outputHook)(const char *) = nullptr;
   void (*alertHook)() = nullptr;
   void (*traceHook)(const char *) = nullptr;
+  int (*caretHook)() = nullptr;
   void (*exitHook)(int) = nullptr;
   bool noline = false;
   bool partInProgress = false;
@@ -307,6 +308,16 @@ void layOut(uint32_t number, Layout kind, const char *format, const MsgArg *args
       default: appendCut(line, std::string_view(&tpl[i], 1)); break;
       }
     }
+  } else if (int p = kind != Layout::Message && s.caretHook ? s.caretHook() : -1; p >= 0) {
+    appendCut(line, "\t");
+    size_t width = p > 0 ? static_cast<size_t>(p) - 1 : 0;
+    if (text.size() >= width) {
+      appendCut(line, std::string(static_cast<size_t>(p), ' ') + "^ ");
+      appendCut(line, text);
+    } else {
+      appendCut(line, std::string(width - text.size(), ' ') + text + " ^");
+    }
+    if (kind == Layout::Warning) appendCut(line, " (warning)");
   } else {
     if (s.hasFile) {
       appendCut(line, s.noline ? std::string_view(kNonLineSpecific) : std::string_view(s.file));
@@ -802,6 +813,7 @@ void msg_setOutputHook(void (*hook)(const char *line)) { st().outputHook = hook;
 void msg_setAlertHook(void (*hook)()) { st().alertHook = hook; }
 void (*msg_getAlertHook())() { return st().alertHook; }
 void msg_setTraceHook(void (*hook)(const char *line)) { st().traceHook = hook; }
+void msg_setCaretHook(int (*hook)()) { st().caretHook = hook; }
 
 void msg_setAppName(const char *name) {
   st().appName = name ? name : "";

@@ -154,6 +154,17 @@ void msg_setAlertHook(void (*hook)());
 // Receives a copy of every finished line while the "alerts" trace of
 // --kvdebug= is on (the debug module sets and clears it).
 void msg_setTraceHook(void (*hook)(const char *line));
+// The parser's and the preprocessor's layout: with the template layout off,
+// for any kind but a message, the printer asks this hook where the current
+// character lies.  The hook shows the source line through the program's own
+// listing step and returns p, the screen position of the character before
+// the current one (tabs advance to the next multiple of 8), when the current
+// character lies after the line start and not beyond the end of the line;
+// otherwise it shows nothing and returns a negative value.  With p the line
+// becomes a tab, then p blanks, "^", a blank and the text (a text of at least
+// p - 1 characters) or the text right-aligned in p - 1 columns, a blank and
+// "^"; " (warning)" follows for a warning.
+void msg_setCaretHook(int (*hook)());
 void (*msg_getAlertHook())();
 
 // The application name printed for "%a" (and in the version banner), set

@@ -234,6 +234,41 @@ TEST_F(Alert, PartsAndAlertHook) {
   EXPECT_EQ(alerts, 2);
 }
 
+int caretAt;
+int caretCalls;
+int caretColumn() {
+  ++caretCalls;
+  return caretAt;
+}
+
+TEST_F(Alert, CaretLayoutOfTheParserAndPreprocessor) {
+  uint32_t line = 8;
+  msg_setPosition("p.c", &line, nullptr, nullptr);
+  msg_setCaretHook(caretColumn);
+  caretAt = 10;  // the text is longer than 9: caret first
+  msg(917);
+  caretAt = 30;  // shorter than 29: right-aligned, caret after
+  msg(917);
+  msg(1501, "e", "f.c", 1);
+  caretAt = -1;  // not inside the line: the fixed layout
+  msg(917);
+  caretCalls = 0;
+  caretAt = 3;
+  msg(1, 4u);  // a message never gets a caret
+  EXPECT_EQ(caretCalls, 0);
+  msg_useFormats(1);
+  msg_setFormats(nullptr, nullptr, nullptr);
+  msg(917);  // nor the template layout
+  EXPECT_EQ(caretCalls, 0);
+  msg_setCaretHook(nullptr);
+  EXPECT_EQ(out, std::string("\t          ^ (917) argument too long\n"
+                             "\t      (917) argument too long ^\n") +
+                 "\t" + std::string(30, ' ') + "^ (1501) assertion failure: e (f.c:1)  (warning)\n" +
+                 "p.c: 8: (917) argument too long\n"
+                 "p.c: 8: too many errors (4)\n"
+                 "p.c: 8: (917) argument too long (error)\n");
+}
+
 TEST_F(Alert, HostileTextsAreSafe) {
   EXPECT_EQ(msg_typed(5, "M", "%s%s%s%n%x%p%*.*f"), 1);
   EXPECT_EQ(out, "\n");
