@@ -1,0 +1,712 @@
+// Device database lookup and INI reader (see chipinfo.h).
+//
+// A file is read line by line through a 3072-byte buffer; entries before
+// the first section go into the file-wide key table, entries of a device's
+// section into the section table.  Numeric and range keys are also stored
+// into the record's fields as they are read (chipinfo_record.cpp); after each
+// device vyk1x_chip_post checks and decodes the rest.
+#include "c/common/chipinfo.h"
+
+#include <dirent.h>
+#include <sys/stat.h>
+
+#include <algorithm>
+#include <cctype>
+#include <cerrno>
+#include <cstdarg>
+#include <cstdio>
+#include <cstdlib>
+#include <cstring>
+#include <set>
+#include <string>
+#include <utility>
+#include <vector>
+
+#include "c/common/chipprivate.h"
+#include "common/kvdebug.h"
+#include "common/alert.h"
+#include "common/hash.h"
+#include "common/registry.h"
+#include "common/safealloc.h"
+#include "common/stringcache.h"
+#include "common/vector.h"
+
+const ArchInfo chip_archTable[] = {
+    {ARCH_VYK12, "VYK12"},   {ARCH_VYK12E, "VYK12E"}, {ARCH_VYK12IE, "VYK12IE"},
+    {ARCH_VYK14, "VYK14"},   {ARCH_VYK14E, "VYK14E"}, {ARCH_VYK14EX, "VYK14EX"},
+    {ARCH_VYK18, "VYK18"},   {ARCH_VYK18X, "VYK18X"}, {ARCH_VYK18V, "VYK18V"},
+    {ARCH_VYK18XV, "VYK18XV"}, {ARCH_ANY, "ANY"},    {0, nullptr},
+};
+
+ChipValueHook chipinfo_valueHook;
+ChipRangeHook chipinfo_rangeHook;
+
+namespace {
+
+constexpr size_t kLineBuffer = 3072;
+const char kWhite[] = " \t\n\v\f\r";
+
+// Module state: the file and line every message about device data quotes,
+// and the unknown keys already reported (key text, line number).
+const char *current_file;
+uint32_t current_line;
+std::set<std::pair<std::string, uint32_t>> *warned_keys;
+
+enum KeyKind { KEY_TEXT, KEY_NUMERIC, KEY_RANGE };
+struct KnownKey {
+  const char *name;
+  KeyKind kind;
+  int index;
+};
+
+const KnownKey kKnownKeys[] = {
+    {"SFRFILE", KEY_TEXT, 0},         {"MODULE", KEY_TEXT, 0},
+    {"JARS", KEY_TEXT, 0},            {"MANUFACTURER", KEY_TEXT, 0},
+    {"COMPILER", KEY_TEXT, 0},        {"DEBUGGER", KEY_TEXT, 0},
+    {"DEFAULTMEM", KEY_TEXT, 0},      {"DEFAULTREG", KEY_TEXT, 0},
+    {"ARCHCLASS", KEY_TEXT, 0},       {"MAKE", KEY_TEXT, 0},
+    {"ALIAS", KEY_TEXT, 0},           {"RAMSIZE", KEY_NUMERIC, CV_RAMSIZE},
+    {"ROMSIZE", KEY_NUMERIC, CV_ROMSIZE}, {"BANKS", KEY_NUMERIC, CV_BANKS},
+    {"DATABANK", KEY_NUMERIC, CV_DATABANK}, {"SPAREBIT", KEY_NUMERIC, CV_SPAREBIT},
+    {"OSCCAL", KEY_NUMERIC, CV_OSCCAL}, {"OSCCON", KEY_NUMERIC, CV_OSCCON},
+    {"FLASH_READ", KEY_NUMERIC, CV_FLASH_READ}, {"FLASH_WRITE", KEY_NUMERIC, CV_FLASH_WRITE},
+    {"FLASH_ERASE", KEY_NUMERIC, CV_FLASH_ERASE}, {"STACKDEPTH", KEY_NUMERIC, CV_STACKDEPTH},
+    {"PAGESIZE", KEY_NUMERIC, CV_PAGESIZE}, {"BANKSIZE", KEY_NUMERIC, CV_BANKSIZE},
+    {"LINEARBASE", KEY_NUMERIC, CV_LINEARBASE}, {"PCBITS", KEY_NUMERIC, CV_PCBITS},
+    {"EEADRBITS", KEY_NUMERIC, CV_EEADRBITS}, {"BANKSELBITS", KEY_NUMERIC, CV_BANKSELBITS},
+    {"BSRBITS", KEY_NUMERIC, CV_BSRBITS}, {"RAMBANK", KEY_RANGE, CR_RAMBANK},
+    {"COMMON", KEY_RANGE, CR_COMMON}, {"QDX1RAM", KEY_RANGE, CR_QDX1RAM},
+    {"QDX1ROM", KEY_RANGE, CR_QDX1ROM}, {"QDX2RAM", KEY_RANGE, CR_QDX2RAM},
+    {"QDX2ROM", KEY_RANGE, CR_QDX2ROM}, {"QDX3RAM", KEY_RANGE, CR_QDX3RAM},
+    {"QDX3ROM", KEY_RANGE, CR_QDX3ROM}, {"VEMORAROM", KEY_RANGE, CR_VEMORAROM},
+    {"VEMORARAM", KEY_RANGE, CR_VEMORARAM}, {"FLASHDATA", KEY_RANGE, CR_FLASHDATA},
+    {"VOLSFRS", KEY_RANGE, CR_VOLSFRS}, {"EEPROM", KEY_RANGE, CR_EEPROM},
+    {"CONFIG", KEY_RANGE, CR_CONFIG}, {"IDLOC", KEY_RANGE, CR_IDLOC},
+    {"GPRBANKS", KEY_RANGE, CR_GPRBANKS}, {"SFRBANKS", KEY_RANGE, CR_SFRBANKS},
+    {"EXTMEM", KEY_RANGE, CR_EXTMEM}, {"CFGMEM", KEY_RANGE, CR_CFGMEM},
+    {"USERIDMEM", KEY_RANGE, CR_USERIDMEM}, {"DEVIDMEM", KEY_RANGE, CR_DEVIDMEM},
+    {"SFRCOMMON", KEY_RANGE, CR_SFRCOMMON}, {"PROCID", KEY_TEXT, 0},
+    {"START", KEY_TEXT, 0},           {"LIB", KEY_TEXT, 0},
+    {"ERRATA", KEY_TEXT, 0},          {"FAMILY", KEY_TEXT, 0},
+    {"FLASH_EW", KEY_TEXT, 0},        {"PLIB", KEY_TEXT, 0},
+    {"IVTBASE", KEY_TEXT, 0},         {"INTSTAT", KEY_TEXT, 0},
+    {"INTSRC", KEY_TEXT, 0},          {"IVTENABLE", KEY_TEXT, 0},
+    {"SFR", KEY_TEXT, 0},             {"SFRFLD", KEY_TEXT, 0},
+    {"PROGMEM", KEY_TEXT, 0},         {"FLASHTYPE", KEY_TEXT, 0},
+    {"OSCHOW", KEY_TEXT, 0},          {"EEPROMINT", KEY_TEXT, 0},
+};
+
+const KnownKey *known_key(const char *key) {
+  for (const KnownKey &k : kKnownKeys)
+    if (strcasecmp(k.name, key) == 0) return &k;
+  return nullptr;
+}
+
+bool file_exists(const char *path) {
+  struct stat st;
+  return path != nullptr && stat(path, &st) == 0;
+}
+
+bool is_directory(const char *path) {
+  struct stat st;
+  return path != nullptr && stat(path, &st) == 0 && S_ISDIR(st.st_mode);
+}
+
+char *copy_text(const char *s) {
+  size_t n = std::strlen(s);
+  auto *p = static_cast<char *>(safe_calloc(static_cast<uint32_t>(n + 1)));
+  std::memcpy(p, s, n);
+  return p;
+}
+
+const char *lower_ini_name(const char *name) {
+  std::string s = name;
+  for (char &c : s) c = static_cast<char>(std::tolower(static_cast<unsigned char>(c)));
+  s += ".ini";
+  return cache_string(s.c_str());
+}
+
+// ---- key tables ---------------------------------------------------------------
+
+// h = h * 16 + lower-case character, over the key.
+uint32_t key_hash(const void *key) {
+  uint32_t h = 0;
+  for (const char *p = static_cast<const char *>(key); *p; ++p)
+    h = h * 16 + static_cast<uint32_t>(std::tolower(static_cast<unsigned char>(*p)));
+  return h;
+}
+
+int key_compare(const void *a, const void *b) {
+  return strcasecmp(static_cast<const char *>(a), static_cast<const char *>(b));
+}
+
+HashTable *new_key_table() { return hash_new(13, key_hash, key_compare); }
+
+void add_entry(HashTable *table, const char *key, const char *value) {
+  auto *values = static_cast<Vector *>(hash_lookup(table, key));
+  if (values == nullptr) {
+    values = vec_new();
+    hash_insert(table, copy_text(key), values);
+  }
+  if (value != nullptr) vec_add(values, copy_text(value));
+}
+
+int free_entry(void *, const void *key, void *value) {
+  auto *values = static_cast<Vector *>(value);
+  for (uint32_t i = 0; i < vec_size(values); ++i) free(vec_elementAt(values, i));
+  vec_destroy(values);
+  free(const_cast<void *>(key));
+  return 0;
+}
+
+void empty_key_table(HashTable *table) {
+  if (table == nullptr) return;
+  hash_forEach(table, nullptr, free_entry);
+  hash_removeAll(table);
+}
+
+// Re-applies every kept value of a table through chipinfo_setKey.
+struct Reapply {
+  ChipInfo *ci;
+};
+int reapply_entry(void *context, const void *key, void *value) {
+  auto *r = static_cast<Reapply *>(context);
+  auto *values = static_cast<Vector *>(value);
+  for (uint32_t i = 0; i < vec_size(values); ++i)
+    chipinfo_setKey(r->ci, static_cast<const char *>(key),
+                    static_cast<const char *>(vec_elementAt(values, i)));
+  return 0;
+}
+
+// ---- lines ---------------------------------------------------------------------
+
+// Splits an entry into key and value (none when the line has no value);
+// false when the line yields no key.  Before the first section a key ends at
+// '=', ':', blank, tab or line end and leading ones are skipped; inside a
+// section a ':' belongs to the key.  The value is the next run that ends at
+// ':', '=', blank, tab or newline.
+bool split_entry(char *s, bool fileWide, char **key, char **value) {
+  const char *keyEnd = fileWide ? "=: \t\n" : "= \t\n";
+  if (fileWide) s += std::strspn(s, keyEnd);
+  size_t n = std::strcspn(s, keyEnd);
+  if (n == 0) return false;
+  *key = s;
+  char *rest = s + n;
+  if (*rest != '\0') *rest++ = '\0';
+  rest += std::strspn(rest, ":= \t\n");
+  size_t m = std::strcspn(rest, ":= \t\n");
+  if (m == 0) {
+    *value = nullptr;
+  } else {
+    rest[m] = '\0';
+    *value = rest;
+  }
+  return true;
+}
+
+// The name of a section header (the text after '[' up to the next ']' or
+// '['), or none.
+const char *section_name(char *s) {
+  s += std::strspn(s, "[]");
+  size_t n = std::strcspn(s, "[]");
+  if (n == 0) return nullptr;
+  s[n] = '\0';
+  return s;
+}
+
+// One open INI file.  On a fatal message whose exit hook does not end the
+// program (test and fuzz harnesses throw from it) the destructor still
+// closes the file and frees the record being read.
+struct IniReader {
+  FILE *f = nullptr;
+  ChipInfo *ci = nullptr;
+  char buf[kLineBuffer];
+  bool atEnd = false;
+
+  ~IniReader() {
+    if (f != nullptr) std::fclose(f);
+    chipinfo_free(ci);
+  }
+  // Reads the next line; false at the end of the file.
+  bool next() {
+    if (std::fgets(buf, sizeof buf, f) == nullptr) {
+      atEnd = true;
+      return false;
+    }
+    ++current_line;
+    return true;
+  }
+  char *text() { return buf + std::strspn(buf, kWhite); }
+  ChipInfo *release() {
+    ChipInfo *r = ci;
+    ci = nullptr;
+    return r;
+  }
+};
+
+// Clears the device fields at a section header.  The reader's own fields
+// (name, file, key tables) stay; MAKE, ALIAS and the architecture are reset
+// to what the file-wide part gave, so a listing never carries one device's
+// maker, alias or architecture into the next.
+void start_section(ChipInfo *ci, const ArchInfo *fileArch) {
+  chip_clearDevice(ci);
+  free(ci->c_alias);
+  ci->c_alias = nullptr;
+  free(ci->c_make);
+  ci->c_make = nullptr;
+  ci->c_arch = fileArch;
+}
+
+}  // namespace
+
+[[noreturn]] void chip_fatalArgs(uint32_t number, const MsgArg *args, size_t nargs) {
+  msg_issue(number, args, nargs);
+  msg_exit(1);
+}
+
+const char *chipinfo_currentFile() { return current_file; }
+uint32_t chipinfo_currentLine() { return current_line; }
+
+// ---- finding a device's file --------------------------------------------------
+
+const char *chip_INI_path(const char *name) {
+  if (name == nullptr) return nullptr;
+  const char *file = lower_ini_name(name);
+  const char *path = reg_mkpath(REG_DAT, cache_pathJoin("ini", file));
+  if (file_exists(path)) return path;
+  path = reg_mkpath(REG_DAT, file);
+  if (file_exists(path)) return path;
+  const char *rest = strncasecmp(name, "vyk", 3) == 0 ? name + 3 : name;
+  path = reg_mkpath(REG_DAT, std::strncmp(rest, "18", 2) == 0 ? "drover-18.ini" : "drover.ini");
+  return file_exists(path) ? path : nullptr;
+}
+
+const char *chip_alias_INI_path(const ChipInfo *ci) {
+  TRACE_ENTER("chip_alias_INI_path", "%s", ci && ci->c_name ? ci->c_name : "");
+  const char *result = nullptr;
+  if (ci == nullptr || ci->c_alias == nullptr) {
+    TRACE_EXIT("chip_alias_INI_path", "%s has no alias", ci && ci->c_name ? ci->c_name : "");
+    return nullptr;
+  }
+  result = chip_INI_path(ci->c_alias);
+  if (result == nullptr && ci->c_file != nullptr) {
+    const char *dir = cache_dirname(ci->c_file);
+    const char *path = cache_pathJoin(dir, lower_ini_name(ci->c_alias));
+    if (file_exists(path)) result = path;
+  }
+  if (result == nullptr)
+    TRACE_EXIT("chip_alias_INI_path", "cannot find %s", ci->c_alias);
+  else
+    TRACE_EXIT("chip_alias_INI_path", "%s", result);
+  return result;
+}
+
+ChipInfo *chipinfo_find(const char *path, const char *name, void *context, ChipDeviceHook hook) {
+  if (name == nullptr) return nullptr;
+  if (*name != '\0' && (path == nullptr || !file_exists(path))) {
+    const char *own = chip_INI_path(name);
+    path = own != nullptr ? cache_dirname(own) : nullptr;
+  }
+  if (is_directory(path)) {
+    if (*name == '\0') {
+      std::vector<std::string> files;
+      if (DIR *d = opendir(path)) {
+        while (struct dirent *e = readdir(d)) {
+          const char *n = e->d_name;
+          if (std::strcmp(n, ".") == 0 || std::strcmp(n, "..") == 0) continue;
+          size_t len = std::strlen(n);
+          if (len < 3 || strcasecmp(n + len - 3, "ini") != 0) continue;
+          if (is_directory(cache_pathJoin(path, n))) continue;
+          files.emplace_back(n);
+        }
+        closedir(d);
+      }
+      std::sort(files.begin(), files.end());
+      for (const std::string &f : files) chipinfo_read(cache_pathJoin(path, f.c_str()), "", context, hook);
+      return nullptr;
+    }
+    const char *file = cache_pathJoin(path, lower_ini_name(name));
+    path = file_exists(file) ? file : chip_INI_path(name);
+  }
+  return chipinfo_read(path, name, context, hook);
+}
+
+ChipInfo *chipinfo_get(const char *path, const char *name) {
+  return chipinfo_find(path != nullptr ? path : chip_INI_path(name), name, nullptr, nullptr);
+}
+
+ChipInfo *chipinfo_load(const char *path, const char *name) {
+  const char *searched = path != nullptr ? path : chip_INI_path(name);
+  ChipInfo *ci = chipinfo_find(searched, name, nullptr, nullptr);
+  if (ci == nullptr) chip_fatal(922, name ? name : "", searched ? searched : "");
+  return ci;
+}
+
+void chipinfo_forEach(const char *path, void *context, ChipDeviceHook hook) {
+  chipinfo_find(path, "", context, hook);
+}
+
+// ---- reading a file -----------------------------------------------------------
+
+ChipInfo *chipinfo_read(const char *path, const char *name, void *context, ChipDeviceHook hook) {
+  if (name == nullptr) return nullptr;
+  current_file = path != nullptr ? cache_string(path) : nullptr;
+  if (path == nullptr) chip_fatal(2043);
+  IniReader in;
+  in.f = std::fopen(path, "r");
+  if (in.f == nullptr) chip_fatal(141, "chip info", path);
+
+  in.ci = static_cast<ChipInfo *>(safe_calloc(sizeof(ChipInfo)));
+  ChipInfo *ci = in.ci;
+  ci->c_file = current_file;
+  ci->c_globalKeys = new_key_table();
+  ci->c_keys = new_key_table();
+  int fileArchSeen = 0, sectionArchSeen = 0;
+  current_line = 0;
+  if (!in.next()) {
+    current_line = 1;
+    chip_fatal(920);
+  }
+
+  // The file-wide part.
+  for (;;) {
+    char *s = in.text();
+    if (*s == '[') break;
+    if (*s != '\0' && *s != '#') {
+      char *key, *value;
+      if (split_entry(s, true, &key, &value)) {
+        if (strcasecmp(key, "ARCH") == 0)
+          chipinfo_setArch(ci, &fileArchSeen, value);
+        else if (chipinfo_setKey(ci, key, value))
+          add_entry(ci->c_globalKeys, key, value);
+      }
+    }
+    if (!in.next()) break;
+  }
+  const ArchInfo *fileArch = ci->c_arch;
+
+  std::string wanted = name;
+  bool haveTail = false;
+  std::string tailName;
+  long tailPos = 0;
+  uint32_t tailLine = 0;
+
+  // Reads the section whose header was just read; true when the read ends
+  // with the record.
+  auto readSection = [&](const std::string &sectionName) -> bool {
+    free(ci->c_name);
+    ci->c_name = copy_text(sectionName.c_str());
+    while (in.next()) {
+      char *s = in.text();
+      if (*s == '[') break;
+      if (*s == '\0' || *s == '#') continue;
+      char *key, *value;
+      if (!split_entry(s, false, &key, &value)) continue;
+      if (strcasecmp(key, "ARCH") == 0) {
+        chipinfo_setArch(ci, &sectionArchSeen, value);
+      } else if (strcasecmp(key, "ALIAS") == 0) {
+        free(ci->c_alias);
+        ci->c_alias = value != nullptr ? copy_text(value) : nullptr;
+      } else {
+        if (strcasecmp(key, "MAKE") == 0) {
+          free(ci->c_make);
+          ci->c_make = value != nullptr ? copy_text(value) : nullptr;
+        }
+        if (chipinfo_setKey(ci, key, value)) add_entry(ci->c_keys, key, value);
+      }
+    }
+    if (!fileArchSeen && !sectionArchSeen) chip_fatal(1026, current_file, current_line);
+    sectionArchSeen = 0;
+    vyk1x_chip_post(ci);
+    return true;
+  };
+
+  for (;;) {
+    if (in.atEnd) break;
+    // At a section header.
+    std::string header = in.text();
+    const char *secName = section_name(&header[0]);
+    if (secName == nullptr) chip_fatal(1024, current_file, current_line);
+    std::string sectionName = secName;
+    start_section(ci, fileArch);
+    bool take = hook != nullptr || wanted.empty() || strcasecmp(sectionName.c_str(), wanted.c_str()) == 0;
+    if (take) {
+      readSection(sectionName);
+      if (hook == nullptr) {
+        std::fclose(in.f);
+        in.f = nullptr;
+        return in.release();
+      }
+      // Every device of a listing sees the file-wide entries applied.
+      chip_clearDevice(ci);
+      Reapply r{ci};
+      hash_forEach(ci->c_globalKeys, &r, reapply_entry);
+      hash_forEach(ci->c_keys, &r, reapply_entry);
+      vyk1x_chip_post(ci);
+      if (hook(context, ci) != 0) return nullptr;
+      empty_key_table(ci->c_keys);
+      continue;  // at the line that ended the section
+    }
+    size_t wl = wanted.size(), sl = sectionName.size();
+    if (wl < sl && strcasecmp(sectionName.c_str() + (sl - wl), wanted.c_str()) == 0) {
+      if (haveTail) return nullptr;
+      haveTail = true;
+      tailName = sectionName;
+      tailPos = std::ftell(in.f);
+      tailLine = current_line;
+    }
+    // Skip to the next section header.
+    while (in.next())
+      if (*in.text() == '[') break;
+  }
+
+  if (haveTail) {
+    std::fseek(in.f, tailPos, SEEK_SET);
+    in.atEnd = false;
+    current_line = tailLine;
+    wanted = tailName;
+    start_section(ci, fileArch);
+    readSection(tailName);
+    std::fclose(in.f);
+    in.f = nullptr;
+    return in.release();
+  }
+  return nullptr;
+}
+
+void chipinfo_free(ChipInfo *ci) {
+  if (ci == nullptr) return;
+  chip_clearDevice(ci);
+  free(ci->c_name);
+  free(ci->c_alias);
+  free(ci->c_make);
+  if (ci->c_globalKeys) {
+    empty_key_table(ci->c_globalKeys);
+    hash_destroy(ci->c_globalKeys);
+  }
+  if (ci->c_keys) {
+    empty_key_table(ci->c_keys);
+    hash_destroy(ci->c_keys);
+  }
+  free(ci);
+}
+
+// ---- keys ---------------------------------------------------------------------
+
+Vector *chipinfo_getValues(const ChipInfo *ci, const char *key) {
+  if (ci == nullptr || key == nullptr) return nullptr;
+  if (ci->c_keys) {
+    if (auto *v = static_cast<Vector *>(hash_lookup(ci->c_keys, key))) return v;
+  }
+  return chipinfo_getGlobalValues(ci, key);
+}
+
+Vector *chipinfo_getGlobalValues(const ChipInfo *ci, const char *key) {
+  if (ci == nullptr || key == nullptr || ci->c_globalKeys == nullptr) return nullptr;
+  return static_cast<Vector *>(hash_lookup(ci->c_globalKeys, key));
+}
+
+const char *chipinfo_getValue(const ChipInfo *ci, const char *key) {
+  Vector *v = chipinfo_getValues(ci, key);
+  if (v == nullptr || vec_size(v) == 0) return nullptr;
+  return static_cast<const char *>(vec_elementAt(v, 0));
+}
+
+void chipinfo_checkCount(const ChipInfo *ci, int required, int expected, ...) {
+  va_list ap;
+  va_start(ap, expected);
+  std::string label;
+  bool present = false;
+  uint32_t total = 0;
+  while (const char *key = va_arg(ap, const char *)) {
+    if (!label.empty()) label += "/";
+    label += key;
+    if (Vector *v = chipinfo_getValues(ci, key)) {
+      present = true;
+      total += vec_size(v);
+    }
+  }
+  va_end(ap);
+  const char *l = label.c_str();
+  if (required && !present) chip_fatal(1015, l, current_file, current_line);
+  if (expected == -1 || !present || total == static_cast<uint32_t>(expected)) return;
+  if (total == 0) chip_fatal(1016, expected == 1 ? "" : "s", l, current_file, current_line);
+  if (expected == 0) chip_fatal(1017, total == 1 ? "" : "s", l, current_file, current_line);
+  if (expected == 1 && total == 2) chip_fatal(1019, l, current_file, current_line);
+  chip_fatal(1018, l, total == 1 ? "" : "s", total, static_cast<uint32_t>(expected), current_file,
+             current_line);
+}
+
+int chipinfo_setKey(ChipInfo *ci, const char *key, const char *value) {
+  if (warned_keys == nullptr) warned_keys = new std::set<std::pair<std::string, uint32_t>>;
+  std::pair<std::string, uint32_t> where(key, current_line);
+  if (warned_keys->count(where)) return 0;
+  const KnownKey *k = known_key(key);
+  if (k == nullptr) {
+    warned_keys->insert(std::move(where));
+    msg_noline(1020, key, current_file ? current_file : "", current_line);
+    return 0;
+  }
+  if (value == nullptr) return 1;
+  if (k->kind == KEY_NUMERIC) {
+    uint64_t v;
+    if (!chipinfo_scanHex(value, &v)) chip_fatal(1021, k->name, current_file, current_line);
+    chip_setValue(ci, k->index, v);
+    if (chipinfo_valueHook) chipinfo_valueHook(ci, k->index, v);
+  } else if (k->kind == KEY_RANGE) {
+    const char *cursor = value;
+    while (cursor != nullptr && cursor[std::strspn(cursor, "= \t\n,-")] != '\0') {
+      uint64_t lo = 0, hi = 0;
+      if (!chipinfo_scanRange(&cursor, &lo, &hi)) chip_fatal(1022, k->name, current_file, current_line);
+      // Device addresses are 32-bit: a bound beyond that is no address.
+      if (hi > 0xFFFFFFFFu) chip_fatal(1022, k->name, current_file, current_line);
+      chip_setRange(ci, k->index, lo, hi);
+      if (chipinfo_rangeHook) chipinfo_rangeHook(ci, k->index, lo, hi);
+    }
+  }
+  return 1;
+}
+
+void chipinfo_setArch(ChipInfo *ci, int *archSeen, const char *value) {
+  if (*archSeen) msg(816, current_file, current_line);
+  if (value == nullptr) chip_fatal(1024, current_file, current_line);
+  const ArchInfo *row = chip_archTable;
+  while (row->name != nullptr && strcasecmp(row->name, value) != 0) ++row;
+  if (row->name == nullptr) chip_fatal(1025, current_file, current_line);
+  ci->c_arch = row;
+  *archSeen = 1;
+}
+
+const char *chipinfo_archName(uint32_t bits) {
+  for (const ArchInfo *row = chip_archTable; row->name != nullptr; ++row)
+    if (row->bits == bits) return row->name;
+  return nullptr;
+}
+
+int chip_isArch(const ChipInfo *ci, uint32_t mask) {
+  return ci != nullptr && ci->c_arch != nullptr && (ci->c_arch->bits & mask) != 0;
+}
+
+int chip_isTest(const ChipInfo *ci) {
+  return ci != nullptr && ci->c_make != nullptr && strcasecmp(ci->c_make, "test") == 0;
+}
+
+void chipinfo_error(const ChipInfo *ci, const char *format, ...) {
+  char text[2048];
+  va_list ap;
+  va_start(ap, format);
+  std::vsnprintf(text, sizeof text, format, ap);
+  va_end(ap);
+  std::string t = text;
+  if (ci != nullptr && ci->c_name != nullptr) {
+    t += " for chip ";
+    t += ci->c_name;
+  }
+  chip_fatal(919, t, current_file ? current_file : "", current_line);
+}
+
+// ---- value texts --------------------------------------------------------------
+
+const char *skip_0x(const char *text) {
+  if (text != nullptr && text[0] == '0' && (text[1] == 'x' || text[1] == 'X')) return text + 2;
+  return text;
+}
+
+namespace {
+
+// Hexadecimal digits at the start of s ("0x" prefix accepted); characters
+// after them are ignored.  False when there is no digit.
+bool read_hex(const char *s, size_t len, uint64_t *result) {
+  size_t i = 0;
+  if (len >= 3 && s[0] == '0' && (s[1] == 'x' || s[1] == 'X') && std::isxdigit(static_cast<unsigned char>(s[2])))
+    i = 2;
+  uint64_t v = 0;
+  size_t start = i;
+  for (; i < len && std::isxdigit(static_cast<unsigned char>(s[i])); ++i) {
+    unsigned c = static_cast<unsigned char>(s[i]);
+    unsigned d = c <= '9' ? c - '0' : (c | 0x20) - 'a' + 10;
+    v = v > (UINT64_MAX >> 4) ? UINT64_MAX : (v << 4) | d;
+  }
+  if (i == start) return false;
+  *result = v;
+  return true;
+}
+
+// The token starting at or after *p (delimiters in `delims`); advances *p
+// past it.  False when there is none.
+bool next_token(const char **p, const char *delims, const char **tok, size_t *len) {
+  const char *s = *p + std::strspn(*p, delims);
+  if (*s == '\0') {
+    *p = s;
+    return false;
+  }
+  size_t n = std::strcspn(s, delims);
+  *tok = s;
+  *len = n;
+  *p = s + n;
+  return true;
+}
+
+}  // namespace
+
+int chipinfo_scanHex(const char *text, uint64_t *result) {
+  if (text == nullptr) return 0;
+  const char *p = text, *tok;
+  size_t len;
+  if (!next_token(&p, "= \t\n", &tok, &len)) return 0;
+  return read_hex(tok, len, result) ? 1 : 0;
+}
+
+int chipinfo_scanRange(const char **cursor, uint64_t *lo, uint64_t *hi) {
+  if (*cursor == nullptr) return 1;
+  const char *delims = "= \t\n,-";
+  const char *p = *cursor, *tok;
+  size_t len;
+  if (!next_token(&p, delims, &tok, &len)) {
+    *cursor = nullptr;
+    return 1;
+  }
+  uint64_t a, b;
+  if (!read_hex(tok, len, &a)) return 0;
+  if (!next_token(&p, delims, &tok, &len) || !read_hex(tok, len, &b) || a > b) return 0;
+  *lo = a;
+  *hi = b;
+  p += std::strspn(p, delims);
+  *cursor = *p != '\0' ? p : nullptr;
+  return 1;
+}
+
+int parse_range_edits(const char *text, void *context, RangeEditFunc add, RangeEditFunc remove) {
+  if (text == nullptr || *text == '\0') return 0;
+  auto number = [](const char **p, uint64_t *v) {
+    const char *s = *p;
+    if (s[0] == '0' && (s[1] == 'x' || s[1] == 'X')) s += 2;
+    if (!std::isxdigit(static_cast<unsigned char>(*s))) return false;
+    uint64_t r = 0;
+    for (; std::isxdigit(static_cast<unsigned char>(*s)); ++s) {
+      unsigned c = static_cast<unsigned char>(*s);
+      unsigned d = c <= '9' ? c - '0' : (c | 0x20) - 'a' + 10;
+      r = r > (UINT64_MAX >> 4) ? UINT64_MAX : (r << 4) | d;
+    }
+    *v = r;
+    *p = s;
+    return true;
+  };
+  char sign = '+';
+  const char *p = text;
+  for (;;) {
+    if (*p == '+' || *p == '-') sign = *p++;
+    uint64_t lo, hi;
+    if (!number(&p, &lo)) return 0;
+    if (*p++ != '-') return 0;
+    if (!number(&p, &hi)) return 0;
+    if (lo > hi) return 0;
+    if (sign == '-') {
+      if (remove) remove(context, lo, hi);
+    } else if (add) {
+      add(context, lo, hi);
+    }
+    if (*p == '\0') return 1;
+    if (*p++ != ',') return 0;
+  }
+}
