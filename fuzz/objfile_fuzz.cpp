@@ -8,6 +8,7 @@
 
 #include "objfmt/library.h"
 #include "objfmt/objfile.h"
+#include "objfmt/records.h"
 #include "objfmt/relexpr.h"
 
 namespace {
@@ -41,6 +42,8 @@ void walkRecords(const uint8_t *data, size_t size, unsigned maxBody) {
       case REC_RELOC: {
         ObjRelocEntry e;
         while (obj_nextReloc(c, e)) {
+          unsigned bytes;
+          obj_relocField(e, 509, bytes);
           if (e.expr.empty()) continue;
           ObjCursor x(e.expr, order);
           ExprResult res;
@@ -48,6 +51,21 @@ void walkRecords(const uint8_t *data, size_t size, unsigned maxBody) {
         }
         break;
       }
+      case REC_PSECT: { ObjPsect p; obj_parsePsect(c, p); break; }
+      case REC_XPSECT: { ObjXpsect x; obj_parseXpsect(c, x); break; }
+      case REC_PSECTBOUND: { ObjPsectBound p; obj_parsePsectBound(c, p); break; }
+      case REC_PSECTLIM: { ObjPsectLim p; obj_parsePsectLim(c, p); break; }
+      case REC_SPACELIM: { ObjSpaceLim p; obj_parseSpaceLim(c, p); break; }
+      case REC_START:
+      case REC_SEGSTART: { ObjStart p; obj_parseStart(c, p); break; }
+      case REC_SEGMENT: { ObjSegment p; while (obj_nextSegment(c, p)) {} break; }
+      case REC_SIGNAT: { ObjSignat p; while (obj_nextSignat(c, p)) {} break; }
+      case REC_FNINFO: { ObjFnInfo p; while (obj_nextFnInfo(c, p) == ObjFnRead::Entry) {} break; }
+      case REC_FNCONF: { ObjFnConf p; obj_parseFnConf(c, p); break; }
+      case REC_DABS: { ObjDabs p; while (obj_nextDabs(c, p)) {} break; }
+      case REC_FNALIGN: { ObjFnAlign p; obj_parseFnAlign(c, p); break; }
+      case REC_LISTRELOC: { ObjListReloc p; obj_parseListReloc(c, p); break; }
+      case REC_LR_RELOC: { ObjLrReloc p; while (obj_nextLrReloc(c, p)) {} break; }
       case REC_COND_EXPR: {
         ExprResult res;
         if (expr_decode(c, items, true, 256) == ExprScan::Ok) expr_evaluate(items, env, res);
