@@ -178,7 +178,7 @@ std::string msg_formatArgs(const char *format, const MsgArg *args, size_t nargs)
       long long v = asSigned(w);
       if (v < 0) {
         if (!std::strchr(sp.flags, '-') && nf < sizeof sp.flags - 1) sp.flags[nf++] = '-';
-        v = -v;
+        v = v == INT64_MIN ? INT64_MAX : -v;
       }
       sp.width = static_cast<long>(std::min<long long>(v, kMaxField));
       ++p;

@@ -306,6 +306,10 @@ TEST(MsgFormat, Conversions) {
   EXPECT_LE(msg_formatArgs("%999999999d", nullptr, 0).size(), 0u);
   MsgArg one(1);
   EXPECT_LE(msg_formatArgs("%999999999d", &one, 1).size(), 8193u);
+  const MsgArg hugeWidth[] = {MsgArg(INT64_MIN), MsgArg(1)};
+  std::string wide = msg_formatArgs("%*d|", hugeWidth, 2);
+  EXPECT_EQ(wide.substr(0, 2), "1 ");
+  EXPECT_LE(wide.size(), 8194u);
 }
 
 TEST(MsgLanguage, Table) {
