@@ -123,11 +123,11 @@ int main(int argc, char **argv) {
   msg_setExitHook(cleanup);
   kvdebug_setProgramLabel("librarian");
   if (argc == 2 && argv[1][0] == '@') g_commandFile = argv[1];
+  catchSignals();
   osdep_passArgs(&argc, &argv, "shelver");
   g_argc = argc;
   g_argv = argv;
   std::fclose(stdin);
-  catchSignals();
 
   LibRun run;
   for (int i = 1; i < argc; i++)
