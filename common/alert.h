@@ -141,6 +141,11 @@ void msg_setPosition(const char *file, const uint32_t *line,
 // and the once-only key takes its low 32 bits.
 void msg_setPosition(const char *file, const int64_t *line,
                      const uint32_t *baseColumn, const uint32_t *column);
+// Without a line.
+inline void msg_setPosition(const char *file, std::nullptr_t, const uint32_t *baseColumn = nullptr,
+                            const uint32_t *column = nullptr) {
+  msg_setPosition(file, static_cast<const uint32_t *>(nullptr), baseColumn, column);
+}
 void msg_setFormats(const char *error, const char *warning, const char *message);
 void msg_useFormats(int flag);
 uint32_t msg_setErrorLimit(uint32_t limit);

@@ -25,7 +25,7 @@ protected:
     msg_setExitHook(throwingExit);
     msg_setErrorLimit(1000000);
     msg_useFormats(0);
-    msg_setPosition(nullptr, static_cast<const uint32_t *>(nullptr), nullptr, nullptr);
+    msg_setPosition(nullptr, nullptr, nullptr, nullptr);
     msg_setWarningLevel(0);
     msg_override(0, 8);
     errno = 0;
