@@ -194,6 +194,9 @@ struct Summer {
     crcMask = ((uint64_t)1 << bits) - 1;
     topBit = (uint64_t)1 << (bits - 1);
     reflected = reflect(c.poly & (uint32_t)crcMask, bits);
+    // A CRC register is as wide as the result: an offset wider than that
+    // would otherwise shift its high bits into a reflected register.
+    if (c.algorithm == 5 || c.algorithm == -5) S &= (uint32_t)crcMask;
     if (c.algorithm == 10) sha256_init(&sha);
   }
 
