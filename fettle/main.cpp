@@ -48,9 +48,9 @@ int main(int argc, char **argv) {
   apply_args(argc, argv);
   msg_setPosition(nullptr, static_cast<const uint32_t *>(nullptr), nullptr, nullptr);
   read_inputs();
-  // A corrupt input record (its checksum failed) or an error reported so far
-  // means the image cannot be trusted: nothing is written.
-  if (run.badChecksums || msg_hasErrors()) cleanup(1);
+  // A corrupt input record (its checksum failed) means the image cannot be
+  // trusted: nothing is written.
+  if (run.badChecksums) cleanup(1);
 
   static PendingFile logFile;
   if (!run.logFile.empty()) {
@@ -58,7 +58,6 @@ int main(int argc, char **argv) {
     run.log = "### Fettle logfile and output summary ###\n";
   }
   run_operations();
-  if (msg_hasErrors()) cleanup(1);
   write_outputs(run.logFile.empty() ? nullptr : &logFile);
   cleanup(msg_hasErrors() ? 1 : 0);
 }
