@@ -213,6 +213,20 @@ bool obj_appendRecord(std::vector<uint8_t> &image, uint8_t type, std::span<const
   return true;
 }
 
+bool ObjFileWriter::record(uint8_t type, std::span<const uint8_t> body) {
+  if (!ok_) return false;
+  std::vector<uint8_t> img;
+  if (!obj_appendRecord(img, type, body)) return fail();
+  if (std::fwrite(img.data(), 1, img.size(), f_) != img.size()) return fail();
+  written_ += img.size();
+  return true;
+}
+
+bool ObjFileWriter::end() {
+  const uint8_t zero[2] = {0, 0};
+  return record(REC_END, std::span<const uint8_t>(zero, 2));
+}
+
 // ---- typed records ----------------------------------------------------------------
 bool obj_parseIdent(std::span<const uint8_t> body, ObjIdent &id) {
   id = ObjIdent{};

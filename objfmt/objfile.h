@@ -266,6 +266,29 @@ inline bool obj_appendBody(std::vector<uint8_t> &image, uint8_t type, const ObjB
   return !body.overflowed() && obj_appendRecord(image, type, body.span());
 }
 
+// Writes records to a stream, one header and body at a time.  The first
+// failure (a refused record or a write error) sticks: ok() turns false and
+// later records are not written, so the caller reports once at the end
+// (the assemblers' message 804, the linker's 413).
+class ObjFileWriter {
+ public:
+  explicit ObjFileWriter(FILE *f) : f_(f) {}
+  bool record(uint8_t type, std::span<const uint8_t> body);
+  bool record(uint8_t type, const ObjBody &body) {
+    return body.overflowed() ? fail() : record(type, body.span());
+  }
+  // Writes the END record (its 16-bit body is always 0).
+  bool end();
+  bool ok() const { return ok_; }
+  uint64_t bytesWritten() const { return written_; }
+
+ private:
+  bool fail() { return ok_ = false; }
+  FILE *f_;
+  bool ok_ = true;
+  uint64_t written_ = 0;
+};
+
 // ---- typed records ----------------------------------------------------------
 struct ObjIdent {
   ByteOrder order;

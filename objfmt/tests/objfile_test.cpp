@@ -2,6 +2,7 @@
 // relocation-expression byte code.
 #include <gtest/gtest.h>
 
+#include "objfmt/library.h"
 #include "objfmt/objfile.h"
 #include "objfmt/relexpr.h"
 
@@ -260,4 +261,35 @@ TEST(ObjEntries, RelocEntriesPlainAndComplex) {
   EXPECT_EQ(e.size, 5);
   EXPECT_FALSE(obj_nextReloc(c, e));
   EXPECT_TRUE(c.ok());
+}
+
+TEST(ObjFraming, FileWriterStopsAtFirstFailure) {
+  FILE *f = tmpfile();
+  ASSERT_NE(f, nullptr);
+  ObjFileWriter w(f);
+  ObjBody id;
+  ASSERT_TRUE(obj_buildIdent(id, ByteOrder::little(), "none", true, 3, 11));
+  EXPECT_TRUE(w.record(REC_IDENT, id));
+  EXPECT_FALSE(w.record(REC_RECRANGE, std::span<const uint8_t>()));
+  EXPECT_FALSE(w.ok());
+  EXPECT_FALSE(w.end());  // nothing more after a failure
+  EXPECT_EQ(w.bytesWritten(), 3u + id.size());
+  rewind(f);
+  ObjStreamReader r(f);
+  ObjRecord rec;
+  EXPECT_EQ(r.next(rec), ObjRead::Record);
+  EXPECT_EQ(rec.type, REC_IDENT);
+  EXPECT_EQ(r.next(rec), ObjRead::Eof);
+  fclose(f);
+
+  FILE *g = tmpfile();
+  ObjFileWriter w2(g);
+  EXPECT_TRUE(w2.record(REC_IDENT, id));
+  EXPECT_TRUE(w2.end());
+  fflush(g);
+  rewind(g);
+  std::vector<uint8_t> img(64);
+  img.resize(fread(img.data(), 1, img.size(), g));
+  EXPECT_TRUE(lib_readsAsObject(img));
+  fclose(g);
 }
