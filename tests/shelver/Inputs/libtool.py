@@ -8,6 +8,8 @@
     libtool.py craft OUT NAME=FILE... a library of the given names and bodies
                                       (names may hold any path), no symbols
     libtool.py cut IN N OUT           the first N bytes of IN
+    libtool.py manysyms N PREFIX OUT  an intermediate-code module defining N
+                                      external names PREFIX0, PREFIX1, ...
 """
 import struct
 import sys
@@ -53,6 +55,11 @@ def main():
             name, path = arg.split("=", 1)
             mods.append((name, open(path, "rb").read(), []))
         open(sys.argv[2], "wb").write(library(mods))
+    elif cmd == "manysyms":
+        n, prefix = int(sys.argv[2]), sys.argv[3]
+        lines = ["Version 3.0 kv8 intermediate code"]
+        lines += ["[v %s%d `i ~T0 @X0 1 e ]" % (prefix, i) for i in range(n)]
+        open(sys.argv[4], "w").write("\n".join(lines) + "\n")
     elif cmd == "cut":
         data = open(sys.argv[2], "rb").read()
         open(sys.argv[4], "wb").write(data[:int(sys.argv[3])])
