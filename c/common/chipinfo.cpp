@@ -205,10 +205,11 @@ bool split_entry(char *s, bool fileWide, char **key, char **value) {
 }
 
 // The name of a section header (the text after '[' up to the next ']' or
-// '['), or none.
+// '[', without the line end of a header that lacks its ']'), or none.
 const char *section_name(char *s) {
   s += std::strspn(s, "[]");
   size_t n = std::strcspn(s, "[]");
+  while (n > 0 && std::strchr(kWhite, s[n - 1]) != nullptr) --n;
   if (n == 0) return nullptr;
   s[n] = '\0';
   return s;
