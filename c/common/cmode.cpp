@@ -32,7 +32,7 @@ uint32_t set_cmode(const char *keyword) {
       return current_mode;
     }
   }
-  msg_print("Unknown cmode (%s)\n", keyword);
+  msg_print("Unknown cmode (%s)", keyword);
   return 0;
 }
 
