@@ -403,9 +403,8 @@ TEST_F(ChipInfoTest, SfrTableMessages) {
   for (const BadCase &c : cases) {
     std::string text = c.text;
     EXPECT_EQ(norm(fatalOf([&] {
-                ChipInfo *ci = loadText(text);
-                chip_findSFR(ci, "X");
-                chipinfo_free(ci);
+                chiptest::Owned own{loadText(text)};
+                chip_findSFR(own.ci, "X");
               })),
               c.message)
         << c.what;
@@ -422,8 +421,8 @@ TEST_F(ChipInfoTest, AliasTakesTheOtherDevicesRegisters) {
   chipinfo_free(ci);
   // An alias chain that loops is refused, not followed for ever.
   std::string err = norm(fatalOf([&] {
-    ChipInfo *c = chipinfo_load(nullptr, "L");
-    chip_findSFR(c, "STATUS");
+    chiptest::Owned own{chipinfo_load(nullptr, "L")};
+    chip_findSFR(own.ci, "STATUS");
   }));
   EXPECT_NE(err.find("(919) ALIAS chain too long (L) for chip L"), std::string::npos) << err;
 }

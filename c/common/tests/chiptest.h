@@ -31,6 +31,12 @@ inline std::string sourceData() {
   return here.substr(0, here.rfind('/')) + "/../../../data";
 }
 
+// Frees a record also when a fatal message unwinds past it.
+struct Owned {
+  ChipInfo *ci;
+  ~Owned() { chipinfo_free(ci); }
+};
+
 class ChipTest : public ::testing::Test {
 protected:
   std::string root;  // the directory standing for the family directory
