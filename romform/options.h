@@ -1,0 +1,23 @@
+// romform's command line: option letters, the number syntax shared with the
+// linker, and the checksum specification list of -C.
+#pragma once
+
+#include <cstdint>
+#include <string>
+#include <vector>
+
+// Reads a number at the cursor and advances it past the number (and its
+// suffix): "0x" prefix or "H" suffix hexadecimal, "O"/"Q" octal, decimal
+// otherwise or with a "D" suffix.  False when the number is bad.
+bool parse_number(const char *&cursor, uint32_t &value);
+// The whole text is one number.
+bool parse_wholeNumber(const char *text, uint32_t &value);
+
+// Parses the arguments (after the program name) into g; ends the run on a
+// fatal option error.
+void romform_parseArgs(const std::vector<std::string> &args);
+// The combination checks and the implied options (steps 3 and 4 of the
+// main routine).
+void romform_checkOptions();
+// Parses a checksum specification list into g.checks (fatal 427 or 431).
+void romform_parseChecksums(const std::string &text);

@@ -1,0 +1,273 @@
+// Segment tables, the JR segmented image and x.out.  Fields follow the
+// object's byte order, reversed by -V.
+#include "romform/segexe.h"
+
+#include <algorithm>
+#include <string>
+#include <vector>
+
+#include "common/alert.h"
+#include "objfmt/objfile.h"
+#include "romform/hexout.h"
+#include "romform/image.h"
+#include "romform/run.h"
+
+namespace {
+
+struct Bytes {
+  std::vector<uint8_t> b;
+  void u8(uint8_t v) { b.push_back(v); }
+  void u16(uint32_t v) {
+    uint8_t f[2];
+    romform_headerOrder().put16(f, static_cast<uint16_t>(v));
+    b.insert(b.end(), f, f + 2);
+  }
+  void u32(uint32_t v) {
+    uint8_t f[4];
+    romform_headerOrder().put32(f, v);
+    b.insert(b.end(), f, f + 4);
+  }
+  void zeros(size_t n) { b.insert(b.end(), n, 0); }
+};
+
+// The symbol table of the segmented formats: the 8-byte entries and the
+// names, in reading order.
+std::vector<std::vector<uint8_t>> g_entries;
+std::vector<std::string> g_names;
+uint64_t g_symbolBytes = 0;
+uint32_t g_symbolPos = 0;  // x.out: file position of the symbols
+
+uint64_t imageEnd() {
+  const auto &pages = image_sorted();
+  for (auto it = pages.rbegin(); it != pages.rend(); ++it)
+    if ((*it)->hasData()) return (*it)->high;
+  return 0;
+}
+
+uint32_t round16(uint32_t v) { return (v + 15) & ~15u; }
+
+uint32_t fileLength(const SegmentEntry &s, uint64_t e) {
+  if (e <= s.base) return 0;
+  return static_cast<uint32_t>(std::min<uint64_t>(s.size, e - s.base));
+}
+
+}  // namespace
+
+void segexe_reset() {
+  g_entries.clear();
+  g_names.clear();
+  g_symbolBytes = 0;
+  g_symbolPos = 0;
+}
+
+void seg_symbol(const ObjSymEntry &e) {
+  uint16_t kind;
+  if (e.psect.empty())
+    kind = 1;
+  else if (e.psect == "_TEXT" || e.psect == "text" || e.psect == "ltext")
+    kind = 2;
+  else if (e.psect == "bss" || e.psect == "lbss")
+    kind = 4;
+  else
+    kind = 3;
+  if (e.flags & SYM_GLOBAL) kind += 0x20;
+  Bytes b;
+  b.u16(kind);
+  b.u16(e.selector);
+  b.u32(e.value);
+  g_entries.push_back(std::move(b.b));
+  g_names.emplace_back(e.name);
+  g_symbolBytes += 8 + e.name.size() + 1;
+}
+
+void seg_descriptors() {
+  uint32_t at = g.special[SP_atxsegadr_];
+  if (!g.segTable || !at || g.segments.empty()) return;
+  for (size_t i = 0; i < g.segments.size(); i++) {
+    const SegmentEntry &s = g.segments[i];
+    Bytes d;
+    d.u32(s.base);
+    d.u32(s.size);
+    d.u16(s.selector);
+    d.u16(s.kind == 1 ? 1 : 0);
+    image_store(d.b.data(), static_cast<uint32_t>(at + 12 * i), d.b.size());
+  }
+}
+
+void jr_write() {
+  g.out.setLimit("segmented executable", BINARY_LIMIT);
+  const bool is386 = g.special[SP_is386] != 0;
+  const uint32_t width = is386 ? 4 : 2;
+  const uint64_t e = imageEnd();
+  std::vector<uint32_t> lengths;
+  for (SegmentEntry &s : g.segments) {
+    s.size = round16(s.size);
+    lengths.push_back(fileLength(s, e));
+    if (lengths.back() < s.size) s.kind = 3;
+  }
+  const uint32_t n = static_cast<uint32_t>(g.segments.size());
+  const uint32_t hs = 28 + 28 * n;
+
+  // Segment records, then each segment's data and relocation offsets.
+  Bytes recs;
+  uint64_t relocBefore = 0;
+  for (size_t i = 0; i < n; i++) {
+    const SegmentEntry &s = g.segments[i];
+    uint64_t pos = s.base + static_cast<uint64_t>(hs) + relocBefore;
+    g.out.checkSize(pos);
+    uint32_t rbytes = static_cast<uint32_t>(s.relocs.size()) * width;
+    recs.u16(s.kind);
+    recs.u16(s.selector);
+    recs.u32(static_cast<uint32_t>(pos));
+    recs.u32(lengths[i]);
+    recs.u32(s.size);
+    recs.u32(rbytes);
+    recs.u32(static_cast<uint32_t>(s.relocs.size()));
+    recs.u32(0);
+    write_binary_range(s.base, lengths[i], static_cast<int64_t>(hs + relocBefore));
+    Bytes r;
+    for (uint32_t off : s.relocs) width == 4 ? r.u32(off) : r.u16(off);
+    g.out.writeAt(static_cast<int64_t>(pos + lengths[i]), r.b.data(), r.b.size());
+    relocBefore += rbytes;
+  }
+  g.out.writeAt(28, recs.b.data(), recs.b.size());
+
+  // Symbol table at the end: entries, then names.
+  uint64_t symOffset = g.out.size();
+  Bytes st;
+  for (const auto &en : g_entries) st.b.insert(st.b.end(), en.begin(), en.end());
+  for (const std::string &nm : g_names) {
+    st.b.insert(st.b.end(), nm.begin(), nm.end());
+    st.b.push_back(0);
+  }
+  g.out.writeAt(static_cast<int64_t>(symOffset), st.b.data(), st.b.size());
+
+  uint16_t entrySel = static_cast<uint16_t>(g.start >> 16);
+  for (const SegmentEntry &s : g.segments)
+    if (s.kind == 1) {
+      entrySel = s.selector;
+      break;
+    }
+  uint16_t flags = 4;
+  if (g.special[SP_large_code]) flags += 2;
+  if (is386) flags += 4;
+  if (g.special[SP_large_data]) flags += 1;
+  Bytes h;
+  h.u16(0x524A);  // "JR"
+  h.u16(hs);
+  h.u16(n);
+  h.u16(0);
+  h.u16(g.start & 0xFFFF);
+  h.u16(entrySel);
+  h.u16(flags);
+  h.u16(g.exeParam);
+  h.u32(static_cast<uint32_t>(symOffset));
+  h.u32(static_cast<uint32_t>(g_entries.size()));
+  h.u32(0);
+  g.out.writeAt(0, h.b.data(), h.b.size());
+}
+
+// x.out layout: a 32-byte header, a 64-byte extended header, the segment
+// table at offset 96 (24-byte records), the image, the symbols.
+constexpr uint32_t kXoutSegTable = 96;
+constexpr uint32_t kXoutRecord = 24;
+
+int64_t xout_prepare() {
+  g.out.setLimit("x.out executable", BINARY_LIMIT);
+  const std::string &t = g.xoutText;
+  const bool largeCode = !t.empty() && t[0] == 'l';
+  const bool largeData = t.size() > 1 && t[1] == 'l';
+  const bool is386 = g.special[SP_is386] != 0;
+  const uint64_t e = imageEnd();
+  const uint32_t n = static_cast<uint32_t>(g.segments.size());
+  const uint32_t tableEnd = kXoutSegTable + (n + 1) * kXoutRecord;
+
+  uint32_t text = 0, data = 0, bss = 0;
+  uint16_t eseg = 0;
+  bool esegFound = false;
+  Bytes table;
+  uint64_t prevPos = tableEnd, lastPos = tableEnd, lastSize = 0;
+  for (SegmentEntry &s : g.segments) {
+    s.size = round16(s.size);
+    uint32_t len = fileLength(s, e);
+    uint16_t attr = s.flags;
+    if (len < s.size) attr |= 4;
+    if (s.kind == 1) {
+      text += s.size;
+      if (!esegFound) {
+        eseg = s.selector;
+        esegFound = true;
+      }
+    } else if (s.kind == 2 && !(s.flags & 16)) {
+      uint64_t end = static_cast<uint64_t>(s.base) + s.size;
+      if (end <= e)
+        data += s.size;
+      else if (s.base >= e)
+        bss += s.size;
+      else {
+        data += static_cast<uint32_t>(e - s.base);
+        bss += static_cast<uint32_t>(end - e);
+      }
+    }
+    uint64_t pos = s.base ? static_cast<uint64_t>(tableEnd) + s.base : prevPos;
+    g.out.checkSize(pos);
+    prevPos = lastPos = pos;
+    lastSize = s.size;
+    table.u16(s.kind);
+    table.u16(attr);
+    table.u16(s.selector);
+    table.u16(0);
+    table.u32(static_cast<uint32_t>(pos));
+    table.u32(len);
+    table.u32(s.size);
+    table.u32(s.second);
+  }
+  g_symbolPos = static_cast<uint32_t>((lastPos + lastSize + 15) & ~static_cast<uint64_t>(15));
+  g.out.checkSize(static_cast<uint64_t>(g_symbolPos) + g_symbolBytes);
+  table.u16(3);
+  table.u16(1);
+  table.u16(0);
+  table.u16(0);
+  table.u32(g_symbolPos);
+  table.u32(static_cast<uint32_t>(g_symbolBytes));
+  table.u32(0);
+  table.u32(0);
+
+  Bytes h;
+  h.u16(0x0206);
+  h.u16(64);
+  h.u32(text);
+  h.u32(data);
+  h.u32(bss);
+  h.u32(static_cast<uint32_t>(g_symbolBytes));
+  h.u32(0);
+  h.u32(0);
+  h.u8(is386 ? 0x4A : 0x69);
+  h.u8(0x64);
+  h.u16(0xD807 + (largeCode ? 0x40 : 0) + (largeData ? 0x20 : 0));
+  // extended header
+  h.zeros(20);  // text and data relocation sizes, bases, stack size
+  h.u32(kXoutSegTable);
+  h.u32((n + 1) * kXoutRecord);
+  h.zeros(8);   // machine-dependent table position and size
+  h.u8(0);
+  h.u8(0);
+  h.u8(1);      // operating-system type
+  h.u8(2);      // and version
+  h.u16(eseg);
+  h.u16(0);
+  h.zeros(kXoutSegTable - h.b.size());
+  g.out.writeAt(0, h.b.data(), h.b.size());
+  g.out.writeAt(kXoutSegTable, table.b.data(), table.b.size());
+  return tableEnd;
+}
+
+void xout_finish() {
+  Bytes s;
+  for (size_t i = 0; i < g_entries.size(); i++) {
+    s.b.insert(s.b.end(), g_entries[i].begin(), g_entries[i].end());
+    s.b.insert(s.b.end(), g_names[i].begin(), g_names[i].end());
+    s.b.push_back(0);
+  }
+  g.out.writeAt(g_symbolPos, s.b.data(), s.b.size());
+}
