@@ -113,11 +113,10 @@ void option(const std::string &a) {
       g.binary = true;
       return;
     case 'E': {
-      g.dosExe = true;
-      if (!*rest) return;
       uint32_t v = 0;
-      if (parse_wholeNumber(rest, v)) {
-        g.exeParam = v;
+      if (!*rest || parse_wholeNumber(rest, v)) {
+        g.dosExe = true;
+        if (*rest) g.exeParam = v;
         return;
       }
       FILE *f = std::fopen(rest, "a");

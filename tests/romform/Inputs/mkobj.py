@@ -181,10 +181,17 @@ def coffsyms():
     return obj, {}
 
 
+def coff3():
+    """Three symbols "a", "bb", "ccc"."""
+    obj = (ident() + sym([(1, 0x10, "text", "a"), (2, 0x10, "data", "bb"), (3, 0x10, "bss", "ccc")])
+           + text(0, [0xAA]) + END)
+    return obj, {}
+
+
 def coffbtext():
     """__Btext = 0x200 places the image byte at 0x200 at file offset 0x200."""
     obj = (ident() + sym([(0x200, 0x10, "", "__Btext"), (0x200, 0x10, "", "__Ltext"),
-                          (0x210, 0x10, "", "__Htext")])
+                          (0x210, 0x10, "", "__Htext"), (0x10, 0x10, "", "__Bdata")])
            + text(0x200, ramp(16)) + END)
     return obj, {}
 
@@ -204,6 +211,12 @@ def dos():
            + text(0x20, [0x20, 0x21]) + reloc([(0, 0x02, "data")])
            + text(0x300, [1, 2, 3, 4]) + reloc([(0, 0x02, "bss")])
            + start(0x12) + END)
+    return obj, {}
+
+
+def dosbig():
+    """A DOS program whose "__Hdata" claims 2 GB of data."""
+    obj = ident() + sym([(0x80000000, 0x10, "", "__Hdata")]) + text(0, [1]) + END
     return obj, {}
 
 
@@ -265,6 +278,12 @@ def segs():
            + text(0, ramp(0x40)) + text(0x1000, ramp(0x20)) + reloc([(4, 0x02, "_TEXT")])
            + text(0x1240, ramp(0x40, 0x80)) + start(0x10) + END)
     return obj, {}
+
+
+def manysegs():
+    entries = [(0x10, i * 0x10, i, 0, "s%d" % i) for i in range(129)]
+    body = b"".join(segment(entries[i:i + 20]) for i in range(0, 129, 20))
+    return ident() + body + text(0, [1]) + END, {}
 
 
 def huge():
