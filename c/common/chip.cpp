@@ -41,11 +41,11 @@ void setup18(ChipInfo *ci) {
   RangeNode *all = nullptr, *taken = nullptr;
   for (uint32_t b = 0; b < banks; ++b) add_range_split(&all, 256 * b, 256 * b + 255, 256, 0);
   // Only the part inside the data space matters for the difference, so a
-  // range reaching beyond it is cut first (and never split byte-bank by
-  // byte-bank over the whole address space).
+  // range reaching beyond it is cut first.  The ranges taken out are kept
+  // whole: how they are cut does not change what is left of the banks.
   auto take = [&](const MemRange &r) {
     if (banks == 0 || r.lo > top || r.lo > r.hi) return;
-    add_range_split(&taken, r.lo, r.hi > top ? top : r.hi, 256, 0);
+    add_range_split(&taken, r.lo, r.hi > top ? top : r.hi, 0, 0);
   };
   take(ci->c_common);
   take(ci->c_sfrcommon);

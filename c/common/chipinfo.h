@@ -11,6 +11,10 @@
 // compare without regard to case.  Bad device data ends the program with a
 // numbered fatal message naming the INI file and line.
 //
+// The shipped database holds one file per device, dat/ini/<device>.ini;
+// a device line may also keep its devices in a family file (dat/drover.ini,
+// dat/drover-18.ini), where a short name such as 16N84 finds VYK16N84.
+//
 // Memory set-up and bank arithmetic are in chip.h.
 #pragma once
 
