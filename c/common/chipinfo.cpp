@@ -302,7 +302,11 @@ const char *chip_alias_INI_path(const ChipInfo *ci) {
   return result;
 }
 
-ChipInfo *chipinfo_find(const char *path, const char *name, void *context, ChipDeviceHook hook) {
+namespace {
+
+// chipinfo_find; with `quiet` a device for which no file is found gives none
+// instead of message 2043.
+ChipInfo *find_device(const char *path, const char *name, void *context, ChipDeviceHook hook, bool quiet) {
   if (name == nullptr) return nullptr;
   if (*name != '\0' && (path == nullptr || !file_exists(path))) {
     const char *own = chip_INI_path(name);
@@ -329,11 +333,20 @@ ChipInfo *chipinfo_find(const char *path, const char *name, void *context, ChipD
     const char *file = cache_pathJoin(path, lower_ini_name(name));
     path = file_exists(file) ? file : chip_INI_path(name);
   }
+  if (path == nullptr && quiet) return nullptr;
   return chipinfo_read(path, name, context, hook);
 }
 
+}  // namespace
+
+ChipInfo *chipinfo_find(const char *path, const char *name, void *context, ChipDeviceHook hook) {
+  return find_device(path, name, context, hook, false);
+}
+
+// Asking whether a device exists is no error: a device without any INI
+// file is none here, where a read would report message 2043.
 ChipInfo *chipinfo_get(const char *path, const char *name) {
-  return chipinfo_find(path != nullptr ? path : chip_INI_path(name), name, nullptr, nullptr);
+  return find_device(path != nullptr ? path : chip_INI_path(name), name, nullptr, nullptr, true);
 }
 
 ChipInfo *chipinfo_load(const char *path, const char *name) {

@@ -190,6 +190,10 @@ TEST_F(ChipInfoTest, MalformedInputsGiveNumberedMessages) {
   auto without = [](std::string s, const std::string &line) { return s.erase(s.find(line), line.size() + 1); };
   const BadCase cases[] = {
       {"empty file", "", "(920) empty chipinfo file\n"},
+      {"truncated file", "[T]\nARCH=VYK14\nROMSIZE=800\nBANKSI",
+       "(1020) unknown attribute \"BANKSI\" in chipinfo file \"t.ini\" at line 4 (warning)\n"
+       "(1015) missing \"BANKS\" specification in chipinfo file \"t.ini\" at line 4\n"},
+      {"truncated header", "[T", "(1026) missing architecture in chipinfo file \"t.ini\" at line 1\n"},
       {"header without name", "# devices\n[]\n[T]\n" + mid, "(1024) syntax error in chipinfo file \"t.ini\" at line 2\n"},
       {"ARCH without value", "[T]\nARCH\n", "(1024) syntax error in chipinfo file \"t.ini\" at line 2\n"},
       {"unknown architecture", "[T]\nARCH=VYK99\n", "(1025) unknown architecture in chipinfo file \"t.ini\" at line 2\n"},
@@ -255,6 +259,10 @@ TEST_F(ChipInfoTest, MalformedInputsGiveNumberedMessages) {
   EXPECT_EQ(norm(fatalOf([&] { chipinfo_read((dat + "/none.ini").c_str(), "T", nullptr, nullptr); })),
             "(141) can't open chip info file \"none.ini\": No such file or directory\n");
   EXPECT_EQ(fatalOf([&] { chipinfo_read(nullptr, "T", nullptr, nullptr); }), "(2043) target device was not recognized\n");
+  EXPECT_EQ(fatalOf([&] { chipinfo_load(nullptr, "VYKNONE"); }), "(2043) target device was not recognized\n");
+  // Asking for a device that has no file is no error.
+  EXPECT_EQ(fatalOf([&] { EXPECT_EQ(chipinfo_get(nullptr, "VYKNONE"), nullptr); }), "");
+  EXPECT_EQ(fatalOf([&] { EXPECT_EQ(chipinfo_get(dat.c_str(), "VYKNONE"), nullptr); }), "");
 }
 
 TEST_F(ChipInfoTest, DuplicateArchIsAnErrorAndReadingGoesOn) {
