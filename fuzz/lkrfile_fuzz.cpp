@@ -1,0 +1,40 @@
+// Fuzz harness of the linker-script reader: any text is scanned and parsed
+// into a model that lists and is released, never a crash, a hang or a leak.
+// The message printer's exit hook throws back here, so no path can exit.
+#include <cstdint>
+#include <cstdio>
+#include <string>
+
+#include "c/common/vnlink/lkrfile.h"
+#include "common/alert.h"
+
+namespace {
+struct Exited {};
+void throwingExit(int) { throw Exited{}; }
+void quiet(const char *) {}
+}  // namespace
+
+extern "C" int LLVMFuzzerTestOneInput(const uint8_t *data, size_t size) {
+  static bool ready = false;
+  if (!ready) {
+    msg_setExitHook(throwingExit);
+    msg_setOutputHook(quiet);
+    // Errors add up over the run; the limit would end every later input at
+    // its first error.
+    msg_setErrorLimit(UINT32_MAX);
+    ready = true;
+  }
+  std::string text(reinterpret_cast<const char *>(data), size);
+  LinkerScript *script = lkr_new();
+  script->source = "fuzz.lkr";
+  try {
+    lkr_setInput(text.data(), text.size(), "fuzz.lkr");
+    int r = lkr_parse(script);
+    if (r < 0 || r > 2) __builtin_trap();
+    lkr_describe(script);
+  } catch (const Exited &) {
+  }
+  msg_setPosition(nullptr, nullptr);
+  lkr_destroy(script);
+  return 0;
+}
