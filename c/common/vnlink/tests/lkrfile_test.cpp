@@ -45,6 +45,15 @@ class LkrScript : public ::testing::Test {
     msg_setErrorLimit(UINT32_MAX);
   }
   void SetUp() override { lines.clear(); }
+  void TearDown() override {
+    for (LinkerScript *s : models) lkr_destroy(s);
+  }
+  // Models read by the test, released after it.
+  LinkerScript *keep(LinkerScript *s) {
+    models.push_back(s);
+    return s;
+  }
+  std::vector<LinkerScript *> models;
   std::string messages() const {
     std::string all;
     for (const std::string &l : lines) all += l;
@@ -52,7 +61,7 @@ class LkrScript : public ::testing::Test {
   }
   // Parses a script given as text and returns its messages.
   std::string parseText(const std::string &text, int expectedResult, LinkerScript **out = nullptr) {
-    LinkerScript *s = lkr_new();
+    LinkerScript *s = keep(lkr_new());
     s->source = "t.lkr";
     lkr_setInput(text.data(), text.size(), "t.lkr");
     EXPECT_EQ(lkr_parse(s), expectedResult) << text;
@@ -70,7 +79,7 @@ TEST_F(LkrScript, GoldenScripts) {
   for (const char *name : {"all", "errors", "nostack", "empty"}) {
     SCOPED_TRACE(name);
     lines.clear();
-    LinkerScript *s = lkr_open_script((std::string(name) + ".lkr").c_str());
+    LinkerScript *s = keep(lkr_open_script((std::string(name) + ".lkr").c_str()));
     msg_setPosition(nullptr, nullptr);
     std::string got = messages() + "----\n" + lkr_describe(s);
     std::string golden = std::string(name) + ".out";
@@ -82,7 +91,7 @@ TEST_F(LkrScript, GoldenScripts) {
 // The model behind the listing of the complete script.
 TEST_F(LkrScript, ModelOfCompleteScript) {
   ASSERT_EQ(chdir(dataDir().c_str()), 0);
-  LinkerScript *s = lkr_open_script("all.lkr");
+  LinkerScript *s = keep(lkr_open_script("all.lkr"));
   msg_setPosition(nullptr, nullptr);
   ASSERT_EQ(vec_size(s->cmds_paths), 3u);
   EXPECT_STREQ(static_cast<const char *>(vec_elementAt(s->cmds_paths, 2)), "C:\\dir with blanks");
