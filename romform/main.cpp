@@ -18,6 +18,9 @@
 #include <vector>
 
 #include "common/alert.h"
+#include "common/args.h"
+#include "common/kvdebug.h"
+#include "common/osdep.h"
 #include "romform/convert.h"
 #include "romform/options.h"
 #include "romform/run.h"
@@ -41,6 +44,7 @@ void cleanup(int status) {
   std::fflush(stdout);
   dropPending(g_outFile);
   dropPending(g_symFile);
+  kvdebug_finish();
   std::exit(status);
 }
 
@@ -57,6 +61,8 @@ void openPending(PendingFile &f, const std::string &name, const char *kind) {
   ::fchmod(fd, 0666 & ~mask);
   f.fd = fd;
   f.temp = buf.data();
+  // Removed at exit, also after a fatal signal (a no-op once renamed).
+  osdep_registerTemp(f.temp.c_str());
 }
 
 bool writeAll(int fd, const uint8_t *p, size_t n) {
@@ -84,53 +90,7 @@ void commitPending(PendingFile &f) {
   if (f.temp.empty()) return;
   if (std::rename(f.temp.c_str(), f.name.c_str()) != 0) msg(413, f.name);
   f.temp.clear();
-}
-
-// Splits a command file into words: blanks, tabs and line ends separate,
-// quotes group, a backslash escapes the next character.
-std::vector<std::string> readWords(FILE *f) {
-  std::vector<std::string> words;
-  std::string w;
-  bool in = false;
-  int quote = 0, c;
-  while ((c = std::fgetc(f)) != EOF) {
-    if (c == '\\') {
-      int d = std::fgetc(f);
-      if (d == EOF) break;
-      w.push_back(static_cast<char>(d));
-      in = true;
-    } else if (quote) {
-      if (c == quote)
-        quote = 0;
-      else
-        w.push_back(static_cast<char>(c));
-    } else if (c == '"' || c == '\'') {
-      quote = c;
-      in = true;
-    } else if (c == ' ' || c == '\t' || c == '\n' || c == '\r') {
-      if (in) words.push_back(w);
-      w.clear();
-      in = false;
-    } else {
-      w.push_back(static_cast<char>(c));
-      in = true;
-    }
-    if (w.size() > 2047) msg(917);
-  }
-  if (in) words.push_back(w);
-  return words;
-}
-
-std::vector<std::string> collectArgs(int argc, char **argv) {
-  if (argc <= 1) return readWords(stdin);
-  if (argc == 2 && argv[1][0] == '@') {
-    FILE *f = std::fopen(argv[1] + 1, "r");
-    if (!f) msg(141, "command", argv[1] + 1);
-    std::vector<std::string> w = readWords(f);
-    std::fclose(f);
-    return w;
-  }
-  return std::vector<std::string>(argv + 1, argv + argc);
+  kvdebug_zipAddFile(f.name.c_str());
 }
 
 std::string readAll(FILE *f) {
@@ -146,8 +106,11 @@ std::string readAll(FILE *f) {
 int main(int argc, char **argv) {
   msg_setAppName("romform");
   msg_setExitHook(cleanup);
+  kvdebug_setProgramLabel("romform");
   romform_reset();
-  romform_parseArgs(collectArgs(argc, argv));
+  if (argc == 2 && argv[1][0] == '@') romform_setCommandFile(argv[1] + 1);
+  osdep_passArgs(&argc, &argv, "romform");
+  romform_parseArgs(std::vector<std::string>(argv + 1, argv + argc));
   msg_setErrorLimit(g.errorLimit);
   msg_setPosition(g.inName.c_str(), static_cast<const uint32_t *>(nullptr), nullptr, nullptr);
   romform_checkOptions();
@@ -173,6 +136,7 @@ int main(int argc, char **argv) {
 
   romform_convert(in);
   std::fclose(in);
+  kvdebug_zipAddFile(g.inName.c_str());
 
   fillPending(g_outFile, g.out);
   if (g.symOpen) fillPending(g_symFile, g.sym);

@@ -14,6 +14,8 @@
 #include <strings.h>
 
 #include "common/alert.h"
+#include "common/kvdebug.h"
+#include "common/kvinstdir.h"
 #include "romform/run.h"
 
 namespace {
@@ -28,6 +30,8 @@ int digitValue(char c) {
 }
 
 FILE *g_msgFile = nullptr;
+std::string g_commandFile;
+const std::vector<std::string> *g_args = nullptr;
 void msgToFile(const char *line) {
   std::fputs(line, g_msgFile);
 }
@@ -224,13 +228,17 @@ void longOption(const std::string &a) {
   } else if (strncasecmp(s, "--msgdisable=", 13) == 0) {
     msg_disable_list(s + 13);
   } else if (strcasecmp(s, "--ver") == 0) {
-    std::printf("\nProduct:\tKV8\nComponent:\t%s\nVersion:\t2.31 \nBuild date:\tOct 12 2020\n"
-                "Release:\t\nBuild number:\t20201012212115\n",
-                msg_appName());
+    version_print();
     std::fflush(stdout);
     msg_exit(0);
   } else if (strncasecmp(s, "--kvdebug=", 10) == 0) {
-    // Debug tracing is accepted; romform traces nothing of its own yet.
+    kvdebug_parse(s);
+    if (kvdebug_flags() && g_args) {
+      if (!g_commandFile.empty()) kvdebug_printLine("%s", g_commandFile.c_str());
+      std::vector<char *> v;
+      for (const std::string &x : *g_args) v.push_back(const_cast<char *>(x.c_str()));
+      kvdebug_printArgv(static_cast<int>(v.size()), v.data());
+    }
   } else {
     msg(168, a);
     usage();
@@ -281,7 +289,10 @@ bool parse_wholeNumber(const char *text, uint32_t &value) {
   return true;
 }
 
+void romform_setCommandFile(const char *name) { g_commandFile = name; }
+
 void romform_parseArgs(const std::vector<std::string> &args) {
+  g_args = &args;
   size_t i = 0;
   for (; i < args.size(); ++i) {
     const std::string &a = args[i];

@@ -15,6 +15,8 @@ bool parse_wholeNumber(const char *text, uint32_t &value);
 
 // Parses the arguments (after the program name) into g; ends the run on a
 // fatal option error.
+// The command file the arguments were read from (for the trace).
+void romform_setCommandFile(const char *name);
 void romform_parseArgs(const std::vector<std::string> &args);
 // The combination checks and the implied options (steps 3 and 4 of the
 // main routine).

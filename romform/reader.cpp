@@ -8,6 +8,7 @@
 #include <string_view>
 
 #include "common/alert.h"
+#include "common/kvdebug.h"
 #include "objfmt/objfile.h"
 #include "romform/coff.h"
 #include "romform/hexout.h"
@@ -41,9 +42,16 @@ void doText(const ObjRecord &rec) {
   ObjCursor c(rec.body, g.order);
   ObjText t;
   if (!obj_parseText(c, t)) damaged(rec);
-  if (!t.psect.empty() && g.notePsects.count(std::string(t.psect))) return;
+  std::string name(t.psect);
+  TRACE_ENTER("dotext", "%s 0x%X", name.c_str(), static_cast<unsigned>(t.offset));
+  if (!name.empty() && g.notePsects.count(name)) {
+    TRACEF("Skip note-psect: %s", name.c_str());
+    TRACE_EXIT("dotext", "%s", "");
+    return;
+  }
   g_textAddress = t.offset;
   if (!t.data.empty()) image_store(t.data.data(), t.offset, t.data.size());
+  TRACE_EXIT("dotext", "%s", "");
 }
 
 void doPsect(const ObjRecord &rec) {
@@ -51,7 +59,11 @@ void doPsect(const ObjRecord &rec) {
   uint16_t flags = c.u16();
   std::string_view name = c.str();
   if (!c.ok()) damaged(rec);
-  if (!name.empty() && (flags & PSECT_NOTE)) g.notePsects.emplace(name);
+  std::string n(name);
+  TRACE_ENTER("dopsect", "%s 0x%X", n.c_str(), static_cast<unsigned>(flags));
+  if (!n.empty() && (flags & PSECT_NOTE) && g.notePsects.insert(n).second)
+    TRACEF("Found note-psect: %s", n.c_str());
+  TRACE_EXIT("dopsect", "%s", "");
 }
 
 uint16_t segmentWord(std::string_view name) {
