@@ -222,7 +222,7 @@ void option(const std::string &a) {
 void longOption(const std::string &a) {
   const char *s = a.c_str();
   if (strncasecmp(s, "--edf=", 6) == 0) {
-    if (!msg_loadFile(s + 6)) msg_print("Could not open error description file %s\n", s + 6);
+    if (!msg_loadFile(s + 6)) msg_print("Could not open error description file %s", s + 6);
   } else if (strncasecmp(s, "--emax=", 7) == 0) {
     g.errorLimit = static_cast<uint32_t>(std::strtoul(s + 7, nullptr, 10));
   } else if (strncasecmp(s, "--msgdisable=", 13) == 0) {
