@@ -74,8 +74,9 @@ void setup1x(ChipInfo *ci) {
   ci->c_romsize = size;
   complete_eeprom(ci);
   uint32_t banks = ci->c_bankselbits >= 32 ? 0 : 1u << ci->c_bankselbits;
-  if (!chip_isEBaseline(ci)) split_bank_ranges(ci->c_commons, banks, ci->c_banksize);
-  split_bank_ranges(ci->c_rambanks, banks, ci->c_banksize);
+  // A device that listed no range of a kind has no vector of it.
+  if (!chip_isEBaseline(ci) && ci->c_commons) split_bank_ranges(ci->c_commons, banks, ci->c_banksize);
+  if (ci->c_rambanks) split_bank_ranges(ci->c_rambanks, banks, ci->c_banksize);
   ci->c_banks = static_cast<uint8_t>(banks);
 }
 

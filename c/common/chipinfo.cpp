@@ -405,9 +405,9 @@ ChipInfo *chipinfo_read(const char *path, const char *name, void *context, ChipD
   long tailPos = 0;
   uint32_t tailLine = 0;
 
-  // Reads the section whose header was just read; true when the read ends
-  // with the record.
-  auto readSection = [&](const std::string &sectionName) -> bool {
+  // Reads the section whose header was just read, up to the next header or
+  // the end of the file, and completes the record.
+  auto readSection = [&](const std::string &sectionName) {
     free(ci->c_name);
     ci->c_name = copy_text(sectionName.c_str());
     while (in.next()) {
@@ -432,7 +432,6 @@ ChipInfo *chipinfo_read(const char *path, const char *name, void *context, ChipD
     if (!fileArchSeen && !sectionArchSeen) chip_fatal(1026, current_file, current_line);
     sectionArchSeen = 0;
     vyk1x_chip_post(ci);
-    return true;
   };
 
   for (;;) {
