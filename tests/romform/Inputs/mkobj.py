@@ -280,6 +280,13 @@ def segs():
     return obj, {}
 
 
+def segs386():
+    """The same with "is386" and "large_data" set: 4-byte relocation entries."""
+    obj, _ = segs()
+    extra = xsym([(1, 0x10, 0, "", "is386"), (1, 0x10, 0, "", "large_data")])
+    return obj[:-len(END) - len(start(0x10))] + extra + start(0x10) + END, {}
+
+
 def manysegs():
     entries = [(0x10, i * 0x10, i, 0, "s%d" % i) for i in range(129)]
     body = b"".join(segment(entries[i:i + 20]) for i in range(0, 129, 20))

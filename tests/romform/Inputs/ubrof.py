@@ -5,6 +5,7 @@ The check register is recomputed here and compared with the two records
 that carry it; the date bytes print as "DD MM YY" after being checked for
 plausibility, so that the output does not depend on the day of the run.
 """
+import datetime
 import sys
 
 
@@ -36,8 +37,10 @@ def main():
     while p < len(d):
         t = d[p]
         if t == 0x4D:
-            day, month = d[p + 1], d[p + 2]
-            assert 1 <= day <= 31 and 1 <= month <= 12, "bad date"
+            # The local date of the run (or of the day before, across midnight).
+            dates = [datetime.date.today() - datetime.timedelta(days=k) for k in (0, 1)]
+            assert any((x.day, x.month, (x.year - 1900) & 0xFF) == tuple(d[p + 1:p + 4])
+                       for x in dates), "bad date %s" % d[p + 1:p + 4].hex()
             reg = crc(0, d[p:p + 4])
             out.append("date DD MM YY")
             p += 4
