@@ -3,6 +3,7 @@
 // (message 425), as is a record that ends before its header does.
 #include "romform/reader.h"
 
+#include <cstdlib>
 #include <cstring>
 #include <string>
 #include <string_view>
