@@ -1,0 +1,385 @@
+// Relocation in pass 2: the value of every RELOC entry (plain kinds and
+// relocation expressions) is added to its field in the current TEXT image
+// with the field's width and byte order, the result's range is checked,
+// and with -R, -L or -LM entries are kept in the output.  Also the
+// COND_EXPR records of every pass and the rewriting of assembler listings
+// named by LISTRELOC records.
+#include <cstdio>
+#include <cstring>
+
+#include "binder/binder.h"
+#include "common/alert.h"
+#include "objfmt/fieldfit.h"
+#include "objfmt/relexpr.h"
+
+namespace {
+
+std::string g_relocName;          // name of the entry being applied
+const char *g_relocKind = nullptr;  // "symbol" or "psect"
+LinkSymbol *g_lastRef = nullptr;  // last psect or symbol an expression named
+bool g_reportsOff = false;
+
+uint32_t partAddress(const LinkSymbol *ps) {
+  const Psect *p = ps->ps;
+  uint32_t a = p->ps_link;
+  if (!(ps->sy_flags & PSECT_OVRLD)) a += p->ps_size;
+  return a;
+}
+
+LinkSymbol *psectOf(LinkSymbol *s) { return s && s->sy_psect && s->sy_psect->ps ? s->sy_psect : nullptr; }
+
+bool allocFailed(LinkSymbol *s) {
+  if (!s) return false;
+  if (s->kind() == 0) s = psectOf(s);
+  return s && (s->sy_state & ST_ALLOCFAIL);
+}
+
+LinkSymbol *findSymbol(std::string_view name) {
+  LinkSymbol *s = sym_lookup(name, 0);
+  return s ? s : sym_enter(name, SF_GLOBAL);
+}
+
+LinkSymbol *findPsect(std::string_view name) {
+  LinkSymbol *s = sym_lookup(name, SF_PSECT);
+  return s ? s : sym_enter(name, SF_PSECT | SF_GLOBAL);
+}
+
+// Adds value to the field at `offset` (from the image start) of a code
+// image; img/imgLen is the current TEXT image or a listing's 4-byte field.
+void apply(uint8_t *img, size_t imgLen, uint32_t offset, uint8_t kindByte, int64_t value,
+           uint32_t psflags, LinkSymbol *ref, bool named) {
+  FieldShape f = field_shape(kindByte);
+  if (img == g_text.buf + g_text.start) {
+    size_t fieldStart = g_text.start + offset;
+    if (fieldStart > g_text.tnext) g_text.tnext = std::min(fieldStart, g_text.start + g_text.length);
+  }
+  if (uint64_t(offset) + f.bytes > imgLen) {
+    msg(508, static_cast<int>(offset), static_cast<int>(imgLen), static_cast<int>(g_text.nameLen + 5));
+    return;
+  }
+  if (f.bytes == 0 || f.bytes > 4) {
+    msg(509, static_cast<unsigned>(kindByte));
+    return;
+  }
+  uint8_t *field = img + offset;
+  uint32_t raw = g_order.getN(field, f.bytes);
+  int64_t result = field_signExtend(raw, f.mask) + value;
+  uint32_t stored = static_cast<uint32_t>((uint64_t(result) & f.mask) | (raw & ~f.mask));
+  g_order.putN(field, f.bytes, stored);
+  if (g_reportsOff) return;
+  int64_t tested = result;
+  if (f.bytes == 1 && (psflags & (PSECT_BASEPAGE | PSECT_BITSEG))) tested = result & 0xFF;
+  if (field_fits(tested, f.mask)) return;
+  if (allocFailed(ref)) return;
+  line_at(offset);
+  FieldOverflow o;
+  if (named) {
+    o.refKind = g_relocKind;
+    o.refName = g_relocName;
+  }
+  o.value = result;
+  o.bytes = f.bytes;
+  o.address = g_text.link + offset;
+  o.delta = g_text.delta;
+  o.library = pos.library;
+  o.file = pos.file;
+  o.record = pos.record;
+  o.offset = offset;
+  field_reportOverflow(o);
+}
+
+// Evaluates an expression for a field at `offset`; false when it gives no
+// value (a range check, or an error that was reported).
+bool evaluate(std::span<const uint8_t> code, uint32_t offset, uint8_t kindByte, uint32_t &value) {
+  if (opt.R || opt.L) msg(510);
+  g_relocName.clear();
+  ObjCursor c(code, g_order);
+  std::vector<ExprItem> items;
+  ExprScan sc = expr_decode(c, items, true);
+  if (sc != ExprScan::Ok) {
+    msg(513);
+    return false;
+  }
+  uint32_t fieldAddr = g_text.link + offset;
+  ExprEnv env;
+  env.psect = [](std::string_view n) {
+    LinkSymbol *ps = findPsect(n);
+    g_lastRef = ps;
+    return partAddress(ps) / ps->ps->delta();
+  };
+  env.symbol = [](std::string_view n) {
+    LinkSymbol *s = findSymbol(n);
+    g_lastRef = s;
+    LinkSymbol *ps = psectOf(s);
+    return ps ? s->sy_value / ps->ps->delta() : s->sy_value;
+  };
+  env.defined = [](std::string_view n) { return sym_lookup(n, 0) != nullptr; };
+  env.segPsect = [](std::string_view n) {
+    LinkSymbol *ps = findPsect(n);
+    g_lastRef = ps;
+    ps->sy_flags |= 0x800;
+    return ps->ps->ps_selector;
+  };
+  env.segSym = [](std::string_view n) {
+    LinkSymbol *s = findSymbol(n);
+    g_lastRef = s;
+    LinkSymbol *ps = psectOf(s);
+    if (!ps) return 0u;
+    ps->sy_flags |= 0x800;
+    return ps->ps->ps_selector;
+  };
+  env.fieldAddress = fieldAddr;
+  FieldShape f = field_shape(kindByte);
+  unsigned bits = kindByte >= 0xC0 ? (kindByte & 15) : (kindByte & 15) * 8;
+  env.rangeBits = bits >= 1 && bits <= 31 ? bits : 0;
+  (void)f;
+  ExprResult r;
+  switch (expr_evaluate(items, env, r)) {
+    case ExprEval::Ok:
+      if (r.isRangeCheck) return false;
+      value = r.value;
+      return true;
+    case ExprEval::RangeFailed: {
+      line_at(offset);
+      std::string key(r.key.substr(0, 255));
+      msg(478, key, static_cast<unsigned long>(fieldAddr), static_cast<unsigned long>(g_text.link),
+          static_cast<int>(offset), static_cast<unsigned long>(r.rangeValue),
+          static_cast<unsigned long>(r.rangeLimit));
+      return false;
+    }
+    case ExprEval::BadRange: msg(511); return false;
+    case ExprEval::Unknown: msg(512, static_cast<unsigned>(r.badCode)); return false;
+    case ExprEval::Underflow:
+    case ExprEval::DivideByZero: msg(513); return false;
+  }
+  return false;
+}
+
+void keepEntry(uint16_t offset, uint8_t kindByte, const std::string &name) {
+  ObjBody b(g_order);
+  ObjRelocEntry e;
+  e.kind = kindByte >> 4;
+  e.size = kindByte & 15;
+  e.name = name;
+  size_t need = 3 + name.size() + 1;
+  uint8_t *q = out_begin(REC_RELOC, need);
+  if (!q) return;
+  e.offset = static_cast<uint16_t>(offset - g_text.written);
+  obj_putReloc(b, e);
+  std::memcpy(q, b.data(), b.size());
+}
+
+}  // namespace
+
+// RELOC, pass 2: entry { offset, kind-and-size, name or expression }
+void rec_reloc2(std::span<const uint8_t> body) {
+  if (!g_text.current) return;
+  ObjCursor c(body, g_order);
+  uint8_t *img = g_text.buf + g_text.start;
+  size_t imgLen = g_text.length;
+  while (!c.atEnd()) {
+    uint16_t offset = c.u16();
+    uint8_t kb = c.u8();
+    if (!c.ok()) break;
+    unsigned kind = kb >> 4;
+    if (obj_relocIsComplex(kind)) {
+      size_t start = c.pos();
+      std::vector<ExprItem> items;
+      if (expr_decode(c, items, true) != ExprScan::Ok) {
+        msg(513);
+        break;
+      }
+      size_t end = c.pos();
+      c.seek(start);
+      std::span<const uint8_t> code = c.bytes(end - start);
+      uint32_t v;
+      if (evaluate(code, offset, kb, v)) {
+        int64_t val = static_cast<int32_t>(v);
+        if (kind == RELOC_RCOMPLEX) val -= int64_t(g_text.link) + offset;
+        apply(img, imgLen, offset, kb, val, 0, g_lastRef, false);
+      }
+      continue;
+    }
+    std::string name(c.str());
+    if (!c.ok()) break;
+    g_relocName = name;
+    LinkSymbol *ps = nullptr, *sym = nullptr;
+    bool psectKind = kind == RELOC_RPSECT || kind == RELOC_RRABS || kind == RELOC_RRPSECT ||
+                     kind == RELOC_RSPSECT || kind == RELOC_RELBITS_RPSECT;
+    bool nameKind = kind == RELOC_RNAME || kind == RELOC_RRNAME || kind == RELOC_RSNAME ||
+                    kind == RELOC_RELBITS_RNAME;
+    g_relocKind = nameKind ? "symbol" : "psect";
+    if (psectKind) ps = findPsect(name);
+    if (nameKind) {
+      sym = findSymbol(name);
+      ps = psectOf(sym);
+    }
+    if (kind == RELOC_BAD11 || kind == RELOC_RELBITS_RABS) {
+      msg(514, static_cast<unsigned>(kb));
+      continue;
+    }
+    if (!opt.R) {
+      uint32_t d = ps ? ps->ps->delta() : 1;
+      int64_t here = int64_t(offset) + g_text.link;
+      uint32_t flags = ps ? ps->sy_flags : 0;
+      LinkSymbol *ref = sym ? sym : ps;
+      switch (kind) {
+        case RELOC_RABS:
+        case RELOC_RSABS: apply(img, imgLen, offset, kb, 0, 0, nullptr, true); break;
+        case RELOC_RPSECT:
+        case RELOC_RELBITS_RPSECT:
+          if (ps && ps->ps) apply(img, imgLen, offset, kb, partAddress(ps) / d, flags, ref, true);
+          break;
+        case RELOC_RNAME:
+        case RELOC_RELBITS_RNAME:
+          if (ps) apply(img, imgLen, offset, kb, sym->sy_value / d, flags, ref, true);
+          break;
+        case RELOC_RRABS:
+        case RELOC_RRPSECT:
+          if (ps && ps->ps) apply(img, imgLen, offset, kb, int64_t(partAddress(ps) / d) - here, flags, ref, true);
+          break;
+        case RELOC_RRNAME:
+          if (ps) apply(img, imgLen, offset, kb, int64_t(sym->sy_value / d) - here, flags, ref, true);
+          break;
+        case RELOC_RSPSECT:
+        case RELOC_RSNAME:
+          if (ps) {
+            ps->sy_flags |= 0x800;
+            apply(img, imgLen, offset, kb, ps->ps->ps_selector, flags, ref, true);
+          }
+          break;
+      }
+      if (ps && !(ps->sy_flags & PSECT_ABS) && (opt.L || (opt.LM && kind >= 8)))
+        keepEntry(offset, static_cast<uint8_t>(kb & 0x8F), ps->sy_name);
+      continue;
+    }
+    // Relocatable output: references to defined symbols become references
+    // to their psects; the fields become relative to the joined psect.
+    uint8_t okb = kb;
+    std::string oname = name;
+    int64_t fix = 0;
+    uint32_t flags = 0;
+    if (nameKind && sym && sym->type() != SYM_EXTERN && ps) {
+      bool abs = (sym->sy_flags & PSECT_ABS) || (ps->sy_flags & PSECT_ABS);
+      unsigned nk = (kind & ~0x3u) | (abs ? 0u : 1u);
+      okb = static_cast<uint8_t>((nk << 4) | (kb & 15));
+      oname = ps->sy_name;
+      fix = int64_t(sym->sy_value) - ((ps->sy_flags & PSECT_OVRLD) ? 0 : ps->ps->ps_size);
+      flags = ps->sy_flags;
+      apply(img, imgLen, offset, kb, fix, flags, sym, true);
+      if ((okb >> 4) != RELOC_RABS) keepEntry(offset, okb, oname);
+      continue;
+    }
+    if ((okb >> 4) != RELOC_RABS) keepEntry(offset, okb, oname);
+    switch (kind) {
+      case 0: case 2: case 6: case 8: case 9: case 10:
+        apply(img, imgLen, offset, kb, 0, 0, nullptr, true);
+        break;
+      case 1: case 4: case 5:
+        if (ps && ps->ps)
+          apply(img, imgLen, offset, kb, (ps->sy_flags & PSECT_OVRLD) ? 0 : ps->ps->ps_size,
+                ps->sy_flags, ps, true);
+        break;
+      default: msg(514, static_cast<unsigned>(kb)); break;
+    }
+  }
+  g_relocName.clear();
+}
+
+// COND_EXPR (every pass): a value of 0 skips the rest of the module.
+void rec_condexpr(std::span<const uint8_t> body) {
+  bool saved = g_reportsOff;
+  uint32_t v;
+  if (evaluate(body, 0, 0x04, v) && v == 0) pos.skip = true;
+  g_reportsOff = saved;
+}
+
+// LISTRELOC, pass 2: the assembler listing named by the record is written
+// again from its relocatable listing with every field's final value.
+void rec_listreloc2(std::span<const uint8_t> body) {
+  ObjCursor c(body, g_order);
+  std::string rlf(c.str()), lst(c.str());
+  if (opt.R || opt.norlf) return;
+  std::vector<uint8_t> image;
+  if (!io_readFile(rlf, image)) {
+    size_t slash = pos.file.rfind('/');
+    std::string dir = slash == std::string::npos ? std::string() : pos.file.substr(0, slash + 1);
+    if (dir.empty() || !io_readFile(dir + rlf, image)) {
+      msg(524, rlf);
+      return;
+    }
+    lst = dir + lst;
+  }
+  text_flush();
+  out_flush();
+  std::string tmp = lst + ".tmp";
+  FILE *out = std::fopen(tmp.c_str(), "w");
+  if (!out) {
+    msg(524, lst);
+    return;
+  }
+  std::string savedFile = pos.file;
+  uint32_t savedRecord = pos.record;
+  pos.file = rlf;
+  pos.record = 0;
+  g_reportsOff = true;
+  std::string text;
+  ObjReader reader(image, OBJ_MAX_BODY);
+  ObjRecord rec;
+  bool suppress = false;
+  while (reader.next(rec) == ObjRead::Record) {
+    pos.record++;
+    if (rec.type == REC_IDENT) continue;
+    if (rec.type == REC_COND_EXPR) {
+      uint32_t v = 0;
+      bool has = evaluate(rec.body, 0, 0x04, v);
+      suppress = has ? v != 0 : suppress;
+      continue;
+    }
+    if (rec.type == REC_LR_TEXT) {
+      if (!suppress) text.append(reinterpret_cast<const char *>(rec.body.data()), rec.body.size());
+      continue;
+    }
+    if (rec.type != REC_LR_RELOC) break;
+    if (suppress) continue;
+    ObjCursor e(rec.body, g_order);
+    uint8_t field[4];
+    std::memcpy(field, e.bytes(4).data(), 4);
+    uint8_t off = e.u8(), kb = e.u8(), digits = e.u8();
+    std::span<const uint8_t> code = e.rest();
+    if (!e.ok() || off > 3) continue;
+    uint32_t v;
+    if (evaluate(code, off, kb, v)) {
+      int64_t val = static_cast<int32_t>(v);
+      if ((kb >> 4) == RELOC_RCOMPLEX) val -= int64_t(g_text.link) + off;
+      apply(field, 4, off, kb, val, 0, nullptr, false);
+    }
+    uint32_t v32 = g_order.get32(field);
+    uint32_t v16 = g_order.get16(field);
+    char buf[16] = "";
+    switch (digits) {
+      case 1: std::snprintf(buf, sizeof buf, "%1.1X", field[0] & 0xF); break;
+      case 2: std::snprintf(buf, sizeof buf, "%2.2X", field[0]); break;
+      case 3: std::snprintf(buf, sizeof buf, "%3.3X", v16 & 0xFFF); break;
+      case 4: std::snprintf(buf, sizeof buf, "%4.4X", v16); break;
+      case 5: std::snprintf(buf, sizeof buf, "%5.5X", v32 & 0xFFFFF); break;
+      case 6: std::snprintf(buf, sizeof buf, "%6.6X", v32 & 0xFFFFFF); break;
+      case 7: std::snprintf(buf, sizeof buf, "%7.7X", v32 & 0xFFFFFFF); break;
+      case 8: std::snprintf(buf, sizeof buf, "%8.8X", v32); break;
+      default: break;
+    }
+    text += buf;
+  }
+  bool ok = std::fwrite(text.data(), 1, text.size(), out) == text.size();
+  ok = std::fclose(out) == 0 && ok;
+  if (!ok || std::rename(tmp.c_str(), lst.c_str()) != 0) {
+    std::remove(tmp.c_str());
+    pos.file = savedFile;
+    pos.record = savedRecord;
+    g_reportsOff = false;
+    msg(413, "list file");
+  }
+  pos.file = savedFile;
+  pos.record = savedRecord;
+  g_reportsOff = false;
+}

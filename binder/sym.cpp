@@ -1,0 +1,741 @@
+// The linker's model of names and memory: the global symbol table, the
+// module-local psects and symbols, psect and class records, the class
+// options (-A, -C, -D, -S, -U) and the handlers of the records that fill
+// the model during the three passes.
+//
+// Lookups go through hash maps keyed by name, one per kind.  Output that
+// follows the symbol table's order (PSECT and SYM records, the undefined
+// symbol list) uses the slot order of a 47,629-slot open-addressed table
+// with the name hash below and forward probing; the slots are only kept to
+// give that order, so the table never fills: symbols past the last free
+// slot follow in creation order.
+#include <algorithm>
+#include <cstring>
+
+#include "binder/binder.h"
+#include "common/alert.h"
+
+std::vector<Psect *> g_psects;
+std::vector<LinkSymbol *> g_classesWithRanges;
+std::vector<DabsEntry> g_dabs;
+std::vector<std::pair<uint8_t, uint32_t>> g_spaceLimits;
+std::vector<LineRecord> g_lines;
+int32_t g_nundef = 0;
+LinkSymbol *g_defaultPsect = nullptr;
+uint32_t g_serial = 0;
+std::vector<std::string> g_pNames;
+const LineRecord *g_lineNow = nullptr;
+std::vector<LinkSymbol *> g_ordinary;  // every ordinary symbol, global or module-local
+
+namespace {
+
+constexpr uint32_t kSlots = 47629;
+
+std::unordered_map<std::string, LinkSymbol *> g_table[3];  // ordinary, class, psect
+std::vector<LinkSymbol *> g_slots(kSlots, nullptr);
+uint32_t g_used = 0, g_overflow = 0;
+std::vector<LinkSymbol *> g_slotOrder;
+bool g_orderDirty = true;
+std::unordered_map<std::string, std::string> g_classOf;  // -C table
+std::string g_source;  // current source file of LINENO entries
+
+unsigned kindIndex(uint32_t kind) { return kind == SF_ISGROUP ? 1 : kind == SF_PSECT ? 2 : 0; }
+
+uint32_t nameHash(std::string_view n) {
+  uint32_t h = 0;
+  for (size_t i = 0; i < n.size(); i++)
+    h += static_cast<uint32_t>(static_cast<uint8_t>(n[i])) << (i % 16);
+  return h % kSlots;
+}
+
+void takeSlot(LinkSymbol *s) {
+  if (g_used < kSlots) {
+    uint32_t h = nameHash(s->sy_name);
+    while (g_slots[h]) h = h + 1 == kSlots ? 0 : h + 1;
+    g_slots[h] = s;
+    s->slot = h;
+    g_used++;
+  } else {
+    s->slot = kSlots + g_overflow++;
+  }
+  g_orderDirty = true;
+}
+
+Psect *newPsectRecord(LinkSymbol *s, uint32_t flags) {
+  Psect *p = new Psect;
+  p->ps_symbol = s;
+  p->ps_scale = (flags & PSECT_BITSEG) ? 8 : 1;
+  s->ps = p;
+  g_psects.push_back(p);
+  return p;
+}
+
+bool globalOk(uint32_t flags) { return flags & SF_GLOBAL; }
+
+// sym_enter with the flags the symbol had before (0 for a new one).
+LinkSymbol *enter(std::string_view name, uint32_t flags, uint32_t *oldFlags, bool *created) {
+  uint32_t kind = flags & SF_KIND;
+  std::string key(name);
+  if (created) *created = false;
+  Module *m = pos.module;
+  if (m && kind == SF_PSECT) {
+    auto it = m->psects.find(key);
+    if (it != m->psects.end()) {
+      if (oldFlags) *oldFlags = it->second->sy_flags;
+      return it->second->sy_psect ? it->second->sy_psect : it->second;
+    }
+    if (!globalOk(flags)) {
+      LinkSymbol *s = sym_new(name, flags & ~SF_TYPE);
+      newPsectRecord(s, flags);
+      m->psects.emplace(key, s);
+      if (oldFlags) *oldFlags = 0;
+      if (created) *created = true;
+      return s;
+    }
+  }
+  if (m && kind == 0 && g_verMajor >= 3) {
+    auto it = m->syms.find(key);
+    if (it != m->syms.end()) {
+      if (oldFlags) *oldFlags = it->second->sy_flags;
+      it->second->sy_flags |= flags & ~SF_TYPE;
+      return it->second;
+    }
+    if (!globalOk(flags)) {
+      LinkSymbol *s = sym_new(name, flags);
+      m->syms.emplace(key, s);
+      m->symList.push_back(s);
+      if (s->type() == SYM_EXTERN) g_nundef++;
+      if (oldFlags) *oldFlags = 0;
+      if (created) *created = true;
+      return s;
+    }
+  }
+  auto &tab = g_table[kindIndex(kind)];
+  auto it = tab.find(key);
+  LinkSymbol *s;
+  if (it == tab.end()) {
+    if (kind == 0) {
+      s = sym_new(name, (flags & ~SF_TYPE) | SYM_EXTERN);
+      g_nundef++;
+      if (opt.debug >= 3) dbg(3, "nundef++: %s\n", s->sy_name.c_str());
+    } else {
+      s = sym_new(name, flags & ~SF_TYPE);
+      Psect *p = newPsectRecord(s, flags);
+      p->ps_lowbound = 1;
+      p->ps_highbound = 0;
+    }
+    tab.emplace(std::move(key), s);
+    takeSlot(s);
+    if (oldFlags) *oldFlags = 0;
+    if (created) *created = true;
+  } else {
+    s = it->second;
+    if (oldFlags) *oldFlags = s->sy_flags;
+    s->sy_flags |= flags & ~SF_TYPE;
+  }
+  if (kind == SF_PSECT && s->sy_psect) return s->sy_psect;
+  return s;
+}
+
+}  // namespace
+
+LinkSymbol *sym_new(std::string_view name, uint32_t flags) {
+  LinkSymbol *s = new LinkSymbol;
+  s->sy_name = std::string(name);
+  s->sy_flags = flags;
+  s->sy_file = static_cast<uint16_t>(pos.input);
+  s->sy_module = static_cast<uint16_t>(pos.moduleIndex < 0 ? 0 : pos.moduleIndex);
+  s->sy_serial = g_serial++;
+  if ((flags & SF_KIND) == 0) g_ordinary.push_back(s);
+  return s;
+}
+
+void sym_init() { g_defaultPsect = sym_enter("", SF_PSECT | SF_GLOBAL | uint32_t(PSECT_ABS | PSECT_OVRLD)); }
+
+LinkSymbol *sym_lookupGlobal(std::string_view name, uint32_t kind) {
+  auto &tab = g_table[kindIndex(kind)];
+  auto it = tab.find(std::string(name));
+  return it == tab.end() ? nullptr : it->second;
+}
+
+LinkSymbol *sym_lookup(std::string_view name, uint32_t kind) {
+  if (Module *m = pos.module) {
+    if (kind == SF_PSECT) {
+      auto it = m->psects.find(std::string(name));
+      if (it != m->psects.end()) return it->second->sy_psect ? it->second->sy_psect : it->second;
+    } else if (kind == 0) {
+      auto it = m->syms.find(std::string(name));
+      if (it != m->syms.end()) return it->second;
+    }
+  }
+  return sym_lookupGlobal(name, kind);
+}
+
+LinkSymbol *sym_enter(std::string_view name, uint32_t flags) {
+  return enter(name, flags, nullptr, nullptr);
+}
+
+const std::vector<LinkSymbol *> &sym_slotOrder() {
+  if (g_orderDirty) {
+    g_slotOrder.clear();
+    for (auto &t : g_table)
+      for (auto &kv : t) g_slotOrder.push_back(kv.second);
+    std::sort(g_slotOrder.begin(), g_slotOrder.end(),
+              [](const LinkSymbol *a, const LinkSymbol *b) { return a->slot < b->slot; });
+    g_orderDirty = false;
+  }
+  return g_slotOrder;
+}
+
+std::string sym_fileName(const LinkSymbol *s) {
+  if (s->sy_file >= inputs.size()) return "";
+  const Input &in = inputs[s->sy_file];
+  if (in.isLib) {
+    if (s->sy_module < in.modules.size() && in.modules[s->sy_module])
+      return in.modules[s->sy_module]->name;
+    return in.name;
+  }
+  return in.name;
+}
+
+// ---- sym_define ----------------------------------------------------------
+void sym_define(std::string_view name, LinkSymbol *psect, uint32_t value, uint32_t flags) {
+  uint32_t old = 0;
+  bool created = false;
+  LinkSymbol *s = enter(name, flags, &old, &created);
+  unsigned t = flags & SF_TYPE;
+  unsigned ot = created ? s->type() : (old & SF_TYPE);
+  bool fresh = created && ot != SYM_EXTERN;  // made just now in a module's list
+  Psect *pp = psect && psect->ps ? psect->ps : nullptr;
+  if (!fresh && ot == SYM_COMM && t == SYM_COMM) {
+    if (value > s->sy_value) s->sy_value = value;
+    if (s->sy_psect != psect) msg(481, s->sy_name);
+    return;
+  }
+  if (!fresh && ot != SYM_COMM && ot != SYM_EXTERN) {
+    if ((old & SF_GLOBAL) || (flags & SF_GLOBAL) || ot != t) {
+      if (t == SYM_COMM) return;
+      if (!(flags & SF_GLOBAL)) return;
+      if (pos.pass == 1 && !(s->sy_state & ST_DEFINED1)) {
+        s->sy_state |= ST_DEFINED1;
+      } else {
+        uint32_t v = value;
+        if (pp && !(psect->sy_flags & PSECT_OVRLD) && t != SYM_REDIRECT) v += pp->ps_size;
+        if (v == s->sy_value && s->sy_psect == psect &&
+            (psect->sy_flags & (PSECT_ABS | PSECT_OVRLD)) == (PSECT_ABS | PSECT_OVRLD))
+          return;
+        msg_once(482, s->sy_name, sym_fileName(s));
+        return;
+      }
+    } else if (pos.pass == 1) {
+      s->sy_state |= ST_DEFINED1;
+    }
+  } else if (!fresh && ot == SYM_EXTERN) {
+    g_nundef--;
+    if (opt.debug >= 3) dbg(3, "nundef-- == %d: %s\n", g_nundef, s->sy_name.c_str());
+    if (!(flags & SF_GLOBAL)) s->sy_flags &= ~SF_GLOBAL;
+    if (pos.pass == 1) s->sy_state |= ST_DEFINED1;
+  } else if (pos.pass == 1) {
+    s->sy_state |= ST_DEFINED1;
+  }
+  s->sy_value = value;
+  s->sy_psect = psect;
+  if (t != SYM_COMM && t != SYM_REDIRECT && pp && !(psect->sy_flags & PSECT_OVRLD))
+    s->sy_value += pp->ps_size;
+  s->sy_flags = (s->sy_flags & ~SF_TYPE) | t;
+  s->sy_file = static_cast<uint16_t>(pos.input);
+  s->sy_module = static_cast<uint16_t>(pos.moduleIndex < 0 ? 0 : pos.moduleIndex);
+}
+
+// ---- numbers --------------------------------------------------------------
+static int hexval(char c) {
+  if (c >= '0' && c <= '9') return c - '0';
+  if (c >= 'a' && c <= 'f') return c - 'a' + 10;
+  if (c >= 'A' && c <= 'F') return c - 'A' + 10;
+  return -1;
+}
+
+// number: ["0x"] hexdigit {hexdigit} ["H" | "O" | "Q" | "D"]
+bool get_number(const char *&cursor, uint32_t &result) {
+  const char *p = cursor;
+  bool hexPrefix = false;
+  if (p[0] == '0' && (p[1] == 'x' || p[1] == 'X')) {
+    hexPrefix = true;
+    p += 2;
+  }
+  if (hexval(*p) < 0) return false;
+  const char *b = p;
+  while (hexval(*p) >= 0) p++;
+  const char *e = p;
+  unsigned base = hexPrefix ? 16 : 10;
+  if (*p == 'H' || *p == 'h') {
+    base = 16;
+    p++;
+  } else if (*p == 'O' || *p == 'o' || *p == 'Q' || *p == 'q') {
+    base = 8;
+    p++;
+  } else if (!hexPrefix && (e[-1] == 'd' || e[-1] == 'D')) {
+    base = 10;
+    e--;
+    if (e == b) return false;
+  }
+  uint32_t v = 0;
+  for (const char *q = b; q < e; q++) {
+    unsigned d = static_cast<unsigned>(hexval(*q));
+    if (d >= base) return false;
+    v = v * base + d;
+  }
+  result = v;
+  cursor = p;
+  return true;
+}
+
+uint32_t space_limit(uint8_t space) {
+  for (auto &e : g_spaceLimits)
+    if (e.first == space) return e.second;
+  return 0;
+}
+
+// ---- class options ------------------------------------------------------------
+// -A class=range{,range}   range: lo "-" hi ["-" overrun] ["/" load] [("x"|"*"|"X") count]
+void class_ranges(const std::string &arg) {
+  size_t eq = arg.find('=');
+  if (eq == std::string::npos) msg(441, arg);
+  LinkSymbol *cls = sym_enter(std::string_view(arg).substr(0, eq), SF_ISGROUP | SF_GLOBAL);
+  Psect *c = cls->ps;
+  const char *p = arg.c_str() + eq + 1;
+  bool anyLoad = false;
+  for (;;) {
+    if (*p == '\0' || *p == ',') msg(442);
+    uint32_t lo, hi, overrun, load, count = 1;
+    if (!get_number(p, lo)) msg(443, arg);
+    if (*p != '-') msg(444);
+    p++;
+    if (!get_number(p, hi)) msg(445, arg);
+    overrun = hi;
+    if (*p == '-') {
+      p++;
+      if (!get_number(p, overrun)) msg(446, arg);
+    }
+    load = lo;
+    bool hasLoad = false;
+    if (*p == '/') {
+      p++;
+      if (!get_number(p, load)) msg(447, arg);
+      hasLoad = anyLoad = true;
+    }
+    if (*p == 'x' || *p == '*' || *p == 'X') {
+      p++;
+      if (!get_number(p, count)) msg(448, arg);
+    }
+    (void)hasLoad;
+    if (c->ps_ranges.empty() && !(cls->sy_flags & SF_RANGES) &&
+        std::find(g_classesWithRanges.begin(), g_classesWithRanges.end(), cls) ==
+            g_classesWithRanges.end())
+      g_classesWithRanges.push_back(cls);
+    for (uint32_t k = 0; k < count; k++) {
+      Addrange(c->ps_ranges, c, lo, hi - lo + 1, overrun - hi, load, false);
+      uint32_t step = overrun - lo + 1;
+      if (anyLoad) {
+        load += step;
+      } else {
+        lo += step;
+        hi += step;
+        overrun += step;
+        load += step;
+      }
+    }
+    cls->sy_flags |= SF_RANGES;
+    if (*p == ',') {
+      p++;
+      continue;
+    }
+    if (*p != '\0') msg(449, p);
+    break;
+  }
+}
+
+// -C psect=class
+void class_of_psect(const std::string &arg) {
+  size_t eq = arg.find('=');
+  if (eq == std::string::npos) msg(437);
+  std::string ps = arg.substr(0, eq), cl = arg.substr(eq + 1);
+  auto it = g_classOf.find(ps);
+  if (it != g_classOf.end()) {
+    if (it->second != cl) msg(484, ps, cl, it->second);
+    return;
+  }
+  g_classOf.emplace(ps, cl);
+}
+
+// -D class=delta
+void class_delta(const std::string &arg) {
+  size_t eq = arg.find('=');
+  if (eq == std::string::npos) msg(439, arg);
+  const char *p = arg.c_str() + eq + 1;
+  uint32_t v;
+  if (!get_number(p, v)) msg(440);
+  LinkSymbol *cls = sym_enter(std::string_view(arg).substr(0, eq), SF_ISGROUP | SF_GLOBAL);
+  cls->ps->ps_delta = static_cast<uint8_t>(v);
+  opt.wordMode = true;
+}
+
+// -S class=size[,align[,limit]]
+void class_size(const std::string &arg) {
+  size_t eq = arg.find('=');
+  if (eq == std::string::npos) msg(437);
+  LinkSymbol *cls = sym_enter(std::string_view(arg).substr(0, eq), SF_ISGROUP | SF_GLOBAL);
+  Psect *c = cls->ps;
+  const char *p = arg.c_str() + eq + 1;
+  if (*p != ',') {
+    uint32_t size = 0;
+    if (!get_number(p, size) || size == 0) msg(438);
+    if (c->ps_maxsize == 0 || size < c->ps_maxsize) c->ps_maxsize = size;
+  }
+  if (*p == ',') {
+    p++;
+    uint32_t align = 0;
+    if (get_number(p, align) && align > c->ps_reloc) c->ps_reloc = align;
+    if (*p == ',') {
+      p++;
+      uint32_t limit = 0;
+      if (get_number(p, limit) && limit > c->ps_limit) c->ps_limit = limit;
+    }
+  }
+}
+
+void sym_undefine(const std::string &name) { sym_enter(name, SF_GLOBAL); }
+
+// ---- records --------------------------------------------------------------------
+static void setClass(LinkSymbol *ps, LinkSymbol *cls) {
+  ps->ps->ps_class = cls;
+  cls->ps->members.push_back(ps);
+}
+
+// PSECT: flags, name
+void rec_psect(std::span<const uint8_t> body) {
+  ObjCursor c(body, g_order);
+  uint16_t flags = c.u16();
+  std::string_view name = c.str();
+  LinkSymbol *ps = sym_enter(name, SF_PSECT | flags);
+  if ((ps->sy_flags & SF_GLOBAL) && !ps->ps->ps_class) {
+    auto it = g_classOf.find(std::string(name));
+    if (it != g_classOf.end()) setClass(ps, sym_enter(it->second, SF_ISGROUP | SF_GLOBAL));
+  }
+}
+
+static bool inPNames(std::string_view name) {
+  return std::binary_search(g_pNames.begin(), g_pNames.end(), name,
+                            [](std::string_view a, std::string_view b) { return a < b; });
+}
+
+// XPSECT: size, reloc, sel, space, delta, reserved, type, name, class, with
+void rec_xpsect(std::span<const uint8_t> body) {
+  ObjCursor c(body, g_order);
+  uint32_t maxsize = c.u32();
+  uint32_t reloc = c.u16();
+  uint16_t sel = c.u16();
+  uint8_t space = c.u8(), delta = c.u8();
+  c.u8();
+  uint8_t type = c.u8();
+  std::string_view name = c.str();
+  std::string_view cname = c.atEnd() ? std::string_view() : c.str();
+  std::string_view with = c.atEnd() ? std::string_view() : c.str();
+  unsigned ver = g_verMajor * 100u + g_verMinor;
+  LinkSymbol *ps = sym_enter(name, SF_PSECT | SF_GLOBAL);
+  Psect *p = ps->ps;
+  LinkSymbol *cls = nullptr;
+  if (!cname.empty()) {
+    cls = sym_enter(cname, SF_ISGROUP | SF_GLOBAL);
+    if (p->ps_class && p->ps_class != cls) {
+      msg(484, ps->sy_name, cls->sy_name, p->ps_class->sy_name);
+    } else if (!p->ps_class) {
+      if ((cls->sy_flags & SF_RANGES) && (ps->sy_flags & SF_GLOBAL) &&
+          !(ps->sy_flags & PSECT_OVRLD) && !inPNames(name) && pos.module) {
+        LinkSymbol *loc = sym_new(name, (ps->sy_flags & ~SF_GLOBAL) | SF_PSECT);
+        Psect *lp = new Psect;
+        lp->ps_symbol = loc;
+        lp->ps_scale = p->ps_scale;
+        loc->ps = lp;
+        g_psects.push_back(lp);
+        pos.module->psects.emplace(std::string(name), loc);
+        ps = loc;
+        p = lp;
+      }
+      setClass(ps, cls);
+    }
+  }
+  if (ver >= 305 && !with.empty()) {
+    LinkSymbol *w = sym_lookupGlobal(with, SF_PSECT);
+    if (!w) msg(485, ps->sy_name);
+    else w->ps->ps_withs.push_back(ps);
+  }
+  if (maxsize && (p->ps_maxsize == 0 || maxsize < p->ps_maxsize)) p->ps_maxsize = maxsize;
+  if (ps->sy_flags & PSECT_BIGSEG) reloc *= 65536u;
+  if (reloc > p->ps_reloc) p->ps_reloc = reloc;
+  if (ver >= 100 && sel) {
+    if (p->ps_selector && p->ps_selector != sel) msg(486, ps->sy_name);
+    else p->ps_selector = sel;
+  }
+  if (ver >= 101) {
+    if (p->ps_type && p->ps_type != type) msg(487, ps->sy_name, p->ps_type, type);
+    else p->ps_type = type;
+  }
+  if (ver >= 303) {
+    if (p->ps_space && space && p->ps_space != space) {
+      msg(488, ps->sy_name, p->ps_space, space);
+    } else if (space) {
+      p->ps_space = space;
+    }
+    if (!p->loadspaceSet) {
+      p->ps_loadspace = p->ps_space;
+      p->loadspaceSet = true;
+    }
+  }
+  if (ver >= 304) {
+    if (delta == 0) delta = 1;
+    if (p->ps_delta && p->ps_delta != delta) msg(489, ps->sy_name, p->ps_delta, delta);
+    else p->ps_delta = delta;
+  } else if (!p->ps_delta) {
+    p->ps_delta = 1;
+  }
+  if (cls) {
+    Psect *cp = cls->ps;
+    if (cp->ps_maxsize && (p->ps_maxsize == 0 || cp->ps_maxsize < p->ps_maxsize))
+      p->ps_maxsize = cp->ps_maxsize;
+    if (cp->ps_reloc > p->ps_reloc) p->ps_reloc = cp->ps_reloc;
+    if (ver >= 303) {
+      if (!cp->ps_space) {
+        cp->ps_space = p->ps_space;
+        if (!cp->loadspaceSet) {
+          cp->ps_loadspace = p->ps_space;
+          cp->loadspaceSet = true;
+        }
+      } else if (p->ps_space && cp->ps_space != p->ps_space) {
+        msg(490, cls->sy_name, p->ps_space, cp->ps_space);
+      }
+    }
+  }
+}
+
+// PSECTBOUND: name offset, flags, start, end, space, delta, name, class
+void rec_psectbound(std::span<const uint8_t> body) {
+  ObjCursor c(body, g_order);
+  uint8_t off = c.u8();
+  uint16_t flags = c.u16();
+  uint32_t lo = c.u32(), hi = c.u32();
+  c.seek(off);
+  std::string_view name = c.str();
+  if (!c.ok()) return;
+  LinkSymbol *ps = sym_enter(name, SF_PSECT | flags);
+  if ((ps->sy_flags & (PSECT_ABS | PSECT_OVRLD)) != (PSECT_ABS | PSECT_OVRLD)) return;
+  Psect *p = ps->ps;
+  if (!(ps->sy_flags & SF_BOUND)) {
+    p->ps_lowbound = lo;
+    p->ps_highbound = hi;
+    ps->sy_flags |= SF_BOUND;
+  } else {
+    if (lo < p->ps_lowbound) p->ps_lowbound = lo;
+    if (hi < p->ps_highbound) p->ps_highbound = hi;
+  }
+}
+
+// PSECTLIM: limit, 12 zero bytes, name
+void rec_psectlim(std::span<const uint8_t> body) {
+  ObjCursor c(body, g_order);
+  uint32_t limit = c.u32();
+  c.skip(12);
+  std::string_view name = c.str();
+  Psect *p = sym_enter(name, SF_PSECT | SF_GLOBAL)->ps;
+  if (limit && (p->ps_limit == 0 || limit < p->ps_limit)) p->ps_limit = limit;
+  if (p->ps_class) {
+    uint32_t cl = p->ps_class->ps->ps_limit;
+    if (cl && (p->ps_limit == 0 || cl < p->ps_limit)) p->ps_limit = cl;
+  }
+}
+
+// type 21: space, limit
+void rec_spacelim(std::span<const uint8_t> body) {
+  ObjCursor c(body, g_order);
+  uint8_t space = c.u8();
+  uint32_t limit = c.u32();
+  if (!c.ok()) return;
+  for (auto &e : g_spaceLimits)
+    if (e.first == space) {
+      if (limit < e.second) e.second = limit;
+      return;
+    }
+  g_spaceLimits.emplace_back(space, limit);
+}
+
+void rec_signat(std::span<const uint8_t> body) {
+  ObjCursor c(body, g_order);
+  while (c.remaining() >= 3) {
+    uint16_t sig = c.u16();
+    std::string_view name = c.str();
+    if (!c.ok()) break;
+    LinkSymbol *s = sym_enter(name, SF_GLOBAL);
+    if (!(s->sy_flags & SF_SIGNATURE)) {
+      s->sy_signature = sig;
+      s->sy_flags |= SF_SIGNATURE;
+    } else if (s->sy_signature != sig) {
+      msg(480, s->sy_name, sym_fileName(s), sig, s->sy_signature);
+    }
+  }
+}
+
+void rec_dabs(std::span<const uint8_t> body, int pass) {
+  ObjCursor c(body, g_order);
+  while (c.remaining() >= 10) {
+    DabsEntry e;
+    e.space = c.u8();
+    e.address = c.u32();
+    e.size = c.u32();
+    e.name = std::string(c.str());
+    if (!c.ok()) break;
+    if (pass == 0) {
+      uint64_t end = uint64_t(e.address) + e.size;
+      for (const DabsEntry &o : g_dabs)
+        if (e.address < uint64_t(o.address) + o.size && o.address < end)
+          msg(1482, e.name, o.name);
+      g_dabs.push_back(e);
+    }
+    if (!e.name.empty()) sym_define(e.name, g_defaultPsect, e.address, SF_GLOBAL);
+  }
+}
+
+// SYM entries: value, flags, psect name, name
+void rec_sym(std::span<const uint8_t> body, int pass) {
+  ObjCursor c(body, g_order);
+  ObjSymEntry e;
+  while (obj_nextSym(c, e)) {
+    unsigned t = e.flags & 15;
+    uint32_t f = e.flags & 0x1F;
+    bool global = f & SF_GLOBAL;
+    if (pass == 2) {
+      if (!opt.X && !opt.S && !global &&
+          (t == SYM_STACK || t == SYM_REG || t == SYM_LINENO || t == SYM_FILNAM)) {
+        uint8_t *q = out_begin(REC_SYM, 8 + e.name.size() + e.psect.size());
+        if (q) {
+          ObjBody b(g_order);
+          obj_putSym(b, e);
+          std::memcpy(q, b.data(), b.size());
+        }
+      }
+      continue;
+    }
+    switch (t) {
+      case SYM_PLAIN:
+        if (!global) break;
+        [[fallthrough]];
+      case SYM_COMM:
+      case SYM_LOCAL: {
+        LinkSymbol *ps = sym_enter(e.psect, SF_PSECT | SF_GLOBAL);
+        uint32_t v = e.value;
+        if (ps->ps->ps_delta) v *= ps->ps->ps_delta;
+        uint32_t ff = t == SYM_LOCAL ? (f & SF_GLOBAL) : f;
+        sym_define(e.name, ps, v, ff);
+        break;
+      }
+      case SYM_STACK:
+      case SYM_REG:
+        if (global) msg(483, std::string(e.name));
+        break;
+      case SYM_LINENO:
+        if (global) {
+          msg(483, std::string(e.name));
+        } else if (pass == 1 && !g_source.empty()) {
+          LinkSymbol *ps = sym_enter(e.psect, SF_PSECT | SF_GLOBAL);
+          LineRecord r;
+          r.line = static_cast<uint32_t>(std::strtoul(std::string(e.name).c_str(), nullptr, 10));
+          r.psect = ps;
+          r.address = e.value + ps->ps->ps_size;
+          r.source = g_source;
+          r.object = pos.file;
+          g_lines.push_back(std::move(r));
+        }
+        break;
+      case SYM_FILNAM:
+        if (global) {
+          if (pass == 0) msg(483, std::string(e.name));
+        } else if (pass == 1) {
+          g_source = std::string(e.name);
+        }
+        break;
+      case SYM_EXTERN:
+        if (pass == 0) sym_enter(e.name, f);
+        break;
+      case SYM_REDIRECT: {
+        if (!global) break;
+        LinkSymbol *target = sym_enter(e.psect, SF_GLOBAL);
+        uint32_t v = e.value;
+        if (target->sy_psect && target->sy_psect->ps && target->sy_psect->ps->ps_delta)
+          v *= target->sy_psect->ps->ps_delta;
+        sym_define(e.name, target, v, f);
+        break;
+      }
+      default:
+        if (pass == 0) msg(515, t);
+        break;
+    }
+  }
+}
+
+static std::vector<Psect *> g_touched;
+
+void fold_pending() {
+  for (Psect *p : g_psects) {
+    if (!p->ps_pending) continue;
+    if (p->ps_symbol->sy_flags & PSECT_OVRLD) {
+      if (p->ps_pending > p->ps_size) p->ps_size = p->ps_pending;
+    } else {
+      p->ps_size += p->ps_pending;
+    }
+    p->ps_pending = 0;
+  }
+  (void)g_touched;
+}
+
+void rec_end(int pass) {
+  (void)pass;
+  fold_pending();
+  g_source.clear();
+}
+
+// The symbol writer: one SYM (or XSYM) entry of the output object.
+void write_symbol(LinkSymbol *s) {
+  if (opt.binary || opt.S) return;
+  unsigned t = s->type();
+  if (opt.F && (t & 6)) return;
+  if (opt.Z || opt.X) {
+    const std::string &n = s->sy_name;
+    if (!n.empty() && std::strchr("klfLSuh", n[0]) &&
+        std::all_of(n.begin() + 1, n.end(), [](char ch) { return ch >= '0' && ch <= '9'; }))
+      return;
+  }
+  LinkSymbol *ps = s->sy_psect;
+  uint32_t delta = ps && ps->ps ? ps->ps->delta() : 1;
+  ObjSymEntry e;
+  e.value = s->sy_value / delta;
+  e.flags = static_cast<uint16_t>(s->sy_flags & 0xFFFF);
+  if (opt.hasG && ps && ps->ps) {
+    LinkSymbol *r = ps->sy_psect && ps->sy_psect->ps ? ps->sy_psect : ps;
+    e.selector = static_cast<uint16_t>(r->ps->ps_selector);
+  }
+  e.psect = (!opt.F && ps) ? std::string_view(ps->sy_name) : std::string_view();
+  e.name = s->sy_name;
+  ObjBody b(g_order);
+  if (!obj_putSym(b, e, opt.hasG)) return;
+  uint8_t *q = out_begin(opt.hasG ? REC_XSYM : REC_SYM, b.size());
+  if (q) std::memcpy(q, b.data(), b.size());
+}
+
+// Pass 2, start of a module: its local symbols to the output.
+void module_start2() {
+  Module *m = pos.module;
+  if (!m || opt.X || opt.S) return;
+  for (LinkSymbol *s : m->symList)
+    if (s->type() != SYM_EXTERN) write_symbol(s);
+}
+
+void line_at(uint32_t) { g_lineNow = nullptr; }
