@@ -211,6 +211,20 @@ void sym_init();
 LinkSymbol *sym_lookup(std::string_view name, uint32_t kind);
 LinkSymbol *sym_lookupGlobal(std::string_view name, uint32_t kind);
 LinkSymbol *sym_enter(std::string_view name, uint32_t flags);
+// A psect as named in the current module, not followed into the psect it was
+// joined into (entered like sym_enter when absent).
+LinkSymbol *sym_psectOwn(std::string_view name);
+// Where a psect's code lies once psects are joined: the record that collects
+// its size, the psect it finally belongs to, and its offset in that psect.
+struct PartRef {
+  Psect *rec = nullptr;
+  LinkSymbol *root = nullptr;
+  uint32_t flags = 0;
+  uint32_t offset = 0;
+  uint32_t link() const;  // link address of the psect (not of a module's part)
+  uint32_t load() const;
+};
+PartRef psect_part(LinkSymbol *own);
 void sym_define(std::string_view name, LinkSymbol *psect, uint32_t value, uint32_t flags);
 // Every symbol of the global table in slot order.
 const std::vector<LinkSymbol *> &sym_slotOrder();

@@ -321,10 +321,11 @@ static LinkSymbol *textExtent(std::span<const uint8_t> body, bool keep) {
   uint32_t length = static_cast<uint32_t>(body.size() - 5 - nameLen);
   uint32_t offset = g_order.get32(body.data());
   std::string_view name(reinterpret_cast<const char *>(body.data()) + 4, nameLen);
-  LinkSymbol *ps = sym_enter(name, SF_PSECT | SF_GLOBAL);
-  Psect *p = ps->ps;
+  LinkSymbol *ps = sym_psectOwn(name);
+  PartRef part = psect_part(ps);
+  Psect *p = part.rec;
   uint32_t end = offset + length;
-  if (ps->sy_flags & PSECT_ABS) end -= p->ps_link;
+  if (part.flags & PSECT_ABS) end -= p->ps_link;
   if (end > p->ps_pending) p->ps_pending = end;
   if (keep) {
     TextImage &t = g_text;
@@ -332,7 +333,7 @@ static LinkSymbol *textExtent(std::span<const uint8_t> body, bool keep) {
     t.nameLen = nameLen;
     t.start = nameLen + 5;
     t.length = length;
-    t.delta = p->delta();
+    t.delta = part.root->ps->delta();
     t.psect = ps;
   }
   return ps;
@@ -350,12 +351,13 @@ void text_pass2(std::span<const uint8_t> body) {
   TextImage &t = g_text;
   t.current = true;
   t.tfirst = t.tnext = t.start;
-  Psect *p = ps->ps;
+  PartRef part = psect_part(ps);
+  Psect *p = part.rec;
   uint32_t offset = g_order.get32(t.buf);
-  uint32_t base = (ps->sy_flags & PSECT_OVRLD) ? offset : offset + p->ps_size;
-  if (!opt.R && !(ps->sy_flags & SF_BOUND)) {
-    t.link = base + p->ps_link;
-    g_order.put32(t.buf, base + p->ps_load);
+  uint32_t base = (part.flags & PSECT_OVRLD) ? offset : offset + p->ps_size;
+  if (!opt.R && !(part.root->sy_flags & SF_BOUND)) {
+    t.link = base + part.link();
+    g_order.put32(t.buf, base + part.load());
   } else {
     t.link = base;
     g_order.put32(t.buf, base);
@@ -367,15 +369,16 @@ static void startRecord(std::span<const uint8_t> body, uint8_t type) {
   uint32_t addr = c.u32();
   std::string_view name = c.str();
   if (opt.binary) return;
-  LinkSymbol *ps = sym_lookup(name, SF_PSECT);
-  if (!ps) ps = sym_enter(name, SF_PSECT | SF_GLOBAL);
-  Psect *p = ps->ps;
+  LinkSymbol *own = sym_psectOwn(name);
+  PartRef part = psect_part(own);
+  Psect *p = part.rec;
+  uint32_t d = part.root->ps->delta();
   if (type == REC_START) {
-    addr += p->ps_size / p->delta();
-    if (!opt.R) addr += p->ps_link / p->delta();
+    addr += p->ps_size / d;
+    if (!opt.R) addr += part.link() / d;
   } else if (!opt.R) {
-    addr += p->ps_selector;
-    ps->sy_flags |= 0x800;
+    addr += part.root->ps->ps_selector;
+    part.root->sy_flags |= 0x800;
   }
   ObjBody b(g_order);
   b.u32(addr);

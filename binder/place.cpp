@@ -481,7 +481,11 @@ bool finalValues() {
   for (LinkSymbol *s : g_ordinary) {
     if (s->type() == SYM_REDIRECT || s->type() == SYM_EXTERN) continue;
     LinkSymbol *ps = s->sy_psect;
-    if (ps && ps->ps && !(ps->sy_flags & PSECT_ABS)) s->sy_value += ps->ps->ps_link;
+    if (!ps || ps->kind() != SF_PSECT) continue;
+    // A psect joined into another (the generated symbols of a joined psect
+    // still name it) lies at its offset inside the psect it joined.
+    PartRef r = psect_part(ps);
+    if (!(r.flags & PSECT_ABS) && r.root->ps) s->sy_value += r.link();
   }
   return listing;
 }

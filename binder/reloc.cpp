@@ -19,10 +19,11 @@ const char *g_relocKind = nullptr;  // "symbol" or "psect"
 LinkSymbol *g_lastRef = nullptr;  // last psect or symbol an expression named
 bool g_reportsOff = false;
 
-uint32_t partAddress(const LinkSymbol *ps) {
-  const Psect *p = ps->ps;
-  uint32_t a = p->ps_link;
-  if (!(ps->sy_flags & PSECT_OVRLD)) a += p->ps_size;
+// Address of this module's part of a psect.
+uint32_t partAddress(LinkSymbol *ps) {
+  PartRef r = psect_part(ps);
+  uint32_t a = r.link();
+  if (!(r.flags & PSECT_OVRLD)) a += r.rec->ps_size;
   return a;
 }
 
@@ -39,10 +40,8 @@ LinkSymbol *findSymbol(std::string_view name) {
   return s ? s : sym_enter(name, SF_GLOBAL);
 }
 
-LinkSymbol *findPsect(std::string_view name) {
-  LinkSymbol *s = sym_lookup(name, SF_PSECT);
-  return s ? s : sym_enter(name, SF_PSECT | SF_GLOBAL);
-}
+LinkSymbol *findPsect(std::string_view name) { return sym_psectOwn(name); }
+uint32_t deltaOf(LinkSymbol *ps) { return psect_part(ps).root->ps->delta(); }
 
 // Adds value to the field at `offset` (from the image start) of a code
 // image; img/imgLen is the current TEXT image or a listing's 4-byte field.
@@ -105,7 +104,7 @@ bool evaluate(std::span<const uint8_t> code, uint32_t offset, uint8_t kindByte, 
   env.psect = [](std::string_view n) {
     LinkSymbol *ps = findPsect(n);
     g_lastRef = ps;
-    return partAddress(ps) / ps->ps->delta();
+    return partAddress(ps) / deltaOf(ps);
   };
   env.symbol = [](std::string_view n) {
     LinkSymbol *s = findSymbol(n);
@@ -117,8 +116,9 @@ bool evaluate(std::span<const uint8_t> code, uint32_t offset, uint8_t kindByte, 
   env.segPsect = [](std::string_view n) {
     LinkSymbol *ps = findPsect(n);
     g_lastRef = ps;
-    ps->sy_flags |= 0x800;
-    return ps->ps->ps_selector;
+    LinkSymbol *root = psect_part(ps).root;
+    root->sy_flags |= 0x800;
+    return root->ps->ps_selector;
   };
   env.segSym = [](std::string_view n) {
     LinkSymbol *s = findSymbol(n);
@@ -219,7 +219,7 @@ void rec_reloc2(std::span<const uint8_t> body) {
       continue;
     }
     if (!opt.R) {
-      uint32_t d = ps ? ps->ps->delta() : 1;
+      uint32_t d = ps ? deltaOf(ps) : 1;
       int64_t here = int64_t(offset) + g_text.link;
       uint32_t flags = ps ? ps->sy_flags : 0;
       LinkSymbol *ref = sym ? sym : ps;
@@ -228,7 +228,7 @@ void rec_reloc2(std::span<const uint8_t> body) {
         case RELOC_RSABS: apply(img, imgLen, offset, kb, 0, 0, nullptr, true); break;
         case RELOC_RPSECT:
         case RELOC_RELBITS_RPSECT:
-          if (ps && ps->ps) apply(img, imgLen, offset, kb, partAddress(ps) / d, flags, ref, true);
+          if (ps) apply(img, imgLen, offset, kb, partAddress(ps) / d, flags, ref, true);
           break;
         case RELOC_RNAME:
         case RELOC_RELBITS_RNAME:
@@ -236,7 +236,7 @@ void rec_reloc2(std::span<const uint8_t> body) {
           break;
         case RELOC_RRABS:
         case RELOC_RRPSECT:
-          if (ps && ps->ps) apply(img, imgLen, offset, kb, int64_t(partAddress(ps) / d) - here, flags, ref, true);
+          if (ps) apply(img, imgLen, offset, kb, int64_t(partAddress(ps) / d) - here, flags, ref, true);
           break;
         case RELOC_RRNAME:
           if (ps) apply(img, imgLen, offset, kb, int64_t(sym->sy_value / d) - here, flags, ref, true);
@@ -244,8 +244,9 @@ void rec_reloc2(std::span<const uint8_t> body) {
         case RELOC_RSPSECT:
         case RELOC_RSNAME:
           if (ps) {
-            ps->sy_flags |= 0x800;
-            apply(img, imgLen, offset, kb, ps->ps->ps_selector, flags, ref, true);
+            LinkSymbol *root = psect_part(ps).root;
+            root->sy_flags |= 0x800;
+            apply(img, imgLen, offset, kb, root->ps->ps_selector, flags, ref, true);
           }
           break;
       }

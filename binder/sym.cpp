@@ -175,6 +175,31 @@ LinkSymbol *sym_enter(std::string_view name, uint32_t flags) {
   return enter(name, flags, nullptr, nullptr);
 }
 
+LinkSymbol *sym_psectOwn(std::string_view name) {
+  if (Module *m = pos.module) {
+    auto it = m->psects.find(std::string(name));
+    if (it != m->psects.end()) return it->second;
+  }
+  LinkSymbol *s = sym_lookupGlobal(name, SF_PSECT);
+  return s ? s : sym_enter(name, SF_PSECT | SF_GLOBAL);
+}
+
+PartRef psect_part(LinkSymbol *own) {
+  PartRef r;
+  LinkSymbol *s = own;
+  for (int guard = 0; s->sy_psect && s->kind() == SF_PSECT && guard < 64; guard++) {
+    if (s->ps) r.offset += s->ps->ps_link;
+    s = s->sy_psect;
+  }
+  r.root = s;
+  r.rec = own->ps ? own->ps : s->ps;
+  r.flags = own->ps ? own->sy_flags : s->sy_flags;
+  return r;
+}
+
+uint32_t PartRef::link() const { return root->ps->ps_link + offset; }
+uint32_t PartRef::load() const { return root->ps->ps_load + offset / root->ps->ps_scale; }
+
 const std::vector<LinkSymbol *> &sym_slotOrder() {
   if (g_orderDirty) {
     g_slotOrder.clear();

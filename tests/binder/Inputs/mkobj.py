@@ -98,7 +98,107 @@ def basic(out):
           + text("text", 0, [0xAA, 0xBB, 0xCC]) + END)
 
 
-FIXTURES = {f.__name__: f for f in [basic]}
+def nostart(out):
+    """An object without a START record; a second one with a big-endian IDENT."""
+    write(out, "a.obj", ident() + psect("text") + sym(defn("_a", "text", 0))
+          + text("text", 0, [1, 2, 3]) + END)
+    global BIG
+    BIG = True
+    write(out, "big.obj", ident() + psect("text") + sym(defn("_b", "text", 1))
+          + text("text", 0, [4, 5]) + END)
+    BIG = False
+
+
+def place(out):
+    """Psects for -P: text (7 bytes), data (3), bss (2, empty TEXT for its extent),
+    wide (a psect with delta 2, 4 bytes) and stray (in no -P option)."""
+    write(out, "p.obj", ident() + psect("text") + psect("data") + psect("bss")
+          + psect("wide") + xpsect("wide", delta=2) + psect("stray") + psect("empty")
+          + sym(defn("_t", "text", 2), defn("_d", "data", 1), defn("_w", "wide", 1),
+                defn("_s", "stray", 0))
+          + text("text", 0, range(7)) + text("data", 0, [0xD0, 0xD1, 0xD2])
+          + text("bss", 2, []) + text("wide", 0, [0xE0, 0xE1, 0xE2, 0xE3])
+          + text("stray", 0, [0x55]) + start("text", 0) + END)
+    write(out, "q.obj", ident() + psect("text") + sym(defn("_q", "text", 1))
+          + text("text", 0, [0x70, 0x71]) + END)
+
+
+def classes(out):
+    """Psects of class CODE (ranges from -A): big 0x30 bytes, mid 0x20, small 8,
+    and a module-local psect of class RAM in each of two objects."""
+    body = (psect("big") + xpsect("big", "CODE") + psect("mid") + xpsect("mid", "CODE")
+            + psect("small") + xpsect("small", "CODE")
+            + sym(defn("_big", "big", 0), defn("_mid", "mid", 4), defn("_small", "small", 1),
+                  ext("__LCODE"), ext("__HCODE"))
+            + text("big", 0, [0xB0] * 0x30) + text("mid", 0, [0xC0] * 0x20)
+            + text("small", 0, [0xA0] * 8))
+    write(out, "c.obj", ident() + body + start("big", 0) + END)
+    for name, size in (("r1.obj", 6), ("r2.obj", 5)):
+        write(out, name, ident() + psect("vars", 0) + xpsect("vars", "RAM", size=0x10, space=1)
+              + sym((0, 0x07, "vars", "_v" + name[1])) + text("vars", 0, [0] * size) + END)
+
+
+def lib(out):
+    """Library modules: m1 defines _a and needs _b, m2 defines _b, m3 defines _c
+    that nothing needs; main.obj needs _a."""
+    write(out, "main.obj", ident() + psect("text") + sym(defn("_main", "text", 0), ext("_a"))
+          + text("text", 0, [0, 0]) + reloc((0, RNAME, 2, "_a")) + start("text", 0) + END)
+    write(out, "m1.obj", ident() + psect("text") + sym(defn("_a", "text", 0), ext("_b"))
+          + text("text", 0, [0x11, 0, 0]) + reloc((1, RNAME, 2, "_b")) + END)
+    write(out, "m2.obj", ident() + psect("text") + sym(defn("_b", "text", 0))
+          + text("text", 0, [0x22]) + END)
+    write(out, "m3.obj", ident() + psect("text") + sym(defn("_c", "text", 0))
+          + text("text", 0, [0x33]) + END)
+
+
+def relocs(out):
+    """Relocated fields: _hi is at 0x1F0 in psect far, _lo at 0x20 in near, _z at
+    0x310 in the BASEPAGE psect zp."""
+    write(out, "defs.obj", ident() + psect("far") + psect("near") + psect("zp", GLOBAL | 0x200)
+          + sym(defn("_hi", "far", 0x10), defn("_lo", "near", 0x20), defn("_z", "zp", 0x10))
+          + text("far", 0, [0] * 0x20) + text("near", 0, [0] * 0x40) + text("zp", 0, [0] * 0x20)
+          + END)
+    plus3 = b"\x03" + u32(3) + b"\x20" + s("_lo") + b"\x04\0"
+    def check(limit):
+        return b"\x13" + s("bank") + b"\x20" + s("_hi") + b"\x03" + u32(limit) + b"\x12"
+
+    def use(entries):
+        return (ident() + psect("code") + sym(ext("_hi"), ext("_lo"), ext("_z"))
+                + text("code", 0, [0xF0, 0x10, 0x00, 0xF0, 0xAB, 0x0F, 0xF0, 0x00])
+                + reloc(*entries) + start("code", 0) + END)
+
+    # 0: 1 byte 0xF0 + _lo 0x20 = 0x10 (fits: 0xF0 is -16)
+    # 2: _lo + 3 into 2 bytes (0xF000 + 0x23)
+    # 4: range check of _hi against a limit (size 0: no byte changes)
+    # 5: 12 bits of _hi added to 0xF0F: the top nibble stays
+    # 7: _z into 1 byte: only the low 8 bits count in a BASEPAGE psect
+    fits = [(0, RNAME, 1, "_lo"), (2, COMPLEX, 2, plus3), (4, COMPLEX, 0, check(0x1FF)),
+            (5, 14, 12, "_hi"), (7, RNAME, 1, "_z")]
+    write(out, "fit.obj", use(fits))
+    # 1: 1 byte 0x10 + _hi 0x1F0 = 0x200 overflows; the range check fails
+    write(out, "over.obj", use(fits[:1] + [(1, RNAME, 1, "_hi"), (4, COMPLEX, 0, check(0xFF))]))
+
+
+def cond(out):
+    """A COND_EXPR of value 0 skips the rest of the module but its END."""
+    write(out, "c.obj", ident() + psect("text") + sym(defn("_x", "text", 0))
+          + text("text", 0, [1, 2]) + rec(19, b"\x03" + u32(0) + b"\0")
+          + sym(defn("_skipped", "text", 1)) + text("text", 2, [3, 4]) + start("text", 0) + END)
+
+
+def damaged(out):
+    """Damaged objects: no END, an unknown record type, a record too long, a cut body."""
+    good = ident() + psect("text") + text("text", 0, [1])
+    write(out, "noend.obj", good)
+    write(out, "badtype.obj", good + rec(24, b"") + END)
+    write(out, "long.obj", good + struct.pack("<HB", 510, 1) + bytes(510) + END)
+    write(out, "cut.obj", good + struct.pack("<HB", 20, 4) + bytes(5))
+    write(out, "v312.obj", ident(version=(3, 12)) + psect("text") + END)
+    write(out, "undef.obj", ident() + psect("text") + sym(defn("_m", "text", 0), ext("_nowhere"))
+          + text("text", 0, [0, 0]) + reloc((0, RNAME, 2, "_nowhere")) + start("text", 0) + END)
+
+
+FIXTURES = {f.__name__: f for f in [basic, nostart, place, classes, lib, relocs, cond, damaged]}
 
 if __name__ == "__main__":
     if len(sys.argv) != 3 or sys.argv[1] not in FIXTURES:
