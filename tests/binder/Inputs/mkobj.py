@@ -151,6 +151,15 @@ def lib(out):
           + text("text", 0, [0x33]) + END)
 
 
+def chain(out):
+    """c10 needs c09, ..., c01 needs c00: in directory order c00 first, each
+    walk of the library selects one more module."""
+    for i in range(11):
+        refs = [ext("_c%02d" % (i - 1))] if i else []
+        write(out, "c%02d.obj" % i, ident() + psect("text")
+              + sym(defn("_c%02d" % i, "text", 0), *refs) + text("text", 0, [i]) + END)
+
+
 def relocs(out):
     """Relocated fields: _hi is at 0x1F0 in psect far, _lo at 0x20 in near, _z at
     0x310 in the BASEPAGE psect zp."""
@@ -198,7 +207,7 @@ def damaged(out):
           + text("text", 0, [0, 0]) + reloc((0, RNAME, 2, "_nowhere")) + start("text", 0) + END)
 
 
-FIXTURES = {f.__name__: f for f in [basic, nostart, place, classes, lib, relocs, cond, damaged]}
+FIXTURES = {f.__name__: f for f in [basic, nostart, place, classes, lib, chain, relocs, cond, damaged]}
 
 if __name__ == "__main__":
     if len(sys.argv) != 3 or sys.argv[1] not in FIXTURES:
