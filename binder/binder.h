@@ -74,6 +74,7 @@ struct Psect {
   uint8_t ps_type = 0, ps_space = 0, ps_loadspace = 0, ps_scale = 1, ps_delta = 0;
   uint8_t ps_state = 0, ps_withchild = 0;
   bool loadspaceSet = false;
+  bool touched = false;  // in the list of psects with a pending contribution
   std::vector<LinkSymbol *> members;  // classes: psects of the class, in psect-list order
   uint8_t delta() const { return ps_delta ? ps_delta : 1; }
 };
@@ -248,6 +249,8 @@ void rec_sym(std::span<const uint8_t> body, int pass);
 void rec_end(int pass);
 void module_start2();
 void fold_pending();
+// Notes that a psect's ps_pending may be non-zero, for the next fold.
+void pending_touch(Psect *p);
 void write_symbol(LinkSymbol *s);
 void line_at(uint32_t offset);
 extern const LineRecord *g_lineNow;

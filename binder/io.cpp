@@ -327,6 +327,7 @@ static LinkSymbol *textExtent(std::span<const uint8_t> body, bool keep) {
   uint32_t end = offset + length;
   if (part.flags & PSECT_ABS) end -= p->ps_link;
   if (end > p->ps_pending) p->ps_pending = end;
+  pending_touch(p);
   if (keep) {
     TextImage &t = g_text;
     std::memcpy(t.buf, body.data(), body.size());
@@ -407,6 +408,7 @@ void out_end() {
     if (p->ps_reloc && !(p->ps_symbol->sy_flags & PSECT_BIGSEG))
       p->ps_size = (p->ps_size + p->ps_reloc - 1) / p->ps_reloc * p->ps_reloc;
     p->ps_pending = p->ps_common;
+    pending_touch(p);
   }
   if (anyCommon) {
     pos.file = "COMMON";

@@ -535,6 +535,7 @@ void place_psects() {
     s->sy_value = P->ps_common + P->ps_size;
     P->ps_common += size;
     P->ps_pending += size;
+    pending_touch(P);
     s->sy_flags = (s->sy_flags & ~0xFFFFu) | SF_GLOBAL;
     grew = true;
   }
@@ -582,6 +583,7 @@ void place_psects() {
         R->ps_link = R->ps_load = R->ps_lowbound;
         R->ps_size = R->ps_highbound;
         R->ps_pending = R->ps_highbound - R->ps_lowbound;
+        pending_touch(R);
         R->ps_state = 1;
       } else if (!(S->sy_flags & 0x1000)) {  // NOTE psect, or a class with -A ranges
         if (isPsect(S)) {

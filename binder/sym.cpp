@@ -48,12 +48,34 @@ uint32_t nameHash(std::string_view n) {
   return h % kSlots;
 }
 
+// The next free slot at or after a slot: a union-find over the slots, so
+// that forward probing through long clusters (the name hash gathers similar
+// names into few slots) costs nearly nothing.  nextFree[i] == i means free;
+// index kSlots stands for "wrap to slot 0".
+std::vector<uint32_t> g_nextFree;
+
+uint32_t findFree(uint32_t x) {
+  uint32_t r = x;
+  while (g_nextFree[r] != r) r = g_nextFree[r];
+  while (g_nextFree[x] != r) {
+    uint32_t n = g_nextFree[x];
+    g_nextFree[x] = r;
+    x = n;
+  }
+  return r;
+}
+
 void takeSlot(LinkSymbol *s) {
+  if (g_nextFree.empty()) {
+    g_nextFree.resize(kSlots + 1);
+    for (uint32_t i = 0; i <= kSlots; i++) g_nextFree[i] = i;
+  }
   if (g_used < kSlots) {
-    uint32_t h = nameHash(s->sy_name);
-    while (g_slots[h]) h = h + 1 == kSlots ? 0 : h + 1;
+    uint32_t h = findFree(nameHash(s->sy_name));
+    if (h == kSlots) h = findFree(0);
     g_slots[h] = s;
     s->slot = h;
+    g_nextFree[h] = h + 1;
     g_used++;
   } else {
     s->slot = kSlots + g_overflow++;
@@ -706,10 +728,19 @@ void rec_sym(std::span<const uint8_t> body, int pass) {
   }
 }
 
+// Psects whose ps_pending may be non-zero: folding walks only these, so the
+// end of each module costs what the module touched, not the whole psect list.
 static std::vector<Psect *> g_touched;
 
+void pending_touch(Psect *p) {
+  if (p->touched) return;
+  p->touched = true;
+  g_touched.push_back(p);
+}
+
 void fold_pending() {
-  for (Psect *p : g_psects) {
+  for (Psect *p : g_touched) {
+    p->touched = false;
     if (!p->ps_pending) continue;
     if (p->ps_symbol->sy_flags & PSECT_OVRLD) {
       if (p->ps_pending > p->ps_size) p->ps_size = p->ps_pending;
@@ -718,7 +749,7 @@ void fold_pending() {
     }
     p->ps_pending = 0;
   }
-  (void)g_touched;
+  g_touched.clear();
 }
 
 void rec_end(int pass) {

@@ -1,0 +1,86 @@
+#!/usr/bin/env python3
+"""Linker benchmark: links N generated objects with 10 global symbols each
+(2,000 objects and 20,000 symbols by default), then twice as many, and prints
+the best of three times of each link.
+
+    python3 bench/binder_bench.py [BIN_DIR] [OBJECTS]
+
+Each object has a code psect of class CODE (placed by class allocation, one
+part per module) and a data psect placed by -P; its code refers to symbols of
+the object before it through relocations.  BIN_DIR defaults to
+build/install/kv8-2.31/vyk/bin.  Not part of the test run; the figures go
+into docs/BENCHMARKS.md.
+"""
+import os
+import struct
+import subprocess
+import sys
+import tempfile
+import time
+
+SYMS = 10
+
+
+def rec(rtype, body):
+    return struct.pack("<HB", len(body), rtype) + body
+
+
+def s(t):
+    return t.encode() + b"\0"
+
+
+def obj(i, n):
+    prev = (i - 1) % n
+    syms = b"".join(struct.pack("<IH", 2 * k, 0x10) + s("text") + s("_f%d_%d" % (i, k))
+                    for k in range(SYMS))
+    syms += b"".join(struct.pack("<IH", 0, 0x16) + s("") + s("_f%d_%d" % (prev, k))
+                     for k in range(SYMS))
+    code = bytes(4 * SYMS)
+    relocs = b"".join(struct.pack("<HB", 4 * k, 0x24) + s("_f%d_%d" % (prev, k))
+                      for k in range(SYMS))
+    return (rec(7, bytes([0, 1, 2, 3, 0, 1]) + b"VYK14A1\0" + bytes([3, 11]))
+            + rec(2, struct.pack("<H", 0x10) + s("text"))
+            + rec(8, struct.pack("<IHH", 0, 0, 0) + bytes([0, 1, 0, 0]) + s("text") + s("CODE")
+                  + s(""))
+            + rec(2, struct.pack("<H", 0x10) + s("data"))
+            + rec(4, syms)
+            + rec(1, struct.pack("<I", 0) + s("text") + code) + rec(3, relocs)
+            + rec(1, struct.pack("<I", 0) + s("data") + bytes(4))
+            + (rec(5, struct.pack("<I", 0) + s("text")) if i == 0 else b"")
+            + rec(6, b"\0\0"))
+
+
+def bench(bindir, n, work):
+    names = []
+    for i in range(n):
+        name = os.path.join(work, "o%05d.obj" % i)
+        with open(name, "wb") as f:
+            f.write(obj(i, n))
+        names.append(name)
+    argv = [os.path.join(os.path.abspath(bindir), "binder"), "-ACODE=0-FFFFFFh", "-Pdata=1000000h",
+            "-O" + os.path.join(work, "l.obj")] + names
+    best = None
+    for _ in range(3):
+        t = time.perf_counter()
+        r = subprocess.run(argv, cwd=work, stdout=subprocess.DEVNULL, stderr=subprocess.PIPE)
+        dt = time.perf_counter() - t
+        if r.returncode != 0:
+            sys.exit("link failed (%d): %s" % (r.returncode, r.stderr.decode()[:2000]))
+        best = dt if best is None else min(best, dt)
+    return best
+
+
+def main():
+    bindir = sys.argv[1] if len(sys.argv) > 1 else "build/install/kv8-2.31/vyk/bin"
+    n = int(sys.argv[2]) if len(sys.argv) > 2 else 2000
+    results = []
+    for count in (n, 2 * n):
+        with tempfile.TemporaryDirectory() as work:
+            t = bench(bindir, count, work)
+        results.append(t)
+        print("link %5d objects, %6d symbols: %.3f s" % (count, count * SYMS, t))
+    print("ratio (doubled input / input): %.2f" % (results[1] / results[0]))
+
+
+if __name__ == "__main__":
+    main()
