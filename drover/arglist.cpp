@@ -1,0 +1,103 @@
+// Per-pass argument lists (see arglist.h).
+#include "drover/arglist.h"
+
+#include <cstdarg>
+#include <cstdlib>
+#include <cstring>
+
+#include "common/kvdebug.h"
+#include "common/safealloc.h"
+#include "common/stringcache.h"
+#include "drover/info.h"
+
+namespace {
+
+PassArg *newArg(uint32_t flags, const char *text) {
+  auto *a = static_cast<PassArg *>(safe_calloc(sizeof(PassArg)));
+  a->text = text;
+  a->flags = flags;
+  return a;
+}
+
+void append(ArgList *list, uint32_t flags, const char *text) {
+  if (!text) return;
+  list_push_back(list->args, newArg(flags, text));
+}
+
+void prepend(ArgList *list, uint32_t flags, const char *text) {
+  if (!text) return;
+  list_push_front(list->args, newArg(flags, text));
+}
+
+}  // namespace
+
+ArgList *arglist_new(int passId) {
+  auto *l = static_cast<ArgList *>(safe_calloc(sizeof(ArgList)));
+  l->passId = passId;
+  l->args = list_new();
+  return l;
+}
+
+void arglist_free(ArgList *list) {
+  if (!list) return;
+  for (ListNode *n = list_head(list->args); n; n = list_next(n)) free(list_data(n));
+  list_free(list->args);
+  free(list);
+}
+
+void arglist_add(ArgList *list, const char *text) { append(list, 0, cache_string(text)); }
+
+void arglist_addFlagged(ArgList *list, uint32_t flags, const char *text) {
+  append(list, flags, cache_string(text));
+}
+
+void arglist_addf(ArgList *list, const char *format, ...) {
+  va_list ap;
+  va_start(ap, format);
+  append(list, 0, cache_vsprintf(format, ap));
+  va_end(ap);
+}
+
+void arglist_addFlaggedf(ArgList *list, uint32_t flags, const char *format, ...) {
+  va_list ap;
+  va_start(ap, format);
+  append(list, flags, cache_vsprintf(format, ap));
+  va_end(ap);
+}
+
+void arglist_addRaw(ArgList *list, const char *text) { append(list, 0, text); }
+
+void arglist_define(ArgList *list, const char *macro, const char *value) {
+  DB_CHECK(macro != nullptr && *macro != '\0');
+  DB_CHECK(macro == nullptr || std::strncmp(macro, "-D", 2) != 0);
+  DB_CHECK(macro == nullptr || std::strchr(macro, '=') == nullptr);
+  DB_CHECK(value == nullptr || (*value != '\0' && std::strchr(value, '=') == nullptr));
+  if (!macro) return;
+  if (value) append(list, 0, cache_sprintf("-D%s=%s", macro, value));
+  else append(list, 0, cache_sprintf("-D%s", macro));
+  info_add_macro(macro, value);
+}
+
+void arglist_prepend(ArgList *list, const char *text) { prepend(list, 0, cache_string(text)); }
+
+void arglist_prependFlagged(ArgList *list, uint32_t flags, const char *text) {
+  prepend(list, flags, cache_string(text));
+}
+
+void arglist_prependf(ArgList *list, const char *format, ...) {
+  va_list ap;
+  va_start(ap, format);
+  prepend(list, 0, cache_vsprintf(format, ap));
+  va_end(ap);
+}
+
+void arglist_prependFlaggedf(ArgList *list, uint32_t flags, const char *format, ...) {
+  va_list ap;
+  va_start(ap, format);
+  prepend(list, flags, cache_vsprintf(format, ap));
+  va_end(ap);
+}
+
+void arglist_prependRaw(ArgList *list, const char *text) { prepend(list, 0, text); }
+
+uint32_t arglist_count(const ArgList *list) { return list_size(list->args); }

@@ -1,0 +1,261 @@
+// Help output and device listings (see help.h).
+#include "drover/help.h"
+
+#include <strings.h>
+#include <unistd.h>
+
+#include <algorithm>
+#include <cctype>
+#include <cstdio>
+#include <cstdlib>
+#include <cstring>
+#include <string>
+#include <vector>
+
+#include "c/common/chipinfo.h"
+#include "c/common/jropt.h"
+#include "common/alert.h"
+#include "common/html.h"
+#include "common/osdep.h"
+#include "common/registry.h"
+#include "common/stringcache.h"
+#include "drover/options.h"
+#include "drover/spine.h"
+
+namespace {
+
+constexpr const char *kProductTitle = "Quorvane Vantrel KV8 C Compiler ";
+
+bool nameChar(char c) { return std::isalpha(static_cast<unsigned char>(c)) || c == '_'; }
+
+bool takesArgument(const OptionRecord *r) { return r->flags & (OPT_ARG | OPT_OPTARG); }
+
+std::string usage(const OptionRecord *r) {
+  std::string u = jropt_displayName(r);
+  if (!takesArgument(r)) return u;
+  bool optional = !(r->flags & OPT_ARG);
+  if (optional) u += '<';
+  if (std::strlen(r->name) > 1) u += '=';
+  switch (r->kind) {
+  case OPTK_INTEGER: u += "number"; break;
+  case OPTK_HEX: u += "value"; break;
+  case OPTK_RANGES: u += "lo-hi<,lo-hi,...>"; break;
+  case OPTK_RANGEEDIT: u += "<+|->lo-hi<,...>"; break;
+  default: u += "argument"; break;
+  }
+  if (optional) u += '>';
+  return u;
+}
+
+void printOne(const OptionRecord *r) {
+  std::printf("%s", jropt_displayName(r));
+  if (r->help && r->help->title) std::printf(": %s", r->help->title);
+  std::printf("\n\n%s\n", r->help && r->help->text ? r->help->text : "");
+  bool subopts = r->kind == OPTK_SUBOPTS || r->kind == OPTK_SUBOPTS2;
+  bool choice = r->kind == OPTK_CHOICE, keyword = r->kind == OPTK_KEYWORD;
+  if (!subopts && !choice && !keyword) return;
+  if (keyword) std::printf("The argument to this option must be one of the following:\n");
+  else if (choice) std::printf("This option may have one of the following arguments:\n");
+  else std::printf("This option may have any of the following arguments:\n");
+  std::printf("\n");
+  for (const OptionValue *v = r->values; v && v->names; ++v) {
+    if (!v->description) continue;
+    std::string names = v->names;
+    if (v->text) names += ":argument";
+    std::printf(" %c  %-20s %s\n", (v->marks & OPTV_DEFAULT) ? '*' : ' ', names.c_str(), v->description);
+  }
+  if (subopts) {
+    std::printf("\n");
+    std::printf("    %-20s %s\n", "all", "All of the above");
+    std::printf("    %-20s %s\n", "none", "None of the above");
+    std::printf("    %-20s %s\n", "default", "Default values (*)");
+    std::printf("\n");
+  } else if (choice) {
+    std::printf("\n");
+    std::printf("    %-20s %s\n\n", "default", "Default value (*)");
+  } else {
+    std::printf("\n");
+  }
+}
+
+void printList(OptionRecord *table) {
+  std::vector<const OptionRecord *> records;
+  for (const OptionRecord *r = table; r->priority != 0; ++r) records.push_back(r);
+  std::stable_sort(records.begin(), records.end(), [](const OptionRecord *a, const OptionRecord *b) {
+    if (!a->name || !b->name) return !a->name && b->name;
+    return std::strcmp(a->name, b->name) < 0;
+  });
+  std::printf("\nCompiler Options:\n\n");
+  for (const OptionRecord *r : records) {
+    if (!r->name || !r->help || !r->help->title) continue;
+    std::printf(" %-2s  ", (r->flags & OPT_ACTION) ? "!" : "");
+    std::printf(" %-30s %s\n", usage(r).c_str(), r->help->title);
+  }
+  std::printf("\n ! Compilation stops after processing this option\n\n"
+              "Help for a specific option can be obtained by specifying an argument to %s.\n\n",
+              "--help");
+}
+
+void help(OptionRecord *table, const char *optionText) {
+  print_banner();
+  std::printf("\n");
+  if (optionText) {
+    const char *p = optionText;
+    while (*p && !nameChar(*p)) ++p;
+    const char *end = p;
+    while (*end && (nameChar(*end) || *end == '1')) ++end;
+    std::string name(p, static_cast<size_t>(end - p));
+    if (OptionRecord *r = jropt_lookup(table, name.c_str())) {
+      printOne(r);
+      std::fflush(stdout);
+      return;
+    }
+    std::printf("Bad option: %s\n", p);
+  }
+  printList(table);
+  std::fflush(stdout);
+}
+
+// ---- device listings ---------------------------------------------------------------
+
+const char *iniDirectory() { return reg_mkpath(REG_DAT, "ini"); }
+
+bool listed(const ChipInfo *ci) {
+  return ci->c_name && ci->c_make && std::strcmp(ci->c_make, "QUORVANE") == 0 &&
+         std::strncmp(ci->c_name, "KRW", 3) != 0;
+}
+
+struct HtmlListing {
+  std::vector<std::pair<std::string, bool>> devices;  // name, test device
+  bool chipsDir = false;
+};
+
+int list_chip_html(void *context, ChipInfo *ci) {
+  list_chip(nullptr, ci);
+  if (!listed(ci)) return 0;
+  auto *h = static_cast<HtmlListing *>(context);
+  bool test = chip_isTest(ci);
+  h->devices.emplace_back(ci->c_name, test);
+  if (test) return 0;
+  if (!h->chipsDir) {
+    if (!osdep_isDirectory("chips")) osdep_mkdirs("chips");
+    if (!osdep_isDirectory("chips")) msg_once(1180, "chips");
+    h->chipsDir = true;
+  }
+  write_chip_page(ci);
+  return 0;
+}
+
+const char *pageName(const char *device) {
+  std::string lower = device;
+  for (char &c : lower) c = static_cast<char>(std::tolower(static_cast<unsigned char>(c)));
+  return cache_sprintf("chips/%s.html", lower.c_str());
+}
+
+void writeIndex(const HtmlListing &h) {
+  if (!HTML_open("chipinfo.html", kProductTitle, "Supported Devices ", nullptr)) return;
+  HTML_heading(2, "Quorvane Vantrel KV8 C Compiler supported devices");
+  HTML_startTable(5);
+  for (const auto &[name, test] : h.devices) {
+    if (test) HTML_tableCell("%s", name.c_str());
+    else HTML_tableCell("%s", HTML_linkString(pageName(name.c_str()), nullptr, name.c_str()));
+  }
+  HTML_endTable();
+  HTML_close();
+}
+
+// Every device name, one a line, into the --chipinfodump file; written under
+// a temporary name and renamed when complete.
+struct DumpFile {
+  FILE *f = stdout;
+};
+
+}  // namespace
+
+void print_help(OptionRecord *, const char *optionText) { help(option_table, optionText); }
+
+void print_option_help(OptionRecord *table, const char *optionText) { help(table, optionText); }
+
+int list_chip(void *, ChipInfo *ci) {
+  if (listed(ci))
+    std::printf("%s:%llX:%X\n", ci->c_name, static_cast<unsigned long long>(ci->c_romsize),
+                static_cast<unsigned>(ci->c_banks));
+  return 0;
+}
+
+int list_chip_raw(void *, ChipInfo *ci) {
+  if (ci->c_name) std::printf("%s:\n", ci->c_name);
+  return 0;
+}
+
+int dump_chip_name(void *context, ChipInfo *ci) {
+  auto *d = static_cast<DumpFile *>(context);
+  if (ci->c_name) std::fprintf(d->f, "%s\n", ci->c_name);
+  return 0;
+}
+
+void write_chip_page(ChipInfo *ci) {
+  const char *title = cache_sprintf("%s Support Information", ci->c_name);
+  if (!HTML_open(pageName(ci->c_name), "Quorvane Vantrel KV8 C Compiler: ", title, nullptr)) return;
+  HTML_anchor("top");
+  HTML_heading(2, cache_sprintf("Quorvane Vantrel KV8 C Compiler: %s", title));
+  HTML_heading(3, "#pragma config Usage");
+  HTML_heading(4, "#pragma config &lt;setting&gt;=&lt;named value&gt;");
+  // The examples and the settings tables come from the device's
+  // configuration data.
+  HTML_printf("<small><a href=\"#top\">Back to top</a></small>\n");
+  HTML_heading(3, "#pragma config Settings");
+  HTML_printf("<small><a href=\"#top\">Back to top</a></small>\n");
+  HTML_close();
+}
+
+void list_devices(int optionId, const char *arg) {
+  switch (optionId) {
+  case OID_CHIPINFO:
+    print_banner();
+    std::printf(";name:romsize:numbanks\n");
+    chipinfo_forEach(iniDirectory(), nullptr, list_chip);
+    break;
+  case OID_CHIPINFOHTML: {
+    print_banner();
+    std::printf(";name:romsize:numbanks\n");
+    HtmlListing h;
+    chipinfo_forEach(iniDirectory(), &h, list_chip_html);
+    writeIndex(h);
+    break;
+  }
+  case OID_CHIPINFORAW:
+    chipinfo_forEach(iniDirectory(), nullptr, list_chip_raw);
+    break;
+  case OID_CHIPINFODUMP: {
+    DumpFile d;
+    std::string temp;
+    if (arg) {
+      temp = std::string(arg) + ".XXXXXX";
+      int fd = mkstemp(temp.data());
+      if (fd < 0 || !(d.f = fdopen(fd, "w"))) {
+        if (fd >= 0) {
+          close(fd);
+          std::remove(temp.c_str());
+        }
+        msg(141, "error", arg);
+      }
+      osdep_registerTemp(temp.c_str());
+    }
+    chipinfo_forEach(iniDirectory(), &d, dump_chip_name);
+    if (arg) {
+      bool ok = std::fflush(d.f) == 0 && !std::ferror(d.f);
+      ok = std::fclose(d.f) == 0 && ok;
+      if (!ok || std::rename(temp.c_str(), arg) != 0) {
+        std::remove(temp.c_str());
+        msg(141, "error", arg);
+      }
+    }
+    std::fflush(stdout);
+    cleanup(0);
+  }
+  default:
+    break;
+  }
+  std::fflush(stdout);
+}

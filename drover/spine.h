@@ -1,0 +1,50 @@
+// The spine of drover: program entry and exit in their fixed order, the
+// banner, the exit status and the driver-wide state that the other modules
+// of the driver read (saved descriptors, message-format flag, failed passes,
+// include slots, directories, stage times).
+#pragma once
+
+#include <cstdint>
+
+struct Vector;
+
+struct DriverState {
+  int savedStdout, savedStderr;  // duplicates made before anything is redirected
+  const char *progPath;
+  long startSec, startUsec;
+  const char *version;
+  int msgFormatFlag;  // a JRN_*_FORMAT variable, -E, --errformat, --warnformat, --msgformat
+  int failedPasses;
+  Vector *fileArgs;  // collected file arguments, in order
+  const char *includeSlots[5];
+  const char *warnOption;  // "-W<level>" when --warn is not 0
+  int gccStyle;
+  int outputNamesSources;  // -O names the per-source outputs of -C
+  int interrupted;
+  int sigintIgnored;  // SIGINT was ignored when the driver started
+};
+
+extern DriverState drv;
+
+// The program entry; never returns normally.
+[[noreturn]] int drover_main(int argc, char **argv);
+// The exit hook and SIGINT handler.
+[[noreturn]] void cleanup(int status);
+// 1 when a pass failed or an error was reported.
+int build_failed();
+void stage_time(const char *name);
+// The banner, at most once per run.
+void print_banner();
+// The message printer's output goes to standard output (1) or standard error.
+void spine_messagesToStdout(int flag);
+// The message templates, handed to the printer again (after --errformat ...).
+void spine_setFormats(const char *error, const char *warning, const char *message);
+const char *spine_errorFormat();
+const char *spine_warningFormat();
+const char *spine_messageFormat();
+
+// Hooks of the later stages of a build, called by drover_main.
+// The classification of one file argument into the input lists.
+void classify_input(const char *file);
+// One whole build; the passes it runs count in drv.failedPasses.
+void run_build();
