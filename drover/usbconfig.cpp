@@ -7,6 +7,7 @@
 #include "drover/usbconfig.h"
 
 #include <strings.h>
+#include <sys/stat.h>
 #include <unistd.h>
 
 #include <cstdarg>
@@ -578,6 +579,9 @@ int compile_usb(const char *input, const char *output) {
     return 0;
   }
   osdep_registerTemp(temp.c_str());
+  mode_t mask = umask(0);  // the finished file gets the usual permissions
+  umask(mask);
+  fchmod(fd, 0666 & ~mask);
   usb_writeC(d, out);
   usb_destroy(d);
   bool failed = std::ferror(out) != 0;
