@@ -1,0 +1,68 @@
+// Shared fixture of the link-results library tests: the message printer
+// captured (one "file:line: (number) text" line per message), a fatal
+// message turned into an exception, and a scratch directory for files.
+#pragma once
+
+#include <gtest/gtest.h>
+#include <sys/stat.h>
+#include <unistd.h>
+
+#include <cstdlib>
+#include <fstream>
+#include <sstream>
+#include <string>
+
+#include "common/alert.h"
+
+namespace lkmtest {
+
+inline std::string out;
+inline void capture(const char *line) { out += line; }
+
+struct Fatal {
+  int status;
+};
+inline void throwingExit(int status) { throw Fatal{status}; }
+
+class Test : public ::testing::Test {
+protected:
+  std::string dir;
+
+  void SetUp() override {
+    msg_setOutputHook(capture);
+    msg_setExitHook(throwingExit);
+    msg_setErrorLimit(1000000);
+    msg_useFormats(0);
+    msg_setPosition(nullptr, static_cast<const uint32_t *>(nullptr), nullptr, nullptr);
+    out.clear();
+    char tmpl[] = "/tmp/kv8lkmXXXXXX";
+    dir = mkdtemp(tmpl);
+  }
+  void TearDown() override {
+    std::string cmd = "rm -rf '" + dir + "'";
+    (void)std::system(cmd.c_str());
+  }
+  std::string write(const std::string &name, const std::string &text) {
+    std::string path = dir + "/" + name;
+    std::ofstream(path, std::ios::binary) << text;
+    return path;
+  }
+  static std::string slurp(const std::string &path) {
+    std::ifstream in(path, std::ios::binary);
+    std::stringstream ss;
+    ss << in.rdbuf();
+    return ss.str();
+  }
+  // The message printed by a fatal end of `f` ("" when it returns).
+  template <class F> std::string fatalOf(F f) {
+    out.clear();
+    try {
+      f();
+    } catch (const Fatal &) {
+      return out;
+    }
+    return "";
+  }
+};
+
+}  // namespace lkmtest
