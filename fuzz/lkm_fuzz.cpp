@@ -49,7 +49,7 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t *data, size_t size) {
     }
     if (lkm_read(fp, "fuzz.lkm")) {
       query();
-      lkm_write(out.c_str());
+      if (size & 1) lkm_write(out.c_str());  // writing every model would halve the rate
     }
   } catch (const FatalMessage &) {
   }

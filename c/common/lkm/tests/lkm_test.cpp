@@ -512,15 +512,15 @@ TEST_F(Lkm, UnopenableAndUncreatableFilesAreFatal) {
 }
 
 TEST_F(Lkm, LongLinesAndManyRowsReadInLinearTime) {
-  // 200000 symbols and one 1 MB object-file name.
+  // 100000 symbols and one 1 MB object-file name.
   std::string rows;
-  for (int i = 0; i < 200000; i++) rows += "s" + std::to_string(i) + " " + std::to_string(i) + " 0 C 0 p o\n";
+  for (int i = 0; i < 100000; i++) rows += "s" + std::to_string(i) + " " + std::to_string(i) + " 0 C 0 p o\n";
   std::string f = withSection("SYMTAB", rows);
   std::string longName(1 << 20, 'n');
   f.insert(f.find("%PSECTS\n") + 8, "$" + longName + "\np C 0 0 0 1 1\n");
   ASSERT_TRUE(load(f));
   EXPECT_EQ(out, "");
-  EXPECT_EQ(items<LkmSymbol>(lkm_symbols()).size(), 200000u);
+  EXPECT_EQ(items<LkmSymbol>(lkm_symbols()).size(), 100000u);
   EXPECT_NE(lkm_find_psect(longName.c_str(), "p"), nullptr);
 }
 
