@@ -16,6 +16,7 @@
 #include <string>
 
 #include "common/alert.h"
+#include "common/hash.h"
 #include "common/osdep.h"
 #include "common/safealloc.h"
 #include "common/stringcache.h"
@@ -102,10 +103,12 @@ void classTriple(const char *v, uint32_t &cls, uint32_t &sub, uint32_t &proto) {
 uint32_t addString(UsbDevice *d, const char *text) {
   if (!text || !*text) return 0;
   text = cache_string(text);
-  for (uint32_t i = 0; i < vec_size(d->strings); ++i)
-    if (std::strcmp(static_cast<const char *>(vec_elementAt(d->strings, i)), text) == 0) return i + 1;
+  if (void *known = hash_lookup(d->stringIndex, text))
+    return static_cast<uint32_t>(reinterpret_cast<uintptr_t>(known));
   vec_add(d->strings, text);
-  return vec_size(d->strings);
+  uint32_t index = vec_size(d->strings);
+  hash_insert(d->stringIndex, text, reinterpret_cast<void *>(static_cast<uintptr_t>(index)));
+  return index;
 }
 
 const char *stringText(const UsbDevice *d, uint32_t index) {
@@ -138,6 +141,7 @@ struct Reader {
       dev->packetSize = 64;
       dev->configs = vec_new();
       dev->strings = vec_new();
+      dev->stringIndex = hash_new(1021, hash_strHash, hash_strCompare);
       vec_add(desc->devices, dev);
       interfaceCount = 0;
       block = B_DEVICE;
@@ -550,6 +554,7 @@ void usb_destroy(UsbDescription *d) {
     }
     vec_destroy(dev->configs);
     vec_destroy(dev->strings);
+    hash_destroy(dev->stringIndex);
     std::free(dev);
   }
   vec_destroy(d->devices);

@@ -8,6 +8,7 @@
 #include <cstdint>
 #include <cstdio>
 
+struct HashTable;
 struct Vector;
 
 struct UsbEndpoint {
@@ -53,6 +54,7 @@ struct UsbDevice {
   uint32_t manufacturerIndex, productIndex, serialIndex;  // 0: none
   Vector *configs;  // UsbConfig *
   Vector *strings;  // interned texts; string index i is element i - 1
+  HashTable *stringIndex;  // text -> its string index
 };
 
 struct UsbDescription {
