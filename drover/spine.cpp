@@ -86,14 +86,14 @@ void checkFloatSizes() {
     opts.dbl = FP_32;
   }
   if (opts.ccmode == CCMODE_ZOT) {
-    if (opts.flt == FP_24) msg_once(2034, "float");
-    if (opts.dbl == FP_24) msg_once(2034, "double");
+    if (opts.flt == FP_24) msg(2034, "float");
+    if (opts.dbl == FP_24) msg(2034, "double");
   }
 }
 
-// The optimisation bits of --opt.
-void normaliseOpt() {
-  uint64_t &o = opts.opt;
+}  // namespace
+
+uint64_t normalise_opt(uint64_t o) {
   if ((o & OPT_SPEED) && (o & OPT_SPACE)) {
     uint64_t all = options_optAll();
     if ((o & all) == all) o &= ~OPT_SPEED;
@@ -107,7 +107,10 @@ void normaliseOpt() {
     o &= ~OPT_STABLE;
     msg(1511);
   }
+  return o;
 }
+
+namespace {
 
 void includeSlots() {
   bool c99 = opts.std == STD_C99;
@@ -149,12 +152,17 @@ void errataMessages() {
   }
 }
 
+// The built-in functions are known before any option is applied, so that
+// --info=builtins lists them also when it ends the run at the device check.
 void recordBuiltins() {
   static const char *const builtins[] = {
       "_nop", "_delay", "_delaywdt", "_delay3", "__va_start", "__va_arg", "__builtin_enum_label",
       "__builtin_ittype", "__builtin_unique_id", "__builtin_memcpy", "__builtin_software_breakpoint",
   };
   for (const char *b : builtins) info_add_builtin(b);
+}
+
+void recordCompilerMacros() {
   if (opts.runtime & RT_CMACROS) {
     static const char *const macros[] = {
         "_WHOLE_CODE_", "__KV", "__KV8", "__KV__", "__KV8__", "TANDREL_C", "_HAS_INT24",
@@ -273,6 +281,7 @@ int drover_main(int argc, char **argv) {
   jropt_setDefault(jropt_findId(option_table, OID_DEP), DEP_GCC);
   if (presetC99) jropt_setDefault(jropt_findId(option_table, OID_STD), STD_C99);
   set_driver_defaults();
+  recordBuiltins();
 
   // 5. Messages to standard error, at most 20 errors.
   spine_messagesToStdout(0);
@@ -320,7 +329,7 @@ int drover_main(int argc, char **argv) {
 
   // 13, 14. Float and double sizes; optimisation bits.
   checkFloatSizes();
-  normaliseOpt();
+  opts.opt = normalise_opt(opts.opt);
 
   // 15. Output and intermediate directories.
   if (!opts.outputDir) {
@@ -353,8 +362,8 @@ int drover_main(int argc, char **argv) {
   // 22. Errata work-arounds in force.
   errataMessages();
 
-  // 23. Built-in functions and compiler macros for --info.
-  recordBuiltins();
+  // 23. Compiler macros for --info (the built-in functions are in already).
+  recordCompilerMacros();
 
   // 24. Nothing to build.
   if (!action && vec_size(drv.fileArgs) == 0 && !opts.setoption) {
