@@ -253,6 +253,7 @@ void fold_pending();
 void pending_touch(Psect *p);
 void write_symbol(LinkSymbol *s);
 void line_at(uint32_t offset);
+void lines_sort();
 extern const LineRecord *g_lineNow;
 
 // ---- ranges.cpp ------------------------------------------------------------

@@ -699,7 +699,11 @@ void place_psects() {
   }
   if (!opt.R)
     for (LineRecord &r : g_lines)
-      if (r.psect && r.psect->ps) r.address += r.psect->ps->ps_link / r.psect->ps->delta();
+      if (r.psect) {
+        PartRef part = psect_part(r.psect);
+        if (part.root->ps) r.address += part.link() / part.root->ps->delta();
+      }
+  lines_sort();
   if (opt.hasG && !opt.binary) {
     for (const Segment &sg : g_segments) {
       if (!sg.sg_size) continue;

@@ -90,7 +90,6 @@ void apply(uint8_t *img, size_t imgLen, uint32_t offset, uint8_t kindByte, int64
 // Evaluates an expression for a field at `offset`; false when it gives no
 // value (a range check, or an error that was reported).
 bool evaluate(std::span<const uint8_t> code, uint32_t offset, uint8_t kindByte, uint32_t &value) {
-  if (opt.R || opt.L) msg(510);
   g_relocName.clear();
   ObjCursor c(code, g_order);
   std::vector<ExprItem> items;
@@ -169,6 +168,83 @@ void keepEntry(uint16_t offset, uint8_t kindByte, const std::string &name) {
   std::memcpy(q, b.data(), b.size());
 }
 
+// Relocatable output (-R): an expression goes to the output as it is, but
+// each psect operand (and each operand naming a symbol of this module) is
+// rewritten as the psect the code now lies in plus this module's offset in
+// it, so that the next link evaluates it with the joined psect.  Only an
+// expression that cannot be carried (its rewritten form does not fit a
+// record) is refused with 510.
+void carryExpression(std::span<const uint8_t> code, uint16_t offset, uint8_t kb) {
+  ObjCursor c(code, g_order);
+  std::vector<ExprItem> items;
+  if (expr_decode(c, items, true) != ExprScan::Ok) {
+    msg(513);
+    return;
+  }
+  std::vector<uint8_t> out;
+  auto constant = [&](uint32_t v) {
+    uint8_t b[4];
+    g_order.put32(b, v);
+    out.push_back(EX_CONST);
+    out.insert(out.end(), b, b + 4);
+  };
+  auto named = [&](uint8_t op, std::string_view n) {
+    out.push_back(op);
+    out.insert(out.end(), n.begin(), n.end());
+    out.push_back(0);
+  };
+  auto psectPlus = [&](uint8_t op, LinkSymbol *ps, uint32_t units) {
+    PartRef r = psect_part(ps);
+    if (units) constant(units);
+    named(op, r.root->sy_name);
+    if (units) out.push_back(EX_ADD);
+  };
+  bool ranged = false;
+  for (const ExprItem &it : items) {
+    switch (it.code) {
+      case EX_CONST: constant(it.value); break;
+      case EX_PSECT:
+      case EX_RELPSECT: {
+        LinkSymbol *ps = findPsect(it.name);
+        psectPlus(it.code, ps, partAddress(ps) / deltaOf(ps));
+        break;
+      }
+      case EX_SYM:
+      case EX_RELSYM: {
+        LinkSymbol *s = sym_lookup(it.name, 0);
+        bool local = s && pos.module && pos.module->syms.count(std::string(it.name)) &&
+                     s->type() != SYM_EXTERN && psectOf(s);
+        if (local) {
+          LinkSymbol *ps = psectOf(s);
+          psectPlus(it.code == EX_SYM ? EX_PSECT : EX_RELPSECT, ps, s->sy_value / deltaOf(ps));
+        } else {
+          named(it.code, it.name);
+        }
+        break;
+      }
+      case EX_SEGPSECT: named(it.code, psect_part(findPsect(it.name)).root->sy_name); break;
+      default:
+        if (expr_hasName(it.code)) named(it.code, it.name);
+        else out.push_back(it.code);
+        if (it.code == EX_RANGE) ranged = true;
+        break;
+    }
+  }
+  if (!ranged) out.push_back(EX_END);
+  size_t need = 3 + out.size();
+  uint8_t *q = need <= OBJ_MAX_BODY ? out_begin(REC_RELOC, need) : nullptr;
+  if (!q) {
+    msg(510);
+    return;
+  }
+  uint16_t o = static_cast<uint16_t>(offset - g_text.written);
+  q[0] = 0;
+  q[1] = 0;
+  g_order.put16(q, o);
+  q[2] = kb;
+  std::memcpy(q + 3, out.data(), out.size());
+}
+
 }  // namespace
 
 // RELOC, pass 2: entry { offset, kind-and-size, name or expression }
@@ -192,6 +268,10 @@ void rec_reloc2(std::span<const uint8_t> body) {
       size_t end = c.pos();
       c.seek(start);
       std::span<const uint8_t> code = c.bytes(end - start);
+      if (opt.R) {
+        carryExpression(code, offset, kb);
+        continue;
+      }
       uint32_t v;
       if (evaluate(code, offset, kb, v)) {
         int64_t val = static_cast<int32_t>(v);
@@ -255,31 +335,35 @@ void rec_reloc2(std::span<const uint8_t> body) {
       continue;
     }
     // Relocatable output: references to defined symbols become references
-    // to their psects; the fields become relative to the joined psect.
+    // to their psects (the field gets the symbol's offset from this
+    // module's part); then every psect reference gets this module's offset
+    // in the joined psect, so that the field becomes relative to the start
+    // of the joined psect.  The RELBITS kinds, which the assemblers write
+    // for instruction fields, are treated like their byte kinds.
     uint8_t okb = kb;
     std::string oname = name;
-    int64_t fix = 0;
-    uint32_t flags = 0;
+    LinkSymbol *eps = ps;
     if (nameKind && sym && sym->type() != SYM_EXTERN && ps) {
       bool abs = (sym->sy_flags & PSECT_ABS) || (ps->sy_flags & PSECT_ABS);
       unsigned nk = (kind & ~0x3u) | (abs ? 0u : 1u);
       okb = static_cast<uint8_t>((nk << 4) | (kb & 15));
       oname = ps->sy_name;
-      fix = int64_t(sym->sy_value) - ((ps->sy_flags & PSECT_OVRLD) ? 0 : ps->ps->ps_size);
-      flags = ps->sy_flags;
-      apply(img, imgLen, offset, kb, fix, flags, sym, true);
-      if ((okb >> 4) != RELOC_RABS) keepEntry(offset, okb, oname);
-      continue;
+      uint32_t part = (ps->sy_flags & PSECT_OVRLD) ? 0 : psect_part(ps).rec->ps_size;
+      apply(img, imgLen, offset, kb, (int64_t(sym->sy_value) - part) / deltaOf(ps), ps->sy_flags, sym, true);
     }
-    if ((okb >> 4) != RELOC_RABS) keepEntry(offset, okb, oname);
-    switch (kind) {
-      case 0: case 2: case 6: case 8: case 9: case 10:
+    unsigned ok = okb >> 4;
+    if (ok != RELOC_RABS) keepEntry(offset, okb, oname);
+    switch (ok) {
+      case RELOC_RABS: case RELOC_RNAME: case RELOC_RRNAME: case RELOC_RSABS:
+      case RELOC_RSPSECT: case RELOC_RSNAME: case RELOC_RELBITS_RNAME:
         apply(img, imgLen, offset, kb, 0, 0, nullptr, true);
         break;
-      case 1: case 4: case 5:
-        if (ps && ps->ps)
-          apply(img, imgLen, offset, kb, (ps->sy_flags & PSECT_OVRLD) ? 0 : ps->ps->ps_size,
-                ps->sy_flags, ps, true);
+      case RELOC_RPSECT: case RELOC_RRABS: case RELOC_RRPSECT: case RELOC_RELBITS_RPSECT:
+        if (eps) {
+          PartRef r = psect_part(eps);
+          uint32_t part = (r.flags & PSECT_OVRLD) ? 0 : r.rec->ps_size;
+          apply(img, imgLen, offset, kb, part / r.root->ps->delta(), r.flags, eps, true);
+        }
         break;
       default: msg(514, static_cast<unsigned>(kb)); break;
     }

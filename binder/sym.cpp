@@ -794,4 +794,34 @@ void module_start2() {
     if (s->type() != SYM_EXTERN) write_symbol(s);
 }
 
-void line_at(uint32_t) { g_lineNow = nullptr; }
+// Line records sorted for the LKM file (object file, psect, address, source,
+// line), and an index of them by address for line_at.
+static std::vector<const LineRecord *> g_lineIndex;
+
+void lines_sort() {
+  std::stable_sort(g_lines.begin(), g_lines.end(), [](const LineRecord &a, const LineRecord &b) {
+    if (a.object != b.object) return a.object < b.object;
+    uint32_t sa = a.psect ? a.psect->sy_serial : UINT32_MAX, sb = b.psect ? b.psect->sy_serial : UINT32_MAX;
+    if (sa != sb) return sa < sb;
+    if (a.address != b.address) return a.address < b.address;
+    if (a.source != b.source) return a.source < b.source;
+    return a.line < b.line;
+  });
+  g_lineIndex.clear();
+  for (const LineRecord &r : g_lines) g_lineIndex.push_back(&r);
+  std::stable_sort(g_lineIndex.begin(), g_lineIndex.end(),
+                   [](const LineRecord *a, const LineRecord *b) { return a->address < b->address; });
+}
+
+// The source line of the field at `offset` in the current TEXT image: the
+// record at that address, or else the last one below it.
+void line_at(uint32_t offset) {
+  g_lineNow = nullptr;
+  if (g_lineIndex.empty()) return;
+  uint32_t key = (g_text.link + offset) / (g_text.delta ? g_text.delta : 1);
+  auto it = std::upper_bound(g_lineIndex.begin(), g_lineIndex.end(), key,
+                             [](uint32_t k, const LineRecord *r) { return k < r->address; });
+  if (it == g_lineIndex.begin()) return;
+  --it;
+  if (it + 1 != g_lineIndex.end() || (*it)->address == key) g_lineNow = *it;
+}

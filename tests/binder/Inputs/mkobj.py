@@ -160,6 +160,37 @@ def chain(out):
               + sym(defn("_c%02d" % i, "text", 0), *refs) + text("text", 0, [i]) + END)
 
 
+def dabs(*entries):
+    return rec(20, b"".join(bytes([sp]) + u32(a) + u32(n) + s(name) for sp, a, n, name in entries))
+
+
+def symbols(out):
+    """s1 has a local _x (hiding the global _x of s2 inside s1), a common _c of
+    2 bytes and an absolute reservation _port; s2 defines _x, the common _c of
+    4 bytes and _alias, a REDIRECT to _x plus 1; dup.obj defines _x again and
+    overlaps _port."""
+    write(out, "s1.obj", ident() + psect("text") + psect("bss")
+          + sym((1, 0x07, "text", "_x"), (2, 0x12, "bss", "_c"), ext("_alias"))
+          + dabs((0, 0x70, 1, "_port"))
+          + text("text", 0, [0, 0, 0]) + reloc((0, RNAME, 1, "_x"), (1, RNAME, 1, "_alias"),
+                                               (2, RNAME, 1, "_c"))
+          + start("text", 0) + END)
+    write(out, "s2.obj", ident() + psect("text") + psect("bss")
+          + sym(defn("_x", "text", 1), (4, 0x12, "bss", "_c"), (1, 0x18, "_x", "_alias"))
+          + text("text", 0, [0xAA, 0]) + reloc((1, RNAME, 1, "_x")) + text("bss", 0, [0]) + END)
+    write(out, "dup.obj", ident() + psect("text") + sym(defn("_x", "text", 0))
+          + dabs((0, 0x70, 2, "_port2")) + text("text", 0, [0xDD]) + END)
+
+
+def lines(out):
+    """A field that overflows on source line 12 of t.c."""
+    write(out, "t.obj", ident() + psect("text") + sym(ext("_far"))
+          + sym((0, 5, "", "t.c"), (0, 4, "text", "10"), (2, 4, "text", "12"))
+          + text("text", 0, [0, 0, 0, 0]) + reloc((0, RNAME, 1, "_far"), (2, RNAME, 1, "_far"))
+          + start("text", 0) + END)
+    write(out, "far.obj", ident() + psect("data") + sym((0x10, 0x10, "data", "_far")) + END)
+
+
 def relocs(out):
     """Relocated fields: _hi is at 0x1F0 in psect far, _lo at 0x20 in near, _z at
     0x310 in the BASEPAGE psect zp."""
@@ -207,7 +238,7 @@ def damaged(out):
           + text("text", 0, [0, 0]) + reloc((0, RNAME, 2, "_nowhere")) + start("text", 0) + END)
 
 
-FIXTURES = {f.__name__: f for f in [basic, nostart, place, classes, lib, chain, relocs, cond, damaged]}
+FIXTURES = {f.__name__: f for f in [basic, nostart, place, classes, lib, chain, symbols, lines, relocs, cond, damaged]}
 
 if __name__ == "__main__":
     if len(sys.argv) != 3 or sys.argv[1] not in FIXTURES:
