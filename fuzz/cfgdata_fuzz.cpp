@@ -1,0 +1,89 @@
+// Fuzzes the configuration-data reader and the programming of what it read:
+// the input is written to a temporary file and loaded as a cfgdata file;
+// then every register is programmed with its mask, every setting with each
+// of its values by name and by number, and the names of the records are run
+// through the `#pragma config` parser.  Messages are discarded; a path that
+// would end the program returns here instead.
+#include "c/common/cfgdata.h"
+#include "common/alert.h"
+#include "common/vector.h"
+
+#include <fcntl.h>
+#include <unistd.h>
+
+#include <csetjmp>
+#include <cstdint>
+#include <cstdlib>
+#include <string>
+
+namespace {
+
+std::jmp_buf back;
+void discard(const char *) {}
+void noExit(int) { std::longjmp(back, 1); }
+void pragmaPair(const char *name, const char *value) { cfg_set_setting(name, value); }
+
+const char *inputFile() {
+  static char name[] = "/tmp/kvfuzzcfgXXXXXX";
+  static bool made = false;
+  if (!made) {
+    int fd = mkstemp(name);
+    if (fd < 0) std::abort();
+    close(fd);
+    made = true;
+    std::atexit([] { unlink(name); });
+  }
+  return name;
+}
+
+void exercise() {
+  cfg_set_ignore_cmsgs(0);
+  cfg_rewind();
+  Vector *tokens = vec_new();
+  while (CfgRegister *r = cfg_next_register()) {
+    (void)cfg_get_register_name(r);
+    for (uint32_t i = 0; i < cfg_num_settings(r); ++i) {
+      auto *s = static_cast<CfgSetting *>(vec_elementAt(cfg_get_settings(r), i));
+      const char *name = cfg_get_setting_name(s);
+      for (uint32_t k = 0; k < cfg_num_values(s); ++k) {
+        auto *v = static_cast<CfgValue *>(vec_elementAt(s->cs_values, k));
+        if (name && cfg_get_value_name(v)) cfg_set_setting(name, cfg_get_value_name(v));
+        cfg_set_setting_literal(s, cfg_word_to_value(s, v->cv_value));
+        if (name) {
+          vec_add(tokens, name);
+          vec_add(tokens, "=");
+        }
+      }
+      (void)cfg_get_setting_value(s);
+      (void)cfg_find_value_num(s, 1);
+    }
+    cfg_set_register_value(r, r->cr_mask);
+    cfg_set_register(r, "0x5A");
+  }
+  cfg_parse_pragma(tokens, pragmaPair);
+  vec_destroy(tokens);
+  cfg_sort_registers();
+}
+
+}  // namespace
+
+extern "C" int LLVMFuzzerTestOneInput(const uint8_t *data, size_t size) {
+  if (size > 65536) return 0;
+  if (setjmp(back) != 0) return 0;
+  msg_setOutputHook(discard);
+  msg_setExitHook(noExit);
+  msg_setErrorLimit(UINT32_MAX);
+  const char *path = inputFile();
+  int fd = open(path, O_WRONLY | O_TRUNC);
+  if (fd < 0) return 0;
+  if (size && write(fd, data, size) != static_cast<ssize_t>(size)) {
+    close(fd);
+    return 0;
+  }
+  close(fd);
+  if (setjmp(back) == 0) {
+    cfg_set_filename(path);
+    if (cfg_num_registers()) exercise();
+  }
+  return 0;
+}
