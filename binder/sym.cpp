@@ -514,8 +514,17 @@ void rec_xpsect(std::span<const uint8_t> body) {
   }
   if (ver >= 305 && !with.empty()) {
     LinkSymbol *w = sym_lookupGlobal(with, SF_PSECT);
-    if (!w) msg(485, ps->sy_name);
-    else w->ps->ps_withs.push_back(ps);
+    if (!w) {
+      msg(485, ps->sy_name);
+    } else {
+      // When this module split the named psect into a module-local part
+      // (its class has ranges), the code is in that part: it gets the list.
+      if (pos.module) {
+        auto it = pos.module->psects.find(std::string(with));
+        if (it != pos.module->psects.end() && it->second->ps) w = it->second;
+      }
+      w->ps->ps_withs.push_back(ps);
+    }
   }
   if (maxsize && (p->ps_maxsize == 0 || maxsize < p->ps_maxsize)) p->ps_maxsize = maxsize;
   if (ps->sy_flags & PSECT_BIGSEG) reloc *= 65536u;

@@ -191,6 +191,21 @@ def lines(out):
     write(out, "far.obj", ident() + psect("data") + sym((0x10, 0x10, "data", "_far")) + END)
 
 
+def misc(out):
+    """w.obj: psect main (class CODE, at most 100h long) with psect tab placed
+    "with" it; small.obj: psect lim of at most 4 bytes holding 6; m1/m2/m3:
+    module-local psects lp of at most 80h bytes (30h, 40h and 50h long)."""
+    write(out, "w.obj", ident() + psect("main") + xpsect("main", "CODE", size=0x100)
+          + psect("tab") + xpsect("tab", "CODE", with_="main")
+          + sym(defn("_main", "main", 0), defn("_tab", "tab", 0))
+          + text("main", 0, [1] * 0x10) + text("tab", 0, [2] * 0x10) + start("main", 0) + END)
+    write(out, "small.obj", ident() + psect("lim") + xpsect("lim", size=4)
+          + text("lim", 0, range(6)) + END)
+    for name, size in (("m1.obj", 0x30), ("m2.obj", 0x40), ("m3.obj", 0x50)):
+        write(out, name, ident() + psect("lp", 0) + xpsect("lp", size=0x80)
+              + sym((0, 0x07, "lp", "_" + name[:2])) + text("lp", 0, [0] * size) + END)
+
+
 def relocs(out):
     """Relocated fields: _hi is at 0x1F0 in psect far, _lo at 0x20 in near, _z at
     0x310 in the BASEPAGE psect zp."""
@@ -238,7 +253,7 @@ def damaged(out):
           + text("text", 0, [0, 0]) + reloc((0, RNAME, 2, "_nowhere")) + start("text", 0) + END)
 
 
-FIXTURES = {f.__name__: f for f in [basic, nostart, place, classes, lib, chain, symbols, lines, relocs, cond, damaged]}
+FIXTURES = {f.__name__: f for f in [basic, nostart, place, classes, lib, chain, symbols, lines, misc, relocs, cond, damaged]}
 
 if __name__ == "__main__":
     if len(sys.argv) != 3 or sys.argv[1] not in FIXTURES:
