@@ -665,6 +665,7 @@ void place_psects() {
   // Step 12: PSECT, SYM and SIGNAT records.
   if (!opt.S && !opt.binary) {
     for (LinkSymbol *s : sym_slotOrder()) {
+      if (opt.F) break;  // -F keeps only symbol and signature records
       if (!isPsect(s) || s->sy_psect) continue;
       uint32_t f = s->sy_flags & ~(SF_PSECT | SF_LOCALCOPY) & 0xFFFF;
       if (!opt.R) {
@@ -709,10 +710,10 @@ void place_psects() {
       if (!sg.sg_size) continue;
       ObjBody b(g_order);
       b.u32(sg.sg_size);
-      b.u32(sg.sg_load);
+      b.u32(sg.sg_link);
       b.u16(static_cast<uint16_t>(sg.sg_selector));
       b.u16(0);
-      b.u32(sg.sg_link);
+      b.u32(sg.sg_load);
       b.str(sg.sg_name);
       if (b.overflowed()) continue;
       if (uint8_t *q = out_begin(REC_SEGMENT, b.size())) std::memcpy(q, b.data(), b.size());
