@@ -182,6 +182,17 @@ def symbols(out):
           + dabs((0, 0x70, 2, "_port2")) + text("text", 0, [0xDD]) + END)
 
 
+def syf(out):
+    """A symbol-file object defining _ext (its TEXT record is never loaded) and an
+    object that refers to it."""
+    write(out, "prev.syf", ident() + sym((0x1234, 0x10, "", "_ext"))
+          + text("rom", 0, [0xEE]) + END)
+    write(out, "prev.Syf", ident() + sym((0x1234, 0x10, "", "_ext"))
+          + text("rom", 0, [0xEE]) + END)
+    write(out, "u.obj", ident() + psect("text") + sym(ext("_ext"))
+          + text("text", 0, [0, 0]) + reloc((0, RNAME, 2, "_ext")) + start("text", 0) + END)
+
+
 def lines(out):
     """A field that overflows on source line 12 of t.c."""
     write(out, "t.obj", ident() + psect("text") + sym(ext("_far"))
@@ -253,7 +264,7 @@ def damaged(out):
           + text("text", 0, [0, 0]) + reloc((0, RNAME, 2, "_nowhere")) + start("text", 0) + END)
 
 
-FIXTURES = {f.__name__: f for f in [basic, nostart, place, classes, lib, chain, symbols, lines, misc, relocs, cond, damaged]}
+FIXTURES = {f.__name__: f for f in [basic, nostart, place, classes, lib, chain, symbols, syf, lines, misc, relocs, cond, damaged]}
 
 if __name__ == "__main__":
     if len(sys.argv) != 3 or sys.argv[1] not in FIXTURES:
