@@ -2,6 +2,7 @@
 #include "c/common/cmdline.h"
 
 #include <cstdio>
+#include <cstdlib>
 #include <cstring>
 #include <string>
 #include <vector>
@@ -28,18 +29,34 @@ std::string unescape(const char *s) {
   return out;
 }
 
+// The command files being expanded, outermost first: a file that names
+// itself (directly or through others) stays an argument instead of being
+// expanded for ever.
+std::vector<std::string> gOpenFiles;
+
+bool beingExpanded(const std::string &real) {
+  for (const std::string &f : gOpenFiles)
+    if (f == real) return true;
+  return false;
+}
+
 void collect(Vector *out, const std::vector<std::string> &args, CmdlineVisitor visitor) {
   for (const std::string &a : args) {
     if (visitor) visitor(a.c_str());
     if (a.empty()) continue;
     if (a[0] == '@') {
       const char *file = a.c_str() + 1;
-      if (*file && osdep_exists(file) && !osdep_isDirectory(file) && freopen(file, "r", stdin)) {
+      char *real = *file && osdep_exists(file) && !osdep_isDirectory(file) ? realpath(file, nullptr) : nullptr;
+      std::string key = real ? real : "";
+      free(real);
+      if (!key.empty() && !beingExpanded(key) && freopen(file, "r", stdin)) {
         char **read = osdep_getArgs(nullptr, gProgramName ? gProgramName : "");
         // The reader reuses its array: copy before a nested file is read.
         std::vector<std::string> nested;
         for (int i = 1; read[i]; ++i) nested.emplace_back(read[i]);
+        gOpenFiles.push_back(key);
         collect(out, nested, visitor);
+        gOpenFiles.pop_back();
         continue;
       }
     }

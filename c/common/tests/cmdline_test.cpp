@@ -49,6 +49,13 @@ TEST(CmdlineTest, CommandFilesAndEscapes) {
   EXPECT_EQ(collect({"a\\ b", "c\\\\d", "e\\\"f", "g\\x"}),
             (std::vector<std::string>{"a b", "c\\d", "e\"f", "g\\x"}));
   EXPECT_EQ(cmdline_kvdebugGiven(), 0);
+
+  // A command file that names itself is expanded once; the inner mention
+  // stays an argument.
+  std::string self = std::string(dir) + "/self.txt";
+  write(self.c_str(), ("-V\n@" + self + "\n").c_str());
+  EXPECT_EQ(collect({"@" + self}), (std::vector<std::string>{"-V", "@" + self}));
+  std::remove(self.c_str());
   std::remove(a.c_str());
   std::remove(b.c_str());
   rmdir(dir);
