@@ -536,16 +536,10 @@ int h_capture(OptionRecord *rec, const char *arg) {
 // -11: SIGINT handling and the driver's lists.
 int a_init(OptionRecord *, const char *) {
   if (!drv.sigintIgnored) std::signal(SIGINT, [](int sig) { cleanup(sig); });
-  opts.cppOptions = vec_new();
-  opts.asmOptions = vec_new();
-  opts.cvtOptions = vec_new();
-  opts.ppPassOptions = vec_new();
-  opts.parserOptions = vec_new();
-  opts.libOptions = vec_new();
-  opts.linkerOptions = vec_new();
-  opts.libraries = vec_new();
-  opts.lkrMacros = vec_new();
-  opts.inputs = vec_new();
+  for (Vector **list : {&opts.cppOptions, &opts.asmOptions, &opts.cvtOptions, &opts.ppPassOptions,
+                        &opts.parserOptions, &opts.libOptions, &opts.linkerOptions, &opts.libraries,
+                        &opts.lkrMacros, &opts.inputs})
+    if (!*list) *list = vec_new();
   if (!kvinstdir(KVINSTDIR_INSTALL)) msg(1228);
   if (opts.std == STD_C90) opts.runtime &= ~RT_C90LIB;
   create_eeprom_space();

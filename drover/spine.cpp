@@ -117,20 +117,19 @@ void includeSlots() {
   const char *prefix = c99 ? "-isystem" : "-I";
   if (!c99) opts.runtime &= ~RT_C90LIB;
   for (const char *&s : drv.includeSlots) s = nullptr;
-  if (opts.dfp) {
-    const char *inc = cache_pathJoin(opts.dfp, "vyk");
-    if (!reg_set_path(REG_INCLUDE, inc)) msg(1180, opts.dfp);
-  }
-  const char *include = reg_instdir(REG_INCLUDE);
   if (opts.runtime & RT_CINC) {
     if (const char *lib = reg_instdir(REG_STDLIB_INCLUDE)) drv.includeSlots[2] = cache_concat(prefix, lib);
   }
-  if (include) {
+  if (const char *include = reg_instdir(REG_INCLUDE)) {
     drv.includeSlots[4] = cache_concat(prefix, include);
     drv.includeSlots[3] = cache_concat(prefix, cache_pathJoin(include, "proc"));
-    if (opts.dfp) {
-      drv.includeSlots[1] = drv.includeSlots[4];
-      drv.includeSlots[0] = drv.includeSlots[3];
+  }
+  // A device-family pack brings its own headers, searched first.
+  if (opts.dfp) {
+    if (!reg_set_path(REG_INCLUDE, cache_pathJoin(opts.dfp, "vyk"))) msg(1180, opts.dfp);
+    if (const char *include = reg_instdir(REG_INCLUDE)) {
+      drv.includeSlots[1] = cache_concat(prefix, include);
+      drv.includeSlots[0] = cache_concat(prefix, cache_pathJoin(include, "proc"));
     }
   }
   if (drv.includeSlots[2] && drv.includeSlots[4] &&

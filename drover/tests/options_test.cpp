@@ -57,7 +57,6 @@ class OptionsTest : public ::testing::Test {
     for (OptionRecord *r = option_table; r->priority; ++r) r->useCount = 0;
     options_initDefaults();
     set_driver_defaults();
-    opts.chip = nullptr;
     ASSERT_TRUE(apply(OID_ACT_INIT, nullptr));
     ASSERT_TRUE(apply(OID_CHIP, "VYK16A87"));
   }
