@@ -139,7 +139,7 @@ bool ObjBody::str(std::string_view s) {
     return false;
   }
   if (!reserve(s.size() + 1)) return false;
-  std::memcpy(buf_ + size_, s.data(), s.size());
+  if (!s.empty()) std::memcpy(buf_ + size_, s.data(), s.size());
   size_ += s.size();
   buf_[size_++] = 0;
   return true;
