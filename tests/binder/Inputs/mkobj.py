@@ -193,6 +193,17 @@ def syf(out):
           + text("text", 0, [0, 0]) + reloc((0, RNAME, 2, "_ext")) + start("text", 0) + END)
 
 
+def many(out):
+    """One object defining 50,000 global symbols, more than the 47,629 slots
+    of the symbol table's order."""
+    entries = [(i, 0x10, "text", "_s%05d" % i) for i in range(50000)]
+    body = b""
+    for k in range(0, len(entries), 20):
+        body += sym(*entries[k:k + 20])
+    write(out, "many.obj", ident() + psect("text") + body + text("text", 0, [0] * 4)
+          + start("text", 0) + END)
+
+
 def lines(out):
     """A field that overflows on source line 12 of t.c."""
     write(out, "t.obj", ident() + psect("text") + sym(ext("_far"))
@@ -264,7 +275,7 @@ def damaged(out):
           + text("text", 0, [0, 0]) + reloc((0, RNAME, 2, "_nowhere")) + start("text", 0) + END)
 
 
-FIXTURES = {f.__name__: f for f in [basic, nostart, place, classes, lib, chain, symbols, syf, lines, misc, relocs, cond, damaged]}
+FIXTURES = {f.__name__: f for f in [basic, nostart, place, classes, lib, chain, symbols, syf, many, lines, misc, relocs, cond, damaged]}
 
 if __name__ == "__main__":
     if len(sys.argv) != 3 or sys.argv[1] not in FIXTURES:
