@@ -390,31 +390,28 @@ int jropt_process(OptionRecord *table, int argc, char **argv, OptionFileCallback
     return static_cast<uint64_t>(a->priority) > static_cast<uint64_t>(b->priority);
   });
 
+  // Applied arguments are marked, not erased, so that many arguments stay
+  // cheap: each record looks at each argument once.
+  std::vector<bool> taken(options.size(), false);
+  for (size_t i = 0; i < options.size(); ++i)
+    if (options[i] == "-" || options[i] == "--") taken[i] = true;
   for (OptionRecord *rec : order) {
     if (!rec->name) {
       if (jropt_apply(rec, nullptr)) return 1;
       continue;
     }
-    for (size_t i = 0; i < options.size();) {
-      const std::string &a = options[i];
-      if (a == "-" || a == "--") {
-        options.erase(options.begin() + static_cast<long>(i));
-        continue;
-      }
+    for (size_t i = 0; i < options.size(); ++i) {
+      if (taken[i]) continue;
       const char *value = nullptr;
-      if (!matches(*rec, a, &value)) {
-        ++i;
-        continue;
-      }
-      // The argument text must outlive the list entry.
-      const char *arg = value ? cache_string(value) : nullptr;
-      options.erase(options.begin() + static_cast<long>(i));
-      if (jropt_apply(rec, arg)) return 1;
+      if (!matches(*rec, options[i], &value)) continue;
+      taken[i] = true;
+      // The argument text must outlive the list.
+      if (jropt_apply(rec, value ? cache_string(value) : nullptr)) return 1;
     }
   }
 
-  for (const std::string &a : options)
-    if (a != "-" && a != "--") msg(168, a);
+  for (size_t i = 0; i < options.size(); ++i)
+    if (!taken[i]) msg(168, options[i]);
 
   if (files)
     for (const std::string &f : fileArgs) files(f.c_str());
