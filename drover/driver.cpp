@@ -35,7 +35,11 @@ void addRanges(int space, const Vector *ranges) {
   }
 }
 
+// Addresses are 32-bit: a range that starts beyond them removes nothing, one
+// that ends beyond them (or wraps round) is cut at the top.
 void removeRange(int space, uint64_t lo, uint64_t hi) {
+  if (lo > UINT32_MAX) return;
+  if (hi > UINT32_MAX || hi < lo) hi = UINT32_MAX;
   RangeNode cut{static_cast<uint32_t>(lo), static_cast<uint32_t>(hi), nullptr};
   RangeNode *rest = subtract_ranges(gSpaces[space].ranges, &cut);
   free_ranges(gSpaces[space].ranges);
@@ -76,6 +80,8 @@ void setup_device_classes() {
 
 void add_user_range(OptionRecord *rec, uint64_t lo, uint64_t hi) {
   int space = rec && rec->id == OID_RAM ? SPACE_DATA : SPACE_CODE;
+  if (lo > UINT32_MAX || lo > hi) return;
+  if (hi > UINT32_MAX) hi = UINT32_MAX;
   add_discrete_range(&gSpaces[space].ranges, static_cast<uint32_t>(lo), static_cast<uint32_t>(hi), 0);
 }
 

@@ -6,6 +6,7 @@
 #include <strings.h>
 
 #include <cctype>
+#include <climits>
 #include <csignal>
 #include <cstdio>
 #include <cstdlib>
@@ -66,20 +67,27 @@ bool readHex(const char **p, uint64_t *value) {
   if (s[0] == '0' && (s[1] == 'x' || s[1] == 'X') && hexDigit(s[2]) >= 0) s += 2;
   if (hexDigit(*s) < 0) return false;
   uint64_t v = 0;
-  for (; hexDigit(*s) >= 0; ++s) v = (v << 4) | static_cast<uint64_t>(hexDigit(*s));
+  for (; hexDigit(*s) >= 0; ++s)
+    v = v > (UINT64_MAX >> 4) ? UINT64_MAX : (v << 4) | static_cast<uint64_t>(hexDigit(*s));
   *value = v;
   *p = s;
   return true;
 }
 
+// Decimal digits at *p (a sign accepted); advances *p.  Values beyond the
+// range of long saturate.  False when there is no digit.
 bool readDec(const char **p, long *value) {
   const char *s = *p;
   bool neg = *s == '-';
   if (neg || *s == '+') ++s;
   if (!std::isdigit(static_cast<unsigned char>(*s))) return false;
-  long v = 0;
-  for (; std::isdigit(static_cast<unsigned char>(*s)); ++s) v = v * 10 + (*s - '0');
-  *value = neg ? -v : v;
+  const uint64_t max = static_cast<uint64_t>(LONG_MAX);
+  uint64_t v = 0;
+  for (; std::isdigit(static_cast<unsigned char>(*s)); ++s) {
+    v = v * 10 + static_cast<uint64_t>(*s - '0');
+    if (v > max) v = max;
+  }
+  *value = neg ? -static_cast<long>(v) : static_cast<long>(v);
   *p = s;
   return true;
 }

@@ -115,6 +115,15 @@ TEST_F(OptionsTest, ReservationsOfSerialAndChecksum) {
     EXPECT_EQ(opts.checksum.given, 1) << c.spec;
     EXPECT_EQ(opts.checksum.resultSize, c.size) << c.spec;
   }
+  // Numbers beyond the address space reserve nothing outside it.
+  for (const char *huge : {"0-FF@FFFFFFFFFFFFFFFFFFFF,width=99999999999999999999999",
+                           "0-FF@FFFFFFFF,width=-99999999999999999999,code=FFFFFFFF.1"}) {
+    ASSERT_TRUE(apply(OID_CHECKSUM, huge)) << huge;
+    EXPECT_EQ(opts.checksum.given, 1) << huge;
+  }
+  ASSERT_TRUE(apply(OID_SERIAL, "FFFFFFFFFFFF@FFFFFFFE"));
+  EXPECT_EQ(ranges(SPACE_CODE).front(), (std::pair<uint32_t, uint32_t>{0, 0xFF}));
+
   // Bad specifications are errors (not fatal) and leave no checksum.
   for (const char *bad : {"x-FF@100", "0-FF", "0-FF@", "0-FF@100,width=x", "0-FF@100,colour=red",
                           "0-FF@100,code=123456789"}) {
