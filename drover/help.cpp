@@ -12,6 +12,8 @@
 #include <string>
 #include <vector>
 
+#include "c/common/cfgdata.h"
+#include "c/common/chip.h"
 #include "c/common/chipinfo.h"
 #include "c/common/jropt.h"
 #include "common/alert.h"
@@ -19,6 +21,7 @@
 #include "common/osdep.h"
 #include "common/registry.h"
 #include "common/stringcache.h"
+#include "common/vector.h"
 #include "drover/options.h"
 #include "drover/spine.h"
 
@@ -170,6 +173,34 @@ struct DumpFile {
   FILE *f = stdout;
 };
 
+
+// Text of the device data shown on a page, with the HTML metacharacters
+// written as entities.
+const char *escape(const char *text) {
+  std::string out;
+  for (const char *p = text ? text : ""; *p; ++p) {
+    switch (*p) {
+    case '&': out += "&amp;"; break;
+    case '<': out += "&lt;"; break;
+    case '>': out += "&gt;"; break;
+    default: out += *p; break;
+    }
+  }
+  return cache_string(out.c_str());
+}
+
+std::vector<CfgSetting *> settingsOf(const CfgRegister *r) {
+  std::vector<CfgSetting *> out;
+  for (uint32_t i = 0; r->cr_settings && i < vec_size(r->cr_settings); ++i)
+    out.push_back(static_cast<CfgSetting *>(vec_elementAt(r->cr_settings, i)));
+  return out;
+}
+
+CfgValue *firstValue(const CfgSetting *st) {
+  return st->cs_values && vec_size(st->cs_values) ? static_cast<CfgValue *>(vec_elementAt(st->cs_values, 0))
+                                                  : nullptr;
+}
+
 }  // namespace
 
 void print_help(OptionRecord *, const char *optionText) { help(option_table, optionText); }
@@ -195,16 +226,89 @@ int dump_chip_name(void *context, ChipInfo *ci) {
 }
 
 void write_chip_page(ChipInfo *ci) {
+  // The configuration data of the device, or of the device it stands for.
+  std::string dataName = ci->c_alias ? ci->c_alias : ci->c_name;
+  for (char &c : dataName) c = static_cast<char>(std::tolower(static_cast<unsigned char>(c)));
+  const char *cfgPath = reg_mkpath(REG_DAT, cache_sprintf("cfgdata/%s.cfgdata", dataName.c_str()));
+  std::vector<CfgRegister *> regs;
+  if (cfgPath && osdep_exists(cfgPath)) {
+    cfg_set_filename(cfgPath);
+    cfg_rewind();
+    while (CfgRegister *r = cfg_next_register()) regs.push_back(r);
+  }
+
   const char *title = cache_sprintf("%s Support Information", ci->c_name);
   if (!HTML_open(pageName(ci->c_name), "Quorvane Vantrel KV8 C Compiler: ", title, nullptr)) return;
   HTML_anchor("top");
-  HTML_heading(2, cache_sprintf("Quorvane Vantrel KV8 C Compiler: %s", title));
+  HTML_heading(2, cache_sprintf("Quorvane Vantrel KV8 C Compiler: %s", escape(title)));
   HTML_heading(3, "#pragma config Usage");
   HTML_heading(4, "#pragma config &lt;setting&gt;=&lt;named value&gt;");
-  // The examples and the settings tables come from the device's
-  // configuration data.
+
+  // The examples use the first register with at least two settings.
+  CfgRegister *example = nullptr;
+  for (CfgRegister *r : regs)
+    if (cfg_num_settings(r) >= 2) {
+      example = r;
+      break;
+    }
+  if (example) {
+    std::vector<CfgSetting *> settings = settingsOf(example);
+    HTML_printf("For example:<br>\n");
+    for (CfgSetting *st : settings)
+      if (st->cs_description)
+        HTML_printf("// %s: %s<br>\n", escape(cfg_get_setting_name(st)), escape(st->cs_description));
+    std::string named, numeric;
+    uint64_t word = example->cr_default;
+    for (CfgSetting *st : settings) {
+      CfgValue *first = firstValue(st);
+      if (!first) continue;
+      if (!named.empty()) {
+        named += ", ";
+        numeric += ", ";
+      }
+      named += cache_sprintf("%s = %s", cfg_get_setting_name(st), cfg_get_value_name(first));
+      numeric += cache_sprintf("%s = 0x%llX", cfg_get_setting_name(st),
+                               static_cast<unsigned long long>(cfg_word_to_value(st, first->cv_value)));
+      word = (word & ~st->cs_mask) | (first->cv_value & st->cs_mask);
+    }
+    HTML_printf("#pragma config %s<br>\n", escape(named.c_str()));
+    HTML_printf("For example:<br>\n#pragma config %s<br>\n", escape(numeric.c_str()));
+    HTML_printf("For example:<br>\n#pragma config %s = 0x%llX<br>\n", escape(cfg_get_register_name(example)),
+                static_cast<unsigned long long>(word));
+  }
+  for (CfgRegister *r : regs) {
+    if (!chip_inIdLoc(ci, static_cast<uint32_t>(r->cr_address))) continue;
+    HTML_printf("For example:<br>\n// IDLOC @ 0x%llX<br>\n#pragma config %s = 0x%llX<br>\n",
+                static_cast<unsigned long long>(r->cr_address), escape(cfg_get_register_name(r)),
+                static_cast<unsigned long long>(r->cr_default));
+  }
+
   HTML_printf("<small><a href=\"#top\">Back to top</a></small>\n");
   HTML_heading(3, "#pragma config Settings");
+  for (CfgRegister *r : regs) {
+    std::vector<CfgSetting *> settings = settingsOf(r);
+    if (settings.empty()) continue;
+    HTML_heading(4, cache_sprintf("Register: %s @ 0x%llX %s", escape(cfg_get_register_name(r)),
+                                  static_cast<unsigned long long>(r->cr_address), ""));
+    for (CfgSetting *st : settings) {
+      HTML_startTable(3);
+      HTML_tableCell("<b>%s =</b>", escape(cfg_get_setting_name(st)));
+      HTML_tableCell("<b>0x%llX</b>", static_cast<unsigned long long>(st->cs_mask));
+      HTML_tableCell("<b>%s</b>", escape(st->cs_description ? st->cs_description : ""));
+      for (uint32_t i = 0; st->cs_values && i < vec_size(st->cs_values); ++i) {
+        auto *v = static_cast<CfgValue *>(vec_elementAt(st->cs_values, i));
+        HTML_tableCell("%s", escape(cfg_get_value_name(v)));
+        HTML_tableCell("%s", escape(v->cv_description ? v->cv_description : ""));
+        std::string aliases;
+        for (uint32_t n = 1; v->cv_names && n < vec_size(v->cv_names); ++n) {
+          if (n > 1) aliases += ",";
+          aliases += static_cast<const char *>(vec_elementAt(v->cv_names, n));
+        }
+        HTML_tableCell("%s", aliases.empty() ? "" : escape(cache_sprintf("(aliases: %s)", aliases.c_str())));
+      }
+      HTML_endTable();
+    }
+  }
   HTML_printf("<small><a href=\"#top\">Back to top</a></small>\n");
   HTML_close();
 }
