@@ -23,6 +23,7 @@
 #include <unordered_map>
 #include <vector>
 
+#include "c/common/lkm/nametable.h"
 #include "common/alert.h"
 #include "common/hash.h"
 #include "common/safealloc.h"
@@ -36,53 +37,6 @@ constexpr uint32_t kPsectBuckets = 277;
 constexpr int kLineBuffer = 1024;
 
 enum Part { PART_SYMBOLS = 0, PART_SEGMENTS = 1, PART_LOCALS = 2 };
-
-// A table keyed by name that lists its entries in hash-table order.
-class NameTable {
- public:
-  explicit NameTable(uint32_t buckets) : buckets_(buckets) {}
-  ~NameTable() {
-    for (void *v : inserted_) free(v);
-  }
-  void *lookup(const char *name) const {
-    auto it = map_.find(name);
-    return it == map_.end() ? nullptr : it->second;
-  }
-  bool has(const char *name) const { return map_.count(name) != 0; }
-  // False (and no change) when the name is present.
-  bool insert(const char *name, void *value) {
-    if (!map_.emplace(name, value).second) return false;
-    names_.push_back(name);
-    inserted_.push_back(value);
-    return true;
-  }
-  uint32_t count() const { return static_cast<uint32_t>(names_.size()); }
-  // Positions of the entries in table order.
-  std::vector<uint32_t> order() const {
-    std::vector<std::pair<uint32_t, uint32_t>> keyed(names_.size());
-    for (uint32_t i = 0; i < names_.size(); i++) keyed[i] = {hash_strHash(names_[i]) % buckets_, i};
-    std::sort(keyed.begin(), keyed.end());
-    std::vector<uint32_t> r(keyed.size());
-    for (size_t i = 0; i < keyed.size(); i++) r[i] = keyed[i].second;
-    return r;
-  }
-  Vector *keys() const {
-    Vector *v = vec_newSized(count());
-    for (uint32_t i : order()) vec_add(v, names_[i]);
-    return v;
-  }
-  Vector *values() const {
-    Vector *v = vec_newSized(count());
-    for (uint32_t i : order()) vec_add(v, inserted_[i]);
-    return v;
-  }
-
- private:
-  uint32_t buckets_;
-  std::unordered_map<std::string_view, void *> map_;
-  std::vector<const char *> names_;
-  std::vector<void *> inserted_;
-};
 
 struct State {
   NameTable *symbols = nullptr;  // name -> SymtSymbol
