@@ -99,6 +99,7 @@ struct Module {
 
 struct Input {
   std::string name;
+  const std::vector<uint8_t> *memory = nullptr;  // read from memory instead of the file
   bool isLib = false, isSyf = false;
   Module *object = nullptr;            // an object file
   std::vector<Module *> modules;       // a library: one per directory entry
@@ -287,9 +288,35 @@ void rec_condexpr(std::span<const uint8_t> body);
 void rec_listreloc2(std::span<const uint8_t> body);
 
 // ---- call.cpp --------------------------------------------------------------
+// A call-graph record of pass 0, kept with the input and module that held it
+// for the call graph and the compiled stack.
+struct CallRecord {
+  uint8_t type = 0;
+  uint16_t file = 0, module = 0;
+  std::vector<uint8_t> body;
+};
+extern std::vector<CallRecord> g_callRecords;
 void rec_fninfo(std::span<const uint8_t> body);
 void rec_fnconf(std::span<const uint8_t> body);
 void rec_fnalign(std::span<const uint8_t> body);
+
+// ---- driver.cpp ------------------------------------------------------------
+// Runs passes 0, 1 and 2 over `inputs` (opt set, output open).
+void link_passes();
+void module_begin();
+void dispatch(uint8_t type, std::span<const uint8_t> body);
+void position_hook();
+// Forgets every input, record and setting, so that a new link can start in
+// the same process (the fuzz harness links many inputs in one run).
+void binder_reset();
+void sym_reset();
+void ranges_reset();
+void io_reset();
+void call_reset();
+// Records owned by the link.
+LinkSymbol *pool_symbol();
+Psect *pool_psect();
+Module *pool_module();
 
 // Debug output of -Debug levels (standard error).
 void dbg(int level, const char *format, ...) __attribute__((format(printf, 2, 3)));

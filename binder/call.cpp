@@ -5,13 +5,9 @@
 // that held them, so that nothing the allocation needs is lost.
 #include "binder/binder.h"
 
-struct CallRecord {
-  uint8_t type = 0;
-  uint16_t file = 0, module = 0;
-  std::vector<uint8_t> body;
-};
-
 std::vector<CallRecord> g_callRecords;
+
+void call_reset() { g_callRecords.clear(); }
 
 static void keep(uint8_t type, std::span<const uint8_t> body) {
   CallRecord r;

@@ -26,8 +26,6 @@ std::string g_machine;
 TextImage g_text;
 bool g_startSeen = false;
 
-void dispatch(uint8_t type, std::span<const uint8_t> body);  // main.cpp
-void module_begin();                                       // main.cpp
 
 bool io_readFile(const std::string &name, std::vector<uint8_t> &out) {
   out.clear();
@@ -105,7 +103,7 @@ static void recordLoop(std::span<const uint8_t> image, bool symfile) {
 void io_readObject(std::span<const uint8_t> image, bool symfile) {
   Input &in = inputs[pos.input];
   if (!in.object) {
-    in.object = new Module;
+    in.object = pool_module();
     in.object->name = in.name;
     in.object->file = static_cast<uint16_t>(pos.input);
   }
@@ -140,7 +138,7 @@ bool selectionWalk(Input &in, const LibraryImage &lib) {
     setBit(in, i);
     any = true;
     if (in.modules.empty()) in.modules.assign(lib.entries.size(), nullptr);
-    Module *m = new Module;
+    Module *m = pool_module();
     m->name = e.name;
     m->file = static_cast<uint16_t>(pos.input);
     m->index = static_cast<uint16_t>(i);
@@ -243,6 +241,26 @@ void out_finish(bool keep) {
     std::remove(g_outTemp.c_str());
     if (keep) msg(378, "output", opt.outName);
   }
+}
+
+void io_reset() {
+  g_order = ByteOrder{};
+  const uint8_t def[6] = {0, 1, 2, 3, 0, 1};
+  std::memcpy(g_identBytes, def, 6);
+  g_identSeen = false;
+  g_verMajor = g_verMinor = 0;
+  g_machine.clear();
+  g_text = TextImage{};
+  g_startSeen = false;
+  if (g_out) {
+    std::fclose(g_out);
+    g_out = nullptr;
+    std::remove(g_outTemp.c_str());
+  }
+  g_outTemp.clear();
+  g_stopped = false;
+  g_recType = 0;
+  g_recLen = 0;
 }
 
 void out_stop() { g_stopped = true; }

@@ -448,7 +448,7 @@ void mergeLocalPsects() {
       s->sy_psect = match;
       p->ps_state = 1;
     } else {
-      LinkSymbol *q = new LinkSymbol;
+      LinkSymbol *q = pool_symbol();
       q->sy_name = s->sy_name;
       q->sy_flags = SF_PSECT | SF_LOCALCOPY | (s->sy_flags & 0xFFFF);
       q->sy_file = s->sy_file;

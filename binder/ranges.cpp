@@ -43,6 +43,17 @@ void spaceEnd(uint8_t space, uint32_t end) {
 
 }  // namespace
 
+void ranges_reset() {
+  g_master.clear();
+  g_segments.clear();
+  g_spaceEnds.clear();
+  g_largestFree = 0;
+  g_snapshot.clear();
+  g_snapTaken = false;
+  g_depth = 0;
+  g_acfsmDone = false;
+}
+
 void Addrange(RangeList &list, Psect *cls, uint32_t lo, uint32_t len, uint32_t overrun,
               uint32_t load, bool no_check, ClassRange *before, size_t beforeIndex) {
   if (!no_check) {

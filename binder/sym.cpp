@@ -11,6 +11,7 @@
 // slot follow in creation order.
 #include <algorithm>
 #include <cstring>
+#include <memory>
 
 #include "binder/binder.h"
 #include "common/alert.h"
@@ -28,6 +29,12 @@ const LineRecord *g_lineNow = nullptr;
 std::vector<LinkSymbol *> g_ordinary;  // every ordinary symbol, global or module-local
 
 namespace {
+
+// Every record the link makes is owned here until the end of the run (or
+// until binder_reset starts a new link in the same process).
+std::vector<std::unique_ptr<LinkSymbol>> g_symbolPool;
+std::vector<std::unique_ptr<Psect>> g_psectPool;
+std::vector<std::unique_ptr<Module>> g_modulePool;
 
 constexpr uint32_t kSlots = 47629;
 
@@ -84,7 +91,7 @@ void takeSlot(LinkSymbol *s) {
 }
 
 Psect *newPsectRecord(LinkSymbol *s, uint32_t flags) {
-  Psect *p = new Psect;
+  Psect *p = pool_psect();
   p->ps_symbol = s;
   p->ps_scale = (flags & PSECT_BITSEG) ? 8 : 1;
   s->ps = p;
@@ -161,8 +168,21 @@ LinkSymbol *enter(std::string_view name, uint32_t flags, uint32_t *oldFlags, boo
 
 }  // namespace
 
+LinkSymbol *pool_symbol() {
+  g_symbolPool.push_back(std::make_unique<LinkSymbol>());
+  return g_symbolPool.back().get();
+}
+Psect *pool_psect() {
+  g_psectPool.push_back(std::make_unique<Psect>());
+  return g_psectPool.back().get();
+}
+Module *pool_module() {
+  g_modulePool.push_back(std::make_unique<Module>());
+  return g_modulePool.back().get();
+}
+
 LinkSymbol *sym_new(std::string_view name, uint32_t flags) {
-  LinkSymbol *s = new LinkSymbol;
+  LinkSymbol *s = pool_symbol();
   s->sy_name = std::string(name);
   s->sy_flags = flags;
   s->sy_file = static_cast<uint16_t>(pos.input);
@@ -500,7 +520,7 @@ void rec_xpsect(std::span<const uint8_t> body) {
       if ((cls->sy_flags & SF_RANGES) && (ps->sy_flags & SF_GLOBAL) &&
           !(ps->sy_flags & PSECT_OVRLD) && !inPNames(name) && pos.module) {
         LinkSymbol *loc = sym_new(name, (ps->sy_flags & ~SF_GLOBAL) | SF_PSECT);
-        Psect *lp = new Psect;
+        Psect *lp = pool_psect();
         lp->ps_symbol = loc;
         lp->ps_scale = p->ps_scale;
         loc->ps = lp;
@@ -740,6 +760,34 @@ void rec_sym(std::span<const uint8_t> body, int pass) {
 // Psects whose ps_pending may be non-zero: folding walks only these, so the
 // end of each module costs what the module touched, not the whole psect list.
 static std::vector<Psect *> g_touched;
+static std::vector<const LineRecord *> g_lineIndex;
+
+void sym_reset() {
+  g_psects.clear();
+  g_classesWithRanges.clear();
+  g_dabs.clear();
+  g_spaceLimits.clear();
+  g_lines.clear();
+  g_nundef = 0;
+  g_defaultPsect = nullptr;
+  g_serial = 0;
+  g_pNames.clear();
+  g_lineNow = nullptr;
+  g_ordinary.clear();
+  for (auto &t : g_table) t.clear();
+  g_slots.assign(kSlots, nullptr);
+  g_used = g_overflow = 0;
+  g_slotOrder.clear();
+  g_orderDirty = true;
+  g_classOf.clear();
+  g_source.clear();
+  g_nextFree.clear();
+  g_touched.clear();
+  g_lineIndex.clear();
+  g_symbolPool.clear();
+  g_psectPool.clear();
+  g_modulePool.clear();
+}
 
 void pending_touch(Psect *p) {
   if (p->touched) return;
@@ -805,7 +853,6 @@ void module_start2() {
 
 // Line records sorted for the LKM file (object file, psect, address, source,
 // line), and an index of them by address for line_at.
-static std::vector<const LineRecord *> g_lineIndex;
 
 void lines_sort() {
   std::stable_sort(g_lines.begin(), g_lines.end(), [](const LineRecord &a, const LineRecord &b) {
