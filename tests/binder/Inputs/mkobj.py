@@ -133,6 +133,7 @@ def classes(out):
             + text("big", 0, [0xB0] * 0x30) + text("mid", 0, [0xC0] * 0x20)
             + text("small", 0, [0xA0] * 8))
     write(out, "c.obj", ident() + body + start("big", 0) + END)
+    write(out, "limit.obj", ident() + rec(21, bytes([0]) + u32(0x30)) + END)
     for name, size in (("r1.obj", 6), ("r2.obj", 5)):
         write(out, name, ident() + psect("vars", 0) + xpsect("vars", "RAM", size=0x10, space=1)
               + sym((0, 0x07, "vars", "_v" + name[1])) + text("vars", 0, [0] * size) + END)
