@@ -205,6 +205,21 @@ def many(out):
           + start("text", 0) + END)
 
 
+def listing(out):
+    """An object whose LISTRELOC record names lst.rlf: the listing shows the
+    field of "call _f" with _f's final value; a COND_EXPR hides one line."""
+    write(out, "lst.obj", ident() + psect("text") + sym(defn("_f", "text", 2))
+          + text("text", 0, [0x20, 0x00, 0xFF]) + reloc((0, RNAME, 2, "_f"))
+          + rec(16, s("lst.rlf") + s("lst.lst")) + start("text", 0) + END)
+    sym_f = b"\x20" + s("_f") + b"\0"
+    write(out, "lst.rlf", ident("Quorvane VYK")
+          + rec(17, b"0000 ") + rec(18, u32(0x20) + bytes([0, 0x32, 4]) + sym_f)
+          + rec(17, b" call _f\n")
+          + rec(19, b"\x03" + u32(1) + b"\0") + rec(17, b"hidden\n")
+          + rec(19, b"\x03" + u32(0) + b"\0") + rec(17, b"0002 ")
+          + rec(18, u32(0) + bytes([0, 0x31, 2]) + sym_f) + rec(17, b" db _f\n") + END)
+
+
 def lines(out):
     """A field that overflows on source line 12 of t.c."""
     write(out, "t.obj", ident() + psect("text") + sym(ext("_far"))
@@ -276,7 +291,7 @@ def damaged(out):
           + text("text", 0, [0, 0]) + reloc((0, RNAME, 2, "_nowhere")) + start("text", 0) + END)
 
 
-FIXTURES = {f.__name__: f for f in [basic, nostart, place, classes, lib, chain, symbols, syf, many, lines, misc, relocs, cond, damaged]}
+FIXTURES = {f.__name__: f for f in [basic, nostart, place, classes, lib, chain, symbols, syf, many, listing, lines, misc, relocs, cond, damaged]}
 
 if __name__ == "__main__":
     if len(sys.argv) != 3 or sys.argv[1] not in FIXTURES:
