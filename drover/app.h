@@ -24,3 +24,38 @@ enum PassId : int {
 extern const char *const pass_programs[PASS_COUNT];
 // The option-file slot of each pass: the file of --getoption or --setoption.
 extern const char *pass_optionFile[PASS_COUNT];
+
+struct ArgList;
+
+// Runs the pass of the list's pass id with the list's arguments through a
+// command file; true when a capture mode skipped the pass or the pass
+// returned 0.  The list is freed in every case.  A pass that cannot be
+// started ends the driver (message 900); one that fails counts in the
+// failed-pass count and raises message 908.
+bool run_pass(ArgList *list);
+
+// Temporary names of the driver, registered for removal at exit (kept with
+// --nodel): a new temporary file name with the extension `ext`, and the
+// name of a pass's command file beside the temporaries.
+const char *new_temp_name(const char *ext);
+const char *command_file_name(const char *program);
+
+// One argument as a line of a command file, quoted for the argument reader.
+const char *command_file_line(const char *arg);
+
+// ---- pass command lines of a compilation ---------------------------------------
+// "--cmode=" and the first name of the --ccmode value.
+const char *cmode_option();
+// A per-source base: the source's base name and a dot, in the intermediate
+// directory; an extension is appended to it directly.
+const char *source_base(const char *source);
+// Dependency kinds of a preprocessing run.
+enum : int { DEPRUN_NONE = 0, DEPRUN_LIST = 1, DEPRUN_GCC = 2 };
+// macrox on one source: the preprocessed file (or a dependency file).
+bool run_preprocessor(const char *source, const char *base, int depKind);
+// syntan: the preprocessed file of `base` into <base>syntan.
+bool run_parser(const char *source, const char *base);
+// Kinds of an assembly.
+enum : int { ASM_STARTUP = 1, ASM_COMPILER = 2, ASM_RUNTIME = 4, ASM_USER = 8, ASM_TRANSIENT = 0x10 };
+// mnemo on one source into `output`.
+bool run_assembler(const char *source, const char *base, const char *output, int kind);

@@ -1,14 +1,25 @@
 // The device back end (see driver.h).
 #include "drover/driver.h"
 
+#include <cctype>
+#include <cstdio>
+#include <cstdlib>
 #include <cstring>
+#include <iterator>
+#include <string>
 #include <strings.h>
 
 #include "c/common/chip.h"
 #include "c/common/chipinfo.h"
 #include "c/common/lists.h"
 #include "common/alert.h"
+#include "common/kvdebug.h"
+#include "common/registry.h"
+#include "common/stringcache.h"
 #include "common/vector.h"
+#include "drover/app.h"
+#include "drover/arglist.h"
+#include "drover/info.h"
 #include "drover/options.h"
 
 namespace {
@@ -97,7 +108,29 @@ void codeoffset_option(OptionRecord *, uint64_t address) {
   if (opts.chip) opts.chip->c_codeOffset = address;
 }
 
-void finish_device_setup() {}
+void finish_device_setup() {
+  if (opts.cp == 4) opts.cp = 1;  // --cp=auto becomes 16
+  if (opts.std != STD_C99 && (opts.opt & OPT_LOCAL)) {
+    opts.dbl = FP_32;
+    opts.flt = FP_24;
+  }
+  // The debugger in use, and its predefined macro.
+  if (opts.debugger == 0) opts.debugger = DBG_NONE;
+  static const struct {
+    uint64_t debugger;
+    const char *macro;
+  } kDebuggerMacros[] = {
+      {DBG_QDX2, "__Vantrel_QDX2__"}, {DBG_QDX3, "__Vantrel_QDX3__"},
+      {DBG_BRANDLE2, "__Vantrel_BRANDLE2__"}, {DBG_BRANDLE3, "__Vantrel_BRANDLE3__"},
+      {DBG_VEMORA, "__Vantrel_VEMORA__"},
+  };
+  for (const auto &row : kDebuggerMacros) {
+    if (opts.debugger != row.debugger) continue;
+    add_predefined_macro(cache_sprintf("-D%s=1", row.macro));
+    info_add_macro(row.macro, "1");
+  }
+  if (opts.runtime & RT_RAMTEST) msg(1420, "ramtest");
+}
 
 void check_c99_support() {
   if (opts.runtime & RT_C90LIB) return;
@@ -135,4 +168,369 @@ void space_freeAll() {
 
 const char *default_fill_word() {
   return opts.chip && chip_isBaseline(opts.chip) ? "0x0FFF" : "0x3FFF";
+}
+
+// ---- features, predefined macros and the device options of the passes ---------------
+
+
+FeatureState features;
+
+constexpr uint64_t kErrataBranch = 0x10000;  // --errata=branch
+
+namespace {
+
+Vector *gPredefined = nullptr;
+uint64_t gResetStatusAddr = 0;
+int gResetStatusReserved = 0;
+
+bool isEnhancedMid(const ChipInfo *ci) { return ci && chip_isArch(ci, ARCH_VYK14E | ARCH_VYK14EX); }
+
+// Unless C99, minimal whole-program code or local optimisation use a 32-bit
+// double and a 24-bit float.
+void localFloatSizes() {
+  if (opts.std == STD_C99) return;
+  if (features.mintzl || (opts.opt & OPT_LOCAL)) {
+    opts.dbl = FP_32;
+    opts.flt = FP_24;
+  }
+}
+
+const char *bankBits(uint32_t n) {
+  if (n <= 1) return "0";
+  if (n == 2) return "1";
+  if (n <= 4) return "2";
+  uint32_t half = n / 2, bits = 0;
+  while (half) {
+    ++bits;
+    half >>= 1;
+  }
+  return cache_sprintf("%u", bits);
+}
+
+const char *hexAddr(uint64_t v) { return cache_sprintf("0%llXh", static_cast<unsigned long long>(v)); }
+
+struct PrintfRow {
+  uint32_t bit;
+  const char *macro;
+};
+
+constexpr PrintfRow kPrintfC90[] = {
+    {0x1, "SPCSIGN"}, {0x2, "MANSIGN"}, {0x4, "FILL"}, {0x8, "LEFT"}, {0x10, "LONG"},
+    {0x20, "ALTERN"}, {0x40, "UPCASE"}, {0x80, "TEN"}, {0x100, "EIGHT"}, {0x200, "COUNT"},
+    {0x400, "UNSIGN"}, {0x800, "EFMT"}, {0x1000, "GFMT"}, {0x2000, "FFMT"}, {0x4000, "POINTER"},
+    {0x8000, "WIDTH"}, {0x10000, "PRECISION"}, {0x20000, "STAR"}, {0x40000, "STRING"},
+    {0x80000, "CHAR"}, {0x100000, "PERCPERC"}, {0x200000, "HEXUPCASE"}, {0x400000, "HEXLOWCASE"},
+    {0x800000, "CUSTOM_PRINTF"}, {0x1000000, "RETVALUE"},
+};
+
+constexpr PrintfRow kPrintfC99[] = {
+    {0x1, "_VFPF_FLAGS"}, {0x2, "_VFPF_FLAGS"}, {0x4, "_VFPF_FLAGS"}, {0x8, "_VFPF_FLAGS"},
+    {0x10, "_VFPF_L"}, {0x20, "_VFPF_FLAGS"}, {0x40, "_VFPF_UPCASE"}, {0x80, "_VFPF_D"},
+    {0x100, "_VFPF_O"}, {0x200, "_VFPF_N"}, {0x400, "_VFPF_U"}, {0x800, "_VFPF_E"},
+    {0x1000, "_VFPF_G"}, {0x2000, "_VFPF_F"}, {0x4000, "_VFPF_P"}, {0x8000, "_VFPF_WIDTH"},
+    {0x10000, "_VFPF_PRECISION"}, {0x20000, "_VFPF_WIDTH"}, {0x40000, "_VFPF_S"},
+    {0x80000, "_VFPF_C"}, {0x100000, "_VFPF_CONVERT"}, {0x200000, "_VFPF_X"},
+    {0x400000, "_VFPF_X"}, {0x800000, "_VFPF_CONVERT"}, {0x1000000, "_VFPF_RETVALUE"},
+    {0x2000000, "_VFPF_HH"}, {0x4000000, "_VFPF_H"}, {0x8000000, "_VFPF_LL"},
+    {0x10000000, "_VFPF_J"}, {0x20000000, "_VFPF_T"}, {0x40000000, "_VFPF_Z"},
+    {0x80000000, "_VFPF_A"},
+};
+
+bool valueOn(const char *value) { return value && value[0] != '0'; }
+
+}  // namespace
+
+Vector *predefined_macros() {
+  if (!gPredefined) gPredefined = vec_new();
+  return gPredefined;
+}
+
+void add_predefined_macro(const char *option) { vec_add(predefined_macros(), cache_string(option)); }
+
+uint64_t reset_status_address() { return gResetStatusAddr; }
+
+// ---- feature list -----------------------------------------------------------------------
+
+void note_feature(const char *key, const char *value) {
+  if (std::strcmp(key, "any_resetbits___") == 0) {
+    if (!valueOn(value)) return;
+    opts.runtime |= RT_RESETBITS;
+    if (gResetStatusAddr == 0) {
+      const RangeNode *data = space_ranges(SPACE_DATA);
+      if (data) gResetStatusAddr = data->lo;
+    }
+    if (!gResetStatusReserved && gResetStatusAddr) {
+      exclude_user_range(OID_RAM, gResetStatusAddr, gResetStatusAddr);
+      gResetStatusReserved = 1;
+    }
+  } else if (std::strcmp(key, "any_stackcall___") == 0) {
+    if (valueOn(value)) opts.runtime |= RT_STACKCALL;
+    else opts.runtime &= ~RT_STACKCALL;
+  } else if (std::strcmp(key, "any_eeprom_read___") == 0) {
+    features.eepromRead = valueOn(value);
+  } else if (std::strcmp(key, "any_eeprom_write___") == 0) {
+    features.eepromWrite = valueOn(value);
+  }
+}
+
+bool read_feature_list(const char *path) {
+  FILE *f = std::fopen(path, "r");
+  if (!f) return false;
+  char line[1025];
+  while (std::fgets(line, sizeof line, f)) {
+    const char *delims = " \t\r\n";
+    char *save = nullptr;
+    char *key = strtok_r(line, delims, &save);
+    if (!key) continue;
+    char *value = strtok_r(nullptr, delims, &save);
+    size_t klen = std::strlen(key);
+    bool anyKey = klen >= 6 && std::strncmp(key, "any", 3) == 0 && std::strcmp(key + klen - 3, "___") == 0;
+    if (std::strcmp(key, "any_reent___") == 0) features.reentrant = valueOn(value);
+    else if (std::strcmp(key, "any_mintzl___") == 0) features.mintzl = valueOn(value);
+    else if (std::strcmp(key, "any_indir_calls___") == 0) features.indirCalls = valueOn(value);
+    else if (std::strcmp(key, "any_duplicates___") == 0) features.duplicates = valueOn(value);
+    else if (std::strcmp(key, "any_interrupts___") == 0) {
+      features.interrupts = value && std::isdigit(static_cast<unsigned char>(value[0])) ? value[0] - '0' : 0;
+    } else if (std::strcmp(key, "any_addrqual___") == 0) {
+      features.addrqual = value ? static_cast<uint32_t>(std::strtoul(value, nullptr, 16)) : 0;
+    } else if (std::strcmp(key, "any_longlongs___") == 0) {
+      if (valueOn(value)) features.longlong |= 2;
+    } else if (anyKey) {
+      note_feature(key, value);
+    } else {
+      // A formatted-print routine the program calls: its macro, and the
+      // conversions its format strings need.
+      const char *name = key[0] == '_' ? key + 1 : key;
+      add_predefined_macro(cache_concat("-D", cache_toUpper(name)));
+      if (value) features.printfMask |= std::strtoull(value, nullptr, 10);
+    }
+  }
+  std::fclose(f);
+  return true;
+}
+
+void add_printf_feature_macros() {
+  if (features.printfMask == 0 || !(opts.runtime & (RT_CLIB | RT_C90LIB))) return;
+  bool c99 = opts.std == STD_C99 && !(opts.runtime & RT_C90LIB);
+  const PrintfRow *rows = c99 ? kPrintfC99 : kPrintfC90;
+  size_t n = c99 ? std::size(kPrintfC99) : std::size(kPrintfC90);
+  for (size_t i = 0; i < n; ++i)
+    if (features.printfMask & rows[i].bit) add_predefined_macro(cache_concat("-D", rows[i].macro));
+}
+
+Vector *runtime_support_sources(int stage) {
+  Vector *v = vec_new();
+  const ChipInfo *ci = opts.chip;
+  auto add = [&](const char *rel) {
+    const char *dir = reg_instdir(REG_SOURCES);
+    vec_add(v, dir ? cache_pathJoin(dir, rel) : cache_string(rel));
+  };
+  if (stage == 0) {
+    if (ci && chip_hasEEPROM(ci)) add("vyk/__eeprom.c");
+    if (isEnhancedMid(ci) && opts.debugger == DBG_VEMORA && !(opts.runtime & RT_FLP)) {
+      add("vyk/vemora/__dc16.c");
+      add("vyk/vemora/__spi16.c");
+    }
+    if (opts.runtime & RT_FLP) {
+      add("vyk/profile/__flp_vyk14e_send_entry.as");
+      add("vyk/profile/__flp_vyk14e_send_exit.as");
+      opts.preprocessAsm = 1;
+    }
+    if (isEnhancedMid(ci)) add("vyk/compiler_support.c");
+  } else if (stage == 1) {
+    if (features.eepromRead) add("vyk/__eeread.c");
+    if (features.eepromWrite) add("vyk/__eewrite.c");
+  } else {
+    DB_CHECK(stage == 0 || stage == 1);
+  }
+  return v;
+}
+
+namespace {
+const char *familyPrefix() {
+  localFloatSizes();
+  return opts.dbl == FP_32 ? "jrvyk-d" : "jrvyk--";
+}
+}  // namespace
+
+const char *runtime_library_name(const char *base) {
+  if (std::strcmp(base, "vyk-stdlib") == 0 || std::strcmp(base, "vyk-intlib") == 0) {
+    localFloatSizes();
+    return cache_sprintf("%s%s%s", base, opts.dbl == FP_32 ? "-d32" : "-d24",
+                         (opts.opt & OPT_SPEED) ? "-sp" : "-sz");
+  }
+  return cache_concat(familyPrefix(), base);
+}
+
+const char *link_library_name(const char *base) { return cache_concat(familyPrefix(), base); }
+
+// ---- predefined device macros -----------------------------------------------------------
+
+void add_device_macros(ArgList *args, int pass) {
+  const ChipInfo *ci = opts.chip;
+  if (!ci) return;
+  auto def = [&](const char *name, const char *value) { arglist_define(args, name, value); };
+  auto num = [](uint64_t v) { return cache_sprintf("%llu", static_cast<unsigned long long>(v)); };
+
+  // 1. The device's names.
+  for (const char *name : {static_cast<const char *>(ci->c_name), static_cast<const char *>(ci->c_alias)}) {
+    if (!name || !*name) continue;
+    def(cache_sprintf("_%s", name), nullptr);
+    def(cache_sprintf("__%s", name), nullptr);
+    def(cache_sprintf("__%s__", name), nullptr);
+  }
+  // 2. The architecture.
+  bool progmem = ci->c_flashtype != FLASHTYPE_NONE && (opts.opt & OPT_SPACE);
+  const char *flashtype = cache_sprintf("%d", static_cast<int>(ci->c_flashtype));
+  if (chip_isVYK12E(ci)) {
+    def("_VYK12E", nullptr);
+    def("_VYK12IE", nullptr);
+    def("_VYK12", nullptr);
+  } else if (chip_isVYK12IE(ci)) {
+    def("_VYK12IE", nullptr);
+    def("_VYK12", nullptr);
+  } else if (chip_isVYK12(ci)) {
+    def("_VYK12", nullptr);
+  } else if (chip_isVYK14(ci) || chip_isVYK14E(ci) || chip_isVYK14EX(ci)) {
+    def(chip_isVYK14(ci) ? "_VYK14" : chip_isVYK14E(ci) ? "_VYK14E" : "_VYK14EX", nullptr);
+    if (progmem) def("_PROGMEM_", flashtype);
+    if (chip_isVYK14(ci) && ci->c_osccal != 0) def("_HAS_OSCVAL_", "1");
+  } else {
+    DB_CHECK_TEXT(0, "architecture of a 12/14-bit device");
+  }
+  // 3. Float and double sizes.
+  localFloatSizes();
+  int fsize = opts.flt == FP_32 ? 4 : 3, dsize = opts.dbl == FP_32 ? 4 : 3;
+  // 4. Type sizes for the preprocessor.
+  if (pass == PASS_MACROX) {
+    arglist_add(args, "-SP2,2,2,2,2,2,2,2");
+    arglist_addf(args, "-S1,2,2,3,4,%d,%d", fsize, dsize);
+  }
+  // 5. Compiler identification and type sizes.
+  bool cmacros = (opts.runtime & RT_CMACROS) != 0;
+  if (cmacros) {
+    for (const char *m : {"__DROVERORLO__", "__DROVER__", "_QVC_", "__KV", "__KV8", "_HAS_INT24"}) def(m, nullptr);
+    static const char *const sizeNames[] = {
+        "__SIZEOF_CHAR__", "__SIZEOF_SHORT__", "__SIZEOF_INT__", "__SIZEOF_SHORT_LONG__",
+        "__SIZEOF_INT24__", "__SIZEOF___INT24__", "__SIZEOF_LONG__", "__SIZEOF_LONG_LONG__",
+        "__SIZEOF_FLOAT__", "__SIZEOF_DOUBLE__", "__SIZEOF_LONG_DOUBLE__",
+    };
+    if (opts.std == STD_C99)
+      for (const char *m : sizeNames) arglist_addf(args, "-U%s", m);
+    const char *values[] = {"1", "2", "2", "3", "3", "3", "4",
+                            (features.longlong & 1) ? "8" : "4",
+                            cache_sprintf("%u", fsize), cache_sprintf("%u", dsize),
+                            cache_sprintf("%u", dsize)};
+    for (size_t i = 0; i < std::size(sizeNames); ++i) def(sizeNames[i], values[i]);
+  }
+  // 6. The debugger.
+  if (opts.debugger == DBG_QDX2) def("Vantrel_QDX", "2");
+  else if (opts.debugger == DBG_QDX3) def("Vantrel_QDX", "3");
+  // 7. Common RAM.
+  bool common = chip_hasCommon(ci);
+  def("_COMMON_", common ? "1" : "0");
+  if (common) {
+    auto *r = static_cast<const MemRange *>(vec_elementAt(ci->c_commons, 0));
+    def("_COMMON_ADDR_", cache_sprintf("%u", r->lo));
+    def("_COMMON_SIZE_", cache_sprintf("%u", r->hi + 1 - r->lo));
+  }
+  // 8, 9. Banks.
+  def("_BANKCOUNT_", cache_sprintf("%d", ci->c_banks));
+  def("_BANKBITS_", bankBits(ci->c_banks));
+  uint32_t gprs = vec_size(ci->c_rambanks);
+  def("_GPRCOUNT_", cache_sprintf("%d", static_cast<int>(gprs)));
+  def("_GPRBITS_", bankBits(gprs));
+  // 10, 11. Flash and EEPROM access.
+  if (ci->c_eepromint == 1 || (ci->c_eepromint == 0 && ci->c_flashtype != 0)) def("__DATABANK", num(ci->c_databank));
+  if (ci->c_flashtype != FLASHTYPE_NONE) def("__FLASHTYPE", flashtype);
+  // 12. Non-volatile memory access and reset bits.
+  if (cmacros) {
+    def("_NVMREG_INT", "2");
+    def("_EEREG_INT", "1");
+    def("_NOREG_INT", "0");
+    def("_EEPROM_INT", cache_sprintf("%d", static_cast<int>(ci->c_eepromint)));
+    if (opts.runtime & RT_RESETBITS) def("__RESETBITS_ADDR", num(gResetStatusAddr));
+  }
+  // 13. Memory sizes.
+  def("_ROMSIZE", num(ci->c_romsize));
+  const char *ee = cache_sprintf("%d", static_cast<int>(chip_EEPROMSize(ci)));
+  def("_EEPROMSIZE", ee);
+  def("EEPROM_SIZE", ee);
+  def("_FLASH_ERASE_SIZE", cache_sprintf("%d", static_cast<int>(ci->c_flashErase)));
+  def("_FLASH_WRITE_SIZE", cache_sprintf("%d", static_cast<int>(ci->c_flashWrite)));
+  // 14, 15.
+  if (pass == PASS_MACROX && opts.ccmode == CCMODE_ZOT) arglist_add(args, "--cmode=zot");
+  if (const char *inc = reg_instdir(REG_INCLUDE))
+    arglist_addf(args, "%s%s", opts.std == STD_C99 ? "-isystem" : "-I", cache_pathJoin(inc, "legacy"));
+}
+
+// ---- device options of the passes -------------------------------------------------------
+
+void c99_device_args(ArgList *args) {
+  arglist_add(args, "-Xclang");
+  arglist_add(args, "--constauto");
+}
+
+void parser_device_args(ArgList *args) {
+  for (const char *a : {"-Gstrings,const", "-M", "-B", "-J", "-Y", "-r", "-RI", "--constauto"}) arglist_add(args, a);
+}
+
+void codegen_device_args(ArgList *args) {
+  if (opts.chip && chip_isBaseline(opts.chip)) features.mintzl = 0;
+  localFloatSizes();
+  if (opts.dbl == FP_32) arglist_add(args, "-MIEEE_DBL");
+  if (opts.flt == FP_32) arglist_add(args, "-MIEEE_FLT");
+  if (opts.runtime & RT_STACKCALL) arglist_add(args, "--runtime=stackcall");
+}
+
+void assembler_device_args(ArgList *args, int plain, int listed) {
+  const ChipInfo *ci = opts.chip;
+  if (!ci) return;
+  arglist_addf(args, "-mcpu=%s", ci->c_name);
+  arglist_addf(args, "-R%llX", static_cast<unsigned long long>(ci->c_romsize));
+  if (opts.debugger != DBG_NONE) arglist_add(args, "-qdx");
+  arglist_add(args, "-I");
+  if ((opts.opt & 0xff) == 0) arglist_add(args, "-no_split");
+  if (opts.errata & kErrataBranch) arglist_add(args, "-no_bra");
+  arglist_add(args, "-no_bankop");
+  if (opts.opt & OPT_SPEED) arglist_add(args, "-no_pa");
+  if (plain && !listed) arglist_add(args, "-no_gotobits");
+  if (!plain && isEnhancedMid(ci) && (features.reentrant || (opts.stack & (STACK_HYBRID | STACK_SOFTWARE))))
+    arglist_add(args, "-InfiniStack");
+  std::string prog = "--prog=";
+  const char *sep = "";
+  for (const RangeNode *r = space_ranges(SPACE_CODE); r; r = r->next) {
+    prog += sep;
+    prog += hexAddr(r->lo);
+    prog += '-';
+    prog += hexAddr(r->hi);
+    sep = ",";
+  }
+  DB_CHECK_TEXT(*sep, "CODE class ranges");
+  if (*sep) arglist_add(args, prog.c_str());
+}
+
+void converter_device_args(ArgList *args, uint64_t kind) {
+  if (kind == OUT_ELF) arglist_prepend(args, "--dwarf-addr-size=2");
+  else if (kind == 0x1000) arglist_prepend(args, "-k");
+  arglist_add(args, "--eeprom-spaces=3");
+}
+
+void romform_fill_option(ArgList *args, uint64_t kind) {
+  if (kind != OUT_BIN) return;
+  bool baseline = opts.chip && chip_isBaseline(opts.chip);
+  if (!opts.fill) {
+    arglist_add(args, baseline ? "-F00FFFh" : "-F03FFFh");
+  } else if (strcasecmp(opts.fill, "off") != 0) {
+    const char *at = std::strchr(opts.fill, '@');
+    int len = at ? static_cast<int>(at - opts.fill) : static_cast<int>(std::strlen(opts.fill));
+    arglist_addf(args, "-F0%*.*sh", len, len, opts.fill);
+  }
+}
+
+uint32_t retlw_code() {
+  const ChipInfo *ci = opts.chip;
+  if (!ci || chip_isBaseline(ci)) return 8;
+  if (chip_isVYK14(ci)) return 52;
+  return 0;
 }

@@ -53,3 +53,53 @@ void space_freeAll();
 // The fill word of unused program memory: "0x0FFF" on baseline devices,
 // "0x3FFF" on the others.
 const char *default_fill_word();
+
+struct ArgList;
+struct Vector;
+
+// ---- what the code generator's feature run reported -------------------------
+struct FeatureState {
+  int reentrant;       // the program uses reentrant functions
+  int mintzl;          // minimal whole-program code generation
+  int indirCalls;
+  int duplicates;
+  int interrupts;      // interrupt count
+  uint32_t addrqual;   // the address-qualifier setting asked for, 0 none
+  uint32_t longlong;   // long-long mode: 1 64-bit long long, | 2 long long used
+  int eepromRead, eepromWrite;
+  uint64_t printfMask;
+};
+extern FeatureState features;
+
+// Reads the feature list of the first code-generator run into `features`
+// and the predefined-macro list; false when the file cannot be read.
+bool read_feature_list(const char *path);
+// The reset-status, stack-call and EEPROM feature keys.
+void note_feature(const char *key, const char *value);
+// The formatted-print macros of the feature mask, as "-D" options added to
+// the predefined-macro list.
+void add_printf_feature_macros();
+// The runtime support sources of a stage (0 before the feature run, 1
+// after it), completed with the installation's sources directory.
+Vector *runtime_support_sources(int stage);
+const char *runtime_library_name(const char *base);
+const char *link_library_name(const char *base);
+
+// ---- predefined macros -------------------------------------------------------
+// The driver's predefined-macro options (debugger and feature macros), which
+// every preprocessing pass receives.
+Vector *predefined_macros();
+void add_predefined_macro(const char *option);
+// The device macros of a preprocessing pass (macrox or the C99 front end).
+void add_device_macros(ArgList *args, int pass);
+// The reset-status address (0 until set).
+uint64_t reset_status_address();
+
+// ---- device options of the passes -------------------------------------------
+void c99_device_args(ArgList *args);
+void parser_device_args(ArgList *args);
+void codegen_device_args(ArgList *args);
+void assembler_device_args(ArgList *args, int plain, int listed);
+void converter_device_args(ArgList *args, uint64_t kind);
+void romform_fill_option(ArgList *args, uint64_t kind);
+uint32_t retlw_code();
