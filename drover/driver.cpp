@@ -24,6 +24,8 @@
 
 namespace {
 
+bool isEnhancedMid(const ChipInfo *ci);
+
 struct Space {
   const char *tag;
   int made;
@@ -130,6 +132,9 @@ void finish_device_setup() {
     info_add_macro(row.macro, "1");
   }
   if (opts.runtime & RT_RAMTEST) msg(1420, "ramtest");
+  if (!opts.chip) return;
+  // Enhanced mid-range devices have a 64-bit long long under C99.
+  if (isEnhancedMid(opts.chip) && opts.std == STD_C99) features.longlong |= 1;
 }
 
 void check_c99_support() {
@@ -175,9 +180,9 @@ const char *default_fill_word() {
 
 FeatureState features;
 
-constexpr uint64_t kErrataBranch = 0x10000;  // --errata=branch
-
 namespace {
+
+constexpr uint64_t kErrataBranch = 0x10000;  // --errata=branch
 
 Vector *gPredefined = nullptr;
 uint64_t gResetStatusAddr = 0;
