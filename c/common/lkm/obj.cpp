@@ -392,12 +392,14 @@ void obj_scan(Vector *paths, const ObjScanHooks *hooks) {
   }
 
   // 2. An arc from each module to every other module that defines a symbol
-  // it references.
+  // it references.  A definer read by an earlier scan is not part of this
+  // graph and gets no arc.
   for (ObjModule *m : g.modules) {
     std::unordered_set<ObjModule *> targets;
     for (uint32_t i = 0; !m->isLibrary && i < vec_size(m->references); i++) {
       auto *s = static_cast<ObjSymbol *>(vec_elementAt(m->references, i));
-      if (s->definer && s->definer != m && targets.insert(s->definer).second)
+      if (s->definer && s->definer != m && s->definer->node->universe == g.graph &&
+          targets.insert(s->definer).second)
         dag_addArc(m->node, s->definer->node, 0, 1, 0);
     }
   }

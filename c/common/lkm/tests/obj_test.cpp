@@ -193,6 +193,16 @@ TEST_F(Obj, SymbolsAndTheOrderOfTheLink) {
   EXPECT_TRUE(g_reordered.empty());
 }
 
+TEST_F(Obj, ALaterScanAddsToTheTables) {
+  std::string b = object("b.obj", ObjImage().define("_puts", 0x20).end());
+  std::string a = object("a.obj", ObjImage().refer("_puts").declare("_new").end());
+  EXPECT_EQ(scan({b}), (std::vector<std::string>{b}));
+  EXPECT_EQ(scan({a}), (std::vector<std::string>{a}));
+  EXPECT_EQ(out, "");
+  EXPECT_STREQ(symbol("_puts")->definer->name, b.c_str());
+  EXPECT_NE(symbol("_new"), nullptr);
+}
+
 TEST_F(Obj, GroupsAlternateFrontAndBack) {
   // r references x, y and z; each of x, y, z references w.  The group from
   // r, sorted by out-arcs (r 3, then x, y, z with 1 each, w 0), alternates
