@@ -518,8 +518,7 @@ void checkNoteLength(const ReadState &rs) {
 
 void readNoteRow(ReadState &rs) {
   const auto &toks = S().lkm_currtoks;
-  if (kvdebug_flags() & KVDEBUG_TRACE)
-    TRACEF("%s", std::string(g_line).c_str());
+  TRACEF("%s", std::string(g_line).c_str());
   if (isGroupLine()) {
     checkNoteLength(rs);
     std::string_view name = field(0).substr(1);
@@ -550,7 +549,8 @@ void readNoteRow(ReadState &rs) {
   }
   TRACEF("row of %u bytes", static_cast<unsigned>(count));
   if (count == 0) return;
-  if (kvdebug_flags() & KVDEBUG_TRACE) trace_hexdump("data", bytes, static_cast<uint32_t>(count), 16, 1, __FILE__, __LINE__);
+  if (kvdebug_flags() & KVDEBUG_TRACE)
+    trace_hexdump("data", bytes, static_cast<uint32_t>(count), 16, 1, __FILE__, __LINE__);
   lkm_append_note(rs.note, static_cast<uint32_t>(count), bytes);
   rs.noteRead += count;
 }
