@@ -106,6 +106,11 @@ def nostart(out):
     BIG = True
     write(out, "big.obj", ident() + psect("text") + sym(defn("_b", "text", 1))
           + text("text", 0, [4, 5]) + END)
+    # _w at 0x123456 + 1: a 3-byte field holding 1 and a 2-byte field holding 2
+    write(out, "bigrel.obj", ident() + psect("text") + psect("far")
+          + sym(defn("_w", "far", 1))
+          + text("text", 0, [0, 0, 1, 0, 2]) + reloc((0, RNAME, 3, "_w"), (3, RPSECT, 2, "text"))
+          + text("far", 0, [0, 0]) + start("text", 1) + END)
     BIG = False
 
 
