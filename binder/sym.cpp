@@ -482,7 +482,9 @@ static void setClass(LinkSymbol *ps, LinkSymbol *cls) {
 // PSECT: flags, name
 void rec_psect(std::span<const uint8_t> body) {
   ObjCursor c(body, g_order);
-  uint16_t flags = c.u16();
+  // Bits above NOTE are not psect flags of the format; in the linker they
+  // would mean a psect made by placement, a class or another kind.
+  uint16_t flags = c.u16() & 0x1FFF;
   std::string_view name = c.str();
   LinkSymbol *ps = sym_enter(name, SF_PSECT | flags);
   if ((ps->sy_flags & SF_GLOBAL) && !ps->ps->ps_class) {
@@ -598,7 +600,7 @@ void rec_xpsect(std::span<const uint8_t> body) {
 void rec_psectbound(std::span<const uint8_t> body) {
   ObjCursor c(body, g_order);
   uint8_t off = c.u8();
-  uint16_t flags = c.u16();
+  uint16_t flags = c.u16() & 0x1FFF;
   uint32_t lo = c.u32(), hi = c.u32();
   c.seek(off);
   std::string_view name = c.str();
