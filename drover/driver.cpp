@@ -11,6 +11,7 @@
 
 #include "c/common/chip.h"
 #include "c/common/chipinfo.h"
+#include "c/common/classes.h"
 #include "c/common/lists.h"
 #include "common/alert.h"
 #include "common/kvdebug.h"
@@ -20,11 +21,16 @@
 #include "drover/app.h"
 #include "drover/arglist.h"
 #include "drover/info.h"
+#include "drover/memclasses.h"
 #include "drover/options.h"
 
 namespace {
 
 bool isEnhancedMid(const ChipInfo *ci);
+// The reset-status byte taken out of data memory (once).
+void reserve_reset_status(bool always);
+// The --opt set at the end of the device set-up.
+uint64_t gOptCopy = 0;
 
 struct Space {
   const char *tag;
@@ -77,9 +83,14 @@ void set_driver_defaults() {
   opts.multilocs = 1;
   setDefault(OID_DEBUGGER, DBG_NONE);
   setDefault(OID_PRAGMACONFIG, 2);
+  chipinfo_rangeHook = collect_debugger_range;
+  mc_reset();
 }
 
-void create_eeprom_space() { gSpaces[SPACE_EEDATA].made = 1; }
+void create_eeprom_space() {
+  gSpaces[SPACE_EEDATA].made = 1;
+  driver_makeSpace(SPACE_EEDATA);
+}
 
 void setup_device_classes() {
   ChipInfo *ci = opts.chip;
@@ -89,6 +100,7 @@ void setup_device_classes() {
   addRanges(SPACE_DATA, ci->c_commons);
   addRanges(SPACE_DATA, ci->c_rambanks);
   if (uint32_t size = chip_EEPROMSize(ci)) add_discrete_range(&gSpaces[SPACE_EEDATA].ranges, 0, size - 1, 0);
+  mc_setupDevice(ci);
 }
 
 void add_user_range(OptionRecord *rec, uint64_t lo, uint64_t hi) {
@@ -96,15 +108,40 @@ void add_user_range(OptionRecord *rec, uint64_t lo, uint64_t hi) {
   if (lo > UINT32_MAX || lo > hi) return;
   if (hi > UINT32_MAX) hi = UINT32_MAX;
   add_discrete_range(&gSpaces[space].ranges, static_cast<uint32_t>(lo), static_cast<uint32_t>(hi), 0);
+  if (!rec) return;
+  if (rec->id == OID_RAM) mc_addRam(static_cast<uint32_t>(lo), static_cast<uint32_t>(hi));
+  else if (rec->id == OID_ROM) mc_addRom(static_cast<uint32_t>(lo), static_cast<uint32_t>(hi));
 }
 
 void exclude_user_range(int optionId, uint64_t lo, uint64_t hi) {
   removeRange(optionId == OID_RAM ? SPACE_DATA : SPACE_CODE, lo, hi);
+  if (lo > UINT32_MAX) return;
+  if (hi > UINT32_MAX || hi < lo) hi = UINT32_MAX;
+  auto l = static_cast<uint32_t>(lo), h = static_cast<uint32_t>(hi);
+  if (optionId == OID_ROM) {
+    mc_memoryExcluded = 1;
+    mc_reserveRom(l, h);
+  } else if (optionId == OID_SERIAL || optionId == OID_CHECKSUM) {
+    mc_reserveRom(l, h);
+  } else if (optionId == OID_RAM) {
+    mc_excludeRam(l, h);
+  }
 }
 
-void reserve_rom_range(uint64_t lo, uint64_t hi) { removeRange(SPACE_CODE, lo, hi); }
+void reserve_rom_range(uint64_t lo, uint64_t hi) {
+  removeRange(SPACE_CODE, lo, hi);
+  if (lo > UINT32_MAX) return;
+  if (hi > UINT32_MAX || hi < lo) hi = UINT32_MAX;
+  mc_reserveRom(static_cast<uint32_t>(lo), static_cast<uint32_t>(hi));
+}
 
 void codeoffset_option(OptionRecord *, uint64_t address) {
+  uint64_t current = opts.chip ? opts.chip->c_codeOffset : opts.codeoffset;
+  if (address == 0 || address <= current) {
+    msg(1472, "duplicate or conflicting option");
+    return;
+  }
+  reserve_rom_range(current, address - 1);
   opts.codeoffset = address;
   opts.codeoffsetGiven = 1;
   if (opts.chip) opts.chip->c_codeOffset = address;
@@ -133,8 +170,44 @@ void finish_device_setup() {
   }
   if (opts.runtime & RT_RAMTEST) msg(1420, "ramtest");
   if (!opts.chip) return;
+  ChipInfo *ci = opts.chip;
   // Enhanced mid-range devices have a 64-bit long long under C99.
-  if (isEnhancedMid(opts.chip) && opts.std == STD_C99) features.longlong |= 1;
+  if (isEnhancedMid(ci) && opts.std == STD_C99) features.longlong |= 1;
+  bool softStack = features.reentrant || (opts.stack & (STACK_HYBRID | STACK_SOFTWARE));
+  if (opts.runtime & RT_FLP) {
+    if (!isEnhancedMid(ci)) {
+      opts.runtime &= ~RT_FLP;
+      msg_once(1460);
+    } else if (softStack) {
+      msg_typedText("warning", "Function-level profiling not supported in reentrant functions");
+    }
+  }
+  if (ci->c_oschow == OSCHOW_CALWORD) {
+    if (opts.runtime & RT_OSCVAL) {
+      opts.runtime &= ~RT_OSCVAL;
+      msg(1491, "oscval");
+    }
+    if (opts.runtime & RT_OSCCAL) {
+      opts.runtime &= ~RT_OSCCAL;
+      msg(1491, "osccal");
+    }
+  }
+  if (!isEnhancedMid(ci) && (opts.opt & OPT_LOCAL)) {
+    opts.opt &= ~OPT_LOCAL;
+    msg(1515);
+  }
+  if ((opts.runtime & RT_STACKCALL) && softStack) {
+    msg(1462);
+    opts.runtime &= ~RT_STACKCALL;
+  }
+  if ((opts.stack & (STACK_HYBRID | STACK_SOFTWARE)) && !isEnhancedMid(ci)) {
+    if (opts.stack & STACK_SOFTWARE) msg(1463);
+    opts.stack = STACK_COMPILED;
+  }
+  mc_finishSetup(ci);
+  // 19. The reset-status byte.
+  if (opts.runtime & RT_RESETBITS) reserve_reset_status(true);
+  gOptCopy = opts.opt;
 }
 
 void check_c99_support() {
@@ -159,16 +232,25 @@ const RangeNode *space_ranges(int space) { return gSpaces[space].ranges; }
 void space_clearRanges(int space) {
   free_ranges(gSpaces[space].ranges);
   gSpaces[space].ranges = nullptr;
+  mc_clearSpace(space);
 }
 
 void space_takeRanges(int to, int from, int add) {
-  if (!add) space_clearRanges(to);
+  if (!add) {
+    free_ranges(gSpaces[to].ranges);
+    gSpaces[to].ranges = nullptr;
+  }
   for (const RangeNode *r = gSpaces[from].ranges; r; r = r->next)
     add_discrete_range(&gSpaces[to].ranges, r->lo, r->hi, 0);
+  mc_takeSpace(to, from, add);
 }
 
 void space_freeAll() {
-  for (int i = 0; i < SPACE_COUNT; ++i) space_clearRanges(i);
+  for (int i = 0; i < SPACE_COUNT; ++i) {
+    free_ranges(gSpaces[i].ranges);
+    gSpaces[i].ranges = nullptr;
+  }
+  mc_reset();
 }
 
 const char *default_fill_word() {
@@ -187,6 +269,17 @@ constexpr uint64_t kErrataBranch = 0x10000;  // --errata=branch
 Vector *gPredefined = nullptr;
 uint64_t gResetStatusAddr = 0;
 int gResetStatusReserved = 0;
+
+void reserve_reset_status(bool always) {
+  if (always || gResetStatusAddr == 0) {
+    uint32_t bottom = class_bottom_addr(driver_class(SPACE_DATA, "BANK0"));
+    if (bottom != 0xFFFFFFFFu) gResetStatusAddr = bottom;
+  }
+  if (!gResetStatusReserved && gResetStatusAddr) {
+    exclude_user_range(OID_RAM, gResetStatusAddr, gResetStatusAddr);
+    gResetStatusReserved = 1;
+  }
+}
 
 bool isEnhancedMid(const ChipInfo *ci) { return ci && chip_isArch(ci, ARCH_VYK14E | ARCH_VYK14EX); }
 
@@ -211,8 +304,6 @@ const char *bankBits(uint32_t n) {
   }
   return cache_sprintf("%u", bits);
 }
-
-const char *hexAddr(uint64_t v) { return cache_sprintf("0%llXh", static_cast<unsigned long long>(v)); }
 
 struct PrintfRow {
   uint32_t bit;
@@ -260,14 +351,7 @@ void note_feature(const char *key, const char *value) {
   if (std::strcmp(key, "any_resetbits___") == 0) {
     if (!valueOn(value)) return;
     opts.runtime |= RT_RESETBITS;
-    if (gResetStatusAddr == 0) {
-      const RangeNode *data = space_ranges(SPACE_DATA);
-      if (data) gResetStatusAddr = data->lo;
-    }
-    if (!gResetStatusReserved && gResetStatusAddr) {
-      exclude_user_range(OID_RAM, gResetStatusAddr, gResetStatusAddr);
-      gResetStatusReserved = 1;
-    }
+    reserve_reset_status(false);
   } else if (std::strcmp(key, "any_stackcall___") == 0) {
     if (valueOn(value)) opts.runtime |= RT_STACKCALL;
     else opts.runtime &= ~RT_STACKCALL;
@@ -495,24 +579,16 @@ void assembler_device_args(ArgList *args, int plain, int listed) {
   arglist_addf(args, "-R%llX", static_cast<unsigned long long>(ci->c_romsize));
   if (opts.debugger != DBG_NONE) arglist_add(args, "-qdx");
   arglist_add(args, "-I");
-  if ((opts.opt & 0xff) == 0) arglist_add(args, "-no_split");
+  if ((gOptCopy & 0xff) == 0) arglist_add(args, "-no_split");
   if (opts.errata & kErrataBranch) arglist_add(args, "-no_bra");
   arglist_add(args, "-no_bankop");
   if (opts.opt & OPT_SPEED) arglist_add(args, "-no_pa");
   if (plain && !listed) arglist_add(args, "-no_gotobits");
   if (!plain && isEnhancedMid(ci) && (features.reentrant || (opts.stack & (STACK_HYBRID | STACK_SOFTWARE))))
     arglist_add(args, "-InfiniStack");
-  std::string prog = "--prog=";
-  const char *sep = "";
-  for (const RangeNode *r = space_ranges(SPACE_CODE); r; r = r->next) {
-    prog += sep;
-    prog += hexAddr(r->lo);
-    prog += '-';
-    prog += hexAddr(r->hi);
-    sep = ",";
-  }
-  DB_CHECK_TEXT(*sep, "CODE class ranges");
-  if (*sep) arglist_add(args, prog.c_str());
+  const char *prog = class_ranges_string(driver_class(SPACE_CODE, "CODE"), "--prog", "");
+  DB_CHECK_TEXT(*prog, "CODE class ranges");
+  if (*prog) arglist_add(args, prog);
 }
 
 void converter_device_args(ArgList *args, uint64_t kind) {
