@@ -36,10 +36,15 @@ const char *inputFile() {
   return name;
 }
 
+// The names fed to the pragma parser; kept across runs because a message
+// that a CMSG record names may be fatal and jump back to the harness.
+Vector *tokens;
+
 void exercise() {
   cfg_set_ignore_cmsgs(0);
   cfg_rewind();
-  Vector *tokens = vec_new();
+  if (tokens == nullptr) tokens = vec_new();
+  vec_removeAll(tokens);
   while (CfgRegister *r = cfg_next_register()) {
     (void)cfg_get_register_name(r);
     for (uint32_t i = 0; i < cfg_num_settings(r); ++i) {
@@ -61,7 +66,6 @@ void exercise() {
     cfg_set_register(r, "0x5A");
   }
   cfg_parse_pragma(tokens, pragmaPair);
-  vec_destroy(tokens);
   cfg_sort_registers();
 }
 

@@ -4,6 +4,7 @@
 #include "c/common/cfgdata.h"
 
 #include <algorithm>
+#include <cctype>
 #include <cerrno>
 #include <cstdlib>
 #include <cstring>
@@ -105,7 +106,9 @@ std::string hexText(uint64_t n) {
 
 uint32_t lineNumber = 0;
 
-void syntaxError() { msg_typedText("E", "Syntax error in \"%s\" line %u", fileName ? fileName : "", lineNumber); }
+const char *fileText() { return fileName ? fileName : ""; }
+
+void syntaxError() { msg_typedText("E", "Syntax error in \"%s\" line %u", fileText(), lineNumber); }
 
 bool isBlank(char c) { return c == ' ' || c == '\t' || c == '\r' || c == '\n' || c == '\f' || c == '\v'; }
 
@@ -264,14 +267,14 @@ void readCmsg(const std::vector<std::string> &f) {
   for (size_t i = 0; i < names.size(); i += 2) {
     CfgSetting *s = findSettingRead(names[i].c_str());
     if (s == nullptr) {
-      msg_typedText("E", "CMSG record (at %s:%u) references undefined CSETTING (%s)", fileName, lineNumber,
+      msg_typedText("E", "CMSG record (at %s:%u) references undefined CSETTING (%s)", fileText(), lineNumber,
                     names[i].c_str());
       resolved = false;
       continue;
     }
     CfgValue *v = cfg_find_value(s, names[i + 1].c_str());
     if (v == nullptr) {
-      msg_typedText("E", "CMSG record (at %s:%u) references undefined CVALUE (%s)", fileName, lineNumber,
+      msg_typedText("E", "CMSG record (at %s:%u) references undefined CVALUE (%s)", fileText(), lineNumber,
                     names[i + 1].c_str());
       resolved = false;
       continue;
