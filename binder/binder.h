@@ -18,6 +18,8 @@
 #include "objfmt/byteorder.h"
 #include "objfmt/objfile.h"
 
+namespace binder {
+
 // ---- symbol flags (beyond the object file's) ----------------------------
 enum : uint32_t {
   SF_TYPE = 0x0F,
@@ -320,3 +322,5 @@ Module *pool_module();
 
 // Debug output of -Debug levels (standard error).
 void dbg(int level, const char *format, ...) __attribute__((format(printf, 2, 3)));
+
+}  // namespace binder

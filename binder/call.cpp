@@ -5,6 +5,8 @@
 // that held them, so that nothing the allocation needs is lost.
 #include "binder/binder.h"
 
+namespace binder {
+
 std::vector<CallRecord> g_callRecords;
 
 void call_reset() { g_callRecords.clear(); }
@@ -21,3 +23,5 @@ static void keep(uint8_t type, std::span<const uint8_t> body) {
 void rec_fninfo(std::span<const uint8_t> body) { keep(REC_FNINFO, body); }
 void rec_fnconf(std::span<const uint8_t> body) { keep(REC_FNCONF, body); }
 void rec_fnalign(std::span<const uint8_t> body) { keep(REC_FNALIGN, body); }
+
+}  // namespace binder

@@ -8,6 +8,8 @@
 #include "common/alert.h"
 #include "common/kvdebug.h"
 
+namespace binder {
+
 Options opt;
 Position pos;
 std::vector<Input> inputs;
@@ -130,3 +132,5 @@ void binder_reset() {
   io_reset();
   call_reset();
 }
+
+}  // namespace binder

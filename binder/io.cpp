@@ -18,6 +18,8 @@
 #include "common/alert.h"
 #include "objfmt/library.h"
 
+namespace binder {
+
 ByteOrder g_order;
 uint8_t g_identBytes[6] = {0, 1, 2, 3, 0, 1};
 bool g_identSeen = false;
@@ -447,3 +449,5 @@ void out_end() {
     out_write(REC_END, std::span<const uint8_t>(end, 2));
   }
 }
+
+}  // namespace binder

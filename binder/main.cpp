@@ -20,6 +20,8 @@
 #include "common/kvinstdir.h"
 #include "objfmt/library.h"
 
+using namespace binder;
+
 namespace {
 
 bool g_outputOpen = false;

@@ -10,6 +10,8 @@
 #include "binder/binder.h"
 #include "common/alert.h"
 
+namespace binder {
+
 extern std::vector<LinkSymbol *> g_ordinary;
 
 namespace {
@@ -741,3 +743,5 @@ void place_psects() {
     }
   }
 }
+
+}  // namespace binder

@@ -8,6 +8,8 @@
 #include "binder/binder.h"
 #include "common/alert.h"
 
+namespace binder {
+
 RangeList g_master;
 std::vector<Segment> g_segments;
 std::vector<std::pair<uint8_t, uint32_t>> g_spaceEnds;
@@ -389,3 +391,5 @@ void dbg(int level, const char *format, ...) {
   std::vfprintf(stderr, format, ap);
   va_end(ap);
 }
+
+}  // namespace binder

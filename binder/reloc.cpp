@@ -12,6 +12,8 @@
 #include "objfmt/fieldfit.h"
 #include "objfmt/relexpr.h"
 
+namespace binder {
+
 namespace {
 
 std::string g_relocName;          // name of the entry being applied
@@ -468,3 +470,5 @@ void rec_listreloc2(std::span<const uint8_t> body) {
   pos.record = savedRecord;
   g_reportsOff = false;
 }
+
+}  // namespace binder

@@ -16,6 +16,8 @@
 #include "binder/binder.h"
 #include "common/alert.h"
 
+namespace binder {
+
 std::vector<Psect *> g_psects;
 std::vector<LinkSymbol *> g_classesWithRanges;
 std::vector<DabsEntry> g_dabs;
@@ -883,3 +885,5 @@ void line_at(uint32_t offset) {
   --it;
   if (it + 1 != g_lineIndex.end() || (*it)->address == key) g_lineNow = *it;
 }
+
+}  // namespace binder

@@ -13,6 +13,8 @@
 #include "binder/binder.h"
 #include "common/alert.h"
 
+using namespace binder;
+
 namespace {
 struct FatalMessage {};
 void throwOnExit(int) { throw FatalMessage{}; }
