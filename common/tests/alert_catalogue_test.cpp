@@ -12,10 +12,11 @@
 #include <fstream>
 #include <string>
 
+#include "common/tests/support/testmsg.h"
+
 namespace {
 
-std::string out;
-void capture(const char *line) { out += line; }
+using namespace testmsg;
 std::string startupOutput;
 std::string dir;
 
@@ -41,17 +42,11 @@ const std::string kFixture =
     "15\tE\t%s%s%s%n%999999999d%\n"              // 18 hostile text
     "20\tE\tout of order\n";                     // 19
 
-void writeFile(const std::string &path, const std::string &text) {
-  std::ofstream f(path, std::ios::binary);
-  f << text;
-}
-
 class CatalogueEnv : public ::testing::Environment {
 public:
   void SetUp() override {
-    char tmpl[] = "/tmp/kvcattestXXXXXX";
-    ASSERT_NE(mkdtemp(tmpl), nullptr);
-    dir = tmpl;
+    dir = makeTempDir("kvcattest");
+    ASSERT_NE(dir, "");
     writeFile(dir + "/en_msgs.txt", kFixture);
     ASSERT_EQ(chdir(dir.c_str()), 0);
     msg_setOutputHook(capture);
@@ -59,8 +54,7 @@ public:
     startupOutput = out;
   }
   void TearDown() override {
-    std::string cmd = "rm -rf '" + dir + "'";
-    (void)!std::system(cmd.c_str());
+    (void)removeTree(dir);
   }
 };
 const auto *env = ::testing::AddGlobalTestEnvironment(new CatalogueEnv);

@@ -6,14 +6,11 @@
 
 #include <string>
 
+#include "common/tests/support/testmsg.h"
+
 namespace {
 
-std::string out;
-void capture(const char *line) { out += line; }
-struct Exited {
-  int status;
-};
-void throwingExit(int status) { throw Exited{status}; }
+using namespace testmsg;
 
 TEST(ErrorLimit, TwentyErrorsPrintTheTwentyFirstStops) {
   msg_setOutputHook(capture);

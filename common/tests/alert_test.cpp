@@ -8,15 +8,11 @@
 #include <cerrno>
 #include <string>
 
+#include "common/tests/support/testmsg.h"
+
 namespace {
 
-std::string out;
-void capture(const char *line) { out += line; }
-
-struct Exited {
-  int status;
-};
-void throwingExit(int status) { throw Exited{status}; }
+using namespace testmsg;
 
 class Alert : public ::testing::Test {
 protected:

@@ -12,15 +12,11 @@
 
 #include "common/alert.h"
 #include "common/osdep.h"
+#include "common/tests/support/testmsg.h"
 
 namespace {
 
-std::string out;
-void capture(const char *line) { out += line; }
-struct Exited {
-  int status;
-};
-void throwingExit(int status) { throw Exited{status}; }
+using namespace testmsg;
 
 class Args : public ::testing::Test {
 protected:

@@ -4,6 +4,7 @@
 
 #include <gtest/gtest.h>
 
+#include "common/tests/support/testmsg.h"
 #include "common/vector.h"
 
 #include <cstdlib>
@@ -13,17 +14,12 @@
 
 namespace {
 
-std::string readFile(const std::string &path) {
-  std::ifstream f(path, std::ios::binary);
-  std::ostringstream s;
-  s << f.rdbuf();
-  return s.str();
-}
+using namespace testmsg;
 
 TEST(BuiltinCatalogue, EqualsTheShippedFile) {
   const char *src = std::getenv("KV8_TEST_SRCDIR");
   ASSERT_NE(src, nullptr);
-  std::string shipped = readFile(std::string(src) + "/../data/dat/en_msgs.txt");
+  std::string shipped = slurp(std::string(src) + "/../data/dat/en_msgs.txt");
   ASSERT_FALSE(shipped.empty());
   ASSERT_EQ(kv8_builtin_catalogue_len, shipped.size());
   EXPECT_EQ(std::string(reinterpret_cast<const char *>(kv8_builtin_catalogue), kv8_builtin_catalogue_len),
@@ -35,12 +31,12 @@ TEST(BuiltinCatalogue, UsedWhenNoFileIsInstalled) {
   // en_msgs.txt is: the search ends at the extracted built-in copy.
   std::string path = msg_file_path();
   EXPECT_EQ(path.rfind("/tmp/kv", 0), 0u) << path;
-  EXPECT_EQ(readFile(path),
+  EXPECT_EQ(slurp(path),
             std::string(reinterpret_cast<const char *>(kv8_builtin_catalogue), kv8_builtin_catalogue_len));
   EXPECT_EQ(msg_file_path(), path) << "the copy is made once";
   std::remove(path.c_str());
   std::string again = msg_file_path();
-  EXPECT_EQ(readFile(again).size(), kv8_builtin_catalogue_len);
+  EXPECT_EQ(slurp(again).size(), kv8_builtin_catalogue_len);
   msg_init();
   EXPECT_STREQ(msg_catalogueFile(), again.c_str());
   MessageRecord *r = msg_lookup(917);
@@ -49,9 +45,6 @@ TEST(BuiltinCatalogue, UsedWhenNoFileIsInstalled) {
   free(r);
 }
 
-std::string out;
-void capture(const char *line) { out += line; }
-
 // Every entry of the shipped file is well formed and in ascending order, the
 // header is the 16 documented comment lines, and the file reads without a
 // single malformed-line report.
@@ -59,7 +52,7 @@ TEST(BuiltinCatalogue, ShippedFileIsWellFormed) {
   const char *src = std::getenv("KV8_TEST_SRCDIR");
   ASSERT_NE(src, nullptr);
   std::string path = std::string(src) + "/../data/dat/en_msgs.txt";
-  std::istringstream lines(readFile(path));
+  std::istringstream lines(slurp(path));
   std::string line;
   int number = 0, header = 0, entries = 0;
   for (int i = 1; std::getline(lines, line); ++i) {

@@ -8,7 +8,11 @@
 #include <fstream>
 #include <string>
 
+#include "common/tests/support/testmsg.h"
+
 namespace {
+
+using namespace testmsg;
 
 typedef std::string Bytes;
 
@@ -53,12 +57,10 @@ class FileId : public ::testing::Test {
  protected:
   std::string dir;
   void SetUp() override {
-    char tmpl[] = "/tmp/fileid_testXXXXXX";
-    dir = mkdtemp(tmpl);
+    dir = makeTempDir("fileid_test");
   }
   void TearDown() override {
-    std::string cmd = "rm -rf '" + dir + "'";
-    ASSERT_EQ(system(cmd.c_str()), 0);
+    ASSERT_EQ(removeTree(dir), 0);
   }
   std::string file(const std::string &name, const Bytes &content = "x") {
     std::string path = dir + "/" + name;

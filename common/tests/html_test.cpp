@@ -12,31 +12,22 @@
 #include <string>
 
 #include "common/alert.h"
+#include "common/tests/support/testmsg.h"
 
 namespace {
 
-std::string slurp(const std::string &path) {
-  std::ifstream in(path);
-  std::stringstream ss;
-  ss << in.rdbuf();
-  return ss.str();
-}
-
-std::string messages;
-void capture(const char *line) { messages += line; }
+using namespace testmsg;
 
 class Html : public ::testing::Test {
  protected:
   std::string dir;
   void SetUp() override {
-    char tmpl[] = "/tmp/html_testXXXXXX";
-    dir = mkdtemp(tmpl);
+    dir = makeTempDir("html_test");
     msg_setOutputHook(capture);
-    messages.clear();
+    out.clear();
   }
   void TearDown() override {
-    std::string cmd = "rm -rf '" + dir + "'";
-    ASSERT_EQ(system(cmd.c_str()), 0);
+    ASSERT_EQ(removeTree(dir), 0);
   }
 };
 
@@ -155,7 +146,7 @@ TEST_F(Html, MissingTableOfContentsDirectoryWarns) {
   HTML_useTOC(1);
   HTML_close();
   EXPECT_EQ(HTML_reopen((dir + "/nodir/x.html").c_str()), nullptr);
-  EXPECT_NE(messages.find("Could not open file " + dir + "/nodir/main_x.html"), std::string::npos) << messages;
+  EXPECT_NE(out.find("Could not open file " + dir + "/nodir/main_x.html"), std::string::npos) << out;
   HTML_heading(1, "ignored");  // nothing open: nothing written, no crash
   HTML_close();
 }

@@ -15,36 +15,21 @@
 #include "common/hash.h"
 #include "common/kvdebug_state.h"
 #include "common/tally_table.h"
+#include "common/tests/support/kvdebugtest.h"
+#include "common/tests/support/testmsg.h"
 #include "common/vector.h"
 
 namespace {
 
-std::string out;
-void capture(const char *line) { out += line; }
-
-struct Exited {
-  int status;
-};
-void throwingExit(int status) { throw Exited{status}; }
-
-std::string slurp(const std::string &path) {
-  std::ifstream in(path);
-  std::stringstream ss;
-  ss << in.rdbuf();
-  return ss.str();
-}
+using namespace testmsg;
 
 class Kvdebug : public ::testing::Test {
  protected:
   std::string dir;
   void SetUp() override {
-    char tmpl[] = "/tmp/kvdebug_testXXXXXX";
-    dir = mkdtemp(tmpl);
+    dir = makeTempDir("kvdebug_test");
     ASSERT_EQ(chdir(dir.c_str()), 0);
-    if (gKvdebug.file) fclose(gKvdebug.file);
-    hash_destroy(gKvdebug.debugSet);
-    tally_destroy(gKvdebug.startCounter);
-    gKvdebug = KvdebugState();
+    freshKvdebugState();
     msg_setTraceHook(nullptr);
     kvdebug_setProgramLabel("driver");
     msg_setOutputHook(capture);
@@ -53,20 +38,13 @@ class Kvdebug : public ::testing::Test {
     out.clear();
   }
   void TearDown() override {
-    if (gKvdebug.file) fclose(gKvdebug.file);
-    hash_destroy(gKvdebug.debugSet);
-    tally_destroy(gKvdebug.startCounter);
-    gKvdebug = KvdebugState();
+    freshKvdebugState();
     msg_setTraceHook(nullptr);
     ASSERT_EQ(chdir("/"), 0);
-    std::string cmd = "rm -rf '" + dir + "'";
-    ASSERT_EQ(system(cmd.c_str()), 0);
+    ASSERT_EQ(removeTree(dir), 0);
   }
   void reset() {
-    if (gKvdebug.file) fclose(gKvdebug.file);
-    hash_destroy(gKvdebug.debugSet);
-    tally_destroy(gKvdebug.startCounter);
-    gKvdebug = KvdebugState();
+    freshKvdebugState();
     kvdebug_setProgramLabel("driver");
   }
   std::string traced() {

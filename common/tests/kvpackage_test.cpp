@@ -11,16 +11,15 @@
 #include <string>
 
 #include "common/alert.h"
-#include "common/hash.h"
 #include "common/kvdebug.h"
 #include "common/kvdebug_state.h"
-#include "common/tally_table.h"
+#include "common/tests/support/kvdebugtest.h"
+#include "common/tests/support/testmsg.h"
 #include "common/vector.h"
 
 namespace {
 
-std::string out;
-void capture(const char *line) { out += line; }
+using namespace testmsg;
 
 std::string run(const std::string &cmd) {
   std::string text;
@@ -42,8 +41,7 @@ class Package : public ::testing::Test {
  protected:
   std::string dir;
   void SetUp() override {
-    char tmpl[] = "/tmp/kvpackage_testXXXXXX";
-    dir = mkdtemp(tmpl);
+    dir = makeTempDir("kvpackage_test");
     ASSERT_EQ(chdir(dir.c_str()), 0);
     reset();
     msg_setOutputHook(capture);
@@ -52,13 +50,10 @@ class Package : public ::testing::Test {
   void TearDown() override {
     reset();
     ASSERT_EQ(chdir("/"), 0);
-    ASSERT_EQ(system(("rm -rf '" + dir + "'").c_str()), 0);
+    ASSERT_EQ(removeTree(dir), 0);
   }
   void reset() {
-    if (gKvdebug.file) fclose(gKvdebug.file);
-    hash_destroy(gKvdebug.debugSet);
-    tally_destroy(gKvdebug.startCounter);
-    gKvdebug = KvdebugState();
+    freshKvdebugState();
     msg_setTraceHook(nullptr);
     kvdebug_setProgramLabel("driver");
     kvdebug_setAppName("kv8-cc");

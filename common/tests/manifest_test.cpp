@@ -13,16 +13,12 @@
 #include <vector>
 
 #include "common/shahash.h"
+#include "common/tests/support/testmsg.h"
 #include "common/vector.h"
 
 namespace {
 
-std::string slurp(const std::string &path) {
-  std::ifstream in(path);
-  std::stringstream ss;
-  ss << in.rdbuf();
-  return ss.str();
-}
+using namespace testmsg;
 
 std::vector<std::string> sortedLines(const std::string &text) {
   std::vector<std::string> lines;
@@ -41,8 +37,7 @@ class Manifest : public ::testing::Test {
  protected:
   std::string dir;
   void SetUp() override {
-    char tmpl[] = "/tmp/manifest_testXXXXXX";
-    dir = mkdtemp(tmpl);
+    dir = makeTempDir("manifest_test");
     ASSERT_EQ(chdir(dir.c_str()), 0);
     ASSERT_EQ(system("mkdir -p tree/sub lists mf"), 0);
     write("tree/a", "alpha\n");
@@ -51,7 +46,7 @@ class Manifest : public ::testing::Test {
   }
   void TearDown() override {
     ASSERT_EQ(chdir("/"), 0);
-    ASSERT_EQ(system(("rm -rf '" + dir + "'").c_str()), 0);
+    ASSERT_EQ(removeTree(dir), 0);
   }
   void write(const std::string &name, const std::string &text) { std::ofstream(name) << text; }
   std::string hex(const char *path) { return sha256_file_hex(path); }

@@ -20,6 +20,7 @@
 #include <vector>
 
 #include "common/alert.h"
+#include "common/tests/support/testmsg.h"
 #include "common/vector.h"
 
 namespace {
@@ -35,17 +36,8 @@ bool exists(const std::string &p) {
   return lstat(p.c_str(), &st) == 0;
 }
 
-std::string slurp(const std::string &p) {
-  std::ifstream f(p, std::ios::binary);
-  std::stringstream ss;
-  ss << f.rdbuf();
-  return ss.str();
-}
-
-void writeFile(const std::string &p, const std::string &s) {
-  std::ofstream f(p, std::ios::binary);
-  f << s;
-}
+using testmsg::slurp;
+using testmsg::writeFile;
 
 // Runs `body` in a forked child with its standard error sent to a file;
 // returns the wait status and leaves the child's stderr in *err.  The child
