@@ -6,21 +6,11 @@
 #include <string>
 
 #include "common/alert.h"
+#include "fuzz/fuzz_support.h"
 #include "common/args.h"
 
-namespace {
-struct Exited {};
-void throwingExit(int) { throw Exited{}; }
-void quiet(const char *) {}
-}  // namespace
-
 extern "C" int LLVMFuzzerTestOneInput(const uint8_t *data, size_t size) {
-  static bool ready = false;
-  if (!ready) {
-    msg_setExitHook(throwingExit);
-    msg_setOutputHook(quiet);
-    ready = true;
-  }
+  fuzz::setUpOnce();
   std::string text(reinterpret_cast<const char *>(data), size);
   try {
     char **e = osdep_getArgs(text.c_str(), "FUZZ");
@@ -28,7 +18,7 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t *data, size_t size) {
     for (int32_t i = 0; i < n; ++i)
       if (!e[i] || strlen(e[i]) > 2047) __builtin_trap();
     if (e[n]) __builtin_trap();
-  } catch (const Exited &) {
+  } catch (const fuzz::Exited &) {
   }
   return 0;
 }

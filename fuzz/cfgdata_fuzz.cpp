@@ -7,34 +7,15 @@
 #include "c/common/cfgdata.h"
 #include "common/alert.h"
 #include "common/vector.h"
-
-#include <fcntl.h>
-#include <unistd.h>
+#include "fuzz/fuzz_support.h"
 
 #include <csetjmp>
 #include <cstdint>
-#include <cstdlib>
 #include <string>
 
 namespace {
 
-std::jmp_buf back;
-void discard(const char *) {}
-void noExit(int) { std::longjmp(back, 1); }
 void pragmaPair(const char *name, const char *value) { cfg_set_setting(name, value); }
-
-const char *inputFile() {
-  static char name[] = "/tmp/kvfuzzcfgXXXXXX";
-  static bool made = false;
-  if (!made) {
-    int fd = mkstemp(name);
-    if (fd < 0) std::abort();
-    close(fd);
-    made = true;
-    std::atexit([] { unlink(name); });
-  }
-  return name;
-}
 
 // The names fed to the pragma parser; kept across runs because a message
 // that a CMSG record names may be fatal and jump back to the harness.
@@ -73,19 +54,13 @@ void exercise() {
 
 extern "C" int LLVMFuzzerTestOneInput(const uint8_t *data, size_t size) {
   if (size > 65536) return 0;
-  if (setjmp(back) != 0) return 0;
-  msg_setOutputHook(discard);
-  msg_setExitHook(noExit);
+  if (setjmp(fuzz::back) != 0) return 0;
+  msg_setOutputHook(fuzz::quiet);
+  msg_setExitHook(fuzz::jumpingExit);
   msg_setErrorLimit(UINT32_MAX);
-  const char *path = inputFile();
-  int fd = open(path, O_WRONLY | O_TRUNC);
-  if (fd < 0) return 0;
-  if (size && write(fd, data, size) != static_cast<ssize_t>(size)) {
-    close(fd);
-    return 0;
-  }
-  close(fd);
-  if (setjmp(back) == 0) {
+  const char *path = fuzz::scratchFile("kvfuzzcfg");
+  if (!fuzz::writeInput(path, data, size)) return 0;
+  if (setjmp(fuzz::back) == 0) {
     cfg_set_filename(path);
     if (cfg_num_registers()) exercise();
   }

@@ -5,25 +5,18 @@
 // return here instead of ending the program.
 #include "c/common/classes.h"
 #include "common/alert.h"
+#include "fuzz/fuzz_support.h"
 
 #include <csetjmp>
 #include <cstdint>
 #include <string>
 #include <vector>
 
-namespace {
-
-std::jmp_buf back;
-void discard(const char *) {}
-void noExit(int) { std::longjmp(back, 1); }
-
-}  // namespace
-
 extern "C" int LLVMFuzzerTestOneInput(const uint8_t *data, size_t size) {
   if (size > 8192) return 0;
-  if (setjmp(back) != 0) return 0;
-  msg_setOutputHook(discard);
-  msg_setExitHook(noExit);
+  if (setjmp(fuzz::back) != 0) return 0;
+  msg_setOutputHook(fuzz::quiet);
+  msg_setExitHook(fuzz::jumpingExit);
   msg_setErrorLimit(UINT32_MAX);
 
   std::vector<std::string> lines(1);
@@ -40,7 +33,7 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t *data, size_t size) {
   MemorySpace *plain = add_memory_space(&spaces, &tmpl);
   static size_t i;
   for (i = 0; i < lines.size(); ++i) {
-    if (setjmp(back) != 0) continue;
+    if (setjmp(fuzz::back) != 0) continue;
     const char *text = lines[i].c_str();
     if (text[0] >= '0' && text[0] <= '9') {
       parse_memory_space(text, &spaces);
@@ -52,7 +45,7 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t *data, size_t size) {
   for (MemorySpace *s = spaces; s; s = s->ms_next) {
     for (LinkerClass *c = s->ms_classes; c; c = c->lc_next) {
       const char *text = class_ranges_string(c, "-A", "C");
-      if (*text && c->lc_overrun == 0 && c->lc_loadOffset == 0 && setjmp(back) == 0) {
+      if (*text && c->lc_overrun == 0 && c->lc_loadOffset == 0 && setjmp(fuzz::back) == 0) {
         LinkerClass *again = add_class(plain, "AGAIN", UNIT_BYTES, 0, 0, 0);
         parse_class_ranges(again, text);
       }

@@ -8,19 +8,12 @@
 #include <cstdio>
 
 #include "common/alert.h"
+#include "fuzz/fuzz_support.h"
 #include "dump/records.cpp"
 
-namespace {
-struct FatalMessage {};
-void throwOnExit(int) { throw FatalMessage{}; }
-}  // namespace
-
 extern "C" int LLVMFuzzerTestOneInput(const uint8_t *data, size_t size) {
-  static FILE *sink = [] {
-    msg_setExitHook(throwOnExit);
-    msg_setOutputHook([](const char *) {});
-    return std::fopen("/dev/null", "w");
-  }();
+  fuzz::setUpOnce();
+  static FILE *sink = std::fopen("/dev/null", "w");
   DumpState st;
   st.out = sink;
   st.verbose = size & 1;
@@ -31,7 +24,7 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t *data, size_t size) {
       dump_record(st, rec);
       if (rec.type == REC_END) break;
     }
-  } catch (const FatalMessage &) {
+  } catch (const fuzz::Exited &) {
   }
   return 0;
 }

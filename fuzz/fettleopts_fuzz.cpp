@@ -7,21 +7,11 @@
 #include <string>
 
 #include "common/alert.h"
+#include "fuzz/fuzz_support.h"
 #include "fettle/fettle.h"
 
-namespace {
-struct Exited {};
-void throwingExit(int) { throw Exited{}; }
-void quiet(const char *) {}
-}  // namespace
-
 extern "C" int LLVMFuzzerTestOneInput(const uint8_t *data, size_t size) {
-  static bool ready = false;
-  if (!ready) {
-    msg_setExitHook(throwingExit);
-    msg_setOutputHook(quiet);
-    ready = true;
-  }
+  fuzz::setUpOnce();
   std::string word(reinterpret_cast<const char *>(data), size);
   word = word.substr(0, word.find('\0'));
   size_t at = word[0] == '+' ? 1 : 0;
@@ -34,7 +24,7 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t *data, size_t size) {
   try {
     fettle::scan_args(2, argv);
     fettle::apply_args(2, argv);
-  } catch (const Exited &) {
+  } catch (const fuzz::Exited &) {
   }
   fettle::g = nullptr;
   return 0;

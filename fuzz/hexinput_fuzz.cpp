@@ -7,23 +7,12 @@
 #include <memory>
 
 #include "common/alert.h"
+#include "fuzz/fuzz_support.h"
 #include "fettle/fettle.h"
 
-namespace {
-struct Exited {};
-void throwingExit(int) { throw Exited{}; }
-void quiet(const char *) {}
-}  // namespace
-
 extern "C" int LLVMFuzzerTestOneInput(const uint8_t *data, size_t size) {
-  static bool ready = false;
-  static FILE *sink = nullptr;
-  if (!ready) {
-    msg_setExitHook(throwingExit);
-    msg_setOutputHook(quiet);
-    sink = fopen("/dev/null", "w");
-    ready = true;
-  }
+  fuzz::setUpOnce();
+  static FILE *sink = fopen("/dev/null", "w");
   auto run = std::make_unique<fettle::Run>();
   fettle::g = run.get();
   fettle::InputFile in;
@@ -37,7 +26,7 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t *data, size_t size) {
     fettle::read_hex(run->inputs[0], 0, data, half);
     fettle::read_hex(run->inputs[1], 1, data + half, size - half);
     if (sink) fettle::hex_records(sink);
-  } catch (const Exited &) {
+  } catch (const fuzz::Exited &) {
   }
   fettle::g = nullptr;
   return 0;

@@ -4,7 +4,6 @@
 // interrupt questions), one device by an exact name, and one by a short name
 // that only a tail match finds.  A fatal message unwinds back here through
 // the exit hook; the reader's guards close the file and free the record.
-#include <fcntl.h>
 #include <unistd.h>
 
 #include <cstdint>
@@ -15,12 +14,9 @@
 #include "c/common/chipinfo.h"
 #include "common/alert.h"
 #include "common/vector.h"
+#include "fuzz/fuzz_support.h"
 
 namespace {
-
-struct Fatal {};
-void discard(const char *) {}
-void throwing(int) { throw Fatal{}; }
 
 const std::string &inputFile() {
   static std::string path;
@@ -72,22 +68,14 @@ int visit(void *, ChipInfo *ci) {
 
 extern "C" int LLVMFuzzerTestOneInput(const uint8_t *data, size_t size) {
   if (size > 65536) return 0;
-  msg_setOutputHook(discard);
-  msg_setExitHook(throwing);
+  msg_setOutputHook(fuzz::quiet);
+  msg_setExitHook(fuzz::throwingExit);
   msg_setErrorLimit(1000000);
   const std::string &path = inputFile();
-  int fd = open(path.c_str(), O_WRONLY | O_CREAT | O_TRUNC, 0600);
-  if (fd < 0) return 0;
-  size_t done = 0;
-  while (done < size) {
-    ssize_t w = write(fd, data + done, size - done);
-    if (w <= 0) break;
-    done += static_cast<size_t>(w);
-  }
-  close(fd);
+  if (!fuzz::writeInput(path.c_str(), data, size)) return 0;
   try {
     chipinfo_forEach(path.c_str(), nullptr, visit);
-  } catch (const Fatal &) {
+  } catch (const fuzz::Exited &) {
   }
   for (const char *name : {"T", "84"}) {
     try {
@@ -96,7 +84,7 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t *data, size_t size) {
         ~Owned() { chipinfo_free(ci); }
       } own{chipinfo_get(path.c_str(), name)};
       if (own.ci != nullptr) visit(nullptr, own.ci);
-    } catch (const Fatal &) {
+    } catch (const fuzz::Exited &) {
     }
   }
   return 0;

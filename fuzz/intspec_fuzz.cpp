@@ -6,25 +6,18 @@
 // would end the program returns here instead.
 #include "c/common/intspec.h"
 #include "common/alert.h"
+#include "fuzz/fuzz_support.h"
 
 #include <csetjmp>
 #include <cstdint>
 #include <string>
 #include <vector>
 
-namespace {
-
-std::jmp_buf back;
-void discard(const char *) {}
-void noExit(int) { std::longjmp(back, 1); }
-
-}  // namespace
-
 extern "C" int LLVMFuzzerTestOneInput(const uint8_t *data, size_t size) {
   if (size == 0 || size > 8192) return 0;
-  if (setjmp(back) != 0) return 0;
-  msg_setOutputHook(discard);
-  msg_setExitHook(noExit);
+  if (setjmp(fuzz::back) != 0) return 0;
+  msg_setOutputHook(fuzz::quiet);
+  msg_setExitHook(fuzz::jumpingExit);
   msg_setErrorLimit(UINT32_MAX);
   isp_resetRegistry();
   if (data[0] & 1) {
@@ -57,7 +50,7 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t *data, size_t size) {
   endToken();
 
   std::vector<IntSpec *> made;
-  if (setjmp(back) == 0) {
+  if (setjmp(fuzz::back) == 0) {
     for (const auto &toks : specs) {
       IntSpec *is = isp_new();
       made.push_back(is);

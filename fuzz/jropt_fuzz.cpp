@@ -11,12 +11,9 @@
 
 #include "c/common/jropt.h"
 #include "common/alert.h"
+#include "fuzz/fuzz_support.h"
 
 namespace {
-
-struct Exited {};
-void throwingExit(int) { throw Exited{}; }
-void quiet(const char *) {}
 
 uint64_t gSet, gChoice, gKeyword;
 long gFlag, gNumber;
@@ -70,13 +67,7 @@ OptionRecord gTable[] = {
 }  // namespace
 
 extern "C" int LLVMFuzzerTestOneInput(const uint8_t *data, size_t size) {
-  static bool ready = false;
-  if (!ready) {
-    msg_setExitHook(throwingExit);
-    msg_setOutputHook(quiet);
-    msg_setErrorLimit(1000000);
-    ready = true;
-  }
+  fuzz::setUpOnce(1000000);
   std::string text(reinterpret_cast<const char *>(data), size);
   text = text.c_str();  // the variable ends at a NUL
   for (OptionRecord *r = gTable; r->priority; ++r) r->useCount = 0;
@@ -86,7 +77,7 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t *data, size_t size) {
   char *argv[] = {prog, dash, nullptr};
   try {
     jropt_process(gTable, 2, argv, file, "FUZZ");
-  } catch (const Exited &) {
+  } catch (const fuzz::Exited &) {
   }
   return 0;
 }

@@ -13,11 +13,9 @@
 #include "c/common/lkm/lkm.h"
 #include "common/alert.h"
 #include "common/vector.h"
+#include "fuzz/fuzz_support.h"
 
 namespace {
-struct FatalMessage {};
-void throwOnExit(int) { throw FatalMessage{}; }
-
 void query() {
   Vector *syms = lkm_symbols();
   for (uint32_t i = 0; i < vec_size(syms); i++)
@@ -33,12 +31,8 @@ void query() {
 }  // namespace
 
 extern "C" int LLVMFuzzerTestOneInput(const uint8_t *data, size_t size) {
-  static const std::string out = [] {
-    msg_setExitHook(throwOnExit);
-    msg_setOutputHook([](const char *) {});
-    msg_setErrorLimit(1u << 30);
-    return "/tmp/kv8_lkm_fuzz_" + std::to_string(getpid()) + ".lkm";
-  }();
+  fuzz::setUpOnce(1u << 30);
+  static const std::string out = "/tmp/kv8_lkm_fuzz_" + std::to_string(getpid()) + ".lkm";
   if (size == 0) return 0;
   FILE *fp = fmemopen(const_cast<uint8_t *>(data), size, "r");
   if (fp == nullptr) return 0;
@@ -51,7 +45,7 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t *data, size_t size) {
       query();
       if (size & 1) lkm_write(out.c_str());  // writing every model would halve the rate
     }
-  } catch (const FatalMessage &) {
+  } catch (const fuzz::Exited &) {
   }
   lkm_free();
   unlink(out.c_str());

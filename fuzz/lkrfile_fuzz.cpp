@@ -7,23 +7,10 @@
 
 #include "c/common/vnlink/lkrfile.h"
 #include "common/alert.h"
-
-namespace {
-struct Exited {};
-void throwingExit(int) { throw Exited{}; }
-void quiet(const char *) {}
-}  // namespace
+#include "fuzz/fuzz_support.h"
 
 extern "C" int LLVMFuzzerTestOneInput(const uint8_t *data, size_t size) {
-  static bool ready = false;
-  if (!ready) {
-    msg_setExitHook(throwingExit);
-    msg_setOutputHook(quiet);
-    // Errors add up over the run; the limit would end every later input at
-    // its first error.
-    msg_setErrorLimit(UINT32_MAX);
-    ready = true;
-  }
+  fuzz::setUpOnce(UINT32_MAX);
   std::string text(reinterpret_cast<const char *>(data), size);
   LinkerScript *script = lkr_new();
   script->source = "fuzz.lkr";
@@ -32,7 +19,7 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t *data, size_t size) {
     int r = lkr_parse(script);
     if (r < 0 || r > 2) __builtin_trap();
     lkr_describe(script);
-  } catch (const Exited &) {
+  } catch (const fuzz::Exited &) {
   }
   msg_setPosition(nullptr, nullptr);
   lkr_destroy(script);

@@ -13,19 +13,11 @@
 #include "c/common/lkm/obj.h"
 #include "common/alert.h"
 #include "common/vector.h"
-
-namespace {
-struct FatalMessage {};
-void throwOnExit(int) { throw FatalMessage{}; }
-}  // namespace
+#include "fuzz/fuzz_support.h"
 
 extern "C" int LLVMFuzzerTestOneInput(const uint8_t *data, size_t size) {
-  static const std::string base = [] {
-    msg_setExitHook(throwOnExit);
-    msg_setOutputHook([](const char *) {});
-    msg_setErrorLimit(1u << 30);
-    return "/tmp/kv8_objscan_fuzz_" + std::to_string(getpid());
-  }();
+  fuzz::setUpOnce(1u << 30);
+  static const std::string base = "/tmp/kv8_objscan_fuzz_" + std::to_string(getpid());
   if (size == 0) return 0;
   std::string path = base + ((data[0] & 1) ? ".lib" : ".obj");
   FILE *fp = fopen(path.c_str(), "wb");
@@ -38,7 +30,7 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t *data, size_t size) {
     vec_add(paths, path.c_str());
     try {
       obj_scan(paths, &hooks);
-    } catch (const FatalMessage &) {
+    } catch (const fuzz::Exited &) {
     }
     vec_destroy(paths);
   }

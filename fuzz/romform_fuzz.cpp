@@ -8,13 +8,11 @@
 #include <cstdio>
 
 #include "common/alert.h"
+#include "fuzz/fuzz_support.h"
 #include "romform/convert.h"
 #include "romform/run.h"
 
 namespace {
-struct FatalMessage {};
-void throwOnExit(int) { throw FatalMessage{}; }
-
 void pickFormat(uint8_t sel) {
   switch (sel & 15) {
     case 0: break;  // Intel HEX
@@ -41,14 +39,12 @@ void pickFormat(uint8_t sel) {
 }  // namespace
 
 extern "C" int LLVMFuzzerTestOneInput(const uint8_t *data, size_t size) {
-  static bool ready = [] {
+  static bool named = [] {
     msg_setAppName("romform");
-    msg_setExitHook(throwOnExit);
-    msg_setOutputHook([](const char *) {});
-    msg_setErrorLimit(1u << 30);
     return true;
   }();
-  (void)ready;
+  (void)named;
+  fuzz::setUpOnce(1u << 30);
   if (size < 2) return 0;
   romform_reset();
   pickFormat(data[0]);
@@ -56,7 +52,7 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t *data, size_t size) {
   if (!in) return 0;
   try {
     romform_convert(in);
-  } catch (const FatalMessage &) {
+  } catch (const fuzz::Exited &) {
   }
   std::fclose(in);
   return 0;

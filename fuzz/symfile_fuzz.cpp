@@ -9,19 +9,10 @@
 #include "c/common/lkm/sym_table.h"
 #include "common/alert.h"
 #include "common/vector.h"
-
-namespace {
-struct FatalMessage {};
-void throwOnExit(int) { throw FatalMessage{}; }
-}  // namespace
+#include "fuzz/fuzz_support.h"
 
 extern "C" int LLVMFuzzerTestOneInput(const uint8_t *data, size_t size) {
-  static bool once = [] {
-    msg_setExitHook(throwOnExit);
-    msg_setOutputHook([](const char *) {});
-    return true;
-  }();
-  (void)once;
+  fuzz::setUpOnce();
   if (size == 0) return 0;
   FILE *fp = fmemopen(const_cast<uint8_t *>(data), size, "r");
   if (fp == nullptr) return 0;
@@ -44,7 +35,7 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t *data, size_t size) {
     }
     symt_set_psect_filter(nullptr);
     (void)symt_functions_size();
-  } catch (const FatalMessage &) {
+  } catch (const fuzz::Exited &) {
   }
   fclose(fp);
   symt_free();

@@ -5,26 +5,12 @@
 #include <cstdio>
 
 #include "common/alert.h"
+#include "fuzz/fuzz_support.h"
 #include "drover/usbconfig.h"
 
-namespace {
-struct Exited {};
-void throwingExit(int) { throw Exited{}; }
-void quiet(const char *) {}
-}  // namespace
-
 extern "C" int LLVMFuzzerTestOneInput(const uint8_t *data, size_t size) {
-  static bool ready = false;
-  static FILE *sink = nullptr;
-  if (!ready) {
-    msg_setExitHook(throwingExit);
-    msg_setOutputHook(quiet);
-    // Errors add up over the run; the limit would end every later input at
-    // its first error.
-    msg_setErrorLimit(UINT32_MAX);
-    sink = std::fopen("/dev/null", "w");
-    ready = true;
-  }
+  fuzz::setUpOnce(UINT32_MAX);
+  static FILE *sink = std::fopen("/dev/null", "w");
   if (size == 0 || !sink) return 0;
   FILE *in = fmemopen(const_cast<uint8_t *>(data), size, "r");
   if (!in) return 0;
@@ -32,7 +18,7 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t *data, size_t size) {
   try {
     d = usb_read(in, "fuzz.usb");
     usb_writeC(d, sink);
-  } catch (const Exited &) {
+  } catch (const fuzz::Exited &) {
   }
   msg_setPosition(nullptr, nullptr);
   std::fclose(in);
