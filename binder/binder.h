@@ -141,7 +141,11 @@ struct Options {
   bool wordMode = false;
   std::string lkmName, udfName, avmapName;
   std::vector<std::string> ms;
-  int callgraph = 0;
+  int callgraph = 1;  // 0 none (-Cn), 1 short (-Cs), 2 full (-Cf), 3 critical (-Cc)
+  int mapWidth = 80;  // -W with 10 or more
+  int symSort = 0;    // map symbol table: 1 -N, 2 -Nc, 3 -Ns
+  std::string verField[3];  // -VER= product name, parenthesised detail, version
+  bool verSet[3] = {false, false, false};
 };
 extern Options opt;
 
@@ -254,6 +258,8 @@ void module_start2();
 void fold_pending();
 // Notes that a psect's ps_pending may be non-zero, for the next fold.
 void pending_touch(Psect *p);
+// The psects noted by pending_touch since the last fold.
+const std::vector<Psect *> &pending_list();
 void write_symbol(LinkSymbol *s);
 void line_at(uint32_t offset);
 void lines_sort();
@@ -290,17 +296,12 @@ void rec_condexpr(std::span<const uint8_t> body);
 void rec_listreloc2(std::span<const uint8_t> body);
 
 // ---- call.cpp --------------------------------------------------------------
-// A call-graph record of pass 0, kept with the input and module that held it
-// for the call graph and the compiled stack.
-struct CallRecord {
-  uint8_t type = 0;
-  uint16_t file = 0, module = 0;
-  std::vector<uint8_t> body;
-};
-extern std::vector<CallRecord> g_callRecords;
 void rec_fninfo(std::span<const uint8_t> body);
 void rec_fnconf(std::span<const uint8_t> body);
 void rec_fnalign(std::span<const uint8_t> body);
+// End of pass 1, before placement: lays out the compiled stack (or with -R
+// writes the graph out); true when it added to a psect's size.
+bool call_build();
 
 // ---- driver.cpp ------------------------------------------------------------
 // Runs passes 0, 1 and 2 over `inputs` (opt set, output open).

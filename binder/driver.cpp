@@ -5,6 +5,7 @@
 #include <cstdio>
 
 #include "binder/binder.h"
+#include "binder/map.h"
 #include "common/alert.h"
 #include "common/kvdebug.h"
 
@@ -50,8 +51,14 @@ void end1(std::span<const uint8_t>) { rec_end(1); }
 void end2(std::span<const uint8_t>) { rec_end(2); }
 void dabs0(std::span<const uint8_t> b) { rec_dabs(b, 0); }
 void dabs1(std::span<const uint8_t> b) { rec_dabs(b, 1); }
-void pass1end(std::span<const uint8_t>) { place_psects(); }
-void pass2end(std::span<const uint8_t>) { out_end(); }
+void pass1end(std::span<const uint8_t>) {
+  place_psects();
+  reports_endPass1();
+}
+void pass2end(std::span<const uint8_t>) {
+  out_end();
+  reports_endPass2();
+}
 
 const Handler jmptab[25][3] = {
     /* 0 start      */ {nothing, nothing, start2},
@@ -92,6 +99,7 @@ void runPass(int p) {
     if (in.memory) image = *in.memory;
     else if (!io_readFile(in.name, image)) msg(141, in.isLib ? "library" : "object", in.name);
     else kvdebug_zipAddFile(in.name.c_str());
+    if (in.isLib && p == 2) map_library(in.name);
     if (in.isLib) io_readLibrary(image);
     else io_readObject(image, in.isSyf);
     pos.record = 0;
@@ -131,6 +139,7 @@ void binder_reset() {
   ranges_reset();
   io_reset();
   call_reset();
+  reports_reset();
 }
 
 }  // namespace binder

@@ -15,6 +15,7 @@
 #include <unistd.h>
 
 #include "binder/binder.h"
+#include "binder/map.h"
 #include "common/alert.h"
 #include "objfmt/library.h"
 
@@ -57,6 +58,7 @@ void io_identPass0(std::span<const uint8_t> body) {
     std::memcpy(g_identBytes, id.rawOrder, 6);
     if (ok) g_order = id.order;
     if (!opt.binary) out_write(REC_IDENT, body);
+    map_ident(id.major, id.minor, id.machine.substr(0, 79));
   }
   g_verMajor = id.major;
   g_verMinor = id.minor;
@@ -432,6 +434,8 @@ void out_end() {
   }
   if (anyCommon) {
     pos.file = "COMMON";
+    if (FILE *m = map_file()) std::fputc('\n', m);
+    map_modulePsects(pos.file);
     fold_pending();
   }
   text_flush();

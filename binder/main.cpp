@@ -14,6 +14,7 @@
 #include <strings.h>
 
 #include "binder/binder.h"
+#include "binder/map.h"
 #include "common/alert.h"
 #include "common/args.h"
 #include "common/kvdebug.h"
@@ -25,8 +26,10 @@ using namespace binder;
 namespace {
 
 bool g_outputOpen = false;
+bool g_reportsComplete = false;
 
 void cleanup(int status) {
+  reports_close(g_reportsComplete);
   std::fflush(stdout);
   if (g_outputOpen) {
     g_outputOpen = false;
@@ -131,7 +134,9 @@ void parseLetters(const std::string &arg) {
         opt.map = true;
         opt.mapName = rest;
         return;
-      case 'N': return;
+      case 'N':
+        opt.symSort = *p == 'c' ? 2 : *p == 's' ? 3 : 1;
+        return;
       case 'O':
         if (g_hasO || rest.empty()) msg(389);
         g_hasO = true;
@@ -158,14 +163,28 @@ void parseLetters(const std::string &arg) {
         sym_undefine(rest);
         return;
       case 'V':
-        if (strncasecmp(p, "ER=", 3) == 0) return;  // banner fields of the map
+        if (strncasecmp(p, "ER=", 3) == 0) {  // banner fields of the map
+          std::string t(p + 3);
+          std::replace(t.begin(), t.end(), '^', ' ');
+          std::vector<std::string> f;
+          size_t a = 0;
+          for (size_t b; (b = t.find('#', a)) != std::string::npos; a = b + 1) f.push_back(t.substr(a, b - a));
+          f.push_back(t.substr(a));
+          const int slot[4] = {0, -1, 1, 2};  // f1 product, f2 unused, f3 detail, f4 version
+          for (size_t k = 0; k < f.size() && k < 4; k++)
+            if (slot[k] >= 0) {
+              opt.verField[slot[k]] = f[k];
+              opt.verSet[slot[k]] = true;
+            }
+          return;
+        }
         opt.avmapName = rest;
         return;
       case 'W': {
         if (!isDigit(*p) && *p != '-') msg(393);
         long n = std::strtol(p, nullptr, 10);
         if (n >= 10) {
-          // width of the map
+          opt.mapWidth = n > 100000 ? 100000 : static_cast<int>(n);
         } else if (n >= -9) {
           msg_setWarningLevel(static_cast<int32_t>(n));
         } else {
@@ -251,6 +270,7 @@ int main(int argc, char **argv) {
   // writers; the options naming them are accepted here.
   out_open();
   g_outputOpen = true;
+  reports_open(argc, argv);
 
   sym_init();
   for (const std::string &t : opt.P) {
@@ -279,6 +299,7 @@ int main(int argc, char **argv) {
   }
 
   link_passes();
+  g_reportsComplete = true;
 
   bool failed = msg_hasErrors() != 0 || out_stopped();
   g_outputOpen = false;

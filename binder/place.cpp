@@ -523,8 +523,9 @@ void redirects() {
 
 void place_psects() {
   pos.module = nullptr;
+  // Step 1: the compiled stack.
+  bool grew = call_build();
   // Step 2: common symbols at the end of their psects.
-  bool grew = false;
   for (LinkSymbol *s : sym_slotOrder()) {
     if (s->kind() != 0 || s->type() != SYM_COMM || !s->sy_psect || !s->sy_psect->ps) continue;
     Psect *P = s->sy_psect->ps;

@@ -14,6 +14,7 @@
 #include <memory>
 
 #include "binder/binder.h"
+#include "binder/map.h"
 #include "common/alert.h"
 
 namespace binder {
@@ -799,6 +800,8 @@ void pending_touch(Psect *p) {
   g_touched.push_back(p);
 }
 
+const std::vector<Psect *> &pending_list() { return g_touched; }
+
 void fold_pending() {
   for (Psect *p : g_touched) {
     p->touched = false;
@@ -814,13 +817,14 @@ void fold_pending() {
 }
 
 void rec_end(int pass) {
-  (void)pass;
+  if (pass == 2) map_modulePsects(pos.file);
   fold_pending();
   g_source.clear();
 }
 
 // The symbol writer: one SYM (or XSYM) entry of the output object.
 void write_symbol(LinkSymbol *s) {
+  report_symbol(s);
   if (opt.binary || opt.S) return;
   unsigned t = s->type();
   if (opt.F && (t & 6)) return;

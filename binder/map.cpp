@@ -1,0 +1,675 @@
+// binder's reports: the map file, the symbol file, the HTML memory map and
+// the LKM file.
+//
+// The map is written section by section as the passes reach them: the head
+// at start-up, the object version and machine at the first IDENT record, the
+// call-graph report, memory spaces and module heading at the end of pass 1,
+// each module's psect lines at its END record in pass 2, and the class
+// table, segments, unused ranges and symbol table at the end of pass 2.  The
+// symbol file takes each symbol as the symbol writer writes it.  The LKM
+// model is filled as the same points pass and written at the end.
+//
+// Named reports are written to a temporary name beside their final name and
+// renamed when the run has completed them.
+#include "binder/map.h"
+
+#include <unistd.h>
+
+#include <algorithm>
+#include <cstdlib>
+#include <cstring>
+#include <map>
+
+#include "binder/binder.h"
+#include "c/common/lkm/lkm.h"
+#include "common/alert.h"
+#include "common/html.h"
+
+namespace binder {
+
+namespace {
+
+struct OutFile {
+  std::string name, temp;
+  FILE *f = nullptr;
+  bool isStdout = false;
+
+  void open(const std::string &path, const char *kind) {
+    name = path;
+    temp = path + ".XXXXXX";
+    std::vector<char> tmpl(temp.begin(), temp.end());
+    tmpl.push_back('\0');
+    int fd = mkstemp(tmpl.data());
+    if (fd < 0 || !(f = fdopen(fd, "w"))) {
+      if (fd >= 0) close(fd);
+      msg(378, kind, path);
+      return;
+    }
+    temp = tmpl.data();
+  }
+  void finish(bool keep, const char *kind) {
+    if (isStdout) {
+      std::fflush(f);
+      f = nullptr;
+      return;
+    }
+    if (!f) return;
+    bool ok = std::fflush(f) == 0 && !std::ferror(f);
+    ok = std::fclose(f) == 0 && ok;
+    f = nullptr;
+    if (keep && ok && std::rename(temp.c_str(), name.c_str()) == 0) return;
+    std::remove(temp.c_str());
+    if (keep) msg(378, kind, name);
+  }
+};
+
+OutFile g_map, g_sym;
+bool g_lkm = false;
+bool g_html = false;
+int g_width = 80;
+
+struct Space {
+  std::string name;
+  uint32_t low = 0, end = 0, page = 0;
+};
+std::vector<Space> g_spaces;
+
+std::vector<LinkSymbol *> g_mapSyms;  // ordinary symbols for the symbol table
+std::string g_lastFile;                // last file-name line of the symbol file
+bool g_inPass2 = false;
+
+const char *psName(const LinkSymbol *p) {
+  return (!p || p->sy_name.empty()) ? "(abs)" : p->sy_name.c_str();
+}
+
+std::string spaceName(unsigned n) {
+  return n < g_spaces.size() ? g_spaces[n].name : std::string("Unknown");
+}
+
+bool fastInterrupt(const std::string &n) { return n.compare(0, 14, "fast_interrupt") == 0; }
+
+uint32_t hexNumber(const std::string &t) { return static_cast<uint32_t>(std::strtoul(t.c_str(), nullptr, 16)); }
+
+void parseSpaces() {
+  for (const std::string &m : opt.ms) {
+    Space s;
+    std::vector<std::string> f;
+    size_t a = 0;
+    while (true) {
+      size_t b = m.find(',', a);
+      f.push_back(m.substr(a, b == std::string::npos ? std::string::npos : b - a));
+      if (b == std::string::npos) break;
+      a = b + 1;
+    }
+    s.name = f[0];
+    if (f.size() > 1) s.low = hexNumber(f[1]);
+    if (f.size() > 2) s.end = hexNumber(f[2]);
+    if (f.size() > 3) s.page = hexNumber(f[3]);
+    g_spaces.push_back(s);
+  }
+}
+
+// The psect a symbol's psect was joined into, else that psect.
+LinkSymbol *joinedPsect(LinkSymbol *p) {
+  return p && p->sy_psect && p->sy_psect->ps ? p->sy_psect : p;
+}
+
+uint32_t deltaOf(const LinkSymbol *p) { return p && p->ps ? p->ps->delta() : 1; }
+
+// ---- symbol file ----------------------------------------------------------
+const DabsEntry *dabsNamed(const std::string &n) {
+  for (const DabsEntry &d : g_dabs)
+    if (d.name == n) return &d;
+  return nullptr;
+}
+
+void symfileLine(LinkSymbol *s) {
+  FILE *f = g_sym.f;
+  if (!f || fastInterrupt(s->sy_name)) return;
+  LinkSymbol *P = s->sy_psect;
+  uint32_t value = s->sy_value / deltaOf(P);
+  unsigned t = s->type();
+  if (opt.symForm == 1) {
+    if (t == 0 || t == SYM_EXTERN) std::fprintf(f, "%4.4X %s\n", value, s->sy_name.c_str());
+    return;
+  }
+  const std::string &file = pos.file;
+  if (!file.empty() && file != g_lastFile) {
+    std::fprintf(f, "%s\n", file.c_str());
+    g_lastFile = file;
+  }
+  uint32_t fl = s->sy_flags & 0xFFFF;
+  if (fl == SYM_STACK) {
+    std::fprintf(f, "%s stk %d\n", s->sy_name.c_str(), static_cast<int>(value));
+  } else if (fl == SYM_REG) {
+    std::fprintf(f, "%s reg %X\n", s->sy_name.c_str(), value);
+  } else if (fl == SYM_FILNAM) {
+    std::fprintf(f, "%s\n", s->sy_name.c_str());
+  } else {
+    std::fprintf(f, "%s %X", s->sy_name.c_str(), value);
+    LinkSymbol *R = joinedPsect(P);
+    if (R && R->ps) {
+      const Psect *rp = R->ps;
+      if (rp->ps_load >= rp->ps_link) std::fprintf(f, " %X", rp->ps_load - rp->ps_link);
+      else std::fprintf(f, " -%X", rp->ps_link - rp->ps_load);
+      if (opt.symForm == 3) {
+        if (rp->ps_class) std::fprintf(f, " %s", rp->ps_class->sy_name.c_str());
+        else std::fputs(" ABS", f);
+        const DabsEntry *d = dabsNamed(s->sy_name);
+        std::fprintf(f, " %u", static_cast<unsigned>(d ? d->space : rp->ps_space));
+      }
+    }
+    std::fputc('\n', f);
+  }
+}
+
+// ---- LKM ------------------------------------------------------------------
+struct SplitNote {
+  uint32_t parent, child;
+};
+std::map<std::string, std::map<uint32_t, std::string>> g_psectNumbers;  // file -> number -> psect
+std::map<std::string, std::vector<SplitNote>> g_splits;
+
+void lkmSymbol(LinkSymbol *s) {
+  LinkSymbol *P = s->sy_psect;
+  LinkSymbol *R = joinedPsect(P);
+  const Psect *rp = R ? R->ps : nullptr;
+  std::string file = sym_fileName(s);
+  if (s->sy_name.compare(0, 5, "pnum$") == 0) g_psectNumbers[file][s->sy_value] = s->sy_name.substr(5);
+  if (s->sy_name.compare(0, 7, "psplit$") == 0) {
+    uint32_t parent = s->sy_value >> 16, child = s->sy_value & 0xFFFF;
+    if (parent != child) g_splits[file].push_back({parent, child});
+  }
+  int64_t adjust = rp ? int64_t(rp->ps_load) - int64_t(rp->ps_link) : 0;
+  const char *cls = rp && rp->ps_class ? rp->ps_class->sy_name.c_str() : "ABS";
+  const DabsEntry *d = dabsNamed(s->sy_name);
+  uint32_t space = d ? d->space : rp ? rp->ps_space : 0;
+  const char *psect = P && !P->sy_name.empty() ? P->sy_name.c_str() : "-";
+  lkm_add_symbol(s->sy_name.c_str(), s->sy_value, adjust, cls, space, psect,
+                 file.empty() ? "-" : file.c_str());
+}
+
+void lkmAfterSymbols() {
+  for (auto &kv : g_splits) {
+    auto &v = kv.second;
+    std::sort(v.begin(), v.end(), [](const SplitNote &a, const SplitNote &b) {
+      return a.parent != b.parent ? a.parent < b.parent : a.child < b.child;
+    });
+    auto &nums = g_psectNumbers[kv.first];
+    for (const SplitNote &sp : v) {
+      auto p = nums.find(sp.parent), c = nums.find(sp.child);
+      if (p != nums.end() && c != nums.end()) lkm_add_split(p->second.c_str(), c->second.c_str());
+    }
+  }
+  for (const DabsEntry &d : g_dabs)
+    lkm_add_dabs(d.name.empty() ? "-" : d.name.c_str(), d.space, d.address, d.size);
+}
+
+// ---- map sections -----------------------------------------------------------------
+void psectLine(FILE *f, const Psect *p) {
+  std::fprintf(f, "%16s%-30.30s ", "", psName(p->ps_symbol));
+  uint32_t d = p->delta();
+  if (opt.R) std::fputs("        ", f);
+  else std::fprintf(f, "%8X", p->ps_link / d);
+  std::fprintf(f, " %8X", p->ps_load / d);
+  std::fprintf(f, " %8X", p->ps_size / d);
+  if (!g_spaces.empty()) std::fprintf(f, "    %-10s", spaceName(p->ps_space).c_str());
+  else std::fprintf(f, " %9d", static_cast<int>(p->ps_space));
+  std::fputc('\n', f);
+}
+
+bool isAbsClass(const std::string &n) { return n.size() == 4 && n.compare(0, 3, "ABS") == 0; }
+
+void dabsLines(FILE *f, unsigned space) {
+  std::vector<size_t> idx;
+  for (size_t i = 0; i < g_dabs.size(); i++)
+    if (g_dabs[i].space == space) idx.push_back(i);
+  std::stable_sort(idx.begin(), idx.end(),
+                   [](size_t a, size_t b) { return g_dabs[a].address < g_dabs[b].address; });
+  size_t k = 0;
+  while (k < idx.size()) {
+    uint32_t start = g_dabs[idx[k]].address, len = g_dabs[idx[k]].size;
+    uint32_t last = start;
+    size_t j = k + 1;
+    for (; j < idx.size(); j++) {
+      const DabsEntry &e = g_dabs[idx[j]];
+      if (e.address == last) {
+        if (last == start) len = std::max(len, e.size);
+        else len = std::max(len, e.address - start + e.size);
+      } else if (e.address == start + len) {
+        last = e.address;
+        len += e.size;
+      } else {
+        break;
+      }
+    }
+    std::fprintf(f, "%16s%-30.30s ", "", ("abs_s" + std::to_string(space)).c_str());
+    std::fprintf(f, "%8lX %8lX %8lX", static_cast<unsigned long>(start), static_cast<unsigned long>(start),
+                 static_cast<unsigned long>(len));
+    if (!g_spaces.empty()) std::fprintf(f, "    %-10s", spaceName(space).c_str());
+    else std::fprintf(f, " %9d", static_cast<int>(space));
+    std::fputc('\n', f);
+    k = j;
+  }
+}
+
+void classTable(FILE *f) {
+  std::fputs("\nTOTAL           Name                               Link     Load   Length     Space\n", f);
+  for (Psect *c : g_psects) {
+    LinkSymbol *S = c->ps_symbol;
+    if (S->kind() != SF_ISGROUP || c->ps_class) continue;
+    std::fprintf(f, "        CLASS   %-15.15s", S->sy_name.c_str());
+    if (opt.debug && c->ps_lowbound <= c->ps_highbound && c->ps_highbound)
+      std::fprintf(f, " Bounds: %X-%X", c->ps_lowbound, c->ps_highbound - 1);
+    std::fputc('\n', f);
+    if (isAbsClass(S->sy_name) && !g_dabs.empty())
+      dabsLines(f, static_cast<unsigned>(S->sy_name[3] - '0'));
+    for (Psect *p : g_psects) {
+      LinkSymbol *ps = p->ps_symbol;
+      if (ps->kind() != SF_PSECT || p->ps_class != S || ps->sy_psect) continue;
+      if (p->ps_size == 0 && opt.debug <= 0) continue;
+      psectLine(f, p);
+    }
+    std::fputc('\n', f);
+  }
+  std::fputs("        CLASS   UNCLASSED\n", f);
+  for (Psect *p : g_psects) {
+    LinkSymbol *ps = p->ps_symbol;
+    if (ps->kind() != SF_PSECT || p->ps_class || ps->sy_psect || p->ps_size == 0) continue;
+    psectLine(f, p);
+  }
+}
+
+void segmentTable(FILE *f) {
+  std::vector<const Segment *> segs;
+  for (const Segment &s : g_segments) segs.push_back(&s);
+  std::stable_sort(segs.begin(), segs.end(), [](const Segment *a, const Segment *b) {
+    return a->sg_load != b->sg_load ? a->sg_load < b->sg_load : a->sg_serial < b->sg_serial;
+  });
+  std::fputs("\n\nSEGMENTS        Name                           Load    Length   Top    Selector   Space  Class", f);
+  if (opt.wordMode) std::fputs("     Delta", f);
+  std::fputs("\n\n", f);
+  for (const Segment *s : segs) {
+    if (!s->sg_size) continue;
+    uint32_t d = s->sg_delta ? s->sg_delta : 1;
+    std::fprintf(f, "%16s%-30.30s %6.6X  %6.6X  %6.6X  %8X", "", s->sg_name.c_str(), s->sg_load / d,
+                 s->sg_size / d, (s->sg_load + s->sg_size) / d, s->sg_selector);
+    if (!g_spaces.empty())
+      std::fprintf(f, "     %-10s  %-8.8s", spaceName(s->sg_space).c_str(), s->sg_class.c_str());
+    else std::fprintf(f, "     %3d  %-8.8s", static_cast<int>(s->sg_space), s->sg_class.c_str());
+    if (opt.wordMode) std::fprintf(f, "%5u", static_cast<unsigned>(s->sg_delta));
+    std::fputc('\n', f);
+  }
+  std::fputc('\n', f);
+}
+
+int g_valueWidth = 1, g_nameWidth = 0, g_psWidth = 0;
+
+void computeWidths() {
+  uint32_t largest = 0;
+  for (LinkSymbol *s : g_mapSyms) {
+    g_nameWidth = std::max(g_nameWidth, static_cast<int>(s->sy_name.size()));
+    largest = std::max(largest, s->sy_value);
+  }
+  for (Psect *p : g_psects)
+    g_psWidth = std::max(g_psWidth, static_cast<int>(std::strlen(psName(p->ps_symbol))));
+  int digits = 1;
+  while (digits < 8 && (largest >> (4 * digits))) digits++;
+  g_valueWidth = digits + (opt.eight ? 5 : 0);
+}
+
+void unusedRanges(FILE *f) {
+  if (g_master.empty()) return;
+  std::vector<const ClassRange *> v;
+  for (const ClassRange &r : g_master) {
+    if (!r.len || !r.cls) continue;
+    if (isAbsClass(r.cls->ps_symbol->sy_name) && !g_dabs.empty()) continue;
+    v.push_back(&r);
+  }
+  std::stable_sort(v.begin(), v.end(), [](const ClassRange *a, const ClassRange *b) {
+    const std::string &x = a->cls->ps_symbol->sy_name, &y = b->cls->ps_symbol->sy_name;
+    return x != y ? x < y : a->lo < b->lo;
+  });
+  std::fputs("\nUNUSED ADDRESS RANGES\n\n        Name                Unused          Largest block    Delta\n", f);
+  int w = g_valueWidth;
+  size_t k = 0;
+  const ClassRange *prev = nullptr;
+  while (k < v.size()) {
+    const ClassRange *r = v[k];
+    if (prev && prev->cls == r->cls && prev->lo == r->lo && prev->len == r->len) {
+      k++;
+      continue;
+    }
+    bool first = !prev || prev->cls != r->cls;
+    const std::string &cname = r->cls->ps_symbol->sy_name;
+    uint32_t start = r->lo, largest = r->len;
+    const ClassRange *last = r;
+    size_t j = k + 1;
+    while (!last->overrun && j < v.size() && v[j]->cls == r->cls && v[j]->lo == last->lo + last->len) {
+      last = v[j];
+      largest = std::max(largest, last->len);
+      j++;
+    }
+    uint32_t end = last->lo + last->len - 1;
+    if (first) std::fprintf(f, "        %-16.16s ", cname.c_str());
+    else std::fprintf(f, "%24s ", "");
+    std::fprintf(f, "%*.*X-%*.*X", w, w, start, w, w, end);
+    if (last->overrun) std::fprintf(f, "+%*.*X", w, w, last->overrun);
+    else std::fprintf(f, "%*s", w + 1, "");
+    std::fprintf(f, "     %6lX", static_cast<unsigned long>(largest));
+    uint32_t delta = r->cls->ps_delta;
+    if (first && opt.wordMode && delta) std::fprintf(f, "           %u", delta);
+    std::fputc('\n', f);
+    if (g_lkm) lkm_add_unused(cname.c_str(), delta ? delta : 1, start, end);
+    prev = last;
+    k = j;
+  }
+}
+
+void valuePart(FILE *f, const LinkSymbol *s) {
+  if (s->type() == SYM_EXTERN) {
+    std::fprintf(f, "%*c", g_valueWidth + g_psWidth + 2, ' ');
+    return;
+  }
+  const LinkSymbol *P = s->sy_psect;
+  if (opt.eight) {
+    uint32_t sel = P && P->ps ? P->ps->ps_selector : 0;
+    int w = g_valueWidth - 5;
+    std::fprintf(f, " %-*s %4.4X:%*.*X", g_psWidth, psName(P), sel, w, w, s->sy_value);
+  } else {
+    std::fprintf(f, " %-*s %*.*X", g_psWidth, psName(P), g_valueWidth, g_valueWidth,
+                 s->sy_value / deltaOf(P));
+  }
+}
+
+void symbolTable(FILE *f) {
+  std::vector<LinkSymbol *> v = g_mapSyms;
+  std::sort(v.begin(), v.end(), [](const LinkSymbol *a, const LinkSymbol *b) {
+    if (opt.symSort == 1 && a->sy_value != b->sy_value) return a->sy_value < b->sy_value;
+    if (a->sy_name != b->sy_name) return a->sy_name < b->sy_name;
+    return a->sy_serial < b->sy_serial;
+  });
+  std::fputc('\n', f);
+  if (g_width >= 13) std::fprintf(f, "%*s", (g_width - 12) / 2, "");
+  std::fputs("Symbol Table\n\n", f);
+  auto oneLine = [&](const LinkSymbol *s) {
+    std::fprintf(f, "        %-*s", g_nameWidth, s->sy_name.c_str());
+    valuePart(f, s);
+    std::fputc('\n', f);
+  };
+  if (opt.symSort == 2) {
+    for (Psect *p : g_psects) {
+      LinkSymbol *S = p->ps_symbol;
+      if (S->kind() == SF_ISGROUP && !p->ps_class) {
+        std::fprintf(f, "\nCLASS   %-15.15s\n", S->sy_name.c_str());
+        for (const LinkSymbol *s : v)
+          if (s->sy_psect && s->sy_psect->ps && s->sy_psect->ps->ps_class == S) oneLine(s);
+      } else if (S->kind() == SF_PSECT && !p->ps_class && !S->sy_psect) {
+        std::fprintf(f, "\nPSECT   %-9.9s\n", S->sy_name.c_str());
+        for (const LinkSymbol *s : v)
+          if (s->sy_psect == S) oneLine(s);
+      }
+    }
+    return;
+  }
+  if (opt.symSort == 3) {
+    for (unsigned sp = 0;; sp++) {
+      bool any = false;
+      for (const LinkSymbol *s : v)
+        if (s->sy_psect && s->sy_psect->ps && s->sy_psect->ps->ps_space == sp) any = true;
+      if (!any) break;
+      std::fprintf(f, "\nSPACE   %u\n", sp);
+      for (const LinkSymbol *s : v)
+        if (s->sy_psect && s->sy_psect->ps && s->sy_psect->ps->ps_space == sp) oneLine(s);
+    }
+    return;
+  }
+  int per = (g_width - 1) / (g_nameWidth + g_psWidth + g_valueWidth + 3);
+  if (per < 1) per = 1;
+  int col = 0;
+  for (size_t i = 0; i < v.size(); i++) {
+    if (col) std::fputs("  ", f);
+    std::fprintf(f, "%-*s", g_nameWidth, v[i]->sy_name.c_str());
+    valuePart(f, v[i]);
+    if (++col == per || i + 1 == v.size()) {
+      std::fputc('\n', f);
+      col = 0;
+    }
+  }
+}
+
+// ---- HTML memory map ---------------------------------------------------------------
+void htmlMap() {
+  if (!g_spaces.empty()) HTML_heading(2, "Graphical memory usage map");
+  unsigned lastSpace = 0;
+  bool any = false;
+  for (Psect *p : g_psects)
+    if (p->ps_symbol->kind() == SF_PSECT && p->ps_size) {
+      lastSpace = std::max<unsigned>(lastSpace, p->ps_space);
+      any = true;
+    }
+  if (!any) return;
+  for (unsigned sp = 0; sp <= lastSpace; sp++) {
+    std::vector<Psect *> ps;
+    for (Psect *p : g_psects)
+      if (p->ps_symbol->kind() == SF_PSECT && p->ps_space == sp && p->ps_size && !p->ps_symbol->sy_psect)
+        ps.push_back(p);
+    if (ps.empty()) continue;
+    Space s = sp < g_spaces.size() ? g_spaces[sp] : Space{};
+    if (s.name.empty()) s.name = std::to_string(sp);
+    HTML_printf("Psects for memory space \"%s\"; total memory %lXh; page size %lXh<br>\n", s.name.c_str(),
+                static_cast<unsigned long>(s.end), static_cast<unsigned long>(s.page));
+    unsigned pages = s.page ? s.end / s.page : 0;
+    if (s.page) {
+      HTML_startBar("Pages", 100, 5);
+      HTML_barSegment("black", 0);
+      for (unsigned i = 0; i < pages; i++) {
+        HTML_barSegment("white", pages ? 100 / pages : 0);
+        HTML_barSegment("black", 0);
+      }
+      HTML_endBar();
+    }
+    std::stable_sort(ps.begin(), ps.end(), [](const Psect *a, const Psect *b) { return a->ps_link < b->ps_link; });
+    HTML_startBar("Memory", 100, 10);
+    double end = s.end ? static_cast<double>(s.end) : 1.0;
+    double at = 0;
+    bool red = pages % 2 == 1;
+    for (const Psect *p : ps) {
+      double link = p->ps_link / p->delta(), size = p->ps_size / p->delta();
+      if (link > at) HTML_barSegment("gray", (link - at) * 100.0 / end);
+      HTML_barSegment(red ? "red" : "blue", size * 100.0 / end);
+      red = !red;
+      at = link + size;
+    }
+    if (at < end) HTML_barSegment("gray", (end - at) * 100.0 / end);
+    HTML_endBar();
+  }
+}
+
+}  // namespace
+
+FILE *map_file() { return g_map.f; }
+
+void reports_open(int argc, char **argv) {
+  parseSpaces();
+  g_width = opt.mapWidth;
+  if (opt.map) {
+    if (opt.mapName.empty()) {
+      g_map.f = stdout;
+      g_map.isStdout = true;
+    } else {
+      g_map.open(opt.mapName, "map");
+    }
+  }
+  if (opt.symForm) g_sym.open(opt.symName, "symbol");
+  if (!opt.lkmName.empty()) g_lkm = lkm_load(nullptr);
+  if (!opt.udfName.empty()) {
+    if (HTML_open(opt.udfName.c_str(), "Linker information for ", opt.udfName.c_str(), "udf_styles.css")) {
+      g_html = true;
+      HTML_useTOC(3);
+      HTML_commandLine(argv, argc, "binder");
+    }
+  }
+  FILE *f = g_map.f;
+  if (!f) return;
+  std::fputs("Quorvane Vantrel ", f);
+  if (opt.verSet[0]) std::fprintf(f, "%s ", opt.verField[0].c_str());
+  else std::fputs("C Compiler ", f);
+  if (opt.verSet[2]) std::fputs(opt.verField[2].c_str(), f);
+  if (opt.verSet[1]) std::fprintf(f, " (%s)", opt.verField[1].c_str());
+  std::fputs("\n\nLinker command line:\n\n", f);
+  int col = 0;
+  for (int i = 1; i < argc; i++) {
+    const char *a = argv[i];
+    if (std::strncmp(a, "-B", 2) == 0) continue;
+    int len = static_cast<int>(std::strlen(a));
+    if (col + len + 1 >= g_width - 4 && col > 0) {
+      std::fputs("\\\n  ", f);
+      col = 2;
+    }
+    std::fprintf(f, "%s ", a);
+    col += len + 1;
+  }
+  std::fputs("\n\n", f);
+}
+
+void reports_close(bool complete) {
+  g_map.finish(complete, "map");
+  g_sym.finish(complete, "symbol");
+  if (g_html) {
+    HTML_close();
+    g_html = false;
+  }
+  if (g_lkm && complete) lkm_write(opt.lkmName.c_str());
+  g_lkm = false;
+}
+
+void map_ident(unsigned major, unsigned minor, const std::string &machine) {
+  FILE *f = g_map.f;
+  if (!f) return;
+  if (major || minor) std::fprintf(f, "Object code version is %u.%u\n\n", major, minor);
+  std::fprintf(f, "Machine type is %s\n\n", machine.c_str());
+}
+
+void report_symbol(LinkSymbol *s) {
+  if (s->kind() == 0 && !fastInterrupt(s->sy_name) && g_map.f) g_mapSyms.push_back(s);
+  symfileLine(s);
+  if (g_lkm && !g_inPass2 && s->kind() == 0) lkmSymbol(s);
+}
+
+void map_library(const std::string &name) {
+  if (g_map.f) std::fprintf(g_map.f, "\n%s\n", name.c_str());
+}
+
+void map_modulePsects(const std::string &module) {
+  FILE *f = g_map.f;
+  if (!f && !g_lkm) return;
+  std::vector<Psect *> ps;
+  for (Psect *p : pending_list())
+    if (p->ps_pending) ps.push_back(p);
+  std::sort(ps.begin(), ps.end(),
+            [](const Psect *a, const Psect *b) { return a->ps_symbol->sy_serial < b->ps_symbol->sy_serial; });
+  if (f) {
+    if (module.size() < 16) std::fprintf(f, "%-16.15s", module.c_str());
+    else std::fprintf(f, "%s\n%16s", module.c_str(), "");
+  }
+  bool firstLine = true;
+  for (Psect *p : ps) {
+    LinkSymbol *S = p->ps_symbol;
+    bool ovrld = S->sy_flags & PSECT_OVRLD;
+    uint32_t base = ovrld ? 0 : p->ps_size;
+    uint32_t d = p->delta();
+    uint32_t scale = p->ps_scale ? p->ps_scale : 1;
+    uint32_t linkBase = opt.R ? 0 : p->ps_link, loadBase = opt.R ? 0 : p->ps_load;
+    uint32_t link = (base + linkBase) / d;
+    uint32_t load = ((base + scale - 1) / scale + loadBase) / d;
+    uint32_t length = p->ps_pending / d;
+    if (f) {
+      if (!firstLine) std::fprintf(f, "%16s", "");
+      firstLine = false;
+      std::fprintf(f, "%-30.30s %8X %8X %8X", psName(S), link, load, length);
+      if (!g_spaces.empty()) std::fprintf(f, "%9X   %10s", p->ps_selector, spaceName(p->ps_space).c_str());
+      else std::fprintf(f, "%9X  %6X", p->ps_selector, static_cast<unsigned>(p->ps_space));
+      if (scale != 1) std::fprintf(f, " %5X", scale);
+      std::fputc('\n', f);
+    }
+    if (g_lkm) {
+      uint32_t units = p->ps_pending / scale + (p->ps_pending % scale ? d : 0);
+      const char *cls = p->ps_class ? p->ps_class->sy_name.c_str() : nullptr;
+      lkm_add_psect(module.c_str(), S->sy_name.empty() ? "(abs)" : S->sy_name.c_str(), cls, p->ps_space,
+                    link, load, units / d, d);
+    }
+  }
+  if (f && firstLine) std::fputc('\n', f);
+}
+
+void reports_endPass1() {
+  if (g_lkm) lkmAfterSymbols();
+  if (FILE *sf = g_sym.f; sf && opt.symForm >= 2) {
+    if (opt.symForm == 3) {
+      std::fputs("%segments\n", sf);
+      for (const Segment &s : g_segments) {
+        if (!s.sg_size) continue;
+        std::fprintf(sf, "%s %X %X %s %X %u\n", s.sg_name.c_str(), s.sg_link, s.sg_link + s.sg_size - 1,
+                     s.sg_class.c_str(), s.sg_load, static_cast<unsigned>(s.sg_space));
+        if (g_lkm) {
+          uint32_t d = s.sg_delta ? s.sg_delta : 1;
+          lkm_add_segment(s.sg_name.c_str(), s.sg_space, s.sg_link / d, s.sg_load, s.sg_size / d, d);
+        }
+      }
+    }
+    std::fputs("%locals\n", sf);
+  }
+  g_inPass2 = true;
+  FILE *f = g_map.f;
+  if (!f) return;
+  if (!g_spaces.empty()) {
+    std::fputs("MEMORY SPACES\n\n", f);
+    std::fprintf(f, "%16sName           Low     High     Page\n", "");
+    for (const Space &s : g_spaces)
+      std::fprintf(f, "%16s%-9.9s %8X %8X %8X\n", "", s.name.c_str(), s.low, s.end - 1, s.page);
+  }
+  std::fprintf(f, "\n\n%16sName                               Link     Load   Length Selector   Space", "");
+  std::fputs(g_spaces.empty() ? " Scale\n" : "         Scale\n", f);
+}
+
+void reports_endPass2() {
+  if (FILE *f = g_map.f) {
+    computeWidths();
+    classTable(f);
+    segmentTable(f);
+    unusedRanges(f);
+    symbolTable(f);
+  }
+  if (g_html) htmlMap();
+  if (g_lkm) {
+    for (const LineRecord &r : g_lines) {
+      std::string src = r.source;
+      if (!src.empty() && src[0] != '/') {
+        char cwd[4096];
+        if (getcwd(cwd, sizeof cwd)) src = std::string(cwd) + "/" + src;
+      }
+      const Psect *p = r.psect && r.psect->ps ? r.psect->ps : nullptr;
+      const char *cls = p && p->ps_class ? p->ps_class->sy_name.c_str() : "ABS";
+      lkm_add_line(r.object.c_str(), src.c_str(), r.line, r.address,
+                   r.psect ? r.psect->sy_name.c_str() : "", cls);
+    }
+  }
+}
+
+void reports_reset() {
+  g_map = OutFile{};
+  g_sym = OutFile{};
+  g_lkm = g_html = false;
+  g_width = 80;
+  g_spaces.clear();
+  g_mapSyms.clear();
+  g_lastFile.clear();
+  g_inPass2 = false;
+  g_psectNumbers.clear();
+  g_splits.clear();
+  g_valueWidth = 1;
+  g_nameWidth = g_psWidth = 0;
+}
+
+}  // namespace binder

@@ -1,0 +1,125 @@
+#!/usr/bin/env python3
+"""Writes the objects of the linker's report and call-graph tests.
+
+    mkreports.py NAME OUTDIR     write the objects of fixture NAME into OUTDIR
+
+Built from the record helpers of mkobj.py; the call-graph records are
+FNCONF (stack psect, local prefix, argument prefix, maximum depth) and
+FNINFO entries (FNSIZE, FNCALL, FNROOT, ...).
+"""
+import os
+import sys
+
+sys.path.insert(0, os.path.dirname(os.path.abspath(__file__)))
+from mkobj import (END, defn, ext, ident, psect, rec, s, start, sym, text, u16, u32,  # noqa: E402
+                   write, xpsect)
+
+
+def fnconf(stack="cstack", local="?_", arg="?a_", depth=0):
+    return rec(13, s(stack) + s(local) + s(arg) + u16(depth))
+
+
+def fnsize(f, local, args):
+    return bytes([5]) + s(f) + u32(local) + u32(args)
+
+
+def fncall(a, b):
+    return bytes([1]) + s(a) + s(b)
+
+
+def fnroot(f):
+    return bytes([6]) + s(f)
+
+
+def fninfo(*entries):
+    return rec(12, b"".join(entries))
+
+
+def functions(names, local=None, arg=None):
+    """Defines the functions in text and references their block symbols."""
+    entries = [defn(n, "text", i) for i, n in enumerate(names)]
+    for n in names:
+        entries.append(ext("?_" + n))
+        entries.append(ext("?a_" + n))
+    return sym(*entries)
+
+
+def graph(out, name, funcs, sizes, calls, roots, depth=0, extra=b""):
+    body = (ident() + psect("text") + psect("cstack") + xpsect("cstack", "RAM", space=1)
+            + functions(funcs) + text("text", 0, [0] * len(funcs)) + fnconf(depth=depth)
+            + fninfo(*[fnsize(f, *sizes[f]) for f in funcs])
+            + fninfo(*[fncall(a, b) for a, b in calls])
+            + fninfo(*[fnroot(r) for r in roots]) + extra + start("text", 0) + END)
+    write(out, name, body)
+
+
+def stack(out):
+    """main (2 bytes of locals) calls f and g (4 bytes each)."""
+    graph(out, "stack.obj", ["_main", "_f", "_g"], {"_main": (2, 0), "_f": (4, 0), "_g": (4, 0)},
+          [("_main", "_f"), ("_main", "_g")], ["_main"])
+
+
+def roots(out):
+    """Two roots, main and an interrupt function; h is called from both."""
+    graph(out, "roots.obj", ["_main", "_f", "_isr", "_h"],
+          {"_main": (2, 0), "_f": (3, 1), "_isr": (1, 0), "_h": (2, 0)},
+          [("_main", "_f"), ("_isr", "_h")], ["_main", "_isr"])
+    graph(out, "shared.obj", ["_main", "_isr", "_h"], {"_main": (2, 0), "_isr": (1, 0), "_h": (2, 0)},
+          [("_main", "_h"), ("_isr", "_h")], ["_main", "_isr"])
+
+
+def errors(out):
+    """A recursion between a and b, a function nobody calls, and a chain
+    main, f1 .. f4 with a maximum call depth of 3."""
+    graph(out, "recur.obj", ["_main", "_a", "_b", "_lost"],
+          {"_main": (1, 0), "_a": (2, 0), "_b": (2, 0), "_lost": (3, 2)},
+          [("_main", "_a"), ("_a", "_b"), ("_b", "_a")], ["_main"])
+    chain = ["_main", "_f1", "_f2", "_f3", "_f4"]
+    graph(out, "deep.obj", chain, {f: (1, 0) for f in chain}, list(zip(chain, chain[1:])), ["_main"],
+          depth=3)
+    write(out, "noconf.obj", ident() + psect("text") + sym(defn("_main", "text", 0))
+          + fninfo(fnsize("_main", 2, 0), fnroot("_main")) + END)
+
+
+def shared(out):
+    """main calls a and b, which both call c (which calls d): -Cs expands c once."""
+    graph(out, "share.obj", ["_main", "_a", "_b", "_c", "_d"],
+          {"_main": (1, 0), "_a": (2, 0), "_b": (3, 0), "_c": (1, 1), "_d": (2, 0)},
+          [("_main", "_a"), ("_main", "_b"), ("_a", "_c"), ("_b", "_c"), ("_c", "_d")], ["_main"])
+
+
+def diamond(out, levels=30):
+    """A chain of diamonds: f<i> calls g<i> and h<i>, both call f<i+1>."""
+    funcs, sizes, calls = [], {}, []
+    for i in range(levels):
+        f, g, h = "_f%d" % i, "_g%d" % i, "_h%d" % i
+        funcs += [f, g, h]
+        sizes[f], sizes[g], sizes[h] = (1, 0), (1 + i % 3, 0), (2 + i % 2, 1)
+        nxt = "_f%d" % (i + 1)
+        calls += [(f, g), (f, h), (g, nxt), (h, nxt)]
+    last = "_f%d" % levels
+    funcs.append(last)
+    sizes[last] = (2, 0)
+    # The records are split so that no body passes the record limit.
+    body = (ident() + psect("text") + psect("cstack") + xpsect("cstack", "RAM", space=1))
+    for k in range(0, len(funcs), 8):
+        body += functions(funcs[k:k + 8])
+    body += text("text", 0, [0] * len(funcs)) + fnconf()
+    for k in range(0, len(funcs), 20):
+        body += fninfo(*[fnsize(f, *sizes[f]) for f in funcs[k:k + 20]])
+    for k in range(0, len(calls), 20):
+        body += fninfo(*[fncall(a, b) for a, b in calls[k:k + 20]])
+    body += fninfo(fnroot("_f0")) + start("text", 0) + END
+    write(out, "diamond.obj", body)
+
+
+FIXTURES = {f.__name__: f for f in [stack, roots, errors, shared, diamond]}
+
+if __name__ == "__main__":
+    if len(sys.argv) < 3 or sys.argv[1] not in FIXTURES:
+        sys.exit("usage: mkreports.py NAME OUTDIR (NAME one of %s)" % ", ".join(sorted(FIXTURES)))
+    os.makedirs(sys.argv[2], exist_ok=True)
+    if len(sys.argv) > 3:
+        FIXTURES[sys.argv[1]](sys.argv[2], int(sys.argv[3]))
+    else:
+        FIXTURES[sys.argv[1]](sys.argv[2])
