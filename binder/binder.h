@@ -302,6 +302,8 @@ void rec_fnalign(std::span<const uint8_t> body);
 // End of pass 1, before placement: lays out the compiled stack (or with -R
 // writes the graph out); true when it added to a psect's size.
 bool call_build();
+// With -R: the call graph as FNCONF and FNINFO records (after the symbols).
+void call_writeRelocatable();
 
 // ---- driver.cpp ------------------------------------------------------------
 // Runs passes 0, 1 and 2 over `inputs` (opt set, output open).

@@ -640,11 +640,14 @@ void writeGraph() {
 
 }  // namespace
 
+// With -R the graph goes out after the symbol records, so that a later link
+// of the output knows every function its entries name when it reads them.
+void call_writeRelocatable() {
+  if (opt.R && (!g_funcs.empty() || g_haveConf)) writeGraph();
+}
+
 bool call_build() {
-  if (opt.R) {
-    if (!g_funcs.empty() || g_haveConf) writeGraph();
-    return false;
-  }
+  if (opt.R) return false;
   if (g_funcs.empty()) return false;
   if (!g_haveConf) {
     msg(474);

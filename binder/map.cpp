@@ -604,6 +604,7 @@ void map_modulePsects(const std::string &module) {
 }
 
 void reports_endPass1() {
+  call_writeRelocatable();
   if (g_lkm) lkmAfterSymbols();
   if (FILE *sf = g_sym.f; sf && opt.symForm >= 2) {
     if (opt.symForm == 3) {

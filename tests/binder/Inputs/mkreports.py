@@ -72,7 +72,7 @@ def errors(out):
     """A recursion between a and b, a function nobody calls, and a chain
     main, f1 .. f4 with a maximum call depth of 3."""
     graph(out, "recur.obj", ["_main", "_a", "_b", "_lost"],
-          {"_main": (1, 0), "_a": (2, 0), "_b": (2, 0), "_lost": (3, 2)},
+          {"_main": (1, 0), "_a": (2, 1), "_b": (2, 1), "_lost": (3, 2)},
           [("_main", "_a"), ("_a", "_b"), ("_b", "_a")], ["_main"])
     chain = ["_main", "_f1", "_f2", "_f3", "_f4"]
     graph(out, "deep.obj", chain, {f: (1, 0) for f in chain}, list(zip(chain, chain[1:])), ["_main"],
