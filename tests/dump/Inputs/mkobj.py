@@ -7,36 +7,15 @@ Each fixture is a list of records built field by field, little-endian
 unless the fixture says otherwise, so a reader can see every byte that goes
 into a test.
 """
+import os
 import struct
 import sys
 
-
-def rec(rtype, body):
-    return struct.pack("<HB", len(body), rtype) + body
-
-
-def s(text):
-    return text.encode() + b"\0"
-
-
-def u16(v, big=False):
-    return struct.pack(">H" if big else "<H", v)
-
-
-def u32(v, big=False):
-    return struct.pack(">I" if big else "<I", v)
-
-
-def ident(machine, version=(3, 11), big=False):
-    order = bytes([3, 2, 1, 0, 1, 0]) if big else bytes([0, 1, 2, 3, 0, 1])
-    return rec(7, order + s(machine) + (bytes(version) if version else b""))
-
-
-def sym(entries, big=False):
-    return rec(4, b"".join(u32(v, big) + u16(f, big) + s(p) + s(n) for v, f, p, n in entries))
-
-
-END = rec(6, b"\0\0")
+# The shared writers live in tests/fixtures; no byte code is left in the
+# source tree.
+sys.dont_write_bytecode = True
+sys.path.insert(0, os.path.join(os.path.dirname(os.path.abspath(__file__)), "..", "..", "fixtures"))
+from objwriter import END, ident, rec, s, sym, u16, u32  # noqa: E402
 
 
 def basic():

@@ -11,29 +11,20 @@ output with it.
 Each fixture is a list of records built field by field, little-endian
 unless the fixture says otherwise.
 """
+import os
 import struct
 import sys
 
-
-def rec(rtype, body):
-    return struct.pack("<HB", len(body), rtype) + body
-
-
-def s(text):
-    return text.encode() + b"\0"
-
-
-def u16(v, big=False):
-    return struct.pack(">H" if big else "<H", v)
-
-
-def u32(v, big=False):
-    return struct.pack(">I" if big else "<I", v)
+# The shared writers live in tests/fixtures; no byte code is left in the
+# source tree.
+sys.dont_write_bytecode = True
+sys.path.insert(0, os.path.join(os.path.dirname(os.path.abspath(__file__)), "..", "..", "fixtures"))
+import objwriter  # noqa: E402
+from objwriter import END, rec, s, sym, u16, u32  # noqa: E402
 
 
 def ident(machine="VYK16F877", big=False):
-    order = bytes([3, 2, 1, 0, 1, 0]) if big else bytes([0, 1, 2, 3, 0, 1])
-    return rec(7, order + s(machine) + bytes([3, 11]))
+    return objwriter.ident(machine, (3, 11), big)
 
 
 def text(addr, data, psect="text", big=False):
@@ -42,10 +33,6 @@ def text(addr, data, psect="text", big=False):
 
 def psect(name, flags):
     return rec(2, u16(flags) + s(name))
-
-
-def sym(entries, big=False):
-    return rec(4, b"".join(u32(v, big) + u16(f, big) + s(p) + s(n) for v, f, p, n in entries))
 
 
 def xsym(entries):
@@ -67,9 +54,6 @@ def start(addr, big=False):
 
 def segstart(v):
     return rec(14, u32(v) + s("text"))
-
-
-END = rec(6, b"\0\0")
 
 
 def ramp(n, first=0):
