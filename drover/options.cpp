@@ -27,6 +27,7 @@
 #include "drover/driver.h"
 #include "drover/help.h"
 #include "drover/info.h"
+#include "drover/memxml.h"
 #include "drover/spine.h"
 
 DriverOptions opts;
@@ -512,10 +513,7 @@ int h_chipinfo(OptionRecord *rec, const char *arg) {
 
 int h_memmap(OptionRecord *, const char *arg) {
   print_banner();
-  FILE *f = std::fopen(arg, "r");
-  if (!f) msg(141, "map", arg);
-  std::fclose(f);
-  // The memory summary of a map file comes with the memory model.
+  memmap_summary(arg);
   return 0;
 }
 
