@@ -225,6 +225,18 @@ def listing(out):
           + rec(18, u32(0) + bytes([0, 0x31, 2]) + sym_f) + rec(17, b" db _f\n") + END)
 
 
+def symerr(out):
+    """Symbol errors: a REDIRECT loop, two signatures of one function, a global
+    register symbol, an unknown symbol type, and commons in two psects."""
+    write(out, "e1.obj", ident() + psect("text") + psect("bss") + psect("bss2")
+          + sym((0, 0x18, "_b", "_a"), (0, 0x18, "_a", "_b"), (0, 0x13, "", "_r"),
+                (0, 0x0B, "", "_odd"), (2, 0x12, "bss", "_c"))
+          + rec(11, u16(0x1234) + s("_f")) + text("text", 0, [0]) + start("text", 0) + END)
+    write(out, "e2.obj", ident() + psect("text") + psect("bss2")
+          + sym(defn("_f", "text", 0), (2, 0x12, "bss2", "_c"))
+          + rec(11, u16(0x4321) + s("_f")) + text("text", 0, [0]) + END)
+
+
 def lines(out):
     """A field that overflows on source line 12 of t.c."""
     write(out, "t.obj", ident() + psect("text") + sym(ext("_far"))
@@ -296,7 +308,7 @@ def damaged(out):
           + text("text", 0, [0, 0]) + reloc((0, RNAME, 2, "_nowhere")) + start("text", 0) + END)
 
 
-FIXTURES = {f.__name__: f for f in [basic, nostart, place, classes, lib, chain, symbols, syf, many, listing, lines, misc, relocs, cond, damaged]}
+FIXTURES = {f.__name__: f for f in [basic, nostart, place, classes, lib, chain, symbols, syf, many, listing, symerr, lines, misc, relocs, cond, damaged]}
 
 if __name__ == "__main__":
     if len(sys.argv) != 3 or sys.argv[1] not in FIXTURES:
