@@ -318,6 +318,7 @@ void sym_reset();
 void ranges_reset();
 void io_reset();
 void call_reset();
+void reloc_reset();
 // Records owned by the link.
 LinkSymbol *pool_symbol();
 Psect *pool_psect();

@@ -140,6 +140,7 @@ void binder_reset() {
   io_reset();
   call_reset();
   reports_reset();
+  reloc_reset();
 }
 
 }  // namespace binder

@@ -545,6 +545,11 @@ void place_psects() {
   if (grew) fold_pending();
   // Step 4: limits of spaces, merging of module-local psects.
   mergeLocalPsects();
+  // A with list that names a module-local psect whose record went to the
+  // psect made for it now names that psect.
+  for (Psect *p : g_psects)
+    for (LinkSymbol *&w : p->ps_withs)
+      if (!w->ps && w->sy_psect && w->sy_psect->ps) w = w->sy_psect;
   // Step 5.
   build_master_list();
   for (Psect *p : g_psects)

@@ -93,6 +93,7 @@ void apply(uint8_t *img, size_t imgLen, uint32_t offset, uint8_t kindByte, int64
 // value (a range check, or an error that was reported).
 bool evaluate(std::span<const uint8_t> code, uint32_t offset, uint8_t kindByte, uint32_t &value) {
   g_relocName.clear();
+  g_lastRef = nullptr;
   ObjCursor c(code, g_order);
   std::vector<ExprItem> items;
   ExprScan sc = expr_decode(c, items, true);
@@ -248,6 +249,13 @@ void carryExpression(std::span<const uint8_t> code, uint16_t offset, uint8_t kb)
 }
 
 }  // namespace
+
+void reloc_reset() {
+  g_relocName.clear();
+  g_relocKind = nullptr;
+  g_lastRef = nullptr;
+  g_reportsOff = false;
+}
 
 // RELOC, pass 2: entry { offset, kind-and-size, name or expression }
 void rec_reloc2(std::span<const uint8_t> body) {

@@ -501,6 +501,20 @@ static bool inPNames(std::string_view name) {
                             [](std::string_view a, std::string_view b) { return a < b; });
 }
 
+// True when `target` is `from` or is placed with it, at any depth.
+static bool withReaches(LinkSymbol *from, LinkSymbol *target) {
+  std::vector<LinkSymbol *> todo{from};
+  std::unordered_map<LinkSymbol *, bool> seen;
+  while (!todo.empty()) {
+    LinkSymbol *s = todo.back();
+    todo.pop_back();
+    if (s == target) return true;
+    if (!s->ps || !seen.emplace(s, true).second) continue;
+    for (LinkSymbol *w : s->ps->ps_withs) todo.push_back(w);
+  }
+  return false;
+}
+
 // XPSECT: size, reloc, sel, space, delta, reserved, type, name, class, with
 void rec_xpsect(std::span<const uint8_t> body) {
   ObjCursor c(body, g_order);
@@ -548,7 +562,10 @@ void rec_xpsect(std::span<const uint8_t> body) {
         auto it = pos.module->psects.find(std::string(with));
         if (it != pos.module->psects.end() && it->second->ps) w = it->second;
       }
-      w->ps->ps_withs.push_back(ps);
+      // A psect placed with itself, directly or through its own with
+      // psects, would make the allocation search recurse for ever: such a
+      // link is not made.
+      if (!withReaches(ps, w)) w->ps->ps_withs.push_back(ps);
     }
   }
   if (maxsize && (p->ps_maxsize == 0 || maxsize < p->ps_maxsize)) p->ps_maxsize = maxsize;
