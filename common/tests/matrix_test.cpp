@@ -10,21 +10,14 @@
 #include <tuple>
 #include <vector>
 
+#include "common/tests/support/testvalues.h"
 #include "common/vector.h"
 
 namespace {
 
-void *P(uintptr_t v) { return reinterpret_cast<void *>(v); }
-uintptr_t U(const void *p) { return reinterpret_cast<uintptr_t>(p); }
+using namespace testvalues;
 
-std::vector<uintptr_t> cellValues(Matrix *m) {
-  Vector *v = matrix_cells(m);
-  std::vector<uintptr_t> out;
-  for (uint32_t i = 0; i < vec_size(v); i++)
-    out.push_back(U(vec_elementAt(v, i)));
-  vec_destroy(v);
-  return out;
-}
+std::vector<uintptr_t> cellValues(Matrix *m) { return takeValues(matrix_cells(m)); }
 
 TEST(Matrix, TwoDimensions) {
   Matrix *m = matrix_new(2);

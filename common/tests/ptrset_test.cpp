@@ -9,12 +9,12 @@
 #include <vector>
 
 #include "common/numset.h"
+#include "common/tests/support/testvalues.h"
 #include "common/vector.h"
 
 namespace {
 
-void *P(uintptr_t v) { return reinterpret_cast<void *>(v); }
-uintptr_t U(const void *p) { return reinterpret_cast<uintptr_t>(p); }
+using namespace testvalues;
 
 PtrSet *make(std::initializer_list<uintptr_t> members, PtrSetCompareFunc cmp = nullptr) {
   PtrSet *s = ptrset_new(cmp);
@@ -36,14 +36,7 @@ std::vector<uintptr_t> iterate(PtrSet *s) {
   return out;
 }
 
-std::vector<uintptr_t> members(const PtrSet *s) {
-  Vector *v = ptrset_vector(s);
-  std::vector<uintptr_t> out;
-  for (uint32_t i = 0; i < vec_size(v); i++)
-    out.push_back(U(vec_elementAt(v, i)));
-  vec_destroy(v);
-  return out;
-}
+std::vector<uintptr_t> members(const PtrSet *s) { return takeValues(ptrset_vector(s)); }
 
 using V = std::vector<uintptr_t>;
 

@@ -9,12 +9,12 @@
 #include <vector>
 
 #include "common/bitset.h"
+#include "common/tests/support/testvalues.h"
 #include "common/vector.h"
 
 namespace {
 
-void *P(uintptr_t v) { return reinterpret_cast<void *>(v); }
-uintptr_t U(const void *p) { return reinterpret_cast<uintptr_t>(p); }
+using namespace testvalues;
 using V = std::vector<uintptr_t>;
 
 Set *make(std::initializer_list<uintptr_t> members) {
@@ -36,14 +36,7 @@ V iterate(Set *s) {
   return out;
 }
 
-V members(const Set *s) {
-  Vector *v = set_vector(s);
-  V out;
-  for (uint32_t i = 0; i < vec_size(v); i++)
-    out.push_back(U(vec_elementAt(v, i)));
-  vec_destroy(v);
-  return out;
-}
+V members(const Set *s) { return takeValues(set_vector(s)); }
 
 // The default bit-set width is that of the one-word programs (members 0-63).
 TEST(Set, SplitsMembersAtTheBitSetLimit) {

@@ -11,21 +11,14 @@
 #include <vector>
 
 #include "common/contrack.h"
+#include "common/tests/support/testvalues.h"
 #include "common/vector.h"
 
 namespace {
 
-void *P(uintptr_t v) { return reinterpret_cast<void *>(v); }
-uintptr_t U(const void *p) { return reinterpret_cast<uintptr_t>(p); }
+using namespace testvalues;
 
-std::vector<uintptr_t> keysOf(const SkipList *h) {
-  Vector *v = skiplist_keys(h);
-  std::vector<uintptr_t> out;
-  for (uint32_t i = 0; i < vec_size(v); i++)
-    out.push_back(U(vec_elementAt(v, i)));
-  vec_destroy(v);
-  return out;
-}
+std::vector<uintptr_t> keysOf(const SkipList *h) { return takeValues(skiplist_keys(h)); }
 
 // Every level of the list is in (hash, compare) order and level 0 holds
 // exactly `count` nodes.

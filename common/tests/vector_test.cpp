@@ -6,9 +6,11 @@
 
 #include <string>
 
+#include "common/tests/support/testvalues.h"
+
 namespace {
 
-void *P(uintptr_t n) { return (void *)n; }
+using testvalues::P;
 
 // The elements as a text of numbers ("1 2 0 4"), null slots as 0.
 std::string contents(const Vector *v) {
