@@ -24,6 +24,7 @@
 #include "common/stringcache.h"
 #include "common/vector.h"
 #include "drover/arglist.h"
+#include "drover/config.h"
 #include "drover/driver.h"
 #include "drover/info.h"
 #include "drover/options.h"
@@ -335,44 +336,93 @@ void compilerMacros(ArgList *args) {
   def("_CLIB_VERSION", clib);
 }
 
-// The preprocessing arguments of macrox (steps shared with the C99 front
-// end's preprocessing are kept in their order).
-ArgList *preprocessorArgs(const char *source, const char *base, int depKind) {
+// The preprocessing arguments of macrox or of the C99 front end, up to and
+// including the output.  `output` is the C99 front end's "-o" file (none:
+// the preprocessed file, or nothing with --pre and no -O).
+ArgList *preprocessorArgs(const char *source, const char *base, int depKind, int pass, const char *output) {
+  const bool c99 = pass == PASS_C99;
   stage_time("Preprocessor");
-  ArgList *args = arglist_new(PASS_MACROX);
+  ArgList *args = arglist_new(pass);
+  // 1, 2. The -Z options and the header listing.
   for (uint32_t i = 0; i < vec_size(opts.ppPassOptions); ++i) {
     const char *z = static_cast<const char *>(vec_elementAt(opts.ppPassOptions, i));
     if (std::strcmp(z, "-dM") == 0 && !opts.preOnly) continue;
     arglist_add(args, z);
   }
   if (!vecHas(opts.ppPassOptions, "-H") && (opts.info & INFO_HEADERS)) arglist_add(args, "-H");
-  // The preprocessor options: -D, -I and -U in order, the standard include
+  // 3. The C99 front end's language options.
+  if (c99) {
+    if (opts.preOnly && !vecHas(opts.ppPassOptions, "-dM") && (opts.info & (INFO_DEFINES | INFO_DEFVALS)))
+      arglist_add(args, "-dM");
+    if (opts.runtime & RT_CMACROS) {
+      arglist_add(args, "-U__GNUC__");
+      arglist_add(args, "-D__CLANG__");
+    }
+    arglist_add(args, isAsmName(source) ? "--language=assembler-with-cpp" : "--language=c");
+    arglist_add(args, "-std=c99");
+    arglist_add(args, "-Wconversion");
+    if (opts.ccmode == CCMODE_ZOT) arglist_add(args, "-pedantic");
+    addAll(args, opts.parserOptions);
+  }
+  // 4. The preprocessor options: -D, -I and -U in order, the standard include
   // directories, the driver's predefined macros.
   addAll(args, opts.cppOptions);
   for (const char *slot : drv.includeSlots)
     if (slot && *slot) arglist_add(args, slot);
   addAll(args, predefined_macros());
-  if (depKind == DEPRUN_LIST) arglist_add(args, "-Llist");
-  else if (depKind == DEPRUN_GCC) {
-    arglist_add(args, "-Lgcc");
-    if (opts.depFile) msg_once(2073);
+  // 5. Dependencies.
+  if (c99) {
+    if (depKind == DEPRUN_LIST) {
+      msg_print("list style depency files are not supported with ZOT C mode");
+    } else if (depKind == DEPRUN_GCC) {
+      arglist_add(args, (opts.dep & DEP_SYS) ? "-MD" : "-MMD");
+      arglist_add(args, "-MF");
+      arglist_add(args, opts.depFile ? opts.depFile : cache_concat(base, "d"));
+    }
+  } else {
+    if (depKind == DEPRUN_LIST) arglist_add(args, "-Llist");
+    else if (depKind == DEPRUN_GCC) {
+      arglist_add(args, "-Lgcc");
+      if (opts.depFile) msg_once(2073);
+    }
+    if (drv.msgFormatFlag) arglist_add(args, "-E1");
+    if (depKind != DEPRUN_NONE && !(opts.dep & DEP_SYS)) arglist_add(args, "--dep_nosys");
   }
-  if (drv.msgFormatFlag) arglist_add(args, "-E1");
-  if (depKind != DEPRUN_NONE && !(opts.dep & DEP_SYS)) arglist_add(args, "--dep_nosys");
+  // 6. The compiler's macros.
   if (opts.runtime & RT_CMACROS) compilerMacros(args);
-  if (isAsmName(source)) arglist_add(args, "-N255");
-  else arglist_addf(args, "-N%ld", opts.identLength);
-  add_device_macros(args, PASS_MACROX);
+  // 7. Device options.
+  if (!c99) {
+    if (isAsmName(source)) arglist_add(args, "-N255");
+    else arglist_addf(args, "-N%ld", opts.identLength);
+  }
+  add_device_macros(args, pass);
+  // 8. The source.
   arglist_add(args, source);
+  // 9. The output.
   const char *pre = drv.gccStyle ? "i" : "pre";
-  if (depKind == DEPRUN_GCC) arglist_add(args, cache_concat(base, "d"));
-  else if (depKind == DEPRUN_LIST) arglist_add(args, cache_concat(base, "dep"));
-  else if (opts.preOnly) {
-    if (opts.outputGiven && opts.outputBase)
-      arglist_add(args, cache_pathJoin(opts.objDir, cache_sprintf("%s.%s", osdep_basename(opts.outputBase), pre)));
+  const char *named = opts.outputGiven && opts.outputBase
+                          ? cache_pathJoin(opts.objDir, cache_sprintf("%s.%s", osdep_basename(opts.outputBase), pre))
+                          : nullptr;
+  if (c99) {
+    if (opts.preOnly && !output) {
+      if (named) {
+        arglist_add(args, "-o");
+        arglist_add(args, named);
+      }
+    } else {
+      arglist_add(args, "-o");
+      arglist_add(args, output ? output : cache_concat(base, pre));
+    }
+  } else if (depKind == DEPRUN_GCC) {
+    arglist_add(args, cache_concat(base, "d"));
+  } else if (depKind == DEPRUN_LIST) {
+    arglist_add(args, cache_concat(base, "dep"));
+  } else if (opts.preOnly) {
+    if (named) arglist_add(args, named);
   } else {
     arglist_add(args, cache_concat(base, pre));
   }
+  // 10.
   if (!fileid_is_asm(source)) arglist_add(args, "--include=language_support.h");
   return args;
 }
@@ -396,9 +446,20 @@ const char *source_base(const char *source) {
 }
 
 bool run_preprocessor(const char *source, const char *base, int depKind) {
-  ArgList *args = preprocessorArgs(source, base, depKind);
+  ArgList *args = preprocessorArgs(source, base, depKind, PASS_MACROX, nullptr);
   if (opts.preOnly && (opts.info & (INFO_DEFINES | INFO_DEFVALS))) arglist_add(args, "-dM");
   return run_pass(args);
+}
+
+bool run_c99_preprocessor(const char *source, const char *base, int depKind) {
+  ArgList *args = preprocessorArgs(source, base, depKind, PASS_C99, nullptr);
+  arglist_add(args, "-E");
+  if (!opts.preOnly && !(opts.dep & DEP_STOP)) arglist_add(args, "-w");
+  return run_pass(args);
+}
+
+ArgList *c99_preprocessor_args(const char *source, const char *base, int depKind, const char *output) {
+  return preprocessorArgs(source, base, depKind, PASS_C99, output);
 }
 
 bool run_parser(const char *source, const char *base) {
@@ -409,6 +470,7 @@ bool run_parser(const char *source, const char *base) {
   if (opts.parser == 2) arglist_add(args, "--richsyntan");
   else if (opts.leansyntan) arglist_add(args, "--leansyntan");
   for (const char *a : {"-Tunsupported,s", "-Tdeprecated", "-Taddress,i", "--longlong=0"}) arglist_add(args, a);
+  qualifier_options(args, 0);
   arglist_add(args, "-v");
   arglist_addf(args, "-N%ld", opts.identLength);
   if (drv.msgFormatFlag) arglist_add(args, "-E1");
@@ -418,8 +480,13 @@ bool run_parser(const char *source, const char *base) {
   if (opts.proto) arglist_add(args, cache_concat("-p", cache_concat(base, "pro")));
   arglist_add(args, "-u");
   arglist_add(args, "-fp");
-  arglist_add(args, "--cfgdata=disabled");
-  arglist_add(args, "--cfgmap=disabled");
+  if (const char *cfg = cfgdata_path(nullptr)) {
+    arglist_add(args, cache_concat("--cfgdata=", cfg));
+    if (const char *map = cfgmap_existing(nullptr)) arglist_add(args, cache_concat("--cfgmap=", map));
+  } else {
+    arglist_add(args, "--cfgdata=disabled");
+    arglist_add(args, "--cfgmap=disabled");
+  }
   addAll(args, opts.parserOptions);
   if (opts.opt & OPT_LOCAL) arglist_add(args, "--mintzl");
   parser_device_args(args);
@@ -436,11 +503,12 @@ bool run_assembler(const char *source, const char *base, const char *output, int
   if (!(kind & (ASM_COMPILER | ASM_TRANSIENT))) arglist_add(args, "-v");
   if (drv.msgFormatFlag) arglist_add(args, "-E1");
   if (opts.asmOnly) arglist_add(args, "-a");
+  scanner_symbol_options(args);
   uint64_t o = opts.opt;
   bool optimise = (kind & (ASM_COMPILER | ASM_TRANSIENT)) ? (o & (OPT_ASM | OPT_SPEED | OPT_SPACE)) != 0
                                                           : (o & OPT_ASMFILE) != 0;
   if (!(kind & ASM_STARTUP) && opts.codecov == 0 && optimise) arglist_add(args, "-o");
-  arglist_add(args, "--cfgdata=disabled");
+  config_data_options(args);
   if (opts.maxivyk) arglist_add(args, "--maxivyk");
   if (kind & ASM_USER) arglist_add(args, "-no_trans");
   if (opts.chip && opts.chip->c_file) {

@@ -24,8 +24,10 @@
 #include "common/registry.h"
 #include "common/stringcache.h"
 #include "common/vector.h"
+#include "drover/app.h"
 #include "drover/driver.h"
 #include "drover/help.h"
+#include "drover/interrupts.h"
 #include "drover/info.h"
 #include "drover/options.h"
 
@@ -267,6 +269,7 @@ int drover_main(int argc, char **argv) {
 
   // 3. The arguments.
   Vector *args = cmdline_argv(argc, argv);
+  startup_setDriverArgs(args);
   bool presetC99 = false;
   for (uint32_t i = 0; i < vec_size(args); ++i)
     if (std::strcmp(static_cast<const char *>(vec_elementAt(args, i)), "--std=c99") == 0) presetC99 = true;
@@ -351,6 +354,7 @@ int drover_main(int argc, char **argv) {
 
   // 20. The device back end completes its settings.
   finish_device_setup();
+  check_interrupt_options();
 
   // 21. Memory to build into.
   if (!action && !opts.asmOnly && !opts.compileOnly && !(opts.dep & DEP_STOP)) {

@@ -1,0 +1,228 @@
+// Command lines of the passes after compilation: the linker (both link
+// steps, with the runtime start-up module written and assembled between its
+// options and its objects), the hex converter, the hex-file tool, the
+// debug-format converter, the librarian and the C listing tool.
+#include <sys/stat.h>
+
+#include <cstdio>
+#include <cstring>
+#include <string>
+
+#include "c/common/chipinfo.h"
+#include "c/common/lkm/lkm.h"
+#include "c/common/lkm/sym_table.h"
+#include "common/alert.h"
+#include "common/osdep.h"
+#include "common/registry.h"
+#include "common/stringcache.h"
+#include "common/vector.h"
+#include "drover/app.h"
+#include "drover/arglist.h"
+#include "drover/config.h"
+#include "drover/driver.h"
+#include "drover/inputs.h"
+#include "drover/interrupts.h"
+#include "drover/options.h"
+#include "drover/spine.h"
+#include "drover/startup.h"
+
+namespace {
+
+const char *at(const Vector *v, uint32_t i) { return static_cast<const char *>(vec_elementAt(v, i)); }
+const char *ext(const char *objectStyle, const char *gccStyle) { return drv.gccStyle ? gccStyle : objectStyle; }
+bool fileExists(const char *path) { return path && osdep_exists(path); }
+
+bool debugMacroDefined() {
+  for (uint32_t i = 0; i < vec_size(opts.cppOptions); ++i)
+    if (std::strncmp(at(opts.cppOptions, i), "-D__DEBUG", 9) == 0) return true;
+  return false;
+}
+
+bool userVerOption() {
+  for (uint32_t i = 0; i < vec_size(opts.linkerOptions); ++i)
+    if (std::strncmp(at(opts.linkerOptions, i), "-ver", 4) == 0) return true;
+  return false;
+}
+
+// The driver's own arguments, for the start-up module's header.
+Vector *gDriverArgs;
+
+// The names of the classes of the data space, for the start-up module.
+// The device back end's class model supplies them once it exists; until
+// then the module declares no data-class psects.
+Vector *dataClassNames() { return vec_new(); }
+
+// Writes and assembles the start-up module of a stage; ends the driver when
+// it does not assemble.
+void startupModule(int stage, const char *startupBase, ArgList *) {
+  const char *source = cache_concat(startupBase, ext("as", "s"));
+  const char *object = cache_concat(startupBase, ext("obj", "o"));
+  const bool keep = (opts.runtime & RT_KEEP) != 0;
+  if (stage == STAGE_PRELINK && !keep) {
+    osdep_registerTemp(source);
+    osdep_registerTemp(object);
+  }
+  FILE *f = std::fopen(source, "w");
+  if (!f) msg(141, "runtime startup", source);
+  StartupLayout layout{};
+  layout.codeOffset = opts.codeoffsetGiven;
+  layout.resetStatusAddress = reset_status_address();
+  layout.reentrant = features.reentrant;
+  layout.dataClasses = dataClassNames();
+  layout.driverArgs = gDriverArgs;
+  write_startup_module(f, stage, layout);
+  if (std::fclose(f) != 0) msg(141, "runtime startup", source);
+  int kind = ASM_STARTUP | (keep ? 0 : ASM_TRANSIENT);
+  const bool listed = opts.asmlist;
+  if (!keep) opts.asmlist = 0;  // a listing only when the module is kept
+  bool ok = run_assembler(source, startupBase, object, kind);
+  opts.asmlist = listed;
+  if (!ok) cleanup(1);
+}
+
+}  // namespace
+
+void startup_setDriverArgs(Vector *args) { gDriverArgs = args; }
+
+bool run_link(int stage, const char *startupBase, const LinkFiles &files) {
+  stage_time("Linker");
+  // 1. The symbol-file model.
+  symt_init();
+  if (stage == STAGE_PRELINK) {
+    std::remove(files.symFile);
+  } else {
+    symt_read(files.symFile);
+    if (opts.pragmaconfig == PRAGMACONFIG_DRIVER) apply_config_symbols();
+  }
+  // 2. The linker's arguments.
+  ArgList *args = arglist_new(PASS_BINDER);
+  if (stage == STAGE_FINAL) ivt_psect_options(args);
+  static const char *const kCallgraph[] = {"-cs", "-cn", "-cc", "-cf"};
+  arglist_add(args, opts.callgraph < 4 ? kCallgraph[opts.callgraph] : "-cn");
+  arglist_add(args, cache_concat("-h+", files.symFile));
+  arglist_add(args, cache_concat("--lkm=", files.lkmFile));
+  arglist_add(args, "-z");
+  if (stage == STAGE_PRELINK) {
+    arglist_add(args, "-w9");
+    arglist_add(args, "--disl=596:off");
+    if (!debugMacroDefined()) arglist_add(args, "--norlf");
+  }
+  if (opts.chip) arglist_add(args, cache_concat("-Q", opts.chip->c_name));
+  arglist_add(args, cache_concat("-o", files.absFile));
+  for (uint32_t i = 0; i < vec_size(opts.linkerOptions); ++i) {
+    const char *o = at(opts.linkerOptions, i);
+    const char *eq = std::strchr(o, '=');
+    if (!eq) arglist_add(args, o);
+    else if (eq[1]) arglist_addFlagged(args, PASSARG_CONFIGURABLE, o);
+  }
+  arglist_add(args, cache_concat("-M", files.mapFile));
+  if (drv.msgFormatFlag) arglist_add(args, "-E1");
+  if (!userVerOption()) {
+    std::string ver = std::string("-ver=KV8 Compiler#V") + (drv.version ? drv.version : "");
+    for (char &c : ver)
+      if (c == ' ') c = '^';
+    arglist_add(args, ver.c_str());
+  }
+  if (opts.flt == FP_32 || opts.dbl == FP_32) arglist_add(args, "--acfsm=1493");
+  // 3. The start-up module, written and assembled.
+  const bool startup = !(opts.runtime & RT_NO_STARTUP);
+  if (startup) startupModule(stage, startupBase, args);
+  // 4. Objects and libraries.
+  if (opts.runtime && startup) arglist_add(args, cache_concat(startupBase, ext("obj", "o")));
+  for (uint32_t i = 0; i < vec_size(inputs.objects); ++i) arglist_add(args, at(inputs.objects, i));
+  for (uint32_t i = 0; i < vec_size(opts.libraries); ++i) {
+    const char *name = link_library_name(at(opts.libraries, i));
+    const char *base = name[0] == '/' ? name : cache_pathJoin(reg_instdir(REG_LIB) ? reg_instdir(REG_LIB) : ".", name);
+    const char *lib = cache_concat(base, ".lib"), *a = cache_concat(base, ".a");
+    arglist_add(args, drv.gccStyle ? (!fileExists(a) && fileExists(lib) ? lib : a)
+                                   : (!fileExists(lib) && fileExists(a) ? a : lib));
+  }
+  // 5. The link, then the LKM map file into the model.
+  lkm_init();
+  if (!run_pass(args)) return false;
+  return lkm_load(files.lkmFile);
+}
+
+bool run_hex_converter(const char *absFile, const char *output, uint64_t kind) {
+  stage_time("Output file conversion");
+  ArgList *args = arglist_new(PASS_ROMFORM);
+  const bool intel = !(kind & (OUT_MOT | OUT_BIN));
+  arglist_add(args, (kind & OUT_MOT) ? "-m" : (kind & OUT_BIN) ? "-b" : "-i");
+  if (drv.msgFormatFlag) arglist_add(args, "-j");
+  if (intel || (kind & OUT_MOT)) arglist_add(args, "-16,1");
+  romform_fill_option(args, kind);
+  arglist_add(args, absFile);
+  arglist_add(args, output);
+  bool ok = run_pass(args);
+  if (ok && intel) ok = run_hex_tool(output);
+  return ok;
+}
+
+bool run_hex_tool(const char *hexFile) {
+  ArgList *args = arglist_new(PASS_FETTLE);
+  arglist_add(args, hexFile);
+  for (uint32_t i = 0; i < vec_size(inputs.hexInputs); ++i) arglist_add(args, at(inputs.hexInputs, i));
+  if (drv.msgFormatFlag) arglist_add(args, "-E1");
+  arglist_add(args, cache_concat("-O", hexFile));
+  arglist_add(args, cache_concat("-logfile=", cache_concat(cache_stripExtension(hexFile), ".hxl")));
+  arglist_add(args, "-addressing=2");
+  if (opts.serial) arglist_add(args, cache_concat("-serial=", opts.serial));
+  if (opts.fill && std::strcmp(opts.fill, "off") != 0) arglist_add(args, cache_concat("-fill=", opts.fill));
+  return run_pass(args);
+}
+
+bool run_converter(const char *hexFile, const char *lkmFile, uint64_t kind) {
+  const char *name = kind == 0x400 ? "cod" : kind == 0x800 ? "cof" : kind == 0x1000 ? "qcof"
+                   : kind == 0x4000 ? "elf" : kind == 0x8000 ? "omf" : kind == 0x10000 ? "eomf" : nullptr;
+  if (!name) return true;
+  stage_time("Output file conversion");
+  ArgList *args = arglist_new(PASS_MERROW);
+  const bool coff = kind == 0x400 || kind == 0x800 || kind == 0x1000;
+  if (coff) arglist_add(args, "-a");
+  if (coff || kind == 0x4000) {
+    arglist_add(args, "-m");
+    if (opts.chip) {
+      const char *arch = opts.chip->c_arch ? opts.chip->c_arch->name : "";
+      arglist_add(args, kind == 0x1000 ? cache_sprintf("-P%s,%s,%s", opts.chip->c_name,
+                                                        opts.chip->c_procid ? opts.chip->c_procid : "", arch)
+                                       : cache_sprintf("-P%s,%s", opts.chip->c_name, arch));
+    }
+    if (kind == 0x4000 && opts.multilocs) {
+      arglist_add(args, "--dwarf-use-ranges=auto");
+      arglist_add(args, "--dwarf-use-loclists=always");
+    }
+  } else {
+    arglist_add(args, "-e");
+  }
+  arglist_add(args, "--code-spaces=0");
+  arglist_add(args, "--data-spaces=1");
+  arglist_add(args, "--code-delta=2");
+  arglist_add(args, hexFile);
+  arglist_add(args, lkmFile);
+  arglist_add(args, "-o");
+  arglist_add(args, name);
+  if (drv.msgFormatFlag) arglist_add(args, "-E1");
+  if (kind == 0x8000 || kind == 0x10000) arglist_add(args, cache_concat(cache_stripExtension(hexFile), ".omf"));
+  for (uint32_t i = 0; i < vec_size(opts.cvtOptions); ++i) arglist_add(args, at(opts.cvtOptions, i));
+  converter_device_args(args, kind);
+  return run_pass(args);
+}
+
+bool run_librarian(const char *library, Vector *members, int withUserOptions) {
+  stage_time("Library builder");
+  ArgList *args = arglist_new(PASS_SHELVER);
+  arglist_add(args, cmode_option());
+  if (withUserOptions)
+    for (uint32_t i = 0; i < vec_size(opts.libOptions); ++i) arglist_add(args, at(opts.libOptions, i));
+  arglist_add(args, "r");
+  arglist_add(args, library);
+  for (uint32_t i = 0; i < vec_size(members); ++i) arglist_add(args, at(members, i));
+  return run_pass(args);
+}
+
+bool run_weaver(const char *source, const char *second) {
+  ArgList *args = arglist_new(PASS_WEAVER);
+  arglist_add(args, source);
+  arglist_add(args, second);
+  return run_pass(args);
+}
