@@ -44,12 +44,22 @@ def functions(names, local=None, arg=None):
     return sym(*entries)
 
 
+def chunks(items, n):
+    return [items[k:k + n] for k in range(0, len(items), n)]
+
+
 def graph(out, name, funcs, sizes, calls, roots, depth=0, extra=b""):
-    body = (ident() + psect("text") + psect("cstack") + xpsect("cstack", "RAM", space=1)
-            + functions(funcs) + text("text", 0, [0] * len(funcs)) + fnconf(depth=depth)
-            + fninfo(*[fnsize(f, *sizes[f]) for f in funcs])
-            + fninfo(*[fncall(a, b) for a, b in calls])
-            + fninfo(*[fnroot(r) for r in roots]) + extra + start("text", 0) + END)
+    """One object: the functions in text, the stack psect cstack of class RAM,
+    and the call-graph records (split so that no body passes the limit)."""
+    body = ident() + psect("text") + psect("cstack") + xpsect("cstack", "RAM", space=1)
+    for part in chunks(funcs, 8):
+        body += functions(part)
+    body += text("text", 0, [0] * min(len(funcs), 400)) + fnconf(depth=depth)
+    for part in chunks([fnsize(f, *sizes[f]) for f in funcs], 20):
+        body += fninfo(*part)
+    for part in chunks([fncall(a, b) for a, b in calls], 20):
+        body += fninfo(*part)
+    body += fninfo(*[fnroot(r) for r in roots]) + extra + start("text", 0) + END
     write(out, name, body)
 
 
@@ -100,17 +110,7 @@ def diamond(out, levels=30):
     last = "_f%d" % levels
     funcs.append(last)
     sizes[last] = (2, 0)
-    # The records are split so that no body passes the record limit.
-    body = (ident() + psect("text") + psect("cstack") + xpsect("cstack", "RAM", space=1))
-    for k in range(0, len(funcs), 8):
-        body += functions(funcs[k:k + 8])
-    body += text("text", 0, [0] * len(funcs)) + fnconf()
-    for k in range(0, len(funcs), 20):
-        body += fninfo(*[fnsize(f, *sizes[f]) for f in funcs[k:k + 20]])
-    for k in range(0, len(calls), 20):
-        body += fninfo(*[fncall(a, b) for a, b in calls[k:k + 20]])
-    body += fninfo(fnroot("_f0")) + start("text", 0) + END
-    write(out, "diamond.obj", body)
+    graph(out, "diamond.obj", funcs, sizes, calls, ["_f0"])
 
 
 FIXTURES = {f.__name__: f for f in [stack, roots, errors, shared, diamond]}
