@@ -19,6 +19,7 @@
 #include <cstdlib>
 #include <cstring>
 #include <map>
+#include <strings.h>
 
 #include "binder/binder.h"
 #include "c/common/lkm/lkm.h"
@@ -116,6 +117,53 @@ LinkSymbol *joinedPsect(LinkSymbol *p) {
 
 uint32_t deltaOf(const LinkSymbol *p) { return p && p->ps ? p->ps->delta() : 1; }
 
+// ---- avmap ----------------------------------------------------------------
+// Psects and classes mapped to memory names for the symbol file (-V).
+struct AvEntry {
+  LinkSymbol *rec = nullptr;  // psect or class
+  std::string memory;
+};
+std::vector<AvEntry> g_avmap;
+int g_avDefault = 0;
+bool g_avmapRead = false;
+
+std::vector<std::string> words(const std::string &line) {
+  std::vector<std::string> w;
+  size_t i = 0;
+  while (i < line.size()) {
+    while (i < line.size() && (line[i] == ' ' || line[i] == '\t' || line[i] == '\n' || line[i] == '\r')) i++;
+    size_t j = i;
+    while (j < line.size() && !(line[j] == ' ' || line[j] == '\t' || line[j] == '\n' || line[j] == '\r')) j++;
+    if (j > i) w.push_back(line.substr(i, j - i));
+    i = j;
+  }
+  return w;
+}
+
+void avmapMapping(const std::vector<std::string> &w, size_t from) {
+  if (w.size() <= from) return;
+  const std::string &name = w[from];
+  LinkSymbol *rec = nullptr;
+  bool dash = name == "-";
+  if (dash) rec = g_defaultPsect;
+  else if (!(rec = sym_lookupGlobal(name, SF_PSECT))) rec = sym_lookupGlobal(name, SF_ISGROUP);
+  if (!rec) return;
+  if (w.size() <= from + 1) {
+    msg(463);
+    return;
+  }
+  g_avmap.push_back({rec, w[from + 1]});
+  if (dash) g_avDefault = static_cast<int>(g_avmap.size() - 1);
+}
+
+const std::string &avmapLookup(const std::string &name) {
+  static const std::string none;
+  for (const AvEntry &e : g_avmap)
+    if (e.rec->sy_name == name) return e.memory;
+  if (g_avmap.empty()) return none;
+  return g_avmap[static_cast<size_t>(g_avDefault)].memory;
+}
+
 // ---- symbol file ----------------------------------------------------------
 const DabsEntry *dabsNamed(const std::string &n) {
   for (const DabsEntry &d : g_dabs)
@@ -131,6 +179,13 @@ void symfileLine(LinkSymbol *s) {
   unsigned t = s->type();
   if (opt.symForm == 1) {
     if (t == 0 || t == SYM_EXTERN) std::fprintf(f, "%4.4X %s\n", value, s->sy_name.c_str());
+    return;
+  }
+  if (g_avmapRead) {
+    if (joinedPsect(P))
+      std::fprintf(f, "AS %s %s:%X\n", s->sy_name.c_str(), avmapLookup("").c_str(), value);
+    else
+      std::fprintf(f, "SY %s %s:%X\n", s->sy_name.c_str(), avmapLookup(s->sy_name).c_str(), s->sy_value);
     return;
   }
   const std::string &file = pos.file;
@@ -490,6 +545,37 @@ void htmlMap() {
 
 FILE *map_file() { return g_map.f; }
 
+void avmap_read() {
+  if (opt.avmapName.empty()) return;
+  FILE *f = std::fopen(opt.avmapName.c_str(), "r");
+  if (!f) msg(141, "avmap", opt.avmapName);
+  if (!f) return;
+  g_avmapRead = true;
+  bool inSection = false, found = false;
+  std::string line;
+  int c = 0;
+  while (c != EOF) {
+    line.clear();
+    while ((c = std::fgetc(f)) != EOF && c != '\n')
+      if (line.size() < 255) line.push_back(static_cast<char>(c));
+    if (line.empty() && c == EOF) break;
+    if (line[0] == '#') continue;
+    std::vector<std::string> w = words(line);
+    if (w.empty()) continue;
+    if (line[0] == '\t') {
+      if (inSection) avmapMapping(w, 0);
+      continue;
+    }
+    if (inSection) break;  // the next section ends the matching one
+    if (strcasecmp(w[0].c_str(), g_machine.c_str()) == 0) {
+      inSection = found = true;
+      avmapMapping(w, 1);
+    }
+  }
+  std::fclose(f);
+  if (!found) msg(464);
+}
+
 void reports_open(int argc, char **argv) {
   parseSpaces();
   g_width = opt.mapWidth;
@@ -606,7 +692,12 @@ void map_modulePsects(const std::string &module) {
 void reports_endPass1() {
   call_writeRelocatable();
   if (g_lkm) lkmAfterSymbols();
-  if (FILE *sf = g_sym.f; sf && opt.symForm >= 2) {
+  if (FILE *sf = g_sym.f; sf && opt.symForm >= 2 && g_avmapRead) {
+    for (const Segment &s : g_segments)
+      if (s.sg_size)
+        std::fprintf(sf, "SG %s %s:%X %X\n", s.sg_name.c_str(), avmapLookup(s.sg_name).c_str(), s.sg_link,
+                     s.sg_link + s.sg_size - 1);
+  } else if (sf && opt.symForm >= 2) {
     if (opt.symForm == 3) {
       std::fputs("%segments\n", sf);
       for (const Segment &s : g_segments) {
@@ -671,6 +762,9 @@ void reports_reset() {
   g_splits.clear();
   g_valueWidth = 1;
   g_nameWidth = g_psWidth = 0;
+  g_avmap.clear();
+  g_avDefault = 0;
+  g_avmapRead = false;
 }
 
 }  // namespace binder

@@ -18,6 +18,8 @@ void reports_open(int argc, char **argv);
 // Exit: renames the finished reports into place, or removes them when the run
 // ended before they were complete.
 void reports_close(bool complete);
+// Placement, before any symbol is written: reads the avmap file of -V.
+void avmap_read();
 // The map, or none.
 FILE *map_file();
 

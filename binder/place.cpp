@@ -8,6 +8,7 @@
 #include <unordered_set>
 
 #include "binder/binder.h"
+#include "binder/map.h"
 #include "common/alert.h"
 
 namespace binder {
@@ -525,6 +526,7 @@ void place_psects() {
   pos.module = nullptr;
   // Step 1: the compiled stack.
   bool grew = call_build();
+  avmap_read();
   // Step 2: common symbols at the end of their psects.
   for (LinkSymbol *s : sym_slotOrder()) {
     if (s->kind() != 0 || s->type() != SYM_COMM || !s->sy_psect || !s->sy_psect->ps) continue;
