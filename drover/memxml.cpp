@@ -20,6 +20,7 @@
 #include "common/shahash.h"
 #include "common/stringcache.h"
 #include "common/uxml2.h"
+#include "drover/memclasses.h"
 #include "drover/options.h"
 #include "drover/spine.h"
 #include "drover/util.h"
@@ -641,9 +642,12 @@ void write_memory_xml(uint64_t flags, MemorySpace *spaces) {
 void memmap_summary(const char *path) {
   FILE *f = std::fopen(path, "r");
   if (!f) msg(141, "map", path);
-  static MemorySpace *spaces = nullptr;
+  // The driver's model: the device's classes when a device is selected, so
+  // the map's psects land in them; otherwise everything goes to "OTHER".
+  MemorySpace *spaces = driver_spaces();
   read_map_file(f, &spaces);
   std::fclose(f);
+  if (opts.chip) register_psects();
   print_summaries(spaces, 0);
 }
 
