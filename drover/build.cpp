@@ -184,8 +184,9 @@ bool generate_code() {
     const char *assembly = run_code_generator(0, nullptr, input, outBase());
     const bool keepAsm = opts.asmOnly && !(opts.opt & OPT_ASM);
     if (assembly && !libraryOutput() && !keepAsm) {
-      const char *object = cache_concat(outBase(), ext("obj", "o"));
-      run_assembler(assembly, outBase(), object, ASM_COMPILER);
+      // With -S the assembler writes optimised assembly in place of an object.
+      const char *output = cache_concat(outBase(), opts.asmOnly ? ext("as", "s") : ext("obj", "o"));
+      run_assembler(assembly, outBase(), output, ASM_COMPILER);
     }
   }
   vec_destroy(input);
@@ -273,7 +274,8 @@ void run_build() {
   if (!opts.preOnly && size(inputs.objects)) obj_scan(inputs.objects);
   // 12. Code generation.
   bool programCompiled = false;
-  if (clean() && !opts.preOnly && !(opts.dep & DEP_STOP) && size(inputs.syntanFiles)) {
+  // --pass1 stops after the intermediate files.
+  if (clean() && !opts.preOnly && !(opts.dep & DEP_STOP) && size(inputs.syntanFiles) && !opts.pass1Only) {
     programCompiled = generate_code();
     if (!opts.pass1Only && programCompiled) {
       if (!inputs.objects) inputs.objects = vec_new();
