@@ -271,7 +271,9 @@ void rec_fnalign(std::span<const uint8_t> body) {
   while (!c.atEnd()) {
     std::string n(c.str());
     if (!c.ok()) break;
-    grp.push_back(sym_enter(n, 0));
+    // The name as the module sees it, else a new global reference.
+    LinkSymbol *s = sym_lookup(n, 0);
+    grp.push_back(s ? s : sym_enter(n, uint32_t(SF_GLOBAL) | SYM_EXTERN));
   }
 }
 
@@ -671,7 +673,9 @@ bool call_build() {
       if (it == g_funcOf.end()) continue;
       int a = g_funcs[it->second].A;
       g_nodes[a].flags |= N_ARG;
-      allocate(a, top, g_nodes[a].root);
+      // A block moved up may end above everything else: the stack grows to
+      // hold it rather than overlap what follows the stack psect.
+      size = std::max(size, allocate(a, top, g_nodes[a].root));
       if (g_nodes[a].offset != top) msg(1238, s->sy_name);
     }
   }

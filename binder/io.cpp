@@ -304,6 +304,7 @@ void text_write() {
   TextImage &t = g_text;
   if (!t.current) return;
   size_t len1 = t.tnext > t.tfirst ? t.tnext - t.tfirst : 0;
+  if (len1 > 0) report_note(t.psect, t.buf + t.tfirst, len1);
   if (len1 > 0 && !g_stopped && !opt.F && g_out) {
     size_t len2 = t.nameLen + 5;
     if (opt.binary) {

@@ -460,7 +460,7 @@ void symbolTable(FILE *f) {
         for (const LinkSymbol *s : v)
           if (s->sy_psect && s->sy_psect->ps && s->sy_psect->ps->ps_class == S) oneLine(s);
       } else if (S->kind() == SF_PSECT && !p->ps_class && !S->sy_psect) {
-        std::fprintf(f, "\nPSECT   %-9.9s\n", S->sy_name.c_str());
+        std::fprintf(f, "\nPSECT   %-9.9s\n", psName(S));
         for (const LinkSymbol *s : v)
           if (s->sy_psect == S) oneLine(s);
       }
@@ -526,7 +526,8 @@ void htmlMap() {
     }
     std::stable_sort(ps.begin(), ps.end(), [](const Psect *a, const Psect *b) { return a->ps_link < b->ps_link; });
     HTML_startBar("Memory", 100, 10);
-    double end = s.end ? static_cast<double>(s.end) : 1.0;
+    if (!s.end) continue;  // no size to scale the bar to (no --ms entry)
+    double end = static_cast<double>(s.end);
     double at = 0;
     bool red = pages % 2 == 1;
     for (const Psect *p : ps) {
@@ -641,6 +642,11 @@ void report_symbol(LinkSymbol *s) {
   if (s->kind() == 0 && !fastInterrupt(s->sy_name) && g_map.f) g_mapSyms.push_back(s);
   symfileLine(s);
   if (g_lkm && !g_inPass2 && s->kind() == 0) lkmSymbol(s);
+}
+
+void report_note(const LinkSymbol *psect, const uint8_t *bytes, size_t n) {
+  if (!g_lkm || !psect || !(psect->sy_flags & PSECT_NOTE)) return;
+  lkm_append_note(psect->sy_name.c_str(), static_cast<uint32_t>(n), bytes);
 }
 
 void map_library(const std::string &name) {

@@ -4,6 +4,8 @@
 // next section.
 #pragma once
 
+#include <cstddef>
+#include <cstdint>
 #include <cstdio>
 #include <string>
 #include <vector>
@@ -28,6 +30,8 @@ void map_ident(unsigned major, unsigned minor, const std::string &machine);
 // A symbol that goes to the output: the map's symbol table, the symbol file
 // and (end of pass 1) the LKM symbols.
 void report_symbol(LinkSymbol *s);
+// Pass 2, bytes of a TEXT image written out: a note psect's go to the LKM file.
+void report_note(const LinkSymbol *psect, const uint8_t *bytes, size_t n);
 // Pass 2, a library is about to be read.
 void map_library(const std::string &name);
 // Pass 2, end of a module (before its pending sizes are folded); also called

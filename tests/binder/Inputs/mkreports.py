@@ -113,7 +113,23 @@ def diamond(out, levels=30):
     graph(out, "diamond.obj", funcs, sizes, calls, ["_f0"])
 
 
-FIXTURES = {f.__name__: f for f in [stack, roots, errors, shared, diamond]}
+def align(out):
+    """main calls f and h, f calls g; g and h must share one argument offset."""
+    graph(out, "align.obj", ["_main", "_f", "_g", "_h"],
+          {"_main": (2, 0), "_f": (3, 1), "_g": (1, 2), "_h": (1, 2)},
+          [("_main", "_f"), ("_main", "_h"), ("_f", "_g")], ["_main"],
+          extra=rec(22, u16(1) + s("_g") + s("_h")))
+
+
+def notes(out):
+    """A note psect whose bytes go to the LKM file, and a module name of
+    exactly 16 characters."""
+    write(out, "sixteen_chars.ob", ident() + psect("text") + psect("info", 0x1010)
+          + sym(defn("_main", "text", 0)) + text("text", 0, [1, 2]) + text("info", 0, b"hi!")
+          + start("text", 0) + END)
+
+
+FIXTURES = {f.__name__: f for f in [stack, roots, errors, shared, diamond, align, notes]}
 
 if __name__ == "__main__":
     if len(sys.argv) < 3 or sys.argv[1] not in FIXTURES:
