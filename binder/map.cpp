@@ -13,6 +13,7 @@
 // renamed when the run has completed them.
 #include "binder/map.h"
 
+#include <sys/stat.h>
 #include <unistd.h>
 
 #include <algorithm>
@@ -41,6 +42,12 @@ struct OutFile {
     std::vector<char> tmpl(temp.begin(), temp.end());
     tmpl.push_back('\0');
     int fd = mkstemp(tmpl.data());
+    if (fd >= 0) {
+      // The report gets the usual permissions, not the temporary file's.
+      mode_t mask = umask(0);
+      umask(mask);
+      fchmod(fd, 0666 & ~mask);
+    }
     if (fd < 0 || !(f = fdopen(fd, "w"))) {
       if (fd >= 0) close(fd);
       msg(378, kind, path);
@@ -623,12 +630,16 @@ void reports_open(int argc, char **argv) {
 void reports_close(bool complete) {
   g_map.finish(complete, "map");
   g_sym.finish(complete, "symbol");
+  // Each report is marked closed before it is finished, so that a fatal
+  // message while finishing it (which comes back here) does not repeat it.
   if (g_html) {
-    HTML_close();
     g_html = false;
+    HTML_close();
   }
-  if (g_lkm && complete) lkm_write(opt.lkmName.c_str());
-  g_lkm = false;
+  if (g_lkm) {
+    g_lkm = false;
+    if (complete) lkm_write(opt.lkmName.c_str());
+  }
 }
 
 void map_ident(unsigned major, unsigned minor, const std::string &machine) {
