@@ -14,6 +14,7 @@
 #include <cstring>
 
 #include "c/common/chipinfo.h"
+#include "c/common/classes.h"
 #include "c/common/lkm/obj.h"
 #include "c/common/lkm/sym_table.h"
 #include "common/alert.h"
@@ -25,6 +26,9 @@
 #include "drover/config.h"
 #include "drover/driver.h"
 #include "drover/inputs.h"
+#include "drover/memclasses.h"
+#include "drover/memxml.h"
+#include "drover/util.h"
 #include "drover/options.h"
 #include "drover/spine.h"
 #include "drover/startup.h"
@@ -196,6 +200,7 @@ bool generate_code() {
 bool link_program(const LinkFiles &files) {
   const char *startupBase = (opts.runtime & RT_KEEP) ? intermediate_name("startup", "") : new_temp_name("");
   if (!(opts.runtime & RT_NO_STARTUP) && !run_link(STAGE_PRELINK, startupBase, files)) return false;
+  register_psects();
   if (!run_link(STAGE_FINAL, startupBase, files)) return false;
   symt_init();
   symt_read(files.symFile);
@@ -298,6 +303,18 @@ void run_build() {
     if (sourceCount == 1 && vec_size(drv.fileArgs) == 1 && size(inputs.objects) == 1 && !opts.nodel)
       std::remove(at(inputs.objects, 0));
     if (!linked || opts.getoption) return;
+    // 6. The memory summary, from the map read back.
+    drop_transient_classes();
+    FILE *map = std::fopen(files.mapFile, "r");
+    if (!map) msg(141, "map", files.mapFile);
+    MemorySpace *spaces = driver_spaces();
+    read_map_file(map, &spaces);
+    std::fclose(map);
+    print_summaries(spaces, (opts.summary & SUM_FILE) != 0);
+    // 7. The code generator's function information joins the map.
+    map = std::fopen(files.mapFile, "a");
+    if (!map) msg(141, "map", files.mapFile);
+    append_function_info(map, funcdat_file());
   }
   // 15. The object library.
   if ((opts.output & (OUT_LIB | OUT_A)) && size(inputs.objects) && clean()) build_output_library(false);

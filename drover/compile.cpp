@@ -8,6 +8,7 @@
 
 #include "c/common/chip.h"
 #include "c/common/chipinfo.h"
+#include "c/common/classes.h"
 #include "c/common/lists.h"
 #include "c/common/lkm/obj.h"
 #include "common/alert.h"
@@ -21,6 +22,7 @@
 #include "drover/driver.h"
 #include "drover/inputs.h"
 #include "drover/interrupts.h"
+#include "drover/memclasses.h"
 #include "drover/options.h"
 #include "drover/spine.h"
 
@@ -125,7 +127,15 @@ void scanner_symbol_options(ArgList *args) {
     }
 }
 
-void codegen_memory_space_options(ArgList *) {}
+void codegen_memory_space_options(ArgList *args) {
+  for (const MemorySpace *s = driver_spaces(); s; s = s->ms_next)
+    for (const LinkerClass *c = s->ms_classes; c; c = c->lc_next) {
+      const char *ranges = class_ranges_string(c, "", c->lc_name);
+      if (ranges && *ranges)
+        arglist_addf(args, "-PMS%u:%s:%llX@%s", s->ms_number, s->ms_name,
+                     static_cast<unsigned long long>(c->lc_number), ranges);
+    }
+}
 
 void qualifier_options(ArgList *args, int clangPrefix) {
   const ChipInfo *ci = opts.chip;

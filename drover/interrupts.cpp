@@ -13,6 +13,7 @@
 #include "common/stringcache.h"
 #include "drover/arglist.h"
 #include "drover/options.h"
+#include "drover/util.h"
 
 namespace {
 
@@ -128,7 +129,7 @@ void ivt_psect_options(ArgList *args) {
       DB_CHECK_TEXT(false, "vector table symbol ivt0x%X_base");
       continue;
     }
-    arglist_addFlaggedf(args, PASSARG_CONFIGURABLE, "-pivt0x%X=0%Xh", address, address);
+    add_driver_optionf(args, "-pivt0x%X=0%Xh", address, address);
   }
   symt_set_filter(previous);
   symt_symbol_iter(0);

@@ -9,6 +9,7 @@
 #include <string>
 
 #include "c/common/chipinfo.h"
+#include "c/common/classes.h"
 #include "c/common/lkm/lkm.h"
 #include "c/common/lkm/sym_table.h"
 #include "common/alert.h"
@@ -22,6 +23,7 @@
 #include "drover/driver.h"
 #include "drover/inputs.h"
 #include "drover/interrupts.h"
+#include "drover/memclasses.h"
 #include "drover/options.h"
 #include "drover/spine.h"
 #include "drover/startup.h"
@@ -47,10 +49,14 @@ bool userVerOption() {
 // The driver's own arguments, for the start-up module's header.
 Vector *gDriverArgs;
 
-// The names of the classes of the data space, for the start-up module.
-// The device back end's class model supplies them once it exists; until
-// then the module declares no data-class psects.
-Vector *dataClassNames() { return vec_new(); }
+// The names of the classes of the data space, in list order, for the
+// start-up module.
+Vector *dataClassNames() {
+  Vector *names = vec_new();
+  if (const MemorySpace *data = driver_space(SPACE_DATA))
+    for (const LinkerClass *c = data->ms_classes; c; c = c->lc_next) vec_add(names, c->lc_name);
+  return names;
+}
 
 // Writes and assembles the start-up module of a stage; ends the driver when
 // it does not assemble.
@@ -65,6 +71,7 @@ void startupModule(int stage, const char *startupBase, ArgList *) {
   FILE *f = std::fopen(source, "w");
   if (!f) msg(141, "runtime startup", source);
   StartupLayout layout{};
+  layout.memoryExcluded = mc_memoryExcluded;
   layout.codeOffset = opts.codeoffsetGiven;
   layout.resetStatusAddress = reset_status_address();
   layout.reentrant = features.reentrant;
