@@ -25,6 +25,7 @@
 #include "drover/interrupts.h"
 #include "drover/memclasses.h"
 #include "drover/options.h"
+#include "drover/outputopts.h"
 #include "drover/spine.h"
 #include "drover/startup.h"
 
@@ -153,15 +154,15 @@ bool run_link(int stage, const char *startupBase, const LinkFiles &files) {
 bool run_hex_converter(const char *absFile, const char *output, uint64_t kind) {
   stage_time("Output file conversion");
   ArgList *args = arglist_new(PASS_ROMFORM);
-  const bool intel = !(kind & (OUT_MOT | OUT_BIN));
-  arglist_add(args, (kind & OUT_MOT) ? "-m" : (kind & OUT_BIN) ? "-b" : "-i");
+  int intel = 0;
+  arglist_add(args, hex_kind_option(kind, output, &intel));
   if (drv.msgFormatFlag) arglist_add(args, "-j");
-  if (intel || (kind & OUT_MOT)) arglist_add(args, "-16,1");
+  if (hex_kind_wants_16(kind, output)) arglist_add(args, "-16,1");
   romform_fill_option(args, kind);
   arglist_add(args, absFile);
   arglist_add(args, output);
   bool ok = run_pass(args);
-  if (ok && intel) ok = run_hex_tool(output);
+  if (ok && (intel || (kind & OUT_INHX032))) ok = run_hex_tool(output);
   return ok;
 }
 
@@ -172,9 +173,11 @@ bool run_hex_tool(const char *hexFile) {
   if (drv.msgFormatFlag) arglist_add(args, "-E1");
   arglist_add(args, cache_concat("-O", hexFile));
   arglist_add(args, cache_concat("-logfile=", cache_concat(cache_stripExtension(hexFile), ".hxl")));
+  if (opts.output & OUT_INHX032) arglist_add(args, "-format=INHX032");
   arglist_add(args, "-addressing=2");
   if (opts.serial) arglist_add(args, cache_concat("-serial=", opts.serial));
-  if (opts.fill && std::strcmp(opts.fill, "off") != 0) arglist_add(args, cache_concat("-fill=", opts.fill));
+  hex_tool_fill_option(args);
+  hex_tool_checksum_option(args, retlw_code());
   return run_pass(args);
 }
 

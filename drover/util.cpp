@@ -115,7 +115,7 @@ const char *intermediate_path(const char *path, const char *ext) {
 }
 
 const char *output_path(const char *ext) {
-  const char *base = opts.outputBase ? opts.outputBase : "";
+  const char *base = opts.outputBase ? opts.outputBase : "a";
   return relative(joined(opts.outputDir, output_name(base, ext)));
 }
 
