@@ -121,6 +121,15 @@ def align(out):
           extra=rec(22, u16(1) + s("_g") + s("_h")))
 
 
+def indirect(out):
+    """main calls through pointers of group 5 (t1 and t2 have their address
+    taken and signature 5) and of group 7, which no function belongs to."""
+    graph(out, "indir.obj", ["_main", "_t1", "_t2"], {"_main": (2, 0), "_t1": (3, 1), "_t2": (1, 0)}, [],
+          ["_main"], extra=rec(11, u16(5) + s("_t1")) + rec(11, u16(5) + s("_t2"))
+          + fninfo(bytes([3]) + s("_main") + u16(5), bytes([3]) + s("_main") + u16(7),
+                   bytes([4]) + s("_t1"), bytes([4]) + s("_t2")))
+
+
 def notes(out):
     """A note psect whose bytes go to the LKM file, and a module name of
     exactly 16 characters."""
@@ -129,7 +138,7 @@ def notes(out):
           + start("text", 0) + END)
 
 
-FIXTURES = {f.__name__: f for f in [stack, roots, errors, shared, diamond, align, notes]}
+FIXTURES = {f.__name__: f for f in [stack, roots, errors, shared, diamond, align, indirect, notes]}
 
 if __name__ == "__main__":
     if len(sys.argv) < 3 or sys.argv[1] not in FIXTURES:
