@@ -113,5 +113,8 @@ bool run_converter(const char *hexFile, const char *lkmFile, uint64_t kind);
 bool run_librarian(const char *library, Vector *members, int withUserOptions);
 // weaver with its two files.
 bool run_weaver(const char *source, const char *second);
+// Message 1374 for every unsupported feature the prelink's symbols name,
+// with the alternative its paired symbol gives.
+void process_nosup_syms();
 // The driver's own arguments, quoted in the start-up module's header.
 void startup_setDriverArgs(Vector *args);

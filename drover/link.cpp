@@ -6,6 +6,7 @@
 
 #include <cstdio>
 #include <cstring>
+#include <map>
 #include <string>
 
 #include "c/common/chipinfo.h"
@@ -88,7 +89,58 @@ void startupModule(int stage, const char *startupBase, ArgList *) {
   if (!ok) cleanup(1);
 }
 
+// The text of an unsupported-feature symbol after its prefix: '_' reads as a
+// blank, '$' takes the next character literally.
+std::string featureText(const char *s) {
+  std::string out;
+  for (; *s; ++s) {
+    if (*s == '$' && s[1]) out += *++s;
+    else out += *s == '_' ? ' ' : *s;
+  }
+  return out;
+}
+
+int unsupportedFilter(const char *name, uint32_t) {
+  return std::strncmp(name, "nosup@@", 7) == 0 || std::strncmp(name, "alt@@", 5) == 0;
+}
+
 }  // namespace
+
+void process_nosup_syms() {
+  // Symbols of one feature share a key, their value; 0 is no key.  Each
+  // side waits in its table until the other side's symbol comes.
+  std::map<uint64_t, std::string> waitingNosup, waitingAlt;
+  SymtFilter previous = symt_get_filter();
+  symt_set_filter(unsupportedFilter);
+  symt_symbol_iter(0);
+  while (const char *name = symt_symbol_iter(1)) {
+    const uint64_t key = symt_value(name);
+    const bool nosup = std::strncmp(name, "nosup@@", 7) == 0;
+    const std::string text = featureText(name + (nosup ? 7 : 5));
+    if (key == 0) {
+      if (nosup)
+        msg(1374, text, "consult the documentation for more details");
+      else
+        msg_print("(process_nosup_syms) alternate support sym without key");
+      continue;
+    }
+    auto &other = nosup ? waitingAlt : waitingNosup;
+    auto it = other.find(key);
+    if (it != other.end()) {
+      msg(1374, nosup ? text : it->second, nosup ? it->second : text);
+      other.erase(it);
+    } else {
+      (nosup ? waitingNosup : waitingAlt)[key] = text;
+    }
+  }
+  if (!waitingNosup.empty())
+    msg_print("(process_nosup_syms) keyed no support syms (%u) without alternatives",
+              static_cast<unsigned>(waitingNosup.size()));
+  if (!waitingAlt.empty())
+    msg_print("(process_nosup_syms) orphaned alternative support syms (%u)", static_cast<unsigned>(waitingAlt.size()));
+  symt_set_filter(previous);
+  symt_symbol_iter(0);
+}
 
 void startup_setDriverArgs(Vector *args) { gDriverArgs = args; }
 
@@ -100,6 +152,7 @@ bool run_link(int stage, const char *startupBase, const LinkFiles &files) {
     std::remove(files.symFile);
   } else {
     symt_read(files.symFile);
+    process_nosup_syms();
     if (opts.pragmaconfig == PRAGMACONFIG_DRIVER) apply_config_symbols();
   }
   // 2. The linker's arguments.

@@ -20,6 +20,7 @@
 #include "common/alert.h"
 #include "common/kvinstdir.h"
 #include "common/vector.h"
+#include "drover/app.h"
 #include "drover/arglist.h"
 #include "drover/config.h"
 #include "drover/driver.h"
@@ -352,6 +353,25 @@ TEST_F(StartupTest, VectorTablePlacements) {
   std::sort(got.begin(), got.end());
   EXPECT_EQ(got, (std::vector<std::string>{"-pivt0x1A0=01A0h", "-pivt0x8=08h"}));
   arglist_free(args);
+}
+
+}  // namespace
+
+namespace {
+
+TEST_F(StartupTest, UnsupportedFeatureSymbolsPairByKey) {
+  device("VYK16A87");
+  symbols("nosup@@bit_fields 1 ABS 0\nalt@@use$_bitfield_structs 1 ABS 0\nnosup@@old_pragma 0 ABS 0\n"
+          "alt@@orphan 2 ABS 0\n");
+  process_nosup_syms();
+  EXPECT_NE(gOut.find("(1374) the compiler feature \"bit fields\" is no longer supported; use_bitfield structs"),
+            std::string::npos)
+      << gOut;
+  EXPECT_NE(gOut.find("(1374) the compiler feature \"old pragma\" is no longer supported; consult the "
+                      "documentation for more details"),
+            std::string::npos)
+      << gOut;
+  EXPECT_NE(gOut.find("(process_nosup_syms) orphaned alternative support syms (1)"), std::string::npos) << gOut;
 }
 
 }  // namespace
