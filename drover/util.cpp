@@ -6,6 +6,7 @@
 #include <cstdlib>
 #include <cstring>
 #include <string>
+#include <unordered_map>
 #include <strings.h>
 #include <vector>
 
@@ -196,7 +197,8 @@ void append_function_info(FILE *map, const char *funcdat) {
         size_t n = std::strcspn(u, " \t\r\n");
         current = cache_stringN(u, static_cast<uint32_t>(n));
       }
-    } else if (std::strstr(text, "in file")) {
+    }
+    if (std::strstr(text, "in file")) {
       const char *first = std::strchr(text, '"');
       const char *last = std::strrchr(text, '"');
       if (current && first && last > first) {
@@ -212,7 +214,7 @@ void append_function_info(FILE *map, const char *funcdat) {
     std::fputs("\n\nMODULE INFORMATION\n\nModule\t\tFunction\t\tClass\t\tLink\tLoad\tSize\n", map);
     Vector *functions = symt_functions();
     // Each function's module, in the order of the symbol file's list.
-    std::vector<const char *> owner(vec_size(functions));
+    std::unordered_map<std::string, std::vector<uint32_t>> members;
     const char *shared = cache_string("shared");
     for (uint32_t i = 0; i < vec_size(functions); ++i) {
       auto *f = static_cast<SymtFunction *>(vec_elementAt(functions, i));
@@ -221,15 +223,14 @@ void append_function_info(FILE *map, const char *funcdat) {
         m = shared;
         if (!hash_haskey(modules, m)) hash_insert_func(modules, m, m, __FILE__, __LINE__);
       }
-      owner[i] = m;
+      members[m].push_back(i);
     }
     Vector *order = hash_values(modules);
     for (uint32_t k = 0; k < vec_size(order); ++k) {
       auto *module = static_cast<const char *>(vec_elementAt(order, k));
       std::fprintf(map, "%s\n", module);
       uint64_t total = 0;
-      for (uint32_t i = 0; i < vec_size(functions); ++i) {
-        if (std::strcmp(owner[i], module) != 0) continue;
+      for (uint32_t i : members[module]) {
         auto *f = static_cast<SymtFunction *>(vec_elementAt(functions, i));
         LkmSymbol *sym = lkm_initialised() ? lkm_find_symbol(f->name) : nullptr;
         const char *cls = sym && sym->lkmsym_class ? sym->lkmsym_class : "";
