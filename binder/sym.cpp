@@ -841,8 +841,6 @@ void rec_end(int pass) {
 
 // The symbol writer: one SYM (or XSYM) entry of the output object.
 void write_symbol(LinkSymbol *s) {
-  report_symbol(s);
-  if (opt.binary || opt.S) return;
   unsigned t = s->type();
   if (opt.F && (t & 6)) return;
   if (opt.Z || opt.X) {
@@ -851,6 +849,8 @@ void write_symbol(LinkSymbol *s) {
         std::all_of(n.begin() + 1, n.end(), [](char ch) { return ch >= '0' && ch <= '9'; }))
       return;
   }
+  report_symbol(s);  // the map, the symbol file and the LKM file take it too
+  if (opt.binary || opt.S) return;
   LinkSymbol *ps = s->sy_psect;
   uint32_t delta = ps && ps->ps ? ps->ps->delta() : 1;
   ObjSymEntry e;
