@@ -13,6 +13,8 @@
 #include "c/common/chipinfo.h"
 #include "c/common/classes.h"
 #include "c/common/lists.h"
+#include "c/common/lkm/lkm.h"
+#include "c/common/lkm/sym_table.h"
 #include "common/alert.h"
 #include "common/kvdebug.h"
 #include "common/registry.h"
@@ -23,6 +25,8 @@
 #include "drover/info.h"
 #include "drover/memclasses.h"
 #include "drover/options.h"
+#include "drover/startup.h"
+#include "drover/util.h"
 
 namespace {
 
@@ -614,4 +618,158 @@ uint32_t retlw_code() {
   if (!ci || chip_isBaseline(ci)) return 8;
   if (chip_isVYK14(ci)) return 52;
   return 0;
+}
+
+// ---- linker options of the device -----------------------------------------------------
+
+namespace {
+
+int gFirstLinkDone = 0;
+RangeNode gStackBlock{0, 0, nullptr};
+
+bool isVYK14(const ChipInfo *ci) { return ci && chip_isVYK14(ci); }
+
+void stackCandidate(const char *cls, uint64_t lo, uint64_t hi, uint32_t) {
+  if (std::strncmp(cls, "BANK", 4) != 0 || lo > hi || hi > UINT32_MAX) return;
+  RangeNode r{static_cast<uint32_t>(lo), static_cast<uint32_t>(hi), nullptr};
+  if (class_contains_range(&r, driver_class(SPACE_DATA, "COMMON"))) return;
+  MemorySpace *stack = driver_makeSpace(SPACE_STACK);
+  add_class_range(add_class(stack, "STACK", UNIT_BYTES, 0, 0, 0), RANGE_CLASS,
+                  chip_bankedToLinear(opts.chip, r.lo), chip_bankedToLinear(opts.chip, r.hi), 0);
+}
+
+}  // namespace
+
+void space_class_options(int role, ArgList *args) {
+  MemorySpace *space = driver_space(role);
+  if (!space) return;
+  for (LinkerClass *c = space->ms_classes; c; c = c->lc_next) {
+    const char *text = class_ranges_string(c, "-A", c->lc_name);
+    if (*text) add_driver_option(args, text);
+  }
+}
+
+void for_each_unused_range(void (*cb)(const char *cls, uint64_t lo, uint64_t hi, uint32_t delta)) {
+  Vector *all = lkm_unused();
+  for (uint32_t i = 0; i < vec_size(all); ++i) {
+    auto *u = static_cast<LkmUnused *>(vec_elementAt(all, i));
+    for (uint32_t k = 0; k < vec_size(u->lkmun_ranges); ++k) {
+      auto *r = static_cast<AddressRange *>(vec_elementAt(u->lkmun_ranges, k));
+      cb(u->lkmun_class, r->lo, r->hi, u->lkmun_delta);
+    }
+  }
+}
+
+void select_stack_range(ArgList *args) {
+  for_each_unused_range(stackCandidate);
+  LinkerClass *stack = add_class(driver_makeSpace(SPACE_STACK), "STACK", UNIT_BYTES, 0, 0, 0);
+  // The longest free range, the lowest of equal length.
+  RangeNode *free = subtract_ranges(stack->lc_ranges[RANGE_CLASS], stack->lc_ranges[RANGE_EXCLUDED]);
+  const RangeNode *best = nullptr;
+  for (const RangeNode *r = free; r; r = r->next)
+    if (!best || r->hi - r->lo > best->hi - best->lo) best = r;
+  gStackBlock = best ? RangeNode{best->lo, best->hi, nullptr} : RangeNode{0, 0, nullptr};
+  free_ranges(free);
+  free_ranges(stack->lc_ranges[RANGE_CLASS]);
+  stack->lc_ranges[RANGE_CLASS] = nullptr;
+  add_class_range_whole(stack, RANGE_CLASS, gStackBlock.lo, gStackBlock.hi);
+  add_driver_optionf(args, "-ASTACK=0%Xh-0%Xh", gStackBlock.lo, gStackBlock.hi);
+  add_driver_option_text(args, "-pstack=STACK");
+}
+
+void final_link_placements(ArgList *args) {
+  if (!gFirstLinkDone) {
+    gFirstLinkDone = 1;
+    return;
+  }
+  select_stack_range(args);
+  static const char kSuffix[] = "_absaddr";
+  symt_symbol_iter(0);
+  while (const char *name = symt_symbol_iter(1)) {
+    size_t len = std::strlen(name), slen = sizeof kSuffix - 1;
+    if (len <= slen || std::strcmp(name + len - slen, kSuffix) != 0) continue;
+    add_driver_optionf(args, "-p%.*s_text=%llXh", static_cast<int>(len - slen), name,
+                       static_cast<unsigned long long>(symt_value(name)));
+  }
+}
+
+void linker_class_options(ArgList *args) {
+  const ChipInfo *ci = opts.chip;
+  // 1-3. Configuration words, ID locations and EEPROM.
+  space_class_options(SPACE_CONFIG, args);
+  arglist_add(args, "-DCONFIG=2");
+  space_class_options(SPACE_IDLOC, args);
+  arglist_add(args, "-DIDLOC=2");
+  if (opts.pragmaconfig == 1) {
+    add_driver_option_text(args, "-pconfig=CONFIG");
+    add_driver_option_text(args, "-pidloc=IDLOC");
+  }
+  if (ci && chip_hasEEPROM(ci)) {
+    space_class_options(SPACE_EEDATA, args);
+    if (opts.runtime & RT_CLINK) add_driver_option_text(args, "-peeprom_data=EEDATA");
+    arglist_add(args, "-DEEDATA=2");
+  }
+  // 4. Word-addressed program classes.
+  for (const char *d : {"-DCODE=2", "-DSTRCODE=2", "-DSTRING=2", "-DCONST=2", "-DENTRY=2"}) arglist_add(args, d);
+  // 5. The rest places the start-up code.
+  if (!(opts.runtime & RT_CLINK) || !ci) return;
+  // 6. Checksum and serial number.
+  if (opts.checksum.given)
+    add_driver_optionf(args, "-pchecksum=0%llXh", static_cast<unsigned long long>(opts.checksum.dest));
+  if (opts.serial) {
+    const char *at = std::strchr(opts.serial, '@');
+    if (at) add_driver_optionf(args, "-pserial=0%llXh", static_cast<unsigned long long>(std::strtoull(at + 1, nullptr, 16)));
+  }
+  // 7. The reset vector.
+  uint64_t offset = ci->c_codeOffset;
+  int interrupts = startup_interruptFlag();
+  if (chip_isBaseline(ci)) {
+    uint64_t t = ci->c_romsize - 1;
+    auto top = static_cast<unsigned long long>(t);
+    if (chip_isVYK12IE(ci) && interrupts)
+      add_driver_optionf(args, "-preset_vec=0%llxh,reset_wrap=0h,intentry=0%llxh,init,end_init,cinit,clrtext", top,
+                         static_cast<unsigned long long>(offset + 4));
+    else if (chip_isVYK12IE(ci))
+      add_driver_optionf(args, "-preset_vec=0%llxh,reset_wrap=0h,intentry,init,end_init,cinit,clrtext", top);
+    else
+      add_driver_optionf(args, "-preset_vec=0%llxh,reset_wrap=0h,init,end_init,cinit,clrtext", top);
+    reserve_rom_range(t, t);
+  } else if (interrupts || (opts.runtime & RT_DOWNLOAD)) {
+    add_driver_optionf(args, "-preset_vec=0%llXh,intentry=0%llXh,init,end_init", static_cast<unsigned long long>(offset),
+                       static_cast<unsigned long long>(offset + 4));
+  } else {
+    add_driver_optionf(args, "-preset_vec=0%llXh,intentry,init,end_init", static_cast<unsigned long long>(offset));
+  }
+  // 8. Start-up psects.
+  add_driver_option_text(args, "-ppowerup=CODE");
+  if (!chip_isBaseline(ci)) add_driver_option_text(args, "-pcinit=CODE");
+  add_driver_option_text(args, "-pfunctab=ENTRY");
+  // 9. Every general-purpose RAM bank has its class.
+  for (uint32_t i = 0; i < vec_size(ci->c_rambanks); ++i)
+    DB_CHECK_TEXT(driver_class(SPACE_DATA, cache_sprintf("BANK%u", i)) != nullptr, "RAMBANK class");
+  // 10. The oscillator calibration word.
+  if (isVYK14(ci) && ci->c_osccal && ci->c_oschow != OSCHOW_CALWORD) {
+    uint64_t a = (ci->c_romsize - 1) | 0xFF;
+    add_driver_optionf(args, "-posccal=0%llXh", static_cast<unsigned long long>(a));
+    reserve_rom_range(a, a);
+  }
+  // 11, 12, 13.
+  if (chip_isBaseline(ci)) add_driver_option_text(args, "-pstrings=-STRING");
+  OptionRecord *html = jropt_findId(option_table, OID_CHIPINFOHTML);
+  if (html && html->useCount) {
+    arglist_addf(args, "--MS=%s,%lX,%lX,%X", "program", 0ul, static_cast<unsigned long>(ci->c_romsize), ci->c_pagesize);
+    arglist_addf(args, "--MS=%s,%lX,%X,%X", "data", 0ul, ci->c_banks * ci->c_banksize, ci->c_banksize);
+  }
+  arglist_add(args, "-k");
+}
+
+void fettle_fill_options(ArgList *args) {
+  const ChipInfo *ci = opts.chip;
+  if (!opts.fill && (opts.runtime & RT_DOWNLOAD) && ci) {
+    uint64_t t = ci->c_romsize - 1;
+    if (ci->c_osccal && ci->c_oschow != OSCHOW_CALWORD) --t;
+    arglist_addf(args, "-FILL=%s@0:0x%llX,data", default_fill_word(), static_cast<unsigned long long>(t));
+  }
+  if (mc_idlocBase) arglist_addf(args, "-break=%X", mc_idlocBase);
+  if (mc_configBase) arglist_addf(args, "-break=%X", mc_configBase);
 }

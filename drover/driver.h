@@ -103,3 +103,19 @@ void assembler_device_args(ArgList *args, int plain, int listed);
 void converter_device_args(ArgList *args, uint64_t kind);
 void romform_fill_option(ArgList *args, uint64_t kind);
 uint32_t retlw_code();
+
+// ---- linker options of the device (both link steps) --------------------------
+// "-A<class>=<ranges>" for every class of the space that has free ranges.
+void space_class_options(int role, ArgList *args);
+// The classes of the configuration, ID and EEPROM spaces, the -D delta
+// options, the psect placements of the start-up code and "-k".
+void linker_class_options(ArgList *args);
+// The prelink only sets the first-link flag; the final link gets the chosen
+// software-stack block and the placements of "_absaddr" functions.
+void final_link_placements(ArgList *args);
+// Calls `cb` for every unused range the LKM model holds, in its order.
+void for_each_unused_range(void (*cb)(const char *cls, uint64_t lo, uint64_t hi, uint32_t delta));
+// The software stack's block, chosen from the prelink's unused banked RAM.
+void select_stack_range(ArgList *args);
+// The fill and break options of fettle.
+void fettle_fill_options(ArgList *args);

@@ -185,9 +185,15 @@ bool run_link(int stage, const char *startupBase, const LinkFiles &files) {
     arglist_add(args, ver.c_str());
   }
   if (opts.flt == FP_32 || opts.dbl == FP_32) arglist_add(args, "--acfsm=1493");
-  // 3. The start-up module, written and assembled.
+  // The device's placements and the classes of its program and data spaces.
+  final_link_placements(args);
+  space_class_options(SPACE_CODE, args);
+  if (driver_space(SPACE_DATA) != driver_space(SPACE_CODE)) space_class_options(SPACE_DATA, args);
+  // 3. The start-up module, written and assembled; then the device's
+  // remaining linker options.
   const bool startup = !(opts.runtime & RT_NO_STARTUP);
   if (startup) startupModule(stage, startupBase, args);
+  linker_class_options(args);
   // 4. Objects and libraries.
   if (opts.runtime && startup) arglist_add(args, cache_concat(startupBase, ext("obj", "o")));
   for (uint32_t i = 0; i < vec_size(inputs.objects); ++i) arglist_add(args, at(inputs.objects, i));
@@ -231,6 +237,7 @@ bool run_hex_tool(const char *hexFile) {
   if (opts.serial) arglist_add(args, cache_concat("-serial=", opts.serial));
   hex_tool_fill_option(args);
   hex_tool_checksum_option(args, retlw_code());
+  fettle_fill_options(args);
   return run_pass(args);
 }
 
