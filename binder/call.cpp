@@ -382,13 +382,18 @@ void reportCycle(int start) {
   msg_printPart(1, "");
 }
 
+// A node of a function whose break list does not hold the root is not
+// entered under that root.
+bool brokenOff(const CallNode &n, int root) {
+  if (n.func < 0) return false;
+  const auto &br = g_funcs[n.func].breaks;
+  return !br.empty() && std::find(br.begin(), br.end(), root) == br.end();
+}
+
 uint32_t allocate(int ni, uint32_t offset, int root) {
   CallNode &n = g_nodes[ni];
   if (n.flags & N_CUT) return 0;
-  if (n.func >= 0) {
-    const auto &br = g_funcs[n.func].breaks;
-    if (!br.empty() && std::find(br.begin(), br.end(), root) == br.end()) return offset;
-  }
+  if (brokenOff(n, root)) return offset;
   if (n.flags & N_ONPATH) {
     if (n.size) {
       if (!(n.flags & N_REPORTED)) reportCycle(ni);
@@ -440,7 +445,7 @@ uint32_t allocate(int ni, uint32_t offset, int root) {
     if (!visited[i]) continue;
     const CallNode &c = g_nodes[m.edges[i]];
     if ((c.flags & N_CRITICAL) && c.offset == end && results[i] == largest) m.flags |= N_CRITICAL;
-    if (!c.clean) allClean = false;
+    if (!c.clean && !brokenOff(c, root)) allClean = false;
   }
   m.flags &= ~N_ONPATH;
   m.clean = allClean;

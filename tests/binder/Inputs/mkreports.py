@@ -130,6 +130,15 @@ def indirect(out):
                    bytes([4]) + s("_t1"), bytes([4]) + s("_t2")))
 
 
+def brk(out):
+    """FNBREAK _f, _isr: isr becomes a root and f may only be entered under
+    it; main calls f, isr calls g."""
+    graph(out, "brk.obj", ["_main", "_f", "_isr", "_g"],
+          {"_main": (2, 0), "_f": (3, 0), "_isr": (1, 0), "_g": (1, 0)},
+          [("_main", "_f"), ("_isr", "_g")], ["_main"],
+          extra=fninfo(bytes([9]) + s("_f") + s("_isr")))
+
+
 def notes(out):
     """A note psect whose bytes go to the LKM file, and a module name of
     exactly 16 characters."""
@@ -138,7 +147,7 @@ def notes(out):
           + start("text", 0) + END)
 
 
-FIXTURES = {f.__name__: f for f in [stack, roots, errors, shared, diamond, align, indirect, notes]}
+FIXTURES = {f.__name__: f for f in [stack, roots, errors, shared, diamond, align, indirect, brk, notes]}
 
 if __name__ == "__main__":
     if len(sys.argv) < 3 or sys.argv[1] not in FIXTURES:
