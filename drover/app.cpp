@@ -491,9 +491,13 @@ bool run_parser(const char *source, const char *base) {
   if (opts.opt & OPT_LOCAL) arglist_add(args, "--mintzl");
   parser_device_args(args);
   arglist_add(args, cache_concat(base, drv.gccStyle ? "i" : "pre"));
-  arglist_add(args, cache_concat(base, "syntan"));
+  const char *output = cache_concat(base, "syntan");
+  arglist_add(args, output);
   arglist_add(args, new_temp_name("tmp"));
-  return run_pass(args);
+  bool ok = run_pass(args);
+  if (!ok && opts.pass1Only && !opts.nodel) std::remove(output);
+  if (opts.proto && !opts.getoption) rewrite_prototypes(cache_concat(base, "pro"), source);
+  return ok;
 }
 
 bool run_assembler(const char *source, const char *base, const char *output, int kind) {

@@ -77,6 +77,9 @@ bool run_c99_front_end(const char *source, const char *base);
 // writes the program's assembly file and returns its name (none on failure).
 const char *run_code_generator(int featureMode, const char *featureFile, Vector *inputsList,
                                const char *outBase);
+// The prototype file of --proto (<base>pro) sorted and laid out as a header:
+// extern functions, then static ones, each with and without parameters.
+void rewrite_prototypes(const char *path, const char *source);
 // The qualifier options of syntan, or (with "-Xclang" before each) of the
 // C99 front end.
 void qualifier_options(ArgList *args, int clangPrefix);

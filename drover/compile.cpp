@@ -2,9 +2,13 @@
 // on C99 sources: the C99 front end, both runs of the code generator, the
 // qualifier options of the parsers, and the paths of the runtime libraries
 // the code generator reads (see app.h).
+#include <algorithm>
+#include <cerrno>
 #include <cstdio>
+#include <cstdlib>
 #include <cstring>
 #include <string>
+#include <vector>
 
 #include "c/common/chip.h"
 #include "c/common/chipinfo.h"
@@ -135,6 +139,77 @@ void codegen_memory_space_options(ArgList *args) {
         arglist_addf(args, "-PMS%u:%s:%llX@%s", s->ms_number, s->ms_name,
                      static_cast<unsigned long long>(c->lc_number), ranges);
     }
+}
+
+namespace {
+
+// "name(int a, char *b);" becomes "name();": from the line's last ';'
+// back to the '(' that matches the ')' before it.
+std::string withoutParameters(const std::string &line) {
+  size_t semi = line.rfind(';');
+  if (semi == std::string::npos) return line;
+  size_t close = line.rfind(')', semi);
+  if (close == std::string::npos) return line;
+  int depth = 0;
+  for (size_t i = close + 1; i-- > 0;) {
+    if (line[i] == ')') ++depth;
+    else if (line[i] == '(' && --depth == 0) return line.substr(0, i) + "();\n";
+  }
+  return line;
+}
+
+}  // namespace
+
+void rewrite_prototypes(const char *path, const char *source) {
+  FILE *in = std::fopen(path, "r");
+  if (!in) {
+    if (osdep_exists(path)) msg_print("%s: %s", path, std::strerror(errno));
+    return;
+  }
+  std::vector<std::string> lines;
+  char *buf = nullptr;
+  size_t cap = 0;
+  ssize_t len;
+  while ((len = getline(&buf, &cap, in)) >= 0) {
+    std::string line(buf, static_cast<size_t>(len));
+    if (line.empty() || line.back() != '\n') line += '\n';
+    lines.push_back(line);
+  }
+  std::free(buf);
+  std::fclose(in);
+  std::sort(lines.begin(), lines.end());
+  size_t firstStatic = 0;
+  while (firstStatic < lines.size() && lines[firstStatic][0] != 's') ++firstStatic;
+  char *stem = osdep_stem(osdep_basename(source));
+  const std::string name = stem;
+  std::free(stem);
+  std::string out = "/* Prototypes from " + name + ".c */\n\n";
+  auto block = [&](size_t from, size_t to) {
+    out += "#if        PROTOTYPES\n";
+    for (size_t i = from; i < to; ++i) out += lines[i];
+    out += "#else /* PROTOTYPES */\n";
+    for (size_t i = from; i < to; ++i) out += withoutParameters(lines[i]);
+    out += "#endif /* PROTOTYPES */\n\n";
+  };
+  out += "/* extern functions - include these in a header file */\n\n";
+  block(0, firstStatic);
+  if (firstStatic < lines.size()) {
+    out += "/* static functions - include these in " + name + ".c only */\n\n";
+    block(firstStatic, lines.size());
+  }
+  // Through a temporary name beside the file, renamed when complete.
+  const std::string temp = std::string(path) + ".tmp";
+  FILE *f = std::fopen(temp.c_str(), "w");
+  if (!f) {
+    msg_print("%s: %s", path, std::strerror(errno));
+    return;
+  }
+  bool ok = std::fwrite(out.data(), 1, out.size(), f) == out.size();
+  ok = std::fclose(f) == 0 && ok;
+  if (!ok || std::rename(temp.c_str(), path) != 0) {
+    msg_print("%s: %s", path, std::strerror(errno));
+    std::remove(temp.c_str());
+  }
 }
 
 void qualifier_options(ArgList *args, int clangPrefix) {
