@@ -162,6 +162,14 @@ void osdep_addArg(const char *s) {
   storeArg(s, strlen(s));
 }
 
+void osdep_releaseArgs() {
+  for (char *t : retired()) free(t);
+  retired().clear();
+  for (int32_t i = 0; i < gArgs.count; ++i) free(gArgs.entries[i]);
+  gArgs.count = 0;
+  if (gArgs.entries) gArgs.entries[0] = nullptr;
+}
+
 int32_t osdep_argCount() { return gArgs.count; }
 
 void osdep_passArgs(int *argc, char ***argv, const char *progName) {

@@ -18,6 +18,10 @@
 char **osdep_getArgs(const char *text, const char *progName);
 // Appends a private copy of `s` to the argument array.
 void osdep_addArg(const char *s);
+// Frees every text read so far (the earlier readings kept for callers that
+// still hold them included) and empties the argument array.  For a harness
+// or test that reads many times in one process and holds no entry.
+void osdep_releaseArgs();
 // The number of arguments stored by the last reading, entry 0 included.
 int32_t osdep_argCount();
 

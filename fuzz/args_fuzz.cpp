@@ -1,6 +1,9 @@
 // Fuzz harness of the argument reader: the input is one text to split, as
 // the driver's options variable and options file give it.  The message
 // printer's exit hook throws back here, so the error limit never exits.
+// The reader keeps every earlier reading for callers that still hold its
+// texts; the harness holds none, so it frees them after each input, or the
+// run would outgrow any memory limit over millions of inputs.
 #include <cstdint>
 #include <cstring>
 #include <string>
@@ -20,5 +23,6 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t *data, size_t size) {
     if (e[n]) __builtin_trap();
   } catch (const fuzz::Exited &) {
   }
+  osdep_releaseArgs();
   return 0;
 }

@@ -93,6 +93,18 @@ TEST_F(Args, TextWithoutNameGivesEmptyEntryZero) {
   EXPECT_EQ(e[3], nullptr);
 }
 
+// Texts of an earlier reading stay valid for a caller that copied only the
+// entries; releasing frees them all and leaves an empty array that reads
+// again as before.
+TEST_F(Args, EarlierReadingsKeptUntilReleased) {
+  char *first = osdep_getArgs("alpha beta", "T")[1];
+  split("gamma");
+  EXPECT_STREQ(first, "alpha");
+  osdep_releaseArgs();
+  EXPECT_EQ(osdep_argCount(), 0);
+  EXPECT_EQ(split("delta epsilon"), (V{"T", "delta", "epsilon"}));
+}
+
 TEST_F(Args, CommandFileLines) {
   EXPECT_EQ(readCommandFile("-Ifoo\n\"-DX=a b\"\n\nlast \n-o\nout.o"),
             (V{"dump", "-Ifoo", "-DX=a b", "", "last", "", "-o", "out.o"}));
