@@ -23,6 +23,7 @@
 #include "common/stringcache.h"
 #include "common/vector.h"
 #include "drover/app.h"
+#include "drover/arglist.h"
 #include "drover/config.h"
 #include "drover/driver.h"
 #include "drover/inputs.h"
@@ -222,6 +223,26 @@ void write_outputs(const LinkFiles &files) {
   }
 }
 
+// The object scan hands over every psect: those at an absolute address in a
+// data class are taken out of that memory (a relocatable psect has no
+// address of its own yet and reserves nothing).
+void scanReserve(ObjPsectEntry *psect) {
+  if (!psect || !psect->cls || !(psect->flags & 0x80) || psect->start > UINT32_MAX || psect->size > UINT32_MAX) return;
+  reserve_absolute_psect(psect->cls, static_cast<uint32_t>(psect->start), static_cast<uint32_t>(psect->size));
+}
+
+// The librarian rewrites a library with its members in the scan's order.
+void scanReorder(const char *library, Vector *members) {
+  stage_time("Library builder");
+  ArgList *args = arglist_new(PASS_SHELVER);
+  arglist_add(args, "o");
+  arglist_add(args, library);
+  for (uint32_t i = 0; i < vec_size(members); ++i) arglist_add(args, at(members, i));
+  run_pass(args);
+}
+
+const ObjScanHooks kScanHooks = {scanReserve, scanReorder};
+
 }  // namespace
 
 void run_build() {
@@ -276,7 +297,7 @@ void run_build() {
     build_output_library(true);
     return;
   }
-  if (!opts.preOnly && size(inputs.objects)) obj_scan(inputs.objects);
+  if (!opts.preOnly && size(inputs.objects)) obj_scan(inputs.objects, &kScanHooks);
   // 12. Code generation.
   bool programCompiled = false;
   // --pass1 stops after the intermediate files.

@@ -151,3 +151,17 @@ TEST_F(MemClassesTest, ResetBitsReserveTheFirstByte) {
   EXPECT_EQ(reset_status_address(), 0x20u);
   EXPECT_EQ(text(SPACE_DATA, "BANK0"), "BANK0=021h-06Fh");
 }
+
+TEST_F(MemClassesTest, AbsolutePsectsOfObjects) {
+  select("VYK16A87");
+  // A data class: the memory leaves every class of the data space.
+  EXPECT_EQ(reserve_absolute_psect("BANK0", 0x20, 4), 1);
+  EXPECT_EQ(text(SPACE_DATA, "BANK0"), "BANK0=024h-06Fh");
+  EXPECT_EQ(text(SPACE_DATA, "ABS1").rfind("ABS1=024h-06Fh,", 0), 0u);
+  // Program-space classes and unknown classes reserve nothing.
+  EXPECT_EQ(reserve_absolute_psect("CODE", 0, 0x10), 0);
+  EXPECT_EQ(reserve_absolute_psect("NOSUCH", 0, 0x10), 0);
+  EXPECT_EQ(text(SPACE_CODE, "STRCODE"), "STRCODE=00h-01FFFh");
+  EXPECT_EQ(reserve_absolute_psect("COMMON", 0x70, 0), 1);
+  EXPECT_EQ(text(SPACE_DATA, "COMMON"), "COMMON=070h-07Fh");
+}
