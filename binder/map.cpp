@@ -21,6 +21,7 @@
 #include <cstring>
 #include <map>
 #include <strings.h>
+#include <unordered_map>
 
 #include "binder/binder.h"
 #include "c/common/lkm/lkm.h"
@@ -172,10 +173,21 @@ const std::string &avmapLookup(const std::string &name) {
 }
 
 // ---- symbol file ----------------------------------------------------------
+// DABS entries by name (the first of a name), built once the DABS records
+// have all been read.
+std::unordered_map<std::string, size_t> g_dabsByName;
+size_t g_dabsIndexed = 0;
+
 const DabsEntry *dabsNamed(const std::string &n) {
-  for (const DabsEntry &d : g_dabs)
-    if (d.name == n) return &d;
-  return nullptr;
+  if (g_dabs.empty()) return nullptr;
+  if (g_dabsIndexed != g_dabs.size()) {
+    g_dabsByName.clear();
+    for (size_t i = 0; i < g_dabs.size(); i++)
+      if (!g_dabs[i].name.empty()) g_dabsByName.emplace(g_dabs[i].name, i);
+    g_dabsIndexed = g_dabs.size();
+  }
+  auto it = g_dabsByName.find(n);
+  return it == g_dabsByName.end() ? nullptr : &g_dabs[it->second];
 }
 
 void symfileLine(LinkSymbol *s) {
@@ -460,16 +472,21 @@ void symbolTable(FILE *f) {
     std::fputc('\n', f);
   };
   if (opt.symSort == 2) {
+    // Symbols grouped by the class of their psect, and by psect, in table order.
+    std::unordered_map<const LinkSymbol *, std::vector<const LinkSymbol *>> byClass, byPsect;
+    for (const LinkSymbol *s : v) {
+      if (!s->sy_psect) continue;
+      byPsect[s->sy_psect].push_back(s);
+      if (s->sy_psect->ps && s->sy_psect->ps->ps_class) byClass[s->sy_psect->ps->ps_class].push_back(s);
+    }
     for (Psect *p : g_psects) {
       LinkSymbol *S = p->ps_symbol;
       if (S->kind() == SF_ISGROUP && !p->ps_class) {
         std::fprintf(f, "\nCLASS   %-15.15s\n", S->sy_name.c_str());
-        for (const LinkSymbol *s : v)
-          if (s->sy_psect && s->sy_psect->ps && s->sy_psect->ps->ps_class == S) oneLine(s);
+        for (const LinkSymbol *s : byClass[S]) oneLine(s);
       } else if (S->kind() == SF_PSECT && !p->ps_class && !S->sy_psect) {
         std::fprintf(f, "\nPSECT   %-9.9s\n", psName(S));
-        for (const LinkSymbol *s : v)
-          if (s->sy_psect == S) oneLine(s);
+        for (const LinkSymbol *s : byPsect[S]) oneLine(s);
       }
     }
     return;
@@ -780,6 +797,8 @@ void reports_reset() {
   g_valueWidth = 1;
   g_nameWidth = g_psWidth = 0;
   g_avmap.clear();
+  g_dabsByName.clear();
+  g_dabsIndexed = 0;
   g_avDefault = 0;
   g_avmapRead = false;
 }
