@@ -331,7 +331,7 @@ void run_build() {
     MemorySpace *spaces = driver_spaces();
     read_map_file(map, &spaces);
     std::fclose(map);
-    print_summaries(spaces, (opts.summary & SUM_FILE) != 0);
+    print_summaries(spaces, (opts.summary & (SUM_FILE | SUM_XML | SUM_XMLFULL)) != 0);
     // 7. The code generator's function information joins the map.
     map = std::fopen(files.mapFile, "a");
     if (!map) msg(141, "map", files.mapFile);
