@@ -16,6 +16,7 @@
 #include "c/common/lists.h"
 #include "c/common/lkm/obj.h"
 #include "common/alert.h"
+#include "common/kvdebug.h"
 #include "common/osdep.h"
 #include "common/registry.h"
 #include "common/stringcache.h"
@@ -369,5 +370,8 @@ const char *run_code_generator(int featureMode, const char *featureFile, Vector 
     arglist_add(args, runtime_library_path("vyk-intlib"));
     if (opts.runtime & (RT_CLIB | RT_C90LIB)) arglist_add(args, runtime_library_path("vyk-stdlib"));
   }
-  return run_pass(args) ? output : nullptr;
+  for (uint32_t i = 0; inputsList && i < vec_size(inputsList); ++i) kvdebug_zipAddFile(at(inputsList, i));
+  const bool ok = run_pass(args);
+  kvdebug_zipAddFile(output);
+  return ok ? output : nullptr;
 }

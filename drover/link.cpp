@@ -14,6 +14,7 @@
 #include "c/common/lkm/lkm.h"
 #include "c/common/lkm/sym_table.h"
 #include "common/alert.h"
+#include "common/kvdebug.h"
 #include "common/osdep.h"
 #include "common/registry.h"
 #include "common/stringcache.h"
@@ -206,7 +207,9 @@ bool run_link(int stage, const char *startupBase, const LinkFiles &files) {
   }
   // 5. The link, then the LKM map file into the model.
   lkm_init();
-  if (!run_pass(args)) return false;
+  const bool linked = run_pass(args);
+  for (const char *f : {files.lkmFile, files.symFile, files.absFile, files.mapFile}) kvdebug_zipAddFile(f);
+  if (!linked) return false;
   return lkm_load(files.lkmFile);
 }
 
