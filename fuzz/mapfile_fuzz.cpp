@@ -7,13 +7,10 @@
 #include <cstdlib>
 
 #include "c/common/classes.h"
-#include "common/alert.h"
 #include "drover/memxml.h"
+#include "fuzz/fuzz_support.h"
 
 namespace {
-struct Exited {};
-void throwingExit(int) { throw Exited{}; }
-void quiet(const char *) {}
 
 MemorySpace *makeSpaces() {
   MemorySpace *head = nullptr;
@@ -42,15 +39,8 @@ void freeAll(MemorySpace *spaces) {
 }  // namespace
 
 extern "C" int LLVMFuzzerTestOneInput(const uint8_t *data, size_t size) {
-  static bool ready = false;
-  static FILE *sink = nullptr;
-  if (!ready) {
-    msg_setExitHook(throwingExit);
-    msg_setOutputHook(quiet);
-    msg_setErrorLimit(UINT32_MAX);
-    sink = std::fopen("/dev/null", "w");
-    ready = true;
-  }
+  fuzz::setUpOnce(UINT32_MAX);
+  static FILE *sink = std::fopen("/dev/null", "w");
   if (size == 0 || !sink) return 0;
   FILE *in = fmemopen(const_cast<uint8_t *>(data), size, "r");
   if (!in) return 0;
@@ -62,7 +52,7 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t *data, size_t size) {
     print_memory_summary(sink, spaces);
     std::rewind(in);
     print_hex_usage(sink, in);
-  } catch (const Exited &) {
+  } catch (const fuzz::Exited &) {
   }
   std::fclose(in);
   freeAll(spaces);
