@@ -235,6 +235,18 @@ TEST_F(MemSummaryTest, ReportFilesAndMemoryXml) {
   EXPECT_NE(full.find("<memory name=\"Data space\">"), std::string::npos);
   EXPECT_NE(full.find("<memory name=\"Extra space\">"), std::string::npos);
 
+  // A --summarydir setting that is not a directory names the file itself;
+  // one that cannot be created gives message 892 and no XML.
+  opts.summaryDir = cache_string((dir + "/summary.xml").c_str());
+  write_memory_xml(SUM_XML, spaces);
+  EXPECT_NE(slurp(dir + "/summary.xml").find("<memory name=\"program\">"), std::string::npos);
+  opts.summaryDir = cache_string((dir + "/missing/summary.xml").c_str());
+  gOut.clear();
+  write_memory_xml(SUM_XML, spaces);
+  EXPECT_NE(gOut.find("(892) can't open memory usage map file \"" + dir + "/missing/summary.xml\""), std::string::npos)
+      << gOut;
+  opts.summaryDir = cache_string(dir.c_str());
+
   // After a failed pass only the psect map is printed, and no file written.
   std::remove((dir + "/prog.pum").c_str());
   std::remove((dir + "/prog.mum").c_str());
