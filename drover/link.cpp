@@ -79,6 +79,16 @@ void startupModule(int stage, const char *startupBase, ArgList *) {
   layout.resetStatusAddress = reset_status_address();
   layout.reentrant = features.reentrant;
   layout.dataClasses = dataClassNames();
+  // The final link's placements chose the software-stack block: the STACK
+  // class holds that one range.
+  if (stage == STAGE_FINAL)
+    if (const MemorySpace *space = driver_space(SPACE_STACK))
+      if (const LinkerClass *stack = find_class(space, "STACK"))
+        if (const RangeNode *block = stack->lc_ranges[RANGE_CLASS]) {
+          layout.stackBlock = 1;
+          layout.stackLo = block->lo;
+          layout.stackHi = block->hi;
+        }
   layout.driverArgs = gDriverArgs;
   write_startup_module(f, stage, layout);
   if (std::fclose(f) != 0) msg(141, "runtime startup", source);
