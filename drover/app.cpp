@@ -21,6 +21,7 @@
 #include "common/kvdebug.h"
 #include "common/osdep.h"
 #include "common/registry.h"
+#include "common/safealloc.h"
 #include "common/stringcache.h"
 #include "common/vector.h"
 #include "drover/arglist.h"
@@ -40,8 +41,7 @@ const char *pass_optionFile[PASS_COUNT] = {};
 namespace {
 
 PassArg *newArg(uint32_t flags, const char *text) {
-  auto *a = static_cast<PassArg *>(calloc(1, sizeof(PassArg)));
-  if (!a) msg(296);
+  auto *a = static_cast<PassArg *>(safe_calloc(sizeof(PassArg)));
   a->text = text;
   a->flags = flags;
   return a;

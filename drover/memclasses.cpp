@@ -418,8 +418,14 @@ int reserve_absolute_psect(const char *className, uint32_t address, uint32_t siz
 void drop_transient_classes() {
   MemorySpace *data = driver_space(SPACE_DATA);
   for (uint32_t i = 0; i < banks(); ++i)
-    if (LinkerClass *c = cls(SPACE_DATA, cache_sprintf("SFR%u", i))) remove_class(data, c);
-  if (LinkerClass *c = cls(SPACE_DATA, "BIGRAM")) remove_class(data, c);
+    if (LinkerClass *c = cls(SPACE_DATA, cache_sprintf("SFR%u", i))) {
+      remove_class(data, c);
+      free_class_list(c);
+    }
+  if (LinkerClass *c = cls(SPACE_DATA, "BIGRAM")) {
+    remove_class(data, c);
+    free_class_list(c);
+  }
   if (MemorySpace *stack = driver_space(SPACE_STACK))
     if (!features.reentrant && !(opts.stack & (STACK_HYBRID | STACK_SOFTWARE))) stack->ms_hidden = 1;
 }

@@ -71,7 +71,13 @@ class InputsTest : public ::testing::Test {
     drv.gccStyle = 0;
     inputs = InputLists{};
   }
-  void TearDown() override { std::system(("rm -rf " + dir).c_str()); }
+  void TearDown() override {
+    for (Vector *v : {inputs.cSources, inputs.asmSources, inputs.syntanFiles, inputs.objects, inputs.syntanLibs,
+                      inputs.hexInputs})
+      if (v) vec_destroy(v);
+    inputs = InputLists{};
+    std::system(("rm -rf " + dir).c_str());
+  }
   std::string path(const char *name) { return dir + "/" + name; }
   bool classify(const std::string &p) {
     try {

@@ -53,6 +53,7 @@ class MemClassesTest : public ::testing::Test {
     for (OptionRecord *r = option_table; r->priority; ++r) r->useCount = 0;
     options_initDefaults();
     set_driver_defaults();
+    if (opts.chip) chipinfo_free(opts.chip);
     opts.chip = nullptr;
     ASSERT_TRUE(apply(OID_ACT_INIT, nullptr));
     ASSERT_TRUE(apply(OID_CHIP, chip));
