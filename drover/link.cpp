@@ -7,6 +7,7 @@
 #include <cstdio>
 #include <cstring>
 #include <map>
+#include <set>
 #include <string>
 
 #include "c/common/chipinfo.h"
@@ -113,6 +114,22 @@ std::string featureText(const char *s) {
 
 int unsupportedFilter(const char *name, uint32_t) {
   return std::strncmp(name, "nosup@@", 7) == 0 || std::strncmp(name, "alt@@", 5) == 0;
+}
+
+// The numbers of the driver's code spaces (dataSpace 0) or data spaces
+// (dataSpace 1), ascending and comma-separated, after `prefix`: the debug
+// converter tells program words from data bytes by them.  (The "OTHER"
+// space of a map read back has no number.)
+const char *space_numbers_option(const char *prefix, int dataSpace) {
+  std::set<uint32_t> numbers;
+  for (const MemorySpace *s = driver_spaces(); s; s = s->ms_next)
+    if (s->ms_number != UINT32_MAX && (s->ms_dataSpace != 0) == (dataSpace != 0)) numbers.insert(s->ms_number);
+  std::string text = prefix;
+  for (uint32_t n : numbers) {
+    if (text.size() > std::strlen(prefix)) text += ',';
+    text += std::to_string(n);
+  }
+  return cache_string(text.c_str());
 }
 
 }  // namespace
@@ -277,8 +294,8 @@ bool run_converter(const char *hexFile, const char *lkmFile, uint64_t kind) {
   } else {
     arglist_add(args, "-e");
   }
-  arglist_add(args, "--code-spaces=0");
-  arglist_add(args, "--data-spaces=1");
+  arglist_add(args, space_numbers_option("--code-spaces=", 0));
+  arglist_add(args, space_numbers_option("--data-spaces=", 1));
   arglist_add(args, "--code-delta=2");
   arglist_add(args, hexFile);
   arglist_add(args, lkmFile);
