@@ -1,0 +1,106 @@
+// Temporary-then-rename output files (see outfile.h).
+#include "common/outfile.h"
+
+#include "common/osdep.h"
+
+#include <cerrno>
+#include <csignal>
+#include <fcntl.h>
+#include <sys/stat.h>
+#include <unistd.h>
+#include <vector>
+
+namespace {
+
+// The mode of a new output file: the replaced file's when asked for and
+// there is one, else the usual mode of a new file.
+mode_t newMode(const std::string &target, unsigned flags) {
+  struct stat st;
+  if ((flags & OUTFILE_KEEP_MODE) && stat(target.c_str(), &st) == 0 && S_ISREG(st.st_mode))
+    return st.st_mode & 07777;
+  mode_t mask = umask(0);
+  umask(mask);
+  return 0666 & ~mask;
+}
+
+void closeRecord(OutputFile &f) {
+  if (f.fp) std::fclose(f.fp);
+  else if (f.fd >= 0) close(f.fd);
+  f.fp = nullptr;
+  f.fd = -1;
+}
+
+}  // namespace
+
+bool outfile_open(OutputFile &f, const std::string &target, unsigned flags) {
+  if (f.isOpen()) outfile_abandon(f);
+  f.target = target;
+  f.temp.clear();
+  std::string pattern = target + ".XXXXXX";
+  std::vector<char> name(pattern.begin(), pattern.end());
+  name.push_back('\0');
+  // The ending signals wait while the name is made and registered, so none
+  // can leave an unregistered temporary behind.
+  sigset_t block, old;
+  sigemptyset(&block);
+  sigaddset(&block, SIGINT);
+  sigaddset(&block, SIGHUP);
+  sigaddset(&block, SIGTERM);
+  sigaddset(&block, SIGQUIT);
+  sigprocmask(SIG_BLOCK, &block, &old);
+  int fd = mkostemp(name.data(), O_CLOEXEC);
+  // Removed at exit, also after a fatal signal; once renamed the removal
+  // finds nothing.
+  if (fd >= 0) osdep_registerTemp(name.data());
+  sigprocmask(SIG_SETMASK, &old, nullptr);
+  if (fd < 0) return false;
+  f.temp = name.data();
+  f.fd = fd;
+  if (fchmod(fd, newMode(target, flags)) != 0 ||
+      (!(flags & OUTFILE_NO_STREAM) && !(f.fp = fdopen(fd, "wb")))) {
+    int saved = errno;
+    outfile_abandon(f);
+    errno = saved;
+    return false;
+  }
+  return true;
+}
+
+bool outfile_close(OutputFile &f) {
+  if (!f.isOpen()) return !f.temp.empty();
+  bool ok;
+  if (f.fp) {
+    errno = 0;
+    ok = std::fflush(f.fp) == 0 && !std::ferror(f.fp);
+    int saved = errno;
+    ok = std::fclose(f.fp) == 0 && ok;
+    if (!ok && errno == 0) errno = saved ? saved : EIO;
+  } else {
+    ok = close(f.fd) == 0;
+  }
+  f.fp = nullptr;
+  f.fd = -1;
+  return ok;
+}
+
+bool outfile_commit(OutputFile &f) {
+  if (f.temp.empty()) {
+    outfile_abandon(f);
+    return false;
+  }
+  if (outfile_close(f) && std::rename(f.temp.c_str(), f.target.c_str()) == 0) {
+    f.temp.clear();
+    return true;
+  }
+  int saved = errno;
+  unlink(f.temp.c_str());
+  f.temp.clear();
+  errno = saved;
+  return false;
+}
+
+void outfile_abandon(OutputFile &f) {
+  closeRecord(f);
+  if (!f.temp.empty()) unlink(f.temp.c_str());
+  f.temp.clear();
+}

@@ -1,0 +1,52 @@
+// An output file written beside its target and renamed over it when
+// complete, so a failed or interrupted run never leaves a half-written file
+// that looks finished.
+//
+// outfile_open creates a new temporary file in the target's directory (the
+// same file system, so the final rename is atomic), with O_EXCL, and
+// registers its name with the process environment's temporary-file registry
+// (common/osdep.h): a fatal message or a fatal signal before the commit
+// removes it.  The file gets the mode an ordinary new file would get
+// (0666 & ~umask), or with OUTFILE_KEEP_MODE the mode of the file it
+// replaces when there is one.
+//
+// outfile_commit flushes and closes the file and renames it over the
+// target; outfile_abandon closes and removes it.  outfile_close completes
+// the file without renaming it yet.  Both leave the record
+// closed, and both are safe to call on a record that is not open.
+#pragma once
+
+#include <cstdio>
+#include <string>
+
+enum : unsigned {
+  OUTFILE_KEEP_MODE = 1,  // a replaced target's mode is kept
+  OUTFILE_NO_STREAM = 2,  // only the descriptor `fd` is opened, no FILE *
+};
+
+struct OutputFile {
+  std::string target;  // the name the file gets when committed
+  std::string temp;    // the temporary name while open
+  FILE *fp = nullptr;  // the stream (not with OUTFILE_NO_STREAM)
+  int fd = -1;         // the descriptor (owned by `fp` when there is one)
+
+  bool isOpen() const { return fd >= 0; }
+};
+
+// Opens the temporary file for `target`; false (errno set, nothing left
+// behind) when it cannot be made.  A record still open is abandoned first.
+bool outfile_open(OutputFile &f, const std::string &target, unsigned flags = 0);
+
+// Flushes and closes the file, keeping the temporary name for a later
+// outfile_commit (so several outputs can all be completed before any is
+// renamed).  False after a write error or a failed close (errno set); the
+// temporary stays until committed or abandoned.
+bool outfile_close(OutputFile &f);
+
+// Flushes, closes (unless outfile_close did) and renames the file over its target.  False after a write
+// error, a failed close or a failed rename (errno set); the temporary file is
+// then removed and the old target, if any, is left as it was.
+bool outfile_commit(OutputFile &f);
+
+// Closes the file and removes the temporary name; the target is untouched.
+void outfile_abandon(OutputFile &f);

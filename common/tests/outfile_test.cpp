@@ -1,0 +1,160 @@
+// Temporary-then-rename output files: the usual permissions (or the replaced
+// file's when asked), a failed commit leaving the old target as it was,
+// abandon removing the temporary, and a fatal message removing a temporary
+// that was never committed.
+#include "common/outfile.h"
+
+#include <gtest/gtest.h>
+#include <dirent.h>
+#include <sys/stat.h>
+#include <sys/wait.h>
+#include <unistd.h>
+
+#include <algorithm>
+#include <string>
+#include <vector>
+
+#include "common/alert.h"
+#include "common/tests/support/testmsg.h"
+
+namespace {
+
+using testmsg::slurp;
+using testmsg::writeFile;
+
+struct OutFileTest : ::testing::Test {
+  std::string dir;
+  void SetUp() override { dir = testmsg::makeTempDir("outfile"); }
+  void TearDown() override { testmsg::removeTree(dir); }
+
+  // The names in the directory, sorted.
+  std::vector<std::string> entries() {
+    std::vector<std::string> names;
+    DIR *d = opendir(dir.c_str());
+    while (dirent *e = d ? readdir(d) : nullptr)
+      if (std::string(e->d_name) != "." && std::string(e->d_name) != "..") names.push_back(e->d_name);
+    if (d) closedir(d);
+    std::sort(names.begin(), names.end());
+    return names;
+  }
+};
+
+mode_t modeOf(const std::string &p) {
+  struct stat st;
+  return stat(p.c_str(), &st) == 0 ? st.st_mode & 07777 : 0;
+}
+
+TEST_F(OutFileTest, UsualPermissionsOrTheReplacedFilesMode) {
+  mode_t old = umask(022);
+  std::string t = dir + "/out.bin";
+  struct Case {
+    const char *what;
+    bool existing;
+    unsigned flags;
+    mode_t expected;
+  } cases[] = {
+      {"new file", false, 0, 0644},
+      {"replaced file, usual mode", true, 0, 0644},
+      {"new file, keep mode", false, OUTFILE_KEEP_MODE, 0644},
+      {"replaced file, keep mode", true, OUTFILE_KEEP_MODE, 0751},
+  };
+  for (const Case &c : cases) {
+    unlink(t.c_str());
+    if (c.existing) {
+      writeFile(t, "old");
+      chmod(t.c_str(), 0751);
+    }
+    OutputFile f;
+    ASSERT_TRUE(outfile_open(f, t, c.flags)) << c.what;
+    EXPECT_EQ(modeOf(f.temp), c.expected) << c.what;
+    fputs("new", f.fp);
+    ASSERT_TRUE(outfile_commit(f)) << c.what;
+    EXPECT_EQ(modeOf(t), c.expected) << c.what;
+    EXPECT_EQ(slurp(t), "new") << c.what;
+    EXPECT_EQ(entries(), std::vector<std::string>{"out.bin"}) << c.what;
+  }
+  umask(027);
+  OutputFile f;
+  ASSERT_TRUE(outfile_open(f, dir + "/other", OUTFILE_NO_STREAM));
+  EXPECT_EQ(f.fp, nullptr);
+  ASSERT_EQ(write(f.fd, "x", 1), 1);
+  ASSERT_TRUE(outfile_commit(f));
+  EXPECT_EQ(modeOf(dir + "/other"), 0640u);
+  umask(old);
+}
+
+TEST_F(OutFileTest, FailedCommitLeavesTheOldTarget) {
+  // A rename that cannot happen: the target is a non-empty directory.
+  std::string t = dir + "/busy";
+  mkdir(t.c_str(), 0755);
+  writeFile(t + "/keep", "old");
+  OutputFile f;
+  ASSERT_TRUE(outfile_open(f, t));
+  fputs("new", f.fp);
+  EXPECT_FALSE(outfile_commit(f));
+  EXPECT_FALSE(f.isOpen());
+  EXPECT_EQ(slurp(t + "/keep"), "old");
+  EXPECT_EQ(entries(), std::vector<std::string>{"busy"});
+
+  // A write error shows at the commit: the old file keeps its content.
+  if (access("/dev/full", W_OK) == 0) {
+    std::string u = dir + "/full";
+    writeFile(u, "old");
+    ASSERT_TRUE(outfile_open(f, u));
+    FILE *full = freopen("/dev/full", "wb", f.fp);
+    ASSERT_NE(full, nullptr);
+    f.fp = full;
+    fputs("new", f.fp);
+    EXPECT_FALSE(outfile_commit(f));
+    EXPECT_EQ(slurp(u), "old");
+    EXPECT_EQ(entries(), (std::vector<std::string>{"busy", "full"}));
+  }
+
+  // No temporary can be made in a missing directory.
+  EXPECT_FALSE(outfile_open(f, dir + "/none/out"));
+  EXPECT_FALSE(f.isOpen());
+  EXPECT_FALSE(outfile_commit(f));
+}
+
+TEST_F(OutFileTest, AbandonRemovesTheTemporary) {
+  std::string t = dir + "/out.hex";
+  writeFile(t, "old");
+  OutputFile f;
+  ASSERT_TRUE(outfile_open(f, t));
+  std::string temp = f.temp;
+  EXPECT_EQ(temp.rfind(t + ".", 0), 0u) << temp;
+  fputs("half", f.fp);
+  outfile_abandon(f);
+  EXPECT_FALSE(f.isOpen());
+  EXPECT_NE(access(temp.c_str(), F_OK), 0);
+  EXPECT_EQ(slurp(t), "old");
+  EXPECT_EQ(entries(), std::vector<std::string>{"out.hex"});
+  outfile_abandon(f);  // a second time: nothing to do
+}
+
+TEST_F(OutFileTest, FatalMessageRemovesAnOpenTemporary) {
+  std::string t = dir + "/out.obj";
+  std::string names = dir + ".names";
+  fflush(stdout);
+  fflush(stderr);
+  pid_t pid = fork();
+  if (pid == 0) {
+    OutputFile f;
+    if (!outfile_open(f, t)) _exit(97);
+    fputs("half", f.fp);
+    fflush(f.fp);
+    writeFile(names, f.temp);
+    msg(141, "command", "/nonexistent");
+    _exit(98);
+  }
+  int status = 0;
+  waitpid(pid, &status, 0);
+  ASSERT_TRUE(WIFEXITED(status));
+  EXPECT_EQ(WEXITSTATUS(status), 1);
+  std::string temp = slurp(names);
+  unlink(names.c_str());
+  EXPECT_EQ(temp.rfind(t + ".", 0), 0u) << temp;
+  EXPECT_TRUE(entries().empty());
+}
+
+}  // namespace
