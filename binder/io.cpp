@@ -17,6 +17,7 @@
 #include "binder/binder.h"
 #include "binder/map.h"
 #include "common/alert.h"
+#include "common/outfile.h"
 #include "objfmt/library.h"
 
 namespace binder {
@@ -206,8 +207,8 @@ void io_readLibrary(std::span<const uint8_t> image) {
 
 // ---- output ------------------------------------------------------------------
 namespace {
-std::string g_outTemp;
-FILE *g_out = nullptr;
+OutputFile g_outFile;
+FILE *g_out = nullptr;  // g_outFile.fp while the output is open
 bool g_stopped = false;
 uint8_t g_recBuf[OBJ_BUFFER_SIZE];
 uint8_t g_recType = 0;
@@ -219,32 +220,24 @@ void writeBytes(const void *p, size_t n) {
 }  // namespace
 
 void out_open() {
-  g_outTemp = opt.outName + ".XXXXXX";
-  std::vector<char> tmpl(g_outTemp.begin(), g_outTemp.end());
-  tmpl.push_back('\0');
-  int fd = mkstemp(tmpl.data());
-  if (fd < 0 || !(g_out = fdopen(fd, "wb"))) {
-    if (fd >= 0) close(fd);
-    msg(378, "output", opt.outName);
-  }
-  g_outTemp = tmpl.data();
+  if (!outfile_open(g_outFile, opt.outName)) msg(378, "output", opt.outName);
+  g_out = g_outFile.fp;
   static char buf[28672];
   std::setvbuf(g_out, buf, _IOFBF, sizeof buf);
 }
 
 void out_finish(bool keep) {
   if (!g_out) return;
-  bool ok = std::fflush(g_out) == 0 && !std::ferror(g_out);
-  ok = std::fclose(g_out) == 0 && ok;
   g_out = nullptr;
-  if (keep && !ok) {
-    std::remove(g_outTemp.c_str());
+  if (!keep) {
+    outfile_abandon(g_outFile);
+    return;
+  }
+  if (std::fflush(g_outFile.fp) != 0 || std::ferror(g_outFile.fp)) {
+    outfile_abandon(g_outFile);
     msg(413, opt.outName);
   }
-  if (!keep || std::rename(g_outTemp.c_str(), opt.outName.c_str()) != 0) {
-    std::remove(g_outTemp.c_str());
-    if (keep) msg(378, "output", opt.outName);
-  }
+  if (!outfile_commit(g_outFile)) msg(378, "output", opt.outName);
 }
 
 void io_reset() {
@@ -256,12 +249,8 @@ void io_reset() {
   g_machine.clear();
   g_text = TextImage{};
   g_startSeen = false;
-  if (g_out) {
-    std::fclose(g_out);
-    g_out = nullptr;
-    std::remove(g_outTemp.c_str());
-  }
-  g_outTemp.clear();
+  outfile_abandon(g_outFile);
+  g_out = nullptr;
   g_stopped = false;
   g_recType = 0;
   g_recLen = 0;

@@ -27,34 +27,25 @@
 #include "c/common/lkm/lkm.h"
 #include "common/alert.h"
 #include "common/html.h"
+#include "common/outfile.h"
 
 namespace binder {
 
 namespace {
 
 struct OutFile {
-  std::string name, temp;
+  std::string name;
+  OutputFile out;
   FILE *f = nullptr;
   bool isStdout = false;
 
   void open(const std::string &path, const char *kind) {
     name = path;
-    temp = path + ".XXXXXX";
-    std::vector<char> tmpl(temp.begin(), temp.end());
-    tmpl.push_back('\0');
-    int fd = mkstemp(tmpl.data());
-    if (fd >= 0) {
-      // The report gets the usual permissions, not the temporary file's.
-      mode_t mask = umask(0);
-      umask(mask);
-      fchmod(fd, 0666 & ~mask);
-    }
-    if (fd < 0 || !(f = fdopen(fd, "w"))) {
-      if (fd >= 0) close(fd);
+    if (!outfile_open(out, path)) {
       msg(378, kind, path);
       return;
     }
-    temp = tmpl.data();
+    f = out.fp;
   }
   void finish(bool keep, const char *kind) {
     if (isStdout) {
@@ -63,12 +54,12 @@ struct OutFile {
       return;
     }
     if (!f) return;
-    bool ok = std::fflush(f) == 0 && !std::ferror(f);
-    ok = std::fclose(f) == 0 && ok;
     f = nullptr;
-    if (keep && ok && std::rename(temp.c_str(), name.c_str()) == 0) return;
-    std::remove(temp.c_str());
-    if (keep) msg(378, kind, name);
+    if (!keep) {
+      outfile_abandon(out);
+      return;
+    }
+    if (!outfile_commit(out)) msg(378, kind, name);
   }
 };
 

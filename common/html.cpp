@@ -17,6 +17,7 @@
 
 #include "common/alert.h"
 #include "common/kvdebug.h"
+#include "common/outfile.h"
 #include "common/stringcache.h"
 
 namespace {
@@ -29,8 +30,7 @@ struct HtmlTable {
 // A stream the writer owns, with the name it gets when it is complete.
 struct OutFile {
   FILE *fp = nullptr;
-  std::string final;
-  std::string temp;  // empty when written in place
+  OutputFile beside;  // open while written beside its name; closed when written in place
 };
 
 struct HtmlWriter {
@@ -59,31 +59,18 @@ std::string inOutDir(const std::string &name) {
 
 // Creates `path` for writing through a temporary file beside it.
 bool createFile(OutFile &f, const std::string &path) {
-  std::string tmpl = path + ".XXXXXX";
-  std::vector<char> buf(tmpl.begin(), tmpl.end());
-  buf.push_back(0);
-  int fd = mkstemp(buf.data());
-  if (fd < 0) return false;
-  f.fp = fdopen(fd, "w");
-  if (f.fp == nullptr) {
-    close(fd);
-    unlink(buf.data());
-    return false;
-  }
-  f.final = path;
-  f.temp = buf.data();
+  if (!outfile_open(f.beside, path)) return false;
+  f.fp = f.beside.fp;
   return true;
 }
 
 void closeFile(OutFile &f) {
   if (f.fp == nullptr) return;
-  bool ok = !ferror(f.fp);
-  ok = fclose(f.fp) == 0 && ok;
+  if (f.beside.isOpen())
+    outfile_commit(f.beside);
+  else
+    fclose(f.fp);
   f.fp = nullptr;
-  if (!f.temp.empty()) {
-    if (!ok || rename(f.temp.c_str(), f.final.c_str()) != 0) unlink(f.temp.c_str());
-    f.temp.clear();
-  }
 }
 
 void cannotOpen(const std::string &path) { msg_typedText("0", "Could not open file %s", path.c_str()); }
@@ -167,11 +154,11 @@ FILE *HTML_reopen(const char *path) {
   std::string base = slash == std::string::npos ? p : p.substr(slash + 1);
   std::string mainPath = dir + "main_" + base;
   std::string tocPath = dir + "toc_" + base;
+  outfile_abandon(W.report.beside);
   W.report.fp = fopen(mainPath.c_str(), "a");
-  W.report.temp.clear();
   if (W.report.fp == nullptr) cannotOpen(mainPath);
+  outfile_abandon(W.toc.beside);
   W.toc.fp = fopen(tocPath.c_str(), "r+");
-  W.toc.temp.clear();
   W.mainFilename = mainPath;
   if (W.toc.fp == nullptr) {
     cannotOpen(tocPath);

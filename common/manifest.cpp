@@ -24,6 +24,7 @@
 #include "common/hash.h"
 #include "common/kvdebug.h"
 #include "common/osdep.h"
+#include "common/outfile.h"
 #include "common/safealloc.h"
 #include "common/shahash.h"
 #include "common/stringcache.h"
@@ -62,31 +63,6 @@ void walk(uint32_t hostCode, Vector *files, const std::string &dir, const std::s
   }
   closedir(d);
   if (!path.empty()) path.pop_back();
-}
-
-// A temporary file beside `path` for writing; its name in *temp.
-FILE *createBeside(const std::string &path, std::string *temp) {
-  std::string tmpl = path + ".XXXXXX";
-  std::vector<char> buf(tmpl.begin(), tmpl.end());
-  buf.push_back(0);
-  int fd = mkstemp(buf.data());
-  if (fd < 0) return nullptr;
-  FILE *fp = fdopen(fd, "w");
-  if (fp == nullptr) {
-    close(fd);
-    unlink(buf.data());
-    return nullptr;
-  }
-  *temp = buf.data();
-  return fp;
-}
-
-bool finishBeside(FILE *fp, const std::string &temp, const std::string &path) {
-  bool ok = !ferror(fp);
-  ok = fclose(fp) == 0 && ok;
-  if (ok && rename(temp.c_str(), path.c_str()) == 0) return true;
-  unlink(temp.c_str());
-  return false;
 }
 
 bool isSpace(char c) { return isspace(static_cast<unsigned char>(c)) != 0; }
@@ -171,9 +147,9 @@ void process_dir(uint32_t hostCode, Vector *files, const char *dir, const char *
 }
 
 bool shahash_writeList(uint32_t hostCode, const char *dir, const char *listPath) {
-  std::string temp;
-  FILE *fp = createBeside(listPath, &temp);
-  if (fp == nullptr) return false;
+  OutputFile out;
+  if (!outfile_open(out, listPath)) return false;
+  FILE *fp = out.fp;
   Vector *files = vec_new_func(__FILE__, __LINE__);
   process_dir(hostCode, files, dir, dir);
   for (uint32_t i = 0; i < vec_size(files); i++) {
@@ -182,7 +158,7 @@ bool shahash_writeList(uint32_t hostCode, const char *dir, const char *listPath)
     free(e);
   }
   vec_destroy(files);
-  return finishBeside(fp, temp, listPath);
+  return outfile_commit(out);
 }
 
 bool shahash_makeList(const char *dir, const char *listPath) {
@@ -269,12 +245,12 @@ void shahash_writeManifest(uint32_t hostCode, const char *dir, const char *outDi
   char *joined = osdep_pathJoin(outDir, shahash_manifestName());
   std::string path = joined ? joined : shahash_manifestName();
   free(joined);
-  std::string temp;
-  FILE *fp = createBeside(path, &temp);
-  if (fp == nullptr) sha_cannotOpen(path.c_str());
-  bool ok = uxml_write(package, fp);
+  OutputFile out;
+  if (!outfile_open(out, path)) sha_cannotOpen(path.c_str());
+  bool ok = uxml_write(package, out.fp);
   uxml_destroyTree(package);
-  if (!finishBeside(fp, temp, path) || !ok) sha_cannotOpen(path.c_str());
+  if (!ok) outfile_abandon(out);
+  if (!ok || !outfile_commit(out)) sha_cannotOpen(path.c_str());
 }
 
 void shahash_makeManifest(const char *dir, const char *outDir, Vector *attributes) {

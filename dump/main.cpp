@@ -19,56 +19,38 @@
 #include "common/args.h"
 #include "common/kvinstdir.h"
 #include "common/osdep.h"
+#include "common/outfile.h"
 #include "dump/records.h"
 
 namespace {
 
 // The -O output: written to a temporary file beside it and renamed when
 // every input was printed.
-std::string g_outName, g_outTemp;
+std::string g_outName;
+OutputFile g_outFile;
 FILE *g_out = nullptr;
 
 void cleanup(int status) {
   std::fflush(stdout);
   kvdebug_finish();
   // An output still open was not completed (an error, or --ver): it goes.
-  if (g_out) {
-    std::fclose(g_out);
-    g_out = nullptr;
-    std::remove(g_outTemp.c_str());
-  }
+  outfile_abandon(g_outFile);
+  g_out = nullptr;
   std::exit(status);
 }
 
 void openOutput(const std::string &name) {
-  if (g_out) {
-    std::fclose(g_out);
-    std::remove(g_outTemp.c_str());
-    g_out = nullptr;
-  }
+  outfile_abandon(g_outFile);
+  g_out = nullptr;
   g_outName = name;
-  g_outTemp = name + ".XXXXXX";
-  std::vector<char> tmpl(g_outTemp.begin(), g_outTemp.end());
-  tmpl.push_back('\0');
-  int fd = mkstemp(tmpl.data());
-  if (fd < 0 || !(g_out = fdopen(fd, "wb"))) {
-    if (fd >= 0) close(fd);
-    msg(378, "output", name);
-  }
-  g_outTemp = tmpl.data();
-  // Removed at exit, also after a fatal signal (a no-op once renamed).
-  osdep_registerTemp(g_outTemp.c_str());
+  if (!outfile_open(g_outFile, name)) msg(378, "output", name);
+  g_out = g_outFile.fp;
 }
 
 void finishOutput() {
   if (!g_out) return;
-  bool ok = std::fflush(g_out) == 0 && !std::ferror(g_out);
-  ok = std::fclose(g_out) == 0 && ok;
   g_out = nullptr;
-  if (!ok || std::rename(g_outTemp.c_str(), g_outName.c_str()) != 0) {
-    std::remove(g_outTemp.c_str());
-    msg(378, "output", g_outName);
-  }
+  if (!outfile_commit(g_outFile)) msg(378, "output", g_outName);
   kvdebug_zipAddFile(g_outName.c_str());
 }
 

@@ -20,6 +20,8 @@
 #include <string>
 #include <vector>
 
+#include "common/outfile.h"
+
 namespace fettle {
 
 // Cell kinds (low four bits of a cell's attribute byte).
@@ -212,10 +214,7 @@ void read_inputs();
 void run_operations();
 
 // Files written through a temporary beside the target (output.cpp).
-struct PendingFile {
-  std::string target, temp;
-  FILE *fp = nullptr;
-};
+using PendingFile = OutputFile;
 bool pending_open(PendingFile &f, const std::string &target);
 bool pending_commit(PendingFile &f);
 void pending_discard(PendingFile &f);

@@ -12,6 +12,7 @@
 
 #include "common/alert.h"
 #include "common/kvdebug.h"
+#include "common/outfile.h"
 #include "fettle/fettle.h"
 
 namespace fettle {
@@ -23,42 +24,18 @@ std::vector<PendingFile *> pending;
 }
 
 bool pending_open(PendingFile &f, const std::string &target) {
-  f.target = target;
-  std::string pattern = target + ".XXXXXX";
-  std::vector<char> name(pattern.begin(), pattern.end());
-  name.push_back(0);
-  int fd = mkstemp(name.data());
-  if (fd < 0) return false;
-  f.temp = name.data();
-  f.fp = fdopen(fd, "wb");
-  if (!f.fp) {
-    close(fd);
-    unlink(f.temp.c_str());
-    return false;
-  }
+  if (!outfile_open(f, target)) return false;
   pending.push_back(&f);
   return true;
 }
 
 bool pending_commit(PendingFile &f) {
-  bool ok = fflush(f.fp) == 0 && !ferror(f.fp);
-  ok = fclose(f.fp) == 0 && ok;
-  f.fp = nullptr;
-  if (!ok) return false;
-  // mkstemp creates the file readable by its owner only; give it the mode
-  // an ordinary new file would get.
-  mode_t mask = umask(0);
-  umask(mask);
-  chmod(f.temp.c_str(), 0666 & ~mask);
-  if (rename(f.temp.c_str(), f.target.c_str()) != 0) return false;
   pending.erase(std::remove(pending.begin(), pending.end(), &f), pending.end());
-  return true;
+  return outfile_commit(f);
 }
 
 void pending_discard(PendingFile &f) {
-  if (f.fp) fclose(f.fp);
-  f.fp = nullptr;
-  if (!f.temp.empty()) unlink(f.temp.c_str());
+  outfile_abandon(f);
   pending.erase(std::remove(pending.begin(), pending.end(), &f), pending.end());
 }
 

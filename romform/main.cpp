@@ -21,48 +21,26 @@
 #include "common/args.h"
 #include "common/kvdebug.h"
 #include "common/osdep.h"
+#include "common/outfile.h"
 #include "romform/convert.h"
 #include "romform/options.h"
 #include "romform/run.h"
 
 namespace {
 
-struct PendingFile {
-  std::string name, temp;
-  int fd = -1;
-};
-PendingFile g_outFile, g_symFile;
-
-void dropPending(PendingFile &f) {
-  if (f.fd >= 0) ::close(f.fd);
-  f.fd = -1;
-  if (!f.temp.empty()) std::remove(f.temp.c_str());
-  f.temp.clear();
-}
+OutputFile g_outFile, g_symFile;
 
 void cleanup(int status) {
   std::fflush(stdout);
-  dropPending(g_outFile);
-  dropPending(g_symFile);
+  outfile_abandon(g_outFile);
+  outfile_abandon(g_symFile);
   kvdebug_finish();
   std::exit(status);
 }
 
 // Creates the temporary file beside `name` that becomes it at the end.
-void openPending(PendingFile &f, const std::string &name, const char *kind) {
-  f.name = name;
-  std::string tmpl = name + ".XXXXXX";
-  std::vector<char> buf(tmpl.begin(), tmpl.end());
-  buf.push_back('\0');
-  int fd = mkstemp(buf.data());
-  if (fd < 0) msg(141, kind, name);
-  mode_t mask = ::umask(0);
-  ::umask(mask);
-  ::fchmod(fd, 0666 & ~mask);
-  f.fd = fd;
-  f.temp = buf.data();
-  // Removed at exit, also after a fatal signal (a no-op once renamed).
-  osdep_registerTemp(f.temp.c_str());
+void openPending(OutputFile &f, const std::string &name, const char *kind) {
+  if (!outfile_open(f, name, OUTFILE_NO_STREAM)) msg(141, kind, name);
 }
 
 bool writeAll(int fd, const uint8_t *p, size_t n) {
@@ -76,21 +54,16 @@ bool writeAll(int fd, const uint8_t *p, size_t n) {
   return true;
 }
 
-// Writes the bytes into the temporary file; false after a write error.
-void fillPending(PendingFile &f, const OutBuf &b) {
-  if (!writeAll(f.fd, b.data.data(), b.data.size())) msg(413, f.name);
-  if (::close(f.fd) != 0) {
-    f.fd = -1;
-    msg(739);
-  }
-  f.fd = -1;
+// Writes the bytes into the temporary file and closes it.
+void fillPending(OutputFile &f, const OutBuf &b) {
+  if (!writeAll(f.fd, b.data.data(), b.data.size())) msg(413, f.target);
+  if (!outfile_close(f)) msg(739);
 }
 
-void commitPending(PendingFile &f) {
+void commitPending(OutputFile &f) {
   if (f.temp.empty()) return;
-  if (std::rename(f.temp.c_str(), f.name.c_str()) != 0) msg(413, f.name);
-  f.temp.clear();
-  kvdebug_zipAddFile(f.name.c_str());
+  if (!outfile_commit(f)) msg(413, f.target);
+  kvdebug_zipAddFile(f.target.c_str());
 }
 
 std::string readAll(FILE *f) {

@@ -3,6 +3,7 @@
 #include "shelver/io.h"
 
 #include "common/alert.h"
+#include "common/outfile.h"
 
 #include <cerrno>
 #include <csignal>
@@ -119,47 +120,31 @@ bool lib_makeDirs(const std::string &dir) {
 }
 
 bool LibOutput::open(const std::string &target, const char *kind, int modeFrom) {
-  target_ = target;
   kind_ = kind;
-  std::string tmpl = target + ".XXXXXX";
-  std::vector<char> buf(tmpl.begin(), tmpl.end());
-  buf.push_back('\0');
   // Block the ending signals while the name is made and registered, so a
-  // signal cannot leave an unregistered temporary behind.
+  // signal cannot leave an unregistered temporary behind.  The name also
+  // goes into the librarian's own list, which its signal handler removes
+  // without allocating.
   sigset_t block, old;
   sigemptyset(&block);
   sigaddset(&block, SIGINT);
   sigaddset(&block, SIGHUP);
   sigaddset(&block, SIGTERM);
   sigprocmask(SIG_BLOCK, &block, &old);
-  fd_ = mkstemp(buf.data());
-  if (fd_ >= 0) {
-    temp_ = buf.data();
-    registerTemp(temp_);
-  }
-  sigprocmask(SIG_SETMASK, &old, nullptr);
-  if (fd_ < 0) return false;
   // The new file gets the mode of the file it replaces, or the usual mode
   // of a new file.
-  mode_t mode;
-  struct stat st;
-  if (modeFrom >= 0) {
-    mode = static_cast<mode_t>(modeFrom);
-  } else if (stat(target.c_str(), &st) == 0) {
-    mode = st.st_mode & 07777;
-  } else {
-    mode_t mask = umask(0);
-    umask(mask);
-    mode = 0666 & ~mask;
-  }
-  fchmod(fd_, mode);
+  bool ok = outfile_open(out_, target, OUTFILE_NO_STREAM | OUTFILE_KEEP_MODE);
+  if (ok) registerTemp(out_.temp);
+  sigprocmask(SIG_SETMASK, &old, nullptr);
+  if (!ok) return false;
+  if (modeFrom >= 0) fchmod(out_.fd, static_cast<mode_t>(modeFrom));
   return true;
 }
 
 void LibOutput::write(const void *data, size_t n) {
   const uint8_t *p = static_cast<const uint8_t *>(data);
   while (n > 0) {
-    ssize_t w = ::write(fd_, p, n);
+    ssize_t w = ::write(out_.fd, p, n);
     if (w < 0 && errno == EINTR) continue;
     if (w <= 0) lib_fail(LIB_BAD, "Write error on %s file", kind_);
     p += w;
@@ -168,20 +153,14 @@ void LibOutput::write(const void *data, size_t n) {
 }
 
 void LibOutput::commit() {
-  if (fd_ < 0) return;
-  int rc = close(fd_);
-  fd_ = -1;
-  if (rc != 0) lib_fail(LIB_BAD, "Write error on %s file", kind_);
-  if (std::rename(temp_.c_str(), target_.c_str()) != 0)
-    lib_fail(LIB_CANT_OPEN, "Can't open %s", target_.c_str());
-  releaseTemp(temp_);
-  temp_.clear();
+  if (!out_.isOpen()) return;
+  std::string temp = out_.temp;
+  if (!outfile_close(out_)) lib_fail(LIB_BAD, "Write error on %s file", kind_);
+  if (!outfile_commit(out_)) lib_fail(LIB_CANT_OPEN, "Can't open %s", out_.target.c_str());
+  releaseTemp(temp);
 }
 
 LibOutput::~LibOutput() {
-  if (fd_ >= 0) close(fd_);
-  if (!temp_.empty()) {
-    unlink(temp_.c_str());
-    releaseTemp(temp_);
-  }
+  if (!out_.temp.empty()) releaseTemp(out_.temp);
+  outfile_abandon(out_);
 }

@@ -7,6 +7,7 @@
 #include <string>
 #include <vector>
 
+#include "common/outfile.h"
 #include "objfmt/library.h"
 
 // Exit statuses.
@@ -55,9 +56,8 @@ class LibOutput {
   ~LibOutput();
 
  private:
-  std::string target_, temp_;
+  OutputFile out_;
   const char *kind_ = "output";
-  int fd_ = -1;
 };
 
 // Removes every uncommitted temporary file (exit hook and signal path).

@@ -22,6 +22,7 @@
 #include "common/alert.h"
 #include "common/kvdebug.h"
 #include "common/osdep.h"
+#include "common/outfile.h"
 #include "common/skiplist.h"
 #include "common/stringcache.h"
 #include "common/vector.h"
@@ -593,28 +594,6 @@ bool readSections(FILE *fp) {
   return true;
 }
 
-// A temporary file beside `path`, registered for removal at exit until it
-// is renamed; null when it cannot be made.
-FILE *createBeside(const char *path, std::string *temp) {
-  std::string tmpl = std::string(path) + ".XXXXXX";
-  std::vector<char> buf(tmpl.begin(), tmpl.end());
-  buf.push_back('\0');
-  int fd = mkstemp(buf.data());
-  if (fd < 0) return nullptr;
-  mode_t mask = umask(0);
-  umask(mask);
-  (void)fchmod(fd, 0666 & ~mask);
-  FILE *fp = fdopen(fd, "w");
-  if (fp == nullptr) {
-    close(fd);
-    unlink(buf.data());
-    return nullptr;
-  }
-  *temp = buf.data();
-  osdep_registerTemp(cache_string(temp->c_str()));
-  return fp;
-}
-
 }  // namespace
 
 // ---- interface ----------------------------------------------------------------------
@@ -681,20 +660,14 @@ int lkm_write(const char *path) {
   DB_CHECK_TEXT(path != nullptr, "path != NULL");
   DB_CHECK_TEXT(S().initialised, "lkm_initialised");
   if (path == nullptr || !S().initialised) return -1;
-  std::string temp;
-  FILE *fp = createBeside(path, &temp);
-  if (fp == nullptr) {
+  OutputFile out;
+  if (!outfile_open(out, path)) {
     msg(378, "LKM", path);
     return -1;  // only when the exit hook returns
   }
-  bool ok;
   {
-    OpenFile open(fp, path, 1);
+    OpenFile open(out.fp, path, 1);
     writeModel();
-    ok = !ferror(fp);
   }
-  ok = fclose(fp) == 0 && ok;
-  if (ok && rename(temp.c_str(), path) == 0) return 0;
-  unlink(temp.c_str());
-  return EOF;
+  return outfile_commit(out) ? 0 : EOF;
 }
