@@ -190,6 +190,7 @@ bool isDirNoFollow(const char *path) {
 // Removes one registered name: a directory with everything in it, anything
 // else as a file.  Async-signal-safe.
 void removeRegistered(const char *name) {
+  if (!name[0]) return;  // released
   struct stat st;
   if (lstat(name, &st) == 0 && S_ISDIR(st.st_mode))
     removeTreeAt(AT_FDCWD, name, 0);
@@ -256,6 +257,15 @@ void osdep_registerTemp(const char *name) {
     gAtExitInstalled = true;
     atexit(atExitRemove);
   }
+}
+
+void osdep_releaseTemp(const char *name) {
+  if (!name) return;
+  // The record stays in the list (a signal handler may be walking it); an
+  // emptied name is skipped by the removal.
+  pid_t me = getpid();
+  for (TempRecord *r = gTempHead.load(); r; r = r->next)
+    if (r->owner == me && r->name[0] && strcmp(r->name, name) == 0) r->name[0] = 0;
 }
 
 char *osdep_tmpname(const char *suffix, int directory) {

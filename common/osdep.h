@@ -42,6 +42,9 @@ char *osdep_tmpSuffixed(const char *suffix);
 // Registers a name the caller made (a command file beside the temporaries,
 // an output's temporary name) for the same removal at exit.
 void osdep_registerTemp(const char *name);
+// Drops a registered name that no longer needs removing (an output renamed
+// into place); safe against a signal arriving meanwhile.
+void osdep_releaseTemp(const char *name);
 void osdep_keepTempFiles(int flag);
 void osdep_removeTempFiles();
 int osdep_removeTree(const char *path);

@@ -89,6 +89,7 @@ bool outfile_commit(OutputFile &f) {
     return false;
   }
   if (outfile_close(f) && std::rename(f.temp.c_str(), f.target.c_str()) == 0) {
+    osdep_releaseTemp(f.temp.c_str());
     f.temp.clear();
     return true;
   }
