@@ -157,4 +157,32 @@ TEST_F(OutFileTest, FatalMessageRemovesAnOpenTemporary) {
   EXPECT_TRUE(entries().empty());
 }
 
+// A committed output releases its temporary name: a file that later stands
+// under that name is not removed at exit.
+TEST_F(OutFileTest, CommittedTemporaryIsReleased) {
+  std::string t = dir + "/out.lkm";
+  std::string names = dir + ".names";
+  fflush(stdout);
+  fflush(stderr);
+  pid_t pid = fork();
+  if (pid == 0) {
+    OutputFile f;
+    if (!outfile_open(f, t)) _exit(97);
+    std::string temp = f.temp;
+    fputs("done", f.fp);
+    if (!outfile_commit(f)) _exit(96);
+    writeFile(temp, "someone else");
+    writeFile(names, temp);
+    exit(0);  // the exit-time removal runs here
+  }
+  int status = 0;
+  waitpid(pid, &status, 0);
+  ASSERT_TRUE(WIFEXITED(status));
+  EXPECT_EQ(WEXITSTATUS(status), 0);
+  std::string temp = slurp(names);
+  unlink(names.c_str());
+  EXPECT_EQ(slurp(t), "done");
+  EXPECT_EQ(slurp(temp), "someone else");
+}
+
 }  // namespace
