@@ -201,7 +201,6 @@ bool generate_code() {
 bool link_program(const LinkFiles &files) {
   const char *startupBase = (opts.runtime & RT_KEEP) ? intermediate_name("startup", "") : new_temp_name("");
   if (!(opts.runtime & RT_NO_STARTUP) && !run_link(STAGE_PRELINK, startupBase, files)) return false;
-  register_psects();
   if (!run_link(STAGE_FINAL, startupBase, files)) return false;
   symt_init();
   symt_read(files.symFile);
@@ -308,6 +307,10 @@ void run_build() {
       vec_insert(inputs.objects, cache_concat(outBase(), ext("obj", "o")), 0);
     }
   }
+  // 13. The device's per-bank classes take the psects the memory report
+  // names (and the software stack its placeholder range), before either
+  // link step.
+  register_psects();
   // 14. The link.
   const bool linkable = clean() && (!(opts.output & OUT_A) || size(inputs.syntanFiles)) && !opts.compileOnly &&
                         !opts.asmOnly && !opts.preOnly && !opts.pass1Only && !(opts.dep & DEP_STOP) &&
