@@ -44,11 +44,11 @@ void read_sources(ChipInfo *ci, Vector *lines) {
   table->sources = vec_new();
   ci->c_intsrcs = table;
   for (uint32_t i = 0; i < vec_size(lines); ++i) {
-    const char *spec = static_cast<const char *>(vec_elementAt(lines, i));
-    TRACEF("spec = \"%s\"", spec);
-    const char *comma = std::strchr(spec, ',');
+    const char *value = static_cast<const char *>(vec_elementAt(lines, i));
+    TRACEF("spec = \"%s\"", value);
+    const char *comma = std::strchr(value, ',');
     if (comma == nullptr) too_few("(s)", "INTSRC");
-    std::string name(spec, comma - spec);
+    std::string name(value, comma - value);
     uint64_t irq = 0;
     const char *p = comma + 1;
     for (; *p >= '0' && *p <= '9'; ++p) {

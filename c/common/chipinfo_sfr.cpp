@@ -101,9 +101,9 @@ void read_sfrs(SfrTable *tab, Vector *lines) {
   Sfr *joined = nullptr;  // the joined SFR being filled
   uint64_t joinedBits = 0;
   for (uint32_t i = 0; i < vec_size(lines); ++i) {
-    const char *spec = static_cast<const char *>(vec_elementAt(lines, i));
-    TRACEF("spec = \"%s\"", spec);
-    std::vector<std::string> f = split_fields(spec);
+    const char *value = static_cast<const char *>(vec_elementAt(lines, i));
+    TRACEF("spec = \"%s\"", value);
+    std::vector<std::string> f = split_fields(value);
     if (f.size() < 3) chip_fatal(1016, "(s)", "SFR", chipinfo_currentFile(), chipinfo_currentLine());
     uint32_t address, width;
     if (!read_number(f[1], 16, &address)) {
@@ -160,9 +160,9 @@ void read_sfrs(SfrTable *tab, Vector *lines) {
 void read_fields(SfrTable *tab, Vector *lines) {
   TRACEF("Process SFRFLDs");
   for (uint32_t i = 0; i < vec_size(lines); ++i) {
-    const char *spec = static_cast<const char *>(vec_elementAt(lines, i));
-    TRACEF("spec = \"%s\"", spec);
-    std::vector<std::string> f = split_fields(spec);
+    const char *value = static_cast<const char *>(vec_elementAt(lines, i));
+    TRACEF("spec = \"%s\"", value);
+    std::vector<std::string> f = split_fields(value);
     if (f.size() < 4) chip_fatal(1016, "(s)", "SFRFLD", chipinfo_currentFile(), chipinfo_currentLine());
     uint32_t address, position, width;
     const char *what = nullptr;

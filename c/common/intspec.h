@@ -11,10 +11,10 @@
 // (isp_addINTSRC) and its lowest vector-table base (isp_setDefaultBase).
 //
 // Grammar of the tokens (keywords compare exactly):
-//   spec  := item*
-//   item  := "low_priority" | "high_priority"
-//          | "irq" "(" ( number | source-name | "default" )* ")"
-//          | "base" "(" number* ")"
+//   specifier := item*
+//   item      := "low_priority" | "high_priority"
+//              | "irq" "(" ( number | source-name | "default" )* ")"
+//              | "base" "(" number* ")"
 // Each keyword may also be spelled with a "__" prefix.
 #pragma once
 
