@@ -3,7 +3,7 @@
 # root it installs the missing Debian packages with apt-get; otherwise it only
 # reports what is missing.
 set -euo pipefail
-pkgs=(cmake ninja-build g++ python3 libgtest-dev googletest libzip-dev
+pkgs=(cmake ninja-build g++ python3 pkg-config libgtest-dev googletest libzip-dev
       clang-14 libclang-rt-14-dev llvm-14-tools srecord zip unzip)
 missing=()
 for p in "${pkgs[@]}"; do
