@@ -19,6 +19,7 @@
 #include "common/alert.h"
 #include "common/html.h"
 #include "common/osdep.h"
+#include "common/outfile.h"
 #include "common/registry.h"
 #include "common/stringcache.h"
 #include "common/vector.h"
@@ -333,28 +334,13 @@ void list_devices(int optionId, const char *arg) {
     break;
   case OID_CHIPINFODUMP: {
     DumpFile d;
-    std::string temp;
+    OutputFile file;
     if (arg) {
-      temp = std::string(arg) + ".XXXXXX";
-      int fd = mkstemp(temp.data());
-      if (fd < 0 || !(d.f = fdopen(fd, "w"))) {
-        if (fd >= 0) {
-          close(fd);
-          std::remove(temp.c_str());
-        }
-        msg(141, "error", arg);
-      }
-      osdep_registerTemp(temp.c_str());
+      if (!outfile_open(file, arg)) msg(141, "error", arg);
+      d.f = file.fp;
     }
     chipinfo_forEach(iniDirectory(), &d, dump_chip_name);
-    if (arg) {
-      bool ok = std::fflush(d.f) == 0 && !std::ferror(d.f);
-      ok = std::fclose(d.f) == 0 && ok;
-      if (!ok || std::rename(temp.c_str(), arg) != 0) {
-        std::remove(temp.c_str());
-        msg(141, "error", arg);
-      }
-    }
+    if (arg && !outfile_commit(file)) msg(141, "error", arg);
     std::fflush(stdout);
     cleanup(0);
   }

@@ -7,13 +7,12 @@
 #include <vector>
 #include <algorithm>
 #include <cstdlib>
-#include <unistd.h>
 
 #include "c/common/chipinfo.h"
 #include "common/alert.h"
 #include "common/hash.h"
 #include "common/kvdebug.h"
-#include "common/osdep.h"
+#include "common/outfile.h"
 #include "common/registry.h"
 #include "common/safealloc.h"
 #include "common/stringcache.h"
@@ -99,19 +98,13 @@ int print_device_name(void *, ChipInfo *ci) {
 void print_compiler_info() {
   uint64_t bits = opts.info;
   FILE *out = stdout;
-  std::string temp;
+  OutputFile file;
   if (opts.infoFile) {
-    temp = std::string(opts.infoFile) + ".XXXXXX";
-    int fd = mkstemp(temp.data());
-    if (fd < 0 || !(out = fdopen(fd, "w"))) {
-      if (fd >= 0) {
-        close(fd);
-        std::remove(temp.c_str());
-      }
+    if (!outfile_open(file, opts.infoFile)) {
       msg(461, "compiler info", opts.infoFile);
       return;
     }
-    osdep_registerTemp(temp.c_str());
+    out = file.fp;
   }
   gInfoOut = out;
   if (bits & INFO_BUILTINS)
@@ -136,10 +129,5 @@ void print_compiler_info() {
     std::fflush(stdout);
     return;
   }
-  bool ok = std::fflush(out) == 0 && !std::ferror(out);
-  ok = std::fclose(out) == 0 && ok;
-  if (!ok || std::rename(temp.c_str(), opts.infoFile) != 0) {
-    std::remove(temp.c_str());
-    msg(461, "compiler info", opts.infoFile);
-  }
+  if (!outfile_commit(file)) msg(461, "compiler info", opts.infoFile);
 }

@@ -2,10 +2,6 @@
 // the hex usage and digests, the dispatcher of --summary and memory.xml.
 #include "drover/memxml.h"
 
-#include <sys/stat.h>
-#include <unistd.h>
-
-#include <cerrno>
 #include <cstdarg>
 #include <cstdlib>
 #include <cstring>
@@ -17,6 +13,7 @@
 #include "c/common/lists.h"
 #include "common/alert.h"
 #include "common/osdep.h"
+#include "common/outfile.h"
 #include "common/shahash.h"
 #include "common/stringcache.h"
 #include "common/uxml2.h"
@@ -253,61 +250,20 @@ RangeNode *unionOfClasses(const MemorySpace *space) {
   return all;
 }
 
-// A report file: written under a temporary name beside its place and
-// renamed when complete.
-struct ReportFile {
-  std::string target, temp;
-  FILE *fp = nullptr;
-};
-
-bool openReport(ReportFile &r, const char *target) {
-  r.target = target;
-  r.temp = r.target + ".XXXXXX";
-  int fd = mkstemp(r.temp.data());
-  if (fd < 0) return false;
-  r.fp = fdopen(fd, "w+");
-  if (!r.fp) {
-    int e = errno;
-    close(fd);
-    std::remove(r.temp.c_str());
-    errno = e;
-    return false;
-  }
-  osdep_registerTemp(r.temp.c_str());
-  return true;
-}
-
-// False (errno set) when the file could not be completed.
-bool closeReport(ReportFile &r) {
-  bool ok = std::fflush(r.fp) == 0 && !std::ferror(r.fp);
-  int e = errno;
-  if (std::fclose(r.fp) != 0) ok = false, e = errno;
-  r.fp = nullptr;
-  if (ok) {
-    // The temporary file's mode is private; a report gets the usual one.
-    mode_t mask = umask(0);
-    umask(mask);
-    chmod(r.temp.c_str(), 0666 & ~mask);
-    if (std::rename(r.temp.c_str(), r.target.c_str()) == 0) return true;
-    e = errno;
-  }
-  std::remove(r.temp.c_str());
-  errno = e;
-  return false;
-}
-
 // One report to its file, or on a failure to create it, the message and
 // the report on screen.
 template <class Writer> void reportToFile(const char *ext, uint32_t failMessage, Writer write) {
   const char *target = output_path(ext);
-  ReportFile r;
-  if (!openReport(r, target)) {
+  // Written under a temporary name beside its place and renamed when
+  // complete.
+  OutputFile r;
+  if (!outfile_open(r, target)) {
     msg(failMessage, target);
     write(static_cast<FILE *>(nullptr));
     return;
   }
   write(r.fp);
-  if (!closeReport(r)) msg(failMessage, target);
+  if (!outfile_commit(r)) msg(failMessage, target);
 }
 
 bool passFailed() { return drv.failedPasses != 0; }
@@ -629,12 +585,14 @@ void write_memory_xml(uint64_t flags, MemorySpace *spaces) {
   const char *target = "memory.xml";
   if (opts.summaryDir && *opts.summaryDir)
     target = osdep_isDirectory(opts.summaryDir) ? cache_pathJoin(opts.summaryDir, "memory.xml") : opts.summaryDir;
-  ReportFile r;
-  if (!openReport(r, target)) {
+  OutputFile r;
+  if (!outfile_open(r, target)) {
     msg(892, target);
   } else {
+    // A failed write leaves the stream's error set, so the commit fails too
+    // and the temporary is removed.
     bool ok = uxml_write(root, r.fp);
-    if (!closeReport(r) || !ok) msg(892, target);
+    if (!outfile_commit(r) || !ok) msg(892, target);
   }
   uxml_destroyTree(root);
 }

@@ -7,8 +7,6 @@
 #include "drover/usbconfig.h"
 
 #include <strings.h>
-#include <sys/stat.h>
-#include <unistd.h>
 
 #include <cstdarg>
 #include <cstdlib>
@@ -17,7 +15,7 @@
 
 #include "common/alert.h"
 #include "common/hash.h"
-#include "common/osdep.h"
+#include "common/outfile.h"
 #include "common/safealloc.h"
 #include "common/stringcache.h"
 #include "common/vector.h"
@@ -571,28 +569,15 @@ int compile_usb(const char *input, const char *output) {
   std::fclose(in);
 
   // Written beside the output and renamed into place when complete.
-  std::string temp = std::string(output) + ".XXXXXX";
-  int fd = mkstemp(temp.data());
-  FILE *out = fd >= 0 ? fdopen(fd, "w") : nullptr;
-  if (!out) {
-    if (fd >= 0) {
-      close(fd);
-      unlink(temp.c_str());
-    }
+  OutputFile out;
+  if (!outfile_open(out, output)) {
     msg(kCantOpen, "USB output", output);
     usb_destroy(d);
     return 0;
   }
-  osdep_registerTemp(temp.c_str());
-  mode_t mask = umask(0);  // the finished file gets the usual permissions
-  umask(mask);
-  fchmod(fd, 0666 & ~mask);
-  usb_writeC(d, out);
+  usb_writeC(d, out.fp);
   usb_destroy(d);
-  bool failed = std::ferror(out) != 0;
-  if (std::fclose(out) != 0) failed = true;
-  if (failed || std::rename(temp.c_str(), output) != 0) {
-    unlink(temp.c_str());
+  if (!outfile_commit(out)) {
     msg(kWriteError, output);  // fatal
     return 0;
   }
