@@ -18,6 +18,7 @@
 #include "common/alert.h"
 #include "common/kvdebug.h"
 #include "common/osdep.h"
+#include "common/outfile.h"
 #include "common/registry.h"
 #include "common/stringcache.h"
 #include "common/vector.h"
@@ -199,18 +200,18 @@ void rewrite_prototypes(const char *path, const char *source) {
     block(firstStatic, lines.size());
   }
   // Through a temporary name beside the file, renamed when complete.
-  const std::string temp = std::string(path) + ".tmp";
-  FILE *f = std::fopen(temp.c_str(), "w");
-  if (!f) {
+  OutputFile f;
+  if (!outfile_open(f, path)) {
     msg_print("%s: %s", path, std::strerror(errno));
     return;
   }
-  bool ok = std::fwrite(out.data(), 1, out.size(), f) == out.size();
-  ok = std::fclose(f) == 0 && ok;
-  if (!ok || std::rename(temp.c_str(), path) != 0) {
-    msg_print("%s: %s", path, std::strerror(errno));
-    std::remove(temp.c_str());
+  bool written = std::fwrite(out.data(), 1, out.size(), f.fp) == out.size();
+  if (!written) {
+    int saved = errno;
+    outfile_abandon(f);
+    errno = saved;
   }
+  if (!written || !outfile_commit(f)) msg_print("%s: %s", path, std::strerror(errno));
 }
 
 void qualifier_options(ArgList *args, int clangPrefix) {
