@@ -837,3 +837,19 @@ void msg_exit(int status) {
   if (void (*hook)(int) = st().exitHook) hook(status);
   std::exit(status);
 }
+
+int msg_passOption(const char *arg) {
+  if (strncasecmp(arg, "--edf=", 6) == 0) {
+    if (!msg_loadFile(arg + 6)) msg_print("Could not open error description file %s", arg + 6);
+    return 1;
+  }
+  if (strncasecmp(arg, "--emax=", 7) == 0) {
+    msg_setErrorLimit(static_cast<uint32_t>(std::strtoul(arg + 7, nullptr, 10)));
+    return 1;
+  }
+  if (strncasecmp(arg, "--msgdisable=", 13) == 0) {
+    msg_disable_list(arg + 13);
+    return 1;
+  }
+  return 0;
+}

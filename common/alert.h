@@ -105,6 +105,16 @@ template <class... A> int msg(uint32_t number, const A &...a) {
   const MsgArg args[] = {MsgArg(a)..., MsgArg()};
   return msg_issue(number, args, sizeof...(A));
 }
+// A message after which the program cannot go on: issued as msg() issues it,
+// and if the catalogue's kind lets it return (a non-fatal number, a disabled
+// message), the program ends through its exit hook all the same.  Use it
+// wherever the next line relies on the program having stopped.
+[[noreturn]] void msg_exit(int status);
+template <class... A> [[noreturn]] void msg_fatal(uint32_t number, const A &...a) {
+  const MsgArg args[] = {MsgArg(a)..., MsgArg()};
+  msg_issue(number, args, sizeof...(A));
+  msg_exit(1);
+}
 template <class... A> int msg_noline(uint32_t number, const A &...a) {
   const MsgArg args[] = {MsgArg(a)..., MsgArg()};
   return msg_issueNoline(number, args, sizeof...(A));
@@ -134,6 +144,13 @@ template <class... A> void msg_printPart(int final, const char *format, const A 
   const MsgArg args[] = {MsgArg(a)..., MsgArg()};
   msg_printPartArgs(final, format, args, sizeof...(A));
 }
+
+// The message options every pass takes from the driver: "--edf=<catalogue>"
+// (loads that catalogue; says so when it cannot be opened), "--emax=<count>"
+// (the error limit) and "--msgdisable=<numbers>" (a disable list), matched
+// without regard to case.  Returns 1 when `arg` was one of them and has been
+// applied, 0 when it is some other argument.
+int msg_passOption(const char *arg);
 
 void msg_setPosition(const char *file, const uint32_t *line,
                      const uint32_t *baseColumn, const uint32_t *column);

@@ -60,4 +60,36 @@ TEST(ErrorLimit, DefaultExitHookExits) {
       ::testing::ExitedWithCode(1), "\\(296\\) out of memory");
 }
 
+// msg_fatal ends the program even where the catalogue lets the number return:
+// 917 is an error, and the line after msg_fatal is never reached.
+TEST(FatalForm, EndsTheProgramForAnyKind) {
+  EXPECT_EXIT(
+      {
+        msg_setExitHook(nullptr);
+        msg_setOutputHook(nullptr);
+        msg_useFormats(0);
+        msg_setPosition(nullptr, static_cast<const uint32_t *>(nullptr), nullptr, nullptr);
+        msg_setErrorLimit(100);
+        msg_fatal(917);
+      },
+      ::testing::ExitedWithCode(1), "\\(917\\) argument too long");
+}
+
+// The pass options: each is recognised without regard to case and applied;
+// any other argument is left to the program.
+TEST(PassOptions, EdfEmaxMsgdisable) {
+  msg_setExitHook(throwingExit);
+  EXPECT_EQ(msg_passOption("--EMAX=7"), 1);
+  EXPECT_EQ(msg_setErrorLimit(100), 7u);
+  EXPECT_EQ(msg_passOption("--msgdisable=523"), 1);
+  msg_setOutputHook(capture);
+  out.clear();
+  msg(523, 5);
+  EXPECT_EQ(out, "");
+  EXPECT_EQ(msg_passOption("--emaxx"), 0);
+  EXPECT_EQ(msg_passOption("-O"), 0);
+  EXPECT_EQ(msg_passOption("--edf=/nonexistent/cat.txt"), 1);
+  EXPECT_EQ(out, "Could not open error description file /nonexistent/cat.txt\n");
+}
+
 }  // namespace
