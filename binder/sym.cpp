@@ -16,6 +16,7 @@
 #include "binder/binder.h"
 #include "binder/map.h"
 #include "common/alert.h"
+#include "common/linknum.h"
 
 namespace binder {
 
@@ -318,47 +319,7 @@ void sym_define(std::string_view name, LinkSymbol *psect, uint32_t value, uint32
 }
 
 // ---- numbers --------------------------------------------------------------
-static int hexval(char c) {
-  if (c >= '0' && c <= '9') return c - '0';
-  if (c >= 'a' && c <= 'f') return c - 'a' + 10;
-  if (c >= 'A' && c <= 'F') return c - 'A' + 10;
-  return -1;
-}
-
-// number: ["0x"] hexdigit {hexdigit} ["H" | "O" | "Q" | "D"]
-bool get_number(const char *&cursor, uint32_t &result) {
-  const char *p = cursor;
-  bool hexPrefix = false;
-  if (p[0] == '0' && (p[1] == 'x' || p[1] == 'X')) {
-    hexPrefix = true;
-    p += 2;
-  }
-  if (hexval(*p) < 0) return false;
-  const char *b = p;
-  while (hexval(*p) >= 0) p++;
-  const char *e = p;
-  unsigned base = hexPrefix ? 16 : 10;
-  if (*p == 'H' || *p == 'h') {
-    base = 16;
-    p++;
-  } else if (*p == 'O' || *p == 'o' || *p == 'Q' || *p == 'q') {
-    base = 8;
-    p++;
-  } else if (!hexPrefix && (e[-1] == 'd' || e[-1] == 'D')) {
-    base = 10;
-    e--;
-    if (e == b) return false;
-  }
-  uint32_t v = 0;
-  for (const char *q = b; q < e; q++) {
-    unsigned d = static_cast<unsigned>(hexval(*q));
-    if (d >= base) return false;
-    v = v * base + d;
-  }
-  result = v;
-  cursor = p;
-  return true;
-}
+bool get_number(const char *&cursor, uint32_t &result) { return linknum_read(cursor, result); }
 
 uint32_t space_limit(uint8_t space) {
   for (auto &e : g_spaceLimits)

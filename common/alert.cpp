@@ -414,17 +414,6 @@ std::string programPath() {
   return path;
 }
 
-bool writeAll(int fd, const unsigned char *p, size_t n) {
-  while (n) {
-    ssize_t w = ::write(fd, p, n);
-    if (w < 0 && errno == EINTR) continue;
-    if (w <= 0) return false;
-    p += w;
-    n -= static_cast<size_t>(w);
-  }
-  return true;
-}
-
 // The built-in catalogue as a file: the temporary copy made earlier when it
 // still exists, else the bytes written again.  A vanished copy is created
 // anew only with O_EXCL, and the first copy is a registered temporary file
@@ -443,7 +432,7 @@ const char *builtinCopyPath() {
     std::free(name);
     if (fd < 0) return nullptr;
   }
-  bool ok = writeAll(fd, kv8_builtin_catalogue, kv8_builtin_catalogue_len);
+  bool ok = osdep_writeAll(fd, kv8_builtin_catalogue, kv8_builtin_catalogue_len);
   ok = ::close(fd) == 0 && ok;
   if (!ok) {
     ::unlink(s.builtinCopy.c_str());

@@ -211,17 +211,6 @@ const char kUnexpectedProblem[] =
     "\n\nAn unexpected problem has been encountered and the program must quit; "
     "contact Quorvane support with details\n\n";
 
-void writeAll(int fd, const char *p, size_t n) {
-  while (n > 0) {
-    ssize_t w = write(fd, p, n);
-    if (w < 0) {
-      if (errno == EINTR) continue;
-      return;
-    }
-    p += w;
-    n -= (size_t)w;
-  }
-}
 
 void installHandlers() {
   struct sigaction sa;
@@ -321,7 +310,7 @@ void osdep_signalHandler(int signo) {
     dup2(gSavedOut, 1);
     close(gSavedOut);
     gSavedOut = -1;
-    writeAll(1, "\n", 1);
+    osdep_writeAll(1, "\n", 1);
   }
   if (gSavedErr >= 0) {
     dup2(gSavedErr, 2);
@@ -333,7 +322,7 @@ void osdep_signalHandler(int signo) {
   case SIGABRT:
   case SIGFPE:
   case SIGSEGV:
-    writeAll(2, kUnexpectedProblem, sizeof kUnexpectedProblem - 1);
+    osdep_writeAll(2, kUnexpectedProblem, sizeof kUnexpectedProblem - 1);
     status = signo;
     break;
   case SIGHUP:
@@ -561,4 +550,16 @@ int osdep_isReadable(const char *path) {
   if (!f) return 0;
   fclose(f);
   return 1;
+}
+
+bool osdep_writeAll(int fd, const void *data, size_t n) {
+  const char *p = static_cast<const char *>(data);
+  while (n > 0) {
+    ssize_t w = write(fd, p, n);
+    if (w < 0 && errno == EINTR) continue;
+    if (w <= 0) return false;
+    p += w;
+    n -= (size_t)w;
+  }
+  return true;
 }

@@ -79,6 +79,11 @@ const char *osdep_extension(const char *name);
 char *osdep_dirname(const char *path);
 int osdep_isReadable(const char *path);
 
+// Writes all n bytes to the descriptor, again after an interrupted write:
+// false when a write fails.  Only write(2) is called, so it may be used in a
+// signal handler.
+bool osdep_writeAll(int fd, const void *data, size_t n);
+
 // ---- running programs ----------------------------------------------------------
 // Starts `path` (used as given: no search of the command path) with the
 // null-terminated argument vector and waits for it.  The exit status 0 to

@@ -1,80 +1,36 @@
 // The Intel HEX reader of fettle.  Each input is read whole into memory and
-// parsed from there, record by record: text up to a ':' is ignored, then
-// come pairs of hex digits (count, address, type, data, checksum).  Every
-// length is checked against the text before it is used; a malformed record
-// is a numbered message, never a read past the end.
+// parsed from there, record by record, by the shared Intel HEX decoder: text
+// up to a ':' is ignored, then come pairs of hex digits (count, address,
+// type, data, checksum).  A malformed record is a numbered message, never a
+// read past the end.
 #include <cstring>
 #include <vector>
 
 #include "common/alert.h"
+#include "common/hexcodec.h"
 #include "common/kvdebug.h"
 #include "fettle/fettle.h"
 
 namespace fettle {
 
-namespace {
-
-int hex_digit(uint8_t c) {
-  if (c >= '0' && c <= '9') return c - '0';
-  if (c >= 'A' && c <= 'F') return c - 'A' + 10;
-  if (c >= 'a' && c <= 'f') return c - 'a' + 10;
-  return -1;
-}
-
-struct Cursor {
-  const uint8_t *text;
-  size_t length, pos;
-  // The next byte as two hex digits; -1 for anything else (end included).
-  int byte() {
-    if (length - pos < 2) return -1;
-    int hi = hex_digit(text[pos]), lo = hex_digit(text[pos + 1]);
-    if (hi < 0 || lo < 0) return -1;
-    pos += 2;
-    return hi << 4 | lo;
-  }
-};
-
-}  // namespace
-
 // record: ':' count addr-hi addr-lo type data{count} checksum
 void read_hex(InputFile &in, int index, const uint8_t *text, size_t length) {
-  Cursor c{text, length, 0};
   const uint8_t kind = (uint8_t)((K_INPUT + index) | in.forced);
-  uint8_t data[255];
+  HexRecord rec;
+  size_t pos = 0;
   for (;;) {
-    const void *colon = c.pos < length ? memchr(text + c.pos, ':', length - c.pos) : nullptr;
-    if (!colon) {
+    HexStatus status = hex_decodeIntel(text, length, pos, rec);
+    if (status == HexStatus::NoRecord) {
       msg(966, in.name);
       return;
     }
-    c.pos = (size_t)(static_cast<const uint8_t *>(colon) - text) + 1;
     in.records++;
-
-    int head[4];
-    for (int &h : head) {
-      h = c.byte();
-      if (h < 0) {
-        msg(942, in.records, in.name);
-        return;
-      }
-    }
-    int count = head[0], type = head[3];
-    uint8_t sum = (uint8_t)(head[0] + head[1] + head[2] + head[3]);
-    for (int i = 0; i < count; i++) {
-      int b = c.byte();
-      if (b < 0) {
-        msg(942, in.records, in.name);
-        return;
-      }
-      data[i] = (uint8_t)b;
-      sum = (uint8_t)(sum + b);
-    }
-    int check = c.byte();
-    if (check < 0) {
+    if (status == HexStatus::Bad) {
       msg(942, in.records, in.name);
       return;
     }
-    sum = (uint8_t)(sum + check);
+    const int count = rec.count, type = rec.type;
+    const uint8_t *data = rec.data;
 
     // The record's own shape: a known type with the length it needs.
     bool shapeOk = type == 0 || type == 1 || (type == 3 && count == 4) ||
@@ -86,13 +42,13 @@ void read_hex(InputFile &in, int index, const uint8_t *text, size_t length) {
     // A record whose checksum fails is corrupt: its data is not stored, and
     // the run ends without output once every input has been read.  (When the
     // user disabled the message, the data is taken as it stands.)
-    if (sum != 0 && msg(636, in.name, in.records)) {
+    if (!rec.checksumOk && msg(636, in.name, in.records)) {
       g->badChecksums++;
       if (type == 1) return;
       continue;
     }
 
-    in.cur = (in.cur & 0xFFFF0000u) | (uint32_t)(head[1] << 8 | head[2]);
+    in.cur = (in.cur & 0xFFFF0000u) | rec.address;
     switch (type) {
     case 0:
       for (int i = 0; i < count; i++) {

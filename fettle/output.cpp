@@ -11,6 +11,7 @@
 #include <unistd.h>
 
 #include "common/alert.h"
+#include "common/hexcodec.h"
 #include "common/kvdebug.h"
 #include "common/outfile.h"
 #include "fettle/fettle.h"
@@ -53,14 +54,6 @@ template <class... A> void put(FILE *fp, const char *format, const A &...a) {
   fwrite(text.data(), 1, text.size(), fp);
 }
 
-const char kHex[] = "0123456789ABCDEF";
-
-inline char *put_byte(char *s, uint8_t b) {
-  *s++ = kHex[b >> 4];
-  *s++ = kHex[b & 15];
-  return s;
-}
-
 struct HexWriter {
   FILE *fp = nullptr;
   uint32_t lastUpper = 0;
@@ -68,23 +61,13 @@ struct HexWriter {
   uint32_t recStart = 0;
   uint8_t rec[128];
   uint32_t recLen = 0;
+  std::string line;
 
   void record(uint32_t count, uint32_t addr, uint8_t type, const uint8_t *bytes) {
-    char line[1 + 2 * (4 + 128 + 1) + 2];
-    char *s = line;
-    *s++ = ':';
-    uint8_t sum = (uint8_t)(count + (addr >> 8) + addr + type);
-    s = put_byte(s, (uint8_t)count);
-    s = put_byte(s, (uint8_t)(addr >> 8));
-    s = put_byte(s, (uint8_t)addr);
-    s = put_byte(s, type);
-    for (uint32_t i = 0; i < count; i++) {
-      s = put_byte(s, bytes[i]);
-      sum = (uint8_t)(sum + bytes[i]);
-    }
-    s = put_byte(s, (uint8_t)-sum);
-    *s++ = '\n';
-    fwrite(line, 1, (size_t)(s - line), fp);
+    line.clear();
+    hex_appendIntel(line, type, (uint16_t)addr, bytes, count);
+    line += '\n';
+    fwrite(line.data(), 1, line.size(), fp);
   }
 
   void flush() {
@@ -92,11 +75,11 @@ struct HexWriter {
     uint32_t upper = recStart >> 16;
     if (upper != lastUpper || (g->format == Run::INHX032 && !wrote04)) {
       uint8_t value[2] = {(uint8_t)(upper >> 8), (uint8_t)upper};
-      record(2, 0, 4, value);
+      record(2, 0, IHEX_EXT_LINEAR, value);
       lastUpper = upper;
       wrote04 = true;
     }
-    record(recLen, recStart & 0xFFFF, 0, rec);
+    record(recLen, recStart & 0xFFFF, IHEX_DATA, rec);
     recLen = 0;
   }
 
@@ -136,13 +119,13 @@ void hex_records(FILE *fp) {
   if (g->haveSla) {
     uint8_t v[4] = {(uint8_t)(g->sla >> 24), (uint8_t)(g->sla >> 16), (uint8_t)(g->sla >> 8),
                     (uint8_t)g->sla};
-    w.record(4, 0, 5, v);
+    w.record(4, 0, IHEX_START_LINEAR, v);
   }
   if (g->haveStartSeg) {
     uint8_t v[4] = {(uint8_t)(g->cs >> 8), (uint8_t)g->cs, (uint8_t)(g->ip >> 8), (uint8_t)g->ip};
-    w.record(4, 0, 3, v);
+    w.record(4, 0, IHEX_START_SEGMENT, v);
   }
-  fputs(":00000001FF\n", fp);
+  w.record(0, 0, IHEX_END, nullptr);
 }
 
 // ---- the log's memory report ------------------------------------------------------------
@@ -193,11 +176,9 @@ void log_memory_report(FILE *fp) {
     for (size_t i = 0; i < g->checksums.size(); i++) {
       const ChecksumSpec &ck = g->checksums[i];
       put(fp, " Checksum %i : (%Xh to %Xh) = 0x", (int)i, ck.start, ck.end);
-      for (uint8_t b : ck.result) {
-        char two[2];
-        put_byte(two, b);
-        fwrite(two, 1, 2, fp);
-      }
+      std::string digits;
+      for (uint8_t b : ck.result) hex_appendDigits(digits, b, 2);
+      fwrite(digits.data(), 1, digits.size(), fp);
       fputc('\n', fp);
     }
   }

@@ -7,6 +7,7 @@
 #include <string>
 
 #include "common/alert.h"
+#include "common/hexcodec.h"
 #include "romform/coff.h"
 #include "romform/image.h"
 #include "romform/progimg.h"
@@ -15,8 +16,6 @@
 #include "romform/ubrof.h"
 
 namespace {
-
-const char kHex[] = "0123456789ABCDEF";
 
 enum class Format { Ubrof, Binary, TekExt, Motorola, Tekhex, Intel };
 
@@ -28,16 +27,7 @@ uint32_t g_lastUpper = 0;
 
 void intelLine(uint8_t type, uint16_t address, const uint8_t *data, size_t n) {
   g_line.clear();
-  g_line += ':';
-  hex_put(g_line, static_cast<uint32_t>(n), 2);
-  hex_put(g_line, address, 4);
-  hex_put(g_line, type, 2);
-  uint32_t sum = static_cast<uint32_t>(n) + (address >> 8) + (address & 0xFF) + type;
-  for (size_t i = 0; i < n; i++) {
-    hex_put(g_line, data[i], 2);
-    sum += data[i];
-  }
-  hex_put(g_line, (0x100 - (sum & 0xFF)) & 0xFF, 2);
+  hex_appendIntel(g_line, type, address, data, n);
   g_line += '\n';
   g.out.append(g_line);
 }
@@ -54,47 +44,32 @@ void intelData(uint32_t address, const uint8_t *data, size_t n) {
   uint32_t upper = address & 0xFFFF0000u;
   if (upper != g_lastUpper) {
     if (g.intelLinear)
-      intelExtended(4, static_cast<uint16_t>(address >> 16));
+      intelExtended(IHEX_EXT_LINEAR, static_cast<uint16_t>(address >> 16));
     else
-      intelExtended(2, static_cast<uint16_t>(upper >> 4));
+      intelExtended(IHEX_EXT_SEGMENT, static_cast<uint16_t>(upper >> 4));
     g_lastUpper = upper;
   }
-  intelLine(0, static_cast<uint16_t>(address), data, n);
+  intelLine(IHEX_DATA, static_cast<uint16_t>(address), data, n);
 }
 
 void intelEnd() {
   if (g_lastUpper != g.startSeg * 16) {
     if (g.intelLinear && g.startSeg == 0)
-      g.out.append(std::string(":020000040000FA\n"));
+      intelExtended(IHEX_EXT_LINEAR, 0);
     else
-      intelExtended(2, static_cast<uint16_t>(g.startSeg));
+      intelExtended(IHEX_EXT_SEGMENT, static_cast<uint16_t>(g.startSeg));
   }
-  uint16_t a = static_cast<uint16_t>(g.start);
-  g_line = ":00";
-  hex_put(g_line, a, 4);
-  g_line += "01";
-  hex_put(g_line, ~((a >> 8) + (a & 0xFF)) & 0xFF, 2);
+  // The end record carries the start address; the final newline of the text
+  // formats ends its line.
+  g_line.clear();
+  hex_appendIntel(g_line, IHEX_END, static_cast<uint16_t>(g.start), nullptr, 0);
   g.out.append(g_line);
 }
 
 // ---- Motorola S-records ------------------------------------------------------
 void srecLine(char type, unsigned addrBytes, uint32_t address, const uint8_t *data, size_t n) {
   g_line.clear();
-  g_line += 'S';
-  g_line += type;
-  uint32_t len = static_cast<uint32_t>(n) + addrBytes + 1;
-  hex_put(g_line, len, 2);
-  uint32_t sum = len;
-  for (int i = static_cast<int>(addrBytes) - 1; i >= 0; i--) {
-    uint8_t b = static_cast<uint8_t>(address >> (8 * i));
-    hex_put(g_line, b, 2);
-    sum += b;
-  }
-  for (size_t i = 0; i < n; i++) {
-    hex_put(g_line, data[i], 2);
-    sum += data[i];
-  }
-  hex_put(g_line, ~sum & 0xFF, 2);
+  hex_appendSrec(g_line, type, addrBytes, address, data, n);
   g_line += '\n';
   g.out.append(g_line);
 }
@@ -139,15 +114,15 @@ unsigned digitSum(uint32_t v, int digits) {
 void tekData(uint32_t address, const uint8_t *data, size_t n) {
   tekCheckAddress(static_cast<uint64_t>(address) + n);
   g_line = "/";
-  hex_put(g_line, address & 0xFFFF, 4);
-  hex_put(g_line, static_cast<uint32_t>(n), 2);
-  hex_put(g_line, (digitSum(address & 0xFFFF, 4) + digitSum(static_cast<uint32_t>(n), 2)) & 0xFF, 2);
+  hex_appendDigits(g_line, address & 0xFFFF, 4);
+  hex_appendDigits(g_line, static_cast<uint32_t>(n), 2);
+  hex_appendDigits(g_line, (digitSum(address & 0xFFFF, 4) + digitSum(static_cast<uint32_t>(n), 2)) & 0xFF, 2);
   unsigned sum = 0;
   for (size_t i = 0; i < n; i++) {
-    hex_put(g_line, data[i], 2);
+    hex_appendDigits(g_line, data[i], 2);
     sum += digitSum(data[i], 2);
   }
-  hex_put(g_line, sum & 0xFF, 2);
+  hex_appendDigits(g_line, sum & 0xFF, 2);
   g_line += '\n';
   g.out.append(g_line);
 }
@@ -155,9 +130,9 @@ void tekData(uint32_t address, const uint8_t *data, size_t n) {
 void tekEnd() {
   tekCheckAddress(static_cast<uint64_t>(g.start) + 1);
   g_line = "/";
-  hex_put(g_line, g.start & 0xFFFF, 4);
+  hex_appendDigits(g_line, g.start & 0xFFFF, 4);
   g_line += "00";
-  hex_put(g_line, digitSum(g.start & 0xFFFF, 4) & 0xFF, 2);
+  hex_appendDigits(g_line, digitSum(g.start & 0xFFFF, 4) & 0xFF, 2);
   g.out.append(g_line);
 }
 
@@ -176,7 +151,7 @@ int tekCharValue(char c) {
 void tekhex_ext_record(char type, const std::string &body) {
   if (type < '0' || type > '9') msg(416, static_cast<int>(static_cast<unsigned char>(type)));
   std::string len;
-  hex_put(len, static_cast<uint32_t>(5 + body.size()), 2);
+  hex_appendDigits(len, static_cast<uint32_t>(5 + body.size()), 2);
   unsigned sum = static_cast<unsigned>(tekCharValue(len[0]) + tekCharValue(len[1]) + (type - '0'));
   for (char c : body) {
     int v = tekCharValue(c);
@@ -186,7 +161,7 @@ void tekhex_ext_record(char type, const std::string &body) {
   g_line = "%";
   g_line += len;
   g_line += type;
-  hex_put(g_line, sum & 0xFF, 2);
+  hex_appendDigits(g_line, sum & 0xFF, 2);
   g_line += body;
   g_line += '\n';
   g.out.append(g_line);
@@ -195,17 +170,17 @@ void tekhex_ext_record(char type, const std::string &body) {
 void tekExtAddress(std::string &body, uint32_t a) {
   if (a < 0x10000) {
     body += '4';
-    hex_put(body, a, 4);
+    hex_appendDigits(body, a, 4);
   } else {
     body += '8';
-    hex_put(body, a, 8);
+    hex_appendDigits(body, a, 8);
   }
 }
 
 void tekExtData(uint32_t address, const uint8_t *data, size_t n) {
   std::string body;
   tekExtAddress(body, address);
-  for (size_t i = 0; i < n; i++) hex_put(body, data[i], 2);
+  for (size_t i = 0; i < n; i++) hex_appendDigits(body, data[i], 2);
   tekhex_ext_record('6', body);
 }
 
@@ -316,10 +291,6 @@ uint64_t lowestAddress() {
 }
 
 }  // namespace
-
-void hex_put(std::string &s, uint32_t v, int digits) {
-  for (int i = digits - 1; i >= 0; i--) s += kHex[(v >> (4 * i)) & 15];
-}
 
 void motorola_symbol(std::string_view name, uint32_t value) {
   std::string line = "SA ";

@@ -21,6 +21,3 @@ void write_binary_range(uint64_t address, uint64_t length, int64_t offset);
 // The -MA symbol line and the symbol-file line of one symbol.
 void motorola_symbol(std::string_view name, uint32_t value);
 void sym_line(std::string_view name, uint32_t value);
-
-// Hex digits (upper case) of v, `digits` wide, appended to s.
-void hex_put(std::string &s, uint32_t v, int digits);

@@ -43,20 +43,9 @@ void openPending(OutputFile &f, const std::string &name, const char *kind) {
   if (!outfile_open(f, name, OUTFILE_NO_STREAM)) msg(141, kind, name);
 }
 
-bool writeAll(int fd, const uint8_t *p, size_t n) {
-  while (n) {
-    ssize_t w = ::write(fd, p, n);
-    if (w < 0 && errno == EINTR) continue;
-    if (w <= 0) return false;
-    p += w;
-    n -= static_cast<size_t>(w);
-  }
-  return true;
-}
-
 // Writes the bytes into the temporary file and closes it.
 void fillPending(OutputFile &f, const OutBuf &b) {
-  if (!writeAll(f.fd, b.data.data(), b.data.size())) msg(413, f.target);
+  if (!osdep_writeAll(f.fd, b.data.data(), b.data.size())) msg(413, f.target);
   if (!outfile_close(f)) msg(739);
 }
 

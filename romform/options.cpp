@@ -16,18 +16,12 @@
 #include "common/alert.h"
 #include "common/kvdebug.h"
 #include "common/kvinstdir.h"
+#include "common/linknum.h"
 #include "romform/run.h"
 
 namespace {
 
 bool isHex(char c) { return std::isxdigit(static_cast<unsigned char>(c)) != 0; }
-
-int digitValue(char c) {
-  if (c >= '0' && c <= '9') return c - '0';
-  if (c >= 'a' && c <= 'f') return c - 'a' + 10;
-  if (c >= 'A' && c <= 'F') return c - 'A' + 10;
-  return 99;
-}
 
 FILE *g_msgFile = nullptr;
 std::string g_commandFile;
@@ -247,47 +241,9 @@ void longOption(const std::string &a) {
 
 }  // namespace
 
-// number := "0x" hexdigits | digits ["H"|"h"|"O"|"o"|"Q"|"q"] | digits ["D"|"d"]
-bool parse_number(const char *&cursor, uint32_t &value) {
-  const char *p = cursor;
-  unsigned base = 0;
-  if (p[0] == '0' && (p[1] == 'x' || p[1] == 'X')) {
-    base = 16;
-    p += 2;
-  }
-  if (!isHex(*p)) return false;
-  const char *run = p;
-  while (isHex(*p)) ++p;
-  const char *runEnd = p;
-  if (*p == 'H' || *p == 'h') {
-    base = 16;
-    ++p;
-  } else if (base == 0 && (*p == 'O' || *p == 'o' || *p == 'Q' || *p == 'q')) {
-    base = 8;
-    ++p;
-  }
-  if (base == 0) {
-    base = 10;
-    if (runEnd[-1] == 'D' || runEnd[-1] == 'd') --runEnd;
-  }
-  uint32_t v = 0;
-  for (const char *q = run; q < runEnd; ++q) {
-    int d = digitValue(*q);
-    if (d >= static_cast<int>(base)) return false;
-    v = v * base + static_cast<uint32_t>(d);
-  }
-  value = v;
-  cursor = p;
-  return true;
-}
+bool parse_number(const char *&cursor, uint32_t &value) { return linknum_read(cursor, value); }
 
-bool parse_wholeNumber(const char *text, uint32_t &value) {
-  const char *p = text;
-  uint32_t v = 0;
-  if (!parse_number(p, v) || *p) return false;
-  value = v;
-  return true;
-}
+bool parse_wholeNumber(const char *text, uint32_t &value) { return linknum_readWhole(text, value); }
 
 void romform_setCommandFile(const char *name) { g_commandFile = name; }
 
@@ -337,7 +293,7 @@ void romform_parseChecksums(const std::string &text) {
     if (q[0] == '0' && (q[1] == 'x' || q[1] == 'X') && isHex(q[2])) q += 2;
     if (!isHex(*q)) return false;
     uint32_t x = 0;
-    while (isHex(*q)) x = (x << 4) | static_cast<uint32_t>(digitValue(*q++));
+    while (isHex(*q)) x = (x << 4) | static_cast<uint32_t>(linknum_hexDigit(*q++));
     v = x;
     p = q;
     return true;

@@ -15,6 +15,7 @@
 #include "c/common/chipprivate.h"
 #include "common/adtcheck.h"
 #include "common/alert.h"
+#include "common/linknum.h"
 #include "common/kvdebug.h"
 #include "common/safealloc.h"
 #include "common/stringcache.h"
@@ -580,52 +581,7 @@ double percentage(uint64_t part, uint64_t whole) {
 
 // ---- option text ------------------------------------------------------------------
 
-namespace {
-
-int digitValue(char c) {
-  if (c >= '0' && c <= '9') return c - '0';
-  if (c >= 'a' && c <= 'f') return c - 'a' + 10;
-  if (c >= 'A' && c <= 'F') return c - 'A' + 10;
-  return -1;
-}
-
-}  // namespace
-
-// number := ["0x" | "0X"] hexdigit+ ["H" | "h" | "O" | "o" | "Q" | "q"]
-int getnum(const char **cursor, uint32_t *result) {
-  const char *p = *cursor;
-  bool hexPrefix = false;
-  if (p[0] == '0' && (p[1] == 'x' || p[1] == 'X')) {
-    hexPrefix = true;
-    p += 2;
-  }
-  if (digitValue(*p) < 0) return 1;
-  const char *digits = p;
-  while (digitValue(*p) >= 0) ++p;
-  const char *end = p;
-  unsigned radix;
-  if (*p == 'h' || *p == 'H') {
-    radix = 16;
-    ++p;
-  } else if (*p == 'o' || *p == 'O' || *p == 'q' || *p == 'Q') {
-    radix = 8;
-    ++p;
-  } else if (hexPrefix) {
-    radix = 16;
-  } else {
-    radix = 10;
-    if (end[-1] == 'd' || end[-1] == 'D') --end;  // the decimal suffix, consumed with the run
-  }
-  uint32_t value = 0;
-  for (const char *d = digits; d < end; ++d) {
-    int v = digitValue(*d);
-    if (static_cast<unsigned>(v) >= radix) return 1;
-    value = value * radix + static_cast<uint32_t>(v);
-  }
-  *result = value;
-  *cursor = p;
-  return 0;
-}
+int getnum(const char **cursor, uint32_t *result) { return linknum_read(*cursor, *result) ? 0 : 1; }
 
 namespace {
 
@@ -744,7 +700,7 @@ LinkerClass *parse_memory_space(const char *text, MemorySpace **head) {
   if (at == nullptr || at == colon + 1 || at - colon - 1 > 16) chip_fatal(449, text);
   uint64_t classNumber = 0;
   for (const char *d = colon + 1; d < at; ++d) {
-    int v = digitValue(*d);
+    int v = linknum_hexDigit(*d);
     if (v < 0) chip_fatal(449, text);
     classNumber = classNumber << 4 | static_cast<uint64_t>(v);
   }
