@@ -15,6 +15,7 @@
 #include <unordered_map>
 #include <vector>
 
+#include "binder/options.h"
 #include "objfmt/byteorder.h"
 #include "objfmt/objfile.h"
 
@@ -37,6 +38,7 @@ enum : uint8_t { ST_DEFINED1 = 2, ST_ALLOCFAIL = 4, ST_SEPLOAD = 8 };
 
 struct Psect;
 struct ClassRange;
+struct Link;
 
 struct LinkSymbol {
   std::string sy_name;
@@ -121,35 +123,7 @@ struct LineRecord {
   std::string source, object;
 };
 
-// ---- options (main.cpp) ---------------------------------------------------
-struct Options {
-  bool R = false, L = false, LM = false, F = false, I = false, S = false, X = false,
-       Z = false, K = false, eight = false, norlf = false;
-  int debug = 0;
-  bool binary = false;
-  uint32_t binBase = 0;
-  std::string outName;
-  bool map = false;
-  std::string mapName;
-  std::string symName;
-  int symForm = 0;  // 0 none, 1 plain (-D), 2 extended (-H), 3 extended with segments (-H+)
-  std::vector<std::string> P;
-  bool hasG = false;
-  std::string G;
-  std::string machineQ;
-  int acfsm = 0;
-  bool wordMode = false;
-  std::string lkmName, udfName, avmapName;
-  std::vector<std::string> ms;
-  int callgraph = 1;  // 0 none (-Cn), 1 short (-Cs), 2 full (-Cf), 3 critical (-Cc)
-  int mapWidth = 80;  // -W with 10 or more
-  int symSort = 0;    // map symbol table: 1 -N, 2 -Nc, 3 -Ns
-  std::string verField[3];  // -VER= product name, parenthesised detail, version
-  bool verSet[3] = {false, false, false};
-};
-extern Options opt;
-
-// ---- current position (main.cpp) -----------------------------------------
+// ---- current position (driver.cpp) ---------------------------------------
 struct Position {
   int pass = 0;
   size_t input = 0;
@@ -160,28 +134,8 @@ struct Position {
   Module *module = nullptr;  // the module being read, or none
   bool skip = false;         // COND_EXPR was false
 };
-extern Position pos;
-extern std::vector<Input> inputs;
 
-// ---- io.cpp: input ---------------------------------------------------------
-extern ByteOrder g_order;
-extern uint8_t g_identBytes[6];
-extern bool g_identSeen;
-extern uint8_t g_verMajor, g_verMinor;
-extern std::string g_machine;
-bool io_readFile(const std::string &name, std::vector<uint8_t> &out);
-void io_readObject(std::span<const uint8_t> image, bool symfile);
-void io_readLibrary(std::span<const uint8_t> image);
-void io_identPass0(std::span<const uint8_t> body);
-
-// ---- io.cpp: output --------------------------------------------------------
-void out_open();
-void out_finish(bool keep);
-void out_write(uint8_t type, std::span<const uint8_t> body);
-uint8_t *out_begin(uint8_t type, size_t need);  // returns where to store `need` bytes
-void out_flush();
-void out_stop();
-bool out_stopped();
+// ---- the link ----------------------------------------------------------------
 // The current TEXT image of pass 2.
 struct TextImage {
   bool current = false;
@@ -194,34 +148,129 @@ struct TextImage {
   uint32_t delta = 1;
   LinkSymbol *psect = nullptr;
 };
-extern TextImage g_text;
-void text_write();  // twrite
-void text_flush();
-void text_pass1(std::span<const uint8_t> body);
-void text_pass2(std::span<const uint8_t> body);
-void start_pass2(std::span<const uint8_t> body);
-void segstart_pass2(std::span<const uint8_t> body);
-void out_end();
-extern bool g_startSeen;
+
+// The private working state of the modules, each defined in its own source
+// and owned by the link.
+struct OutputState;  // io.cpp: the output object being written
+struct SymTable;     // sym.cpp: lookup tables, slot order, record pools
+struct RangeWork;    // ranges.cpp: allocation depth and the free-memory snapshot
+struct PlaceCursor;  // place.cpp: the link and load cursors of placement
+struct RelocWork;    // reloc.cpp: the relocation entry being applied
+struct CallGraph;    // call.cpp: call graph and compiled stack
+struct Reports;      // map.cpp: map, symbol file, LKM and HTML reports
+OutputState *state_new(OutputState *);
+SymTable *state_new(SymTable *);
+RangeWork *state_new(RangeWork *);
+PlaceCursor *state_new(PlaceCursor *);
+RelocWork *state_new(RelocWork *);
+CallGraph *state_new(CallGraph *);
+Reports *state_new(Reports *);
+void state_free(OutputState *);
+void state_free(SymTable *);
+void state_free(RangeWork *);
+void state_free(PlaceCursor *);
+void state_free(RelocWork *);
+void state_free(CallGraph *);
+void state_free(Reports *);
+// A module's state, made when the link is made and freed with it.
+template <class T> class ModuleState {
+ public:
+  ModuleState() : p_(state_new(static_cast<T *>(nullptr))) {}
+  ~ModuleState() { state_free(p_); }
+  ModuleState(const ModuleState &) = delete;
+  ModuleState &operator=(const ModuleState &) = delete;
+  T *operator->() const { return p_; }
+  T &operator*() const { return *p_; }
+
+ private:
+  T *p_;
+};
+
+// One run of the linker: its options, inputs, symbols, psects, classes,
+// memory and segments, and every module's working state.  main owns it and
+// passes it by reference; a second link is a new Link.
+struct Link {
+  Options opt;
+  Position pos;
+  std::vector<Input> inputs;
+
+  // Input (io.cpp): the byte order and version of the objects, the current
+  // TEXT image of pass 2.
+  ByteOrder byteOrder;
+  uint8_t identBytes[6] = {0, 1, 2, 3, 0, 1};
+  bool identSeen = false;
+  uint8_t verMajor = 0, verMinor = 0;
+  std::string machine;
+  TextImage text;
+  bool startSeen = false;
+
+  // The model (sym.cpp).
+  std::vector<Psect *> psects;  // psect list, in creation order
+  std::vector<LinkSymbol *> classesWithRanges;
+  std::vector<DabsEntry> dabs;
+  std::vector<std::pair<uint8_t, uint32_t>> spaceLimits;
+  std::vector<LineRecord> lines;
+  int32_t nundef = 0;
+  LinkSymbol *defaultPsect = nullptr;
+  uint32_t serial = 0;
+  std::vector<std::string> pNames;  // sorted names used in -P options
+  const LineRecord *lineNow = nullptr;
+  std::vector<LinkSymbol *> ordinary;  // every ordinary symbol, global or module-local
+
+  // Memory (ranges.cpp): the master range list of free memory, segments.
+  RangeList master;
+  std::vector<Segment> segments;
+  std::vector<std::pair<uint8_t, uint32_t>> spaceEnds;
+  uint32_t largestFree = 0;
+
+  // Whether the output is open and the reports complete, for the exit.
+  bool outputOpen = false;
+  bool reportsComplete = false;
+
+  // The position the message hook last reported (driver.cpp).
+  std::string posText;
+  uint32_t posLine = 0;
+
+  ModuleState<OutputState> out;
+  ModuleState<SymTable> table;
+  ModuleState<RangeWork> rangeWork;
+  ModuleState<PlaceCursor> cursor;
+  ModuleState<RelocWork> reloc;
+  ModuleState<CallGraph> call;
+  ModuleState<Reports> reports;
+};
+
+// ---- io.cpp: input ---------------------------------------------------------
+bool io_readFile(const std::string &name, std::vector<uint8_t> &out);
+void io_readObject(Link &lk, std::span<const uint8_t> image, bool symfile);
+void io_readLibrary(Link &lk, std::span<const uint8_t> image);
+void io_identPass0(Link &lk, std::span<const uint8_t> body);
+
+// ---- io.cpp: output --------------------------------------------------------
+void out_open(Link &lk);
+void out_finish(Link &lk, bool keep);
+void out_write(Link &lk, uint8_t type, std::span<const uint8_t> body);
+uint8_t *out_begin(Link &lk, uint8_t type, size_t need);  // returns where to store `need` bytes
+void out_flush(Link &lk);
+void out_stop(Link &lk);
+bool out_stopped(Link &lk);
+void text_write(Link &lk);  // twrite
+void text_flush(Link &lk);
+void text_pass1(Link &lk, std::span<const uint8_t> body);
+void text_pass2(Link &lk, std::span<const uint8_t> body);
+void start_pass2(Link &lk, std::span<const uint8_t> body);
+void segstart_pass2(Link &lk, std::span<const uint8_t> body);
+void out_end(Link &lk);
 
 // ---- sym.cpp ---------------------------------------------------------------
-extern std::vector<Psect *> g_psects;      // psect list, in creation order
-extern std::vector<LinkSymbol *> g_classesWithRanges;
-extern std::vector<DabsEntry> g_dabs;
-extern std::vector<std::pair<uint8_t, uint32_t>> g_spaceLimits;
-extern std::vector<LineRecord> g_lines;
-extern int32_t g_nundef;
-extern LinkSymbol *g_defaultPsect;
-extern uint32_t g_serial;
-extern std::vector<std::string> g_pNames;  // sorted names used in -P options
 
-void sym_init();
-LinkSymbol *sym_lookup(std::string_view name, uint32_t kind);
-LinkSymbol *sym_lookupGlobal(std::string_view name, uint32_t kind);
-LinkSymbol *sym_enter(std::string_view name, uint32_t flags);
+void sym_init(Link &lk);
+LinkSymbol *sym_lookup(Link &lk, std::string_view name, uint32_t kind);
+LinkSymbol *sym_lookupGlobal(Link &lk, std::string_view name, uint32_t kind);
+LinkSymbol *sym_enter(Link &lk, std::string_view name, uint32_t flags);
 // A psect as named in the current module, not followed into the psect it was
 // joined into (entered like sym_enter when absent).
-LinkSymbol *sym_psectOwn(std::string_view name);
+LinkSymbol *sym_psectOwn(Link &lk, std::string_view name);
 // Where a psect's code lies once psects are joined: the record that collects
 // its size, the psect it finally belongs to, and its offset in that psect.
 struct PartRef {
@@ -233,98 +282,88 @@ struct PartRef {
   uint32_t load() const;
 };
 PartRef psect_part(LinkSymbol *own);
-void sym_define(std::string_view name, LinkSymbol *psect, uint32_t value, uint32_t flags);
+void sym_define(Link &lk, std::string_view name, LinkSymbol *psect, uint32_t value, uint32_t flags);
 // Every symbol of the global table in slot order.
-const std::vector<LinkSymbol *> &sym_slotOrder();
-LinkSymbol *sym_new(std::string_view name, uint32_t flags);  // not entered anywhere
+const std::vector<LinkSymbol *> &sym_slotOrder(Link &lk);
+LinkSymbol *sym_new(Link &lk, std::string_view name, uint32_t flags);  // not entered anywhere
 bool get_number(const char *&cursor, uint32_t &result);
-uint32_t space_limit(uint8_t space);
-void class_ranges(const std::string &arg);
-void class_of_psect(const std::string &arg);
-void class_delta(const std::string &arg);
-void class_size(const std::string &arg);
-void sym_undefine(const std::string &name);
-std::string sym_fileName(const LinkSymbol *s);
-void rec_psect(std::span<const uint8_t> body);
-void rec_xpsect(std::span<const uint8_t> body);
-void rec_psectbound(std::span<const uint8_t> body);
-void rec_psectlim(std::span<const uint8_t> body);
-void rec_spacelim(std::span<const uint8_t> body);
-void rec_signat(std::span<const uint8_t> body);
-void rec_dabs(std::span<const uint8_t> body, int pass);
-void rec_sym(std::span<const uint8_t> body, int pass);
-void rec_end(int pass);
-void module_start2();
-void fold_pending();
+uint32_t space_limit(Link &lk, uint8_t space);
+void class_ranges(Link &lk, const std::string &arg);
+void class_of_psect(Link &lk, const std::string &arg);
+void class_delta(Link &lk, const std::string &arg);
+void class_size(Link &lk, const std::string &arg);
+void sym_undefine(Link &lk, const std::string &name);
+std::string sym_fileName(Link &lk, const LinkSymbol *s);
+void rec_psect(Link &lk, std::span<const uint8_t> body);
+void rec_xpsect(Link &lk, std::span<const uint8_t> body);
+void rec_psectbound(Link &lk, std::span<const uint8_t> body);
+void rec_psectlim(Link &lk, std::span<const uint8_t> body);
+void rec_spacelim(Link &lk, std::span<const uint8_t> body);
+void rec_signat(Link &lk, std::span<const uint8_t> body);
+void rec_dabs(Link &lk, std::span<const uint8_t> body, int pass);
+void rec_sym(Link &lk, std::span<const uint8_t> body, int pass);
+void rec_end(Link &lk, int pass);
+void module_start2(Link &lk);
+void fold_pending(Link &lk);
 // Notes that a psect's ps_pending may be non-zero, for the next fold.
-void pending_touch(Psect *p);
+void pending_touch(Link &lk, Psect *p);
 // The psects noted by pending_touch since the last fold.
-const std::vector<Psect *> &pending_list();
-void write_symbol(LinkSymbol *s);
-void line_at(uint32_t offset);
-void lines_sort();
-extern const LineRecord *g_lineNow;
+const std::vector<Psect *> &pending_list(Link &lk);
+void write_symbol(Link &lk, LinkSymbol *s);
+void line_at(Link &lk, uint32_t offset);
+void lines_sort(Link &lk);
 
 // ---- ranges.cpp ------------------------------------------------------------
-extern RangeList g_master;
-void Addrange(RangeList &list, Psect *cls, uint32_t lo, uint32_t len, uint32_t overrun,
+void Addrange(Link &lk, RangeList &list, Psect *cls, uint32_t lo, uint32_t len, uint32_t overrun,
               uint32_t load, bool no_check, ClassRange *before = nullptr, size_t beforeIndex = 0);
-void Subrange(RangeList &list, uint32_t from, uint32_t to, uint8_t space);
-uint32_t MapLink2Load(uint32_t address, uint8_t space);
-void build_master_list();
-bool chain_alloc(RangeList &list, LinkSymbol *p, uint32_t lo_bound, uint32_t hi_bound,
+void Subrange(Link &lk, RangeList &list, uint32_t from, uint32_t to, uint8_t space);
+uint32_t MapLink2Load(Link &lk, uint32_t address, uint8_t space);
+void build_master_list(Link &lk);
+bool chain_alloc(Link &lk, RangeList &list, LinkSymbol *p, uint32_t lo_bound, uint32_t hi_bound,
                  bool force_top);
-bool alloc_in_class(LinkSymbol *cls, LinkSymbol *p, uint32_t min, uint32_t &link,
+bool alloc_in_class(Link &lk, LinkSymbol *cls, LinkSymbol *p, uint32_t min, uint32_t &link,
                     uint32_t &load, bool force_top);
-void finalise_psect(LinkSymbol *p);
-uint32_t select_segment(uint32_t n, Psect *p, uint32_t load, uint32_t link);
-void unroll(LinkSymbol *p);
-extern std::vector<Segment> g_segments;
-extern std::vector<std::pair<uint8_t, uint32_t>> g_spaceEnds;
-extern uint32_t g_largestFree;
-void acfsm_issue(const Psect *p);
-Segment &new_segment(const Psect *p, uint32_t size, uint32_t load, uint32_t link,
+void finalise_psect(Link &lk, LinkSymbol *p);
+uint32_t select_segment(Link &lk, uint32_t n, Psect *p, uint32_t load, uint32_t link);
+void unroll(Link &lk, LinkSymbol *p);
+void acfsm_issue(Link &lk, const Psect *p);
+Segment &new_segment(Link &lk, const Psect *p, uint32_t size, uint32_t load, uint32_t link,
                      const std::string &name, const std::string &cls, uint8_t space,
                      uint8_t delta);
 
 // ---- place.cpp -------------------------------------------------------------
-void place_psects();
+void place_psects(Link &lk);
 
 // ---- reloc.cpp -------------------------------------------------------------
-void rec_reloc2(std::span<const uint8_t> body);
-void rec_condexpr(std::span<const uint8_t> body);
-void rec_listreloc2(std::span<const uint8_t> body);
+void rec_reloc2(Link &lk, std::span<const uint8_t> body);
+void rec_condexpr(Link &lk, std::span<const uint8_t> body);
+void rec_listreloc2(Link &lk, std::span<const uint8_t> body);
 
 // ---- call.cpp --------------------------------------------------------------
-void rec_fninfo(std::span<const uint8_t> body);
-void rec_fnconf(std::span<const uint8_t> body);
-void rec_fnalign(std::span<const uint8_t> body);
+void rec_fninfo(Link &lk, std::span<const uint8_t> body);
+void rec_fnconf(Link &lk, std::span<const uint8_t> body);
+void rec_fnalign(Link &lk, std::span<const uint8_t> body);
 // End of pass 1, before placement: lays out the compiled stack (or with -R
 // writes the graph out); true when it added to a psect's size.
-bool call_build();
+bool call_build(Link &lk);
 // With -R: the call graph as FNCONF and FNINFO records (after the symbols).
-void call_writeRelocatable();
+void call_writeRelocatable(Link &lk);
 
 // ---- driver.cpp ------------------------------------------------------------
 // Runs passes 0, 1 and 2 over `inputs` (opt set, output open).
-void link_passes();
-void module_begin();
-void dispatch(uint8_t type, std::span<const uint8_t> body);
+void link_passes(Link &lk);
+void module_begin(Link &lk);
+void dispatch(Link &lk, uint8_t type, std::span<const uint8_t> body);
+// Messages report the position of this link from now on (none: no position).
+void position_attach(Link *lk);
+// The message printer's alert hook: sets the position of the attached link.
 void position_hook();
-// Forgets every input, record and setting, so that a new link can start in
-// the same process (the fuzz harness links many inputs in one run).
-void binder_reset();
-void sym_reset();
-void ranges_reset();
-void io_reset();
-void call_reset();
-void reloc_reset();
 // Records owned by the link.
-LinkSymbol *pool_symbol();
-Psect *pool_psect();
-Module *pool_module();
+LinkSymbol *pool_symbol(Link &lk);
+Psect *pool_psect(Link &lk);
+Module *pool_module(Link &lk);
 
 // Debug output of -Debug levels (standard error).
-void dbg(int level, const char *format, ...) __attribute__((format(printf, 2, 3)));
+void dbg(Link &lk, int level, const char *format, ...) __attribute__((format(printf, 3, 4)));
 
 }  // namespace binder

@@ -67,89 +67,100 @@ struct Func {
   std::vector<int> breaks;  // root indexes allowed by FNBREAK
 };
 
-std::vector<CallNode> g_nodes;
-std::vector<Func> g_funcs;
-std::unordered_map<LinkSymbol *, int> g_funcOf;
 struct Group {
   int T = -1, C = -1;
 };
-std::map<uint16_t, Group> g_groups;
-int g_root = -1;
-std::vector<int> g_rootFuncs;  // function of each root index
 
-bool g_haveConf = false;
-std::string g_stackPsect, g_localPrefix, g_argPrefix;
-uint32_t g_maxDepth = 0;
-std::map<uint16_t, std::vector<LinkSymbol *>> g_align;
+}  // namespace
 
-int newNode(int func, uint32_t flags) {
+// The call graph of the link and the layout of the compiled stack.
+struct CallGraph {
+  std::vector<CallNode> nodes;
+  std::vector<Func> funcs;
+  std::unordered_map<LinkSymbol *, int> funcOf;
+  std::map<uint16_t, Group> groups;
+  int root = -1;
+  std::vector<int> rootFuncs;  // function of each root index
+
+  bool haveConf = false;
+  std::string stackPsect, localPrefix, argPrefix;
+  uint32_t maxDepth = 0;
+  std::map<uint16_t, std::vector<LinkSymbol *>> align;
+  LinkSymbol *stackSym = nullptr;
+};
+CallGraph *state_new(CallGraph *) { return new CallGraph(); }
+void state_free(CallGraph *s) { delete s; }
+
+namespace {
+
+int newNode(Link &lk, int func, uint32_t flags) {
   CallNode n;
   n.func = func;
   n.flags = flags;
-  g_nodes.push_back(std::move(n));
-  return static_cast<int>(g_nodes.size() - 1);
+  lk.call->nodes.push_back(std::move(n));
+  return static_cast<int>(lk.call->nodes.size() - 1);
 }
 
-void edge(int from, int to) {
-  auto &e = g_nodes[from].edges;
+void edge(Link &lk, int from, int to) {
+  auto &e = lk.call->nodes[from].edges;
   if (std::find(e.begin(), e.end(), to) != e.end()) return;
   if (e.size() == e.capacity()) e.reserve(e.size() + 32);
   e.push_back(to);
-  g_nodes[to].callers.push_back(from);
+  lk.call->nodes[to].callers.push_back(from);
 }
 
-int funcOf(LinkSymbol *s) {
-  auto it = g_funcOf.find(s);
-  if (it != g_funcOf.end()) return it->second;
-  int f = static_cast<int>(g_funcs.size());
+int funcOf(Link &lk, LinkSymbol *s) {
+  auto it = lk.call->funcOf.find(s);
+  if (it != lk.call->funcOf.end()) return it->second;
+  int f = static_cast<int>(lk.call->funcs.size());
   Func fn;
   fn.sym = s;
-  g_funcs.push_back(fn);
-  g_funcs[f].L = newNode(f, 0);
-  g_funcs[f].A = newNode(f, N_ARG);
-  edge(g_funcs[f].A, g_funcs[f].L);
-  g_funcOf.emplace(s, f);
+  lk.call->funcs.push_back(fn);
+  lk.call->funcs[f].L = newNode(lk, f, 0);
+  lk.call->funcs[f].A = newNode(lk, f, N_ARG);
+  edge(lk, lk.call->funcs[f].A, lk.call->funcs[f].L);
+  lk.call->funcOf.emplace(s, f);
   return f;
 }
 
-Group &group(uint16_t number) {
-  Group &g = g_groups[number];
+Group &group(Link &lk, uint16_t number) {
+  Group &g = lk.call->groups[number];
   if (g.T < 0) {
-    g.T = newNode(-1, N_INDIRECT);
-    g_nodes[g.T].group = number;
+    g.T = newNode(lk, -1, N_INDIRECT);
+    lk.call->nodes[g.T].group = number;
   }
   return g;
 }
 
 // The call node of a group: kinds indirect and argument carry the argument flag.
-int groupCall(uint16_t number, bool arg) {
-  Group &g = group(number);
+int groupCall(Link &lk, uint16_t number, bool arg) {
+  Group &g = group(lk, number);
   if (g.C < 0) {
-    int c = newNode(-1, arg ? uint32_t(N_INDIRECT | N_ARG) : uint32_t(N_INDIRECT));
-    g_nodes[c].group = number;
-    g_groups[number].C = c;
-    edge(c, g_groups[number].T);
+    int c = newNode(lk, -1, arg ? uint32_t(N_INDIRECT | N_ARG) : uint32_t(N_INDIRECT));
+    lk.call->nodes[c].group = number;
+    lk.call->groups[number].C = c;
+    edge(lk, c, lk.call->groups[number].T);
   }
-  return g_groups[number].C;
+  return lk.call->groups[number].C;
 }
 
-int rootIndex(int f) {
-  for (size_t i = 0; i < g_rootFuncs.size(); i++)
-    if (g_rootFuncs[i] == f) return static_cast<int>(i);
+int rootIndex(Link &lk, int f) {
+  for (size_t i = 0; i < lk.call->rootFuncs.size(); i++)
+    if (lk.call->rootFuncs[i] == f) return static_cast<int>(i);
   return -1;
 }
 
-int makeRoot(int f) {
-  if (g_root < 0) g_root = newNode(-1, N_ROOT);
-  int r = rootIndex(f);
+int makeRoot(Link &lk, int f) {
+  if (lk.call->root < 0) lk.call->root = newNode(lk, -1, N_ROOT);
+  int r = rootIndex(lk, f);
   if (r >= 0) return r;
-  edge(g_root, g_funcs[f].A);
-  g_rootFuncs.push_back(f);
-  return static_cast<int>(g_rootFuncs.size() - 1);
+  edge(lk, lk.call->root, lk.call->funcs[f].A);
+  lk.call->rootFuncs.push_back(f);
+  return static_cast<int>(lk.call->rootFuncs.size() - 1);
 }
 
-LinkSymbol *lookupFunc(std::string_view name, uint32_t number) {
-  LinkSymbol *s = sym_lookup(name, 0);
+LinkSymbol *lookupFunc(Link &lk, std::string_view name, uint32_t number) {
+  LinkSymbol *s = sym_lookup(lk, name, 0);
   if (!s) msg(number, std::string(name));
   return s;
 }
@@ -157,15 +168,15 @@ LinkSymbol *lookupFunc(std::string_view name, uint32_t number) {
 }  // namespace
 
 // ---- pass 0 -----------------------------------------------------------------
-void rec_fninfo(std::span<const uint8_t> body) {
-  ObjCursor c(body, g_order);
+void rec_fninfo(Link &lk, std::span<const uint8_t> body) {
+  ObjCursor c(body, lk.byteOrder);
   while (!c.atEnd()) {
     uint8_t kind = c.u8();
     if (kind == 0 || kind > 9) {
       msg(375, static_cast<unsigned>(kind));
       return;
     }
-    bool k = opt.K && (kind == FN_CALL || kind == FN_ARG || kind == FN_INDIR ||
+    bool k = lk.opt.noStackSharing && (kind == FN_CALL || kind == FN_ARG || kind == FN_INDIR ||
                        kind == FN_ROOT || kind == FN_INDARG);
     switch (kind) {
       case FN_CALL:
@@ -174,16 +185,16 @@ void rec_fninfo(std::span<const uint8_t> body) {
         std::string a(c.str()), b(c.str());
         if (!c.ok() || k) break;
         uint32_t number = kind == FN_CALL ? 468 : kind == FN_ARG ? 468 : 465;
-        LinkSymbol *sa = lookupFunc(a, number);
+        LinkSymbol *sa = lookupFunc(lk, a, number);
         if (!sa) break;
-        LinkSymbol *sb = lookupFunc(b, number);
+        LinkSymbol *sb = lookupFunc(lk, b, number);
         if (!sb) break;
-        int fa = funcOf(sa), fb = funcOf(sb);
-        if (kind == FN_CALL) edge(g_funcs[fa].L, g_funcs[fb].A);
-        else if (kind == FN_ARG) edge(g_funcs[fa].A, g_funcs[fb].A);
+        int fa = funcOf(lk, sa), fb = funcOf(lk, sb);
+        if (kind == FN_CALL) edge(lk, lk.call->funcs[fa].L, lk.call->funcs[fb].A);
+        else if (kind == FN_ARG) edge(lk, lk.call->funcs[fa].A, lk.call->funcs[fb].A);
         else {
-          int r = makeRoot(fb);
-          auto &br = g_funcs[fa].breaks;
+          int r = makeRoot(lk, fb);
+          auto &br = lk.call->funcs[fa].breaks;
           if (std::find(br.begin(), br.end(), r) == br.end()) br.push_back(r);
         }
         break;
@@ -193,50 +204,50 @@ void rec_fninfo(std::span<const uint8_t> body) {
         std::string a(c.str());
         uint16_t grp = c.u16();
         if (!c.ok() || k) break;
-        LinkSymbol *s = lookupFunc(a, 466);
+        LinkSymbol *s = lookupFunc(lk, a, 466);
         if (!s) break;
-        int f = funcOf(s);
-        int call = groupCall(grp, true);
-        edge(kind == FN_INDIR ? g_funcs[f].L : g_funcs[f].A, call);
+        int f = funcOf(lk, s);
+        int call = groupCall(lk, grp, true);
+        edge(lk, kind == FN_INDIR ? lk.call->funcs[f].L : lk.call->funcs[f].A, call);
         break;
       }
       case FN_ADDR: {
         std::string a(c.str());
         if (!c.ok()) break;
-        LinkSymbol *s = lookupFunc(a, 467);
+        LinkSymbol *s = lookupFunc(lk, a, 467);
         if (!s) break;
-        int f = funcOf(s);
-        groupCall(s->sy_signature, false);
-        edge(g_groups[s->sy_signature].T, g_funcs[f].A);
+        int f = funcOf(lk, s);
+        groupCall(lk, s->sy_signature, false);
+        edge(lk, lk.call->groups[s->sy_signature].T, lk.call->funcs[f].A);
         break;
       }
       case FN_SIZE: {
         std::string a(c.str());
         uint32_t local = c.u32(), args = c.u32();
         if (!c.ok()) break;
-        LinkSymbol *s = lookupFunc(a, 470);
+        LinkSymbol *s = lookupFunc(lk, a, 470);
         if (!s) break;
-        int f = funcOf(s);
-        CallNode &L = g_nodes[g_funcs[f].L];
+        int f = funcOf(lk, s);
+        CallNode &L = lk.call->nodes[lk.call->funcs[f].L];
         L.size = std::max(L.size, local);
-        CallNode &A = g_nodes[g_funcs[f].A];
+        CallNode &A = lk.call->nodes[lk.call->funcs[f].A];
         A.size = std::max(A.size, args);
-        if (opt.K) makeRoot(f);
+        if (lk.opt.noStackSharing) makeRoot(lk, f);
         break;
       }
       case FN_ROOT: {
         std::string a(c.str());
         if (!c.ok() || k) break;
-        LinkSymbol *s = lookupFunc(a, 469);
-        if (s) makeRoot(funcOf(s));
+        LinkSymbol *s = lookupFunc(lk, a, 469);
+        if (s) makeRoot(lk, funcOf(lk, s));
         break;
       }
       case FN_SIGARG: {
         uint16_t g1 = c.u16(), g2 = c.u16();
         if (!c.ok()) break;
-        int c1 = groupCall(g1, true);
-        int c2 = groupCall(g2, true);
-        edge(c1, c2);
+        int c1 = groupCall(lk, g1, true);
+        int c2 = groupCall(lk, g2, true);
+        edge(lk, c1, c2);
         break;
       }
     }
@@ -244,62 +255,62 @@ void rec_fninfo(std::span<const uint8_t> body) {
   }
 }
 
-void rec_fnconf(std::span<const uint8_t> body) {
-  ObjCursor c(body, g_order);
+void rec_fnconf(Link &lk, std::span<const uint8_t> body) {
+  ObjCursor c(body, lk.byteOrder);
   std::string names[3];
   for (auto &n : names) n = std::string(c.str());
   if (!c.ok()) return;
-  bool hasDepth = (g_verMajor > 3 || (g_verMajor == 3 && g_verMinor >= 4)) && c.remaining() >= 2;
-  if (!g_haveConf) {
-    g_haveConf = true;
-    g_stackPsect = names[0];
-    g_localPrefix = names[1];
-    g_argPrefix = names[2];
+  bool hasDepth = (lk.verMajor > 3 || (lk.verMajor == 3 && lk.verMinor >= 4)) && c.remaining() >= 2;
+  if (!lk.call->haveConf) {
+    lk.call->haveConf = true;
+    lk.call->stackPsect = names[0];
+    lk.call->localPrefix = names[1];
+    lk.call->argPrefix = names[2];
   } else {
-    const std::string *kept[3] = {&g_stackPsect, &g_localPrefix, &g_argPrefix};
+    const std::string *kept[3] = {&lk.call->stackPsect, &lk.call->localPrefix, &lk.call->argPrefix};
     for (int i = 0; i < 3; i++)
       if (names[i] != *kept[i]) msg(475);
   }
-  if (hasDepth) g_maxDepth = c.u16();
+  if (hasDepth) lk.call->maxDepth = c.u16();
 }
 
-void rec_fnalign(std::span<const uint8_t> body) {
-  ObjCursor c(body, g_order);
+void rec_fnalign(Link &lk, std::span<const uint8_t> body) {
+  ObjCursor c(body, lk.byteOrder);
   uint16_t number = c.u16();
   if (!c.ok()) return;
-  auto &grp = g_align[number];
+  auto &grp = lk.call->align[number];
   while (!c.atEnd()) {
     std::string n(c.str());
     if (!c.ok()) break;
     // The name as the module sees it, else a new global reference.
-    LinkSymbol *s = sym_lookup(n, 0);
-    grp.push_back(s ? s : sym_enter(n, uint32_t(SF_GLOBAL) | SYM_EXTERN));
+    LinkSymbol *s = sym_lookup(lk, n, 0);
+    grp.push_back(s ? s : sym_enter(lk, n, uint32_t(SF_GLOBAL) | SYM_EXTERN));
   }
 }
 
 // ---- layout -------------------------------------------------------------------
 namespace {
 
-const std::string &funcName(int f) { return g_funcs[f].sym->sy_name; }
+const std::string &funcName(Link &lk, int f) { return lk.call->funcs[f].sym->sy_name; }
 
 // A node's offset or root changed: the memory of it and of every node that
 // can reach it is forgotten.
-void forget(int n) {
+void forget(Link &lk, int n) {
   std::vector<int> work{n};
   while (!work.empty()) {
     int x = work.back();
     work.pop_back();
-    if (!g_nodes[x].clean && x != n) continue;
-    g_nodes[x].clean = false;
-    for (int p : g_nodes[x].callers)
-      if (g_nodes[p].clean) work.push_back(p);
+    if (!lk.call->nodes[x].clean && x != n) continue;
+    lk.call->nodes[x].clean = false;
+    for (int p : lk.call->nodes[x].callers)
+      if (lk.call->nodes[p].clean) work.push_back(p);
   }
 }
 
 // Marks every node that can reach a cycle (an edge back into its own
 // strongly connected component).
-void markTainted() {
-  size_t n = g_nodes.size();
+void markTainted(Link &lk) {
+  size_t n = lk.call->nodes.size();
   std::vector<int> index(n, -1), low(n, 0), comp(n, -1);
   std::vector<int> stack;
   std::vector<bool> onStack(n, false);
@@ -317,8 +328,8 @@ void markTainted() {
     while (!frames.empty()) {
       Frame &fr = frames.back();
       int v = fr.v;
-      if (fr.next < g_nodes[v].edges.size()) {
-        int w = g_nodes[v].edges[fr.next++];
+      if (fr.next < lk.call->nodes[v].edges.size()) {
+        int w = lk.call->nodes[v].edges[fr.next++];
         if (index[w] < 0) {
           index[w] = low[w] = counter++;
           stack.push_back(w);
@@ -345,28 +356,28 @@ void markTainted() {
   }
   std::vector<int> work;
   for (size_t v = 0; v < n; v++)
-    for (int w : g_nodes[v].edges)
-      if (comp[w] == comp[v] && !(g_nodes[v].flags & N_TAINTED)) {
-        g_nodes[v].flags |= N_TAINTED;
+    for (int w : lk.call->nodes[v].edges)
+      if (comp[w] == comp[v] && !(lk.call->nodes[v].flags & N_TAINTED)) {
+        lk.call->nodes[v].flags |= N_TAINTED;
         work.push_back(static_cast<int>(v));
       }
   while (!work.empty()) {
     int v = work.back();
     work.pop_back();
-    for (int p : g_nodes[v].callers)
-      if (!(g_nodes[p].flags & N_TAINTED)) {
-        g_nodes[p].flags |= N_TAINTED;
+    for (int p : lk.call->nodes[v].callers)
+      if (!(lk.call->nodes[p].flags & N_TAINTED)) {
+        lk.call->nodes[p].flags |= N_TAINTED;
         work.push_back(p);
       }
   }
 }
 
-void reportCycle(int start) {
+void reportCycle(Link &lk, int start) {
   msg(471);
-  std::vector<bool> seen(g_nodes.size(), false);
+  std::vector<bool> seen(lk.call->nodes.size(), false);
   int x = start;
   do {
-    CallNode &n = g_nodes[x];
+    CallNode &n = lk.call->nodes[x];
     if (seen[x]) {
       msg_printPart(0, "...");
       break;
@@ -375,8 +386,8 @@ void reportCycle(int start) {
     n.flags |= N_REPORTED;
     if (n.flags & N_INDIRECT) msg_printPart(0, "indirect(%d) -> ", static_cast<int>(n.group));
     else if (n.func < 0) msg_printPart(0, "ROOT -> ");
-    else if (n.flags & N_ARG) msg_printPart(0, "ARG(%s) -> ", funcName(n.func));
-    else msg_printPart(0, "%s -> ", funcName(n.func));
+    else if (n.flags & N_ARG) msg_printPart(0, "ARG(%s) -> ", funcName(lk, n.func));
+    else msg_printPart(0, "%s -> ", funcName(lk, n.func));
     x = n.parent;
   } while (x >= 0 && x != start);
   msg_printPart(1, "");
@@ -384,19 +395,19 @@ void reportCycle(int start) {
 
 // A node of a function whose break list does not hold the root is not
 // entered under that root.
-bool brokenOff(const CallNode &n, int root) {
+bool brokenOff(Link &lk, const CallNode &n, int root) {
   if (n.func < 0) return false;
-  const auto &br = g_funcs[n.func].breaks;
+  const auto &br = lk.call->funcs[n.func].breaks;
   return !br.empty() && std::find(br.begin(), br.end(), root) == br.end();
 }
 
-uint32_t allocate(int ni, uint32_t offset, int root) {
-  CallNode &n = g_nodes[ni];
+uint32_t allocate(Link &lk, int ni, uint32_t offset, int root) {
+  CallNode &n = lk.call->nodes[ni];
   if (n.flags & N_CUT) return 0;
-  if (brokenOff(n, root)) return offset;
+  if (brokenOff(lk, n, root)) return offset;
   if (n.flags & N_ONPATH) {
     if (n.size) {
-      if (!(n.flags & N_REPORTED)) reportCycle(ni);
+      if (!(n.flags & N_REPORTED)) reportCycle(lk, ni);
     } else {
       n.flags |= N_CUT;
     }
@@ -407,10 +418,10 @@ uint32_t allocate(int ni, uint32_t offset, int root) {
   uint32_t off = std::max(n.offset, offset);
   if (n.size && (n.flags & N_ALLOC) && n.root != root && n.root >= 0 && root >= 0) {
     size_t a = static_cast<size_t>(root), b = static_cast<size_t>(n.root);
-    if (a < g_rootFuncs.size() && b < g_rootFuncs.size())
-      msg(472, funcName(n.func), funcName(g_rootFuncs[a]), funcName(g_rootFuncs[b]));
+    if (a < lk.call->rootFuncs.size() && b < lk.call->rootFuncs.size())
+      msg(472, funcName(lk, n.func), funcName(lk, lk.call->rootFuncs[a]), funcName(lk, lk.call->rootFuncs[b]));
   }
-  if (off != n.offset || n.root != root || !(n.flags & N_ALLOC)) forget(ni);
+  if (off != n.offset || n.root != root || !(n.flags & N_ALLOC)) forget(lk, ni);
   n.offset = off;
   n.clean = false;
   uint32_t end = off + n.size;
@@ -429,23 +440,23 @@ uint32_t allocate(int ni, uint32_t offset, int root) {
   bool isRoot = n.flags & N_ROOT;
   std::vector<uint32_t> results(n.edges.size(), 0);
   std::vector<bool> visited(n.edges.size(), false);
-  for (size_t i = 0; i < g_nodes[ni].edges.size(); i++) {
-    int c = g_nodes[ni].edges[i];
-    if (!isRoot && (g_nodes[c].flags & N_REPORTED)) continue;
-    g_nodes[c].parent = ni;
-    uint32_t r = isRoot ? allocate(c, largest, static_cast<int>(i)) : allocate(c, end, root);
+  for (size_t i = 0; i < lk.call->nodes[ni].edges.size(); i++) {
+    int c = lk.call->nodes[ni].edges[i];
+    if (!isRoot && (lk.call->nodes[c].flags & N_REPORTED)) continue;
+    lk.call->nodes[c].parent = ni;
+    uint32_t r = isRoot ? allocate(lk, c, largest, static_cast<int>(i)) : allocate(lk, c, end, root);
     results[i] = r;
     visited[i] = true;
     largest = std::max(largest, r);
   }
-  CallNode &m = g_nodes[ni];
+  CallNode &m = lk.call->nodes[ni];
   m.extent = largest;
   bool allClean = true;
   for (size_t i = 0; i < m.edges.size(); i++) {
     if (!visited[i]) continue;
-    const CallNode &c = g_nodes[m.edges[i]];
+    const CallNode &c = lk.call->nodes[m.edges[i]];
     if ((c.flags & N_CRITICAL) && c.offset == end && results[i] == largest) m.flags |= N_CRITICAL;
-    if (!c.clean && !brokenOff(c, root)) allClean = false;
+    if (!c.clean && !brokenOff(lk, c, root)) allClean = false;
   }
   m.flags &= ~N_ONPATH;
   m.clean = allClean;
@@ -455,46 +466,44 @@ uint32_t allocate(int ni, uint32_t offset, int root) {
 }
 
 // ---- block symbols ------------------------------------------------------------------
-LinkSymbol *g_stackSym = nullptr;
-
-Module *moduleOf(const LinkSymbol *s) {
-  if (s->sy_file >= inputs.size()) return nullptr;
-  Input &in = inputs[s->sy_file];
+Module *moduleOf(Link &lk, const LinkSymbol *s) {
+  if (s->sy_file >= lk.inputs.size()) return nullptr;
+  Input &in = lk.inputs[s->sy_file];
   if (in.isLib) return s->sy_module < in.modules.size() ? in.modules[s->sy_module] : nullptr;
   return in.object;
 }
 
-void defineBlock(int ni) {
-  CallNode &n = g_nodes[ni];
+void defineBlock(Link &lk, int ni) {
+  CallNode &n = lk.call->nodes[ni];
   if ((n.flags & N_ROOT) || (n.flags & N_DEFINED)) msg(376);
   n.flags |= N_DEFINED;
   if (n.func < 0) return;
-  const LinkSymbol *f = g_funcs[n.func].sym;
-  std::string name = ((n.flags & N_ARG) ? g_argPrefix : g_localPrefix) + f->sy_name;
+  const LinkSymbol *f = lk.call->funcs[n.func].sym;
+  std::string name = ((n.flags & N_ARG) ? lk.call->argPrefix : lk.call->localPrefix) + f->sy_name;
   if (name.size() > 513) name.resize(513);
-  Position saved = pos;
-  pos.input = f->sy_file;
-  pos.moduleIndex = f->sy_module;
-  pos.module = moduleOf(f);
-  pos.file = pos.module ? pos.module->name : std::string();
-  LinkSymbol *s = sym_lookup(name, 0);
+  Position saved = lk.pos;
+  lk.pos.input = f->sy_file;
+  lk.pos.moduleIndex = f->sy_module;
+  lk.pos.module = moduleOf(lk, f);
+  lk.pos.file = lk.pos.module ? lk.pos.module->name : std::string();
+  LinkSymbol *s = sym_lookup(lk, name, 0);
   if (s && s->type() == SYM_EXTERN)
-    sym_define(name, g_stackSym, n.offset, (s->sy_flags & SF_GLOBAL) | SYM_PLAIN);
-  pos = saved;
+    sym_define(lk, name, lk.call->stackSym, n.offset, (s->sy_flags & SF_GLOBAL) | SYM_PLAIN);
+  lk.pos = saved;
 }
 
-void defineFromRoot() {
-  std::vector<int> work{g_root};
+void defineFromRoot(Link &lk) {
+  std::vector<int> work{lk.call->root};
   while (!work.empty()) {
     int x = work.back();
     work.pop_back();
-    if (x != g_root) {
-      if (g_nodes[x].flags & N_DEFINED) continue;
-      defineBlock(x);
+    if (x != lk.call->root) {
+      if (lk.call->nodes[x].flags & N_DEFINED) continue;
+      defineBlock(lk, x);
     }
-    const auto &e = g_nodes[x].edges;
+    const auto &e = lk.call->nodes[x].edges;
     for (size_t i = e.size(); i-- > 0;) {
-      const CallNode &c = g_nodes[e[i]];
+      const CallNode &c = lk.call->nodes[e[i]];
       if ((c.flags & N_ALLOC) && !(c.flags & N_DEFINED) && !(c.flags & N_ROOT)) work.push_back(e[i]);
     }
   }
@@ -502,6 +511,7 @@ void defineFromRoot() {
 
 // ---- report -----------------------------------------------------------------------------
 struct Printer {
+  Link &lk;
   FILE *f;
   int style;  // 1 short, 2 full, 3 critical only
   int level = 0, depth = 0, extra = 0, maxDepth = 0;
@@ -510,7 +520,7 @@ struct Printer {
   uint32_t end(const CallNode &n) const { return n.offset + n.size; }
 
   void print(int ni, bool hasLimit, uint32_t limit) {
-    CallNode &n = g_nodes[ni];
+    CallNode &n = lk.call->nodes[ni];
     if (n.flags & N_ONPATH) return;
     bool crit = false;
     if (hasLimit && (n.flags & N_CRITICAL)) {
@@ -518,14 +528,14 @@ struct Printer {
       else if (n.extent == limit) {
         crit = true;
         for (int c : n.edges)
-          if (g_nodes[c].offset != end(n)) crit = false;
+          if (lk.call->nodes[c].offset != end(n)) crit = false;
       }
     }
     if (style == 3 && !crit) return;
     std::fputc(crit ? '*' : ' ', f);
     for (int i = 0; i < level; i++) std::fputs("    ", f);
     if (level == 0) {
-      const std::string nm = n.func >= 0 ? funcName(n.func) : std::string();
+      const std::string nm = n.func >= 0 ? funcName(lk, n.func) : std::string();
       extra = (nm != "_main" && nm.compare(0, 8, "intlevel") != 0) ? 1 : 0;
     }
     int body = ni;
@@ -534,25 +544,25 @@ struct Printer {
     } else if (n.flags & N_INDIRECT) {
       std::fprintf(f, "INDIRECT %d", static_cast<int>(n.group));
       if (n.edges.empty() || (!(n.flags & N_ARG) && false)) indeterminate = true;
-      if (n.edges.size() == 1 && (g_nodes[n.edges[0]].flags & N_INDIRECT) &&
-          g_nodes[n.edges[0]].edges.empty())
+      if (n.edges.size() == 1 && (lk.call->nodes[n.edges[0]].flags & N_INDIRECT) &&
+          lk.call->nodes[n.edges[0]].edges.empty())
         indeterminate = true;
     } else if ((n.flags & N_ARG) && n.edges.size() == 1 && n.func >= 0 &&
-               n.edges[0] == g_funcs[n.func].L) {
-      const CallNode &L = g_nodes[n.edges[0]];
-      std::fprintf(f, "%s size %ld,%ld offset %ld", funcName(n.func).c_str(), static_cast<long>(n.size),
+               n.edges[0] == lk.call->funcs[n.func].L) {
+      const CallNode &L = lk.call->nodes[n.edges[0]];
+      std::fprintf(f, "%s size %ld,%ld offset %ld", funcName(lk, n.func).c_str(), static_cast<long>(n.size),
                    static_cast<long>(L.size), static_cast<long>(n.offset));
       body = n.edges[0];
     } else {
-      std::fprintf(f, "%s %ssize %ld offset %ld", funcName(n.func).c_str(), (n.flags & N_ARG) ? "ARG " : "",
+      std::fprintf(f, "%s %ssize %ld offset %ld", funcName(lk, n.func).c_str(), (n.flags & N_ARG) ? "ARG " : "",
                    static_cast<long>(n.size), static_cast<long>(n.offset));
     }
-    if (g_maxDepth && depth > static_cast<int>(g_maxDepth)) {
+    if (lk.call->maxDepth && depth > static_cast<int>(lk.call->maxDepth)) {
       std::fputs(" *** OVERDEEP ***", f);
-      if (n.func >= 0) msg(521, funcName(n.func));
+      if (n.func >= 0) msg(521, funcName(lk, n.func));
     }
     std::fputc('\n', f);
-    CallNode &b = g_nodes[body];
+    CallNode &b = lk.call->nodes[body];
     bool counts = !(b.flags & N_ARG) && !(b.flags & N_INDIRECT);
     level++;
     if (counts) depth++;
@@ -573,16 +583,16 @@ struct Printer {
   }
 };
 
-void report(FILE *f) {
+void report(Link &lk, FILE *f) {
   static const char *const heads[] = {"", "Call graph: (short form)\n", "Call graph: (fully expanded)\n",
                                       "Call graph (critical paths only):\n"};
-  if (opt.callgraph == 0) return;
-  Printer p{f, opt.callgraph};
-  std::fputs(heads[opt.callgraph], f);
-  for (int a : g_nodes[g_root].edges) {
+  if (lk.opt.callGraphForm == 0) return;
+  Printer p{lk, f, lk.opt.callGraphForm};
+  std::fputs(heads[lk.opt.callGraphForm], f);
+  for (int a : lk.call->nodes[lk.call->root].edges) {
     p.level = p.depth = p.maxDepth = 0;
     p.indeterminate = false;
-    p.print(a, true, g_nodes[a].extent);
+    p.print(a, true, lk.call->nodes[a].extent);
     std::fprintf(f, "\nEstimated maximum call depth: %d\n%s\n", p.maxDepth - 1,
                  p.indeterminate ? "\tindeterminate indirect call(s) detected -- this may increase call depth" : "");
   }
@@ -590,37 +600,37 @@ void report(FILE *f) {
 }
 
 // ---- relocatable output -------------------------------------------------------------------
-void putEntry(const ObjBody &b) {
-  if (uint8_t *q = out_begin(REC_FNINFO, b.size())) std::memcpy(q, b.data(), b.size());
+void putEntry(Link &lk, const ObjBody &b) {
+  if (uint8_t *q = out_begin(lk, REC_FNINFO, b.size())) std::memcpy(q, b.data(), b.size());
 }
 
-void writeGraph() {
-  if (g_haveConf) {
-    ObjBody b(g_order);
-    b.str(g_stackPsect);
-    b.str(g_localPrefix);
-    b.str(g_argPrefix);
+void writeGraph(Link &lk) {
+  if (lk.call->haveConf) {
+    ObjBody b(lk.byteOrder);
+    b.str(lk.call->stackPsect);
+    b.str(lk.call->localPrefix);
+    b.str(lk.call->argPrefix);
     if (!b.overflowed()) {
-      out_flush();
-      out_write(REC_FNCONF, b.span());
+      out_flush(lk);
+      out_write(lk, REC_FNCONF, b.span());
     }
   }
-  for (const Func &fn : g_funcs) {
-    const CallNode &L = g_nodes[fn.L], &A = g_nodes[fn.A];
+  for (const Func &fn : lk.call->funcs) {
+    const CallNode &L = lk.call->nodes[fn.L], &A = lk.call->nodes[fn.A];
     if (L.size || A.size) {
-      ObjBody b(g_order);
+      ObjBody b(lk.byteOrder);
       b.u8(FN_SIZE);
       b.str(fn.sym->sy_name);
       b.u32(L.size);
       b.u32(A.size);
-      if (!b.overflowed()) putEntry(b);
+      if (!b.overflowed()) putEntry(lk, b);
     }
     for (int from : {fn.L, fn.A}) {
       bool arg = from == fn.A;
-      for (int t : g_nodes[from].edges) {
-        const CallNode &c = g_nodes[t];
-        if (c.func >= 0 && g_funcs[c.func].sym == fn.sym) continue;
-        ObjBody b(g_order);
+      for (int t : lk.call->nodes[from].edges) {
+        const CallNode &c = lk.call->nodes[t];
+        if (c.func >= 0 && lk.call->funcs[c.func].sym == fn.sym) continue;
+        ObjBody b(lk.byteOrder);
         if (c.flags & N_INDIRECT) {
           b.u8(arg ? FN_INDARG : FN_INDIR);
           b.str(fn.sym->sy_name);
@@ -628,75 +638,75 @@ void writeGraph() {
         } else if (c.func >= 0) {
           b.u8(arg ? FN_ARG : FN_CALL);
           b.str(fn.sym->sy_name);
-          b.str(funcName(c.func));
+          b.str(funcName(lk, c.func));
         } else {
           continue;
         }
-        if (!b.overflowed()) putEntry(b);
+        if (!b.overflowed()) putEntry(lk, b);
       }
     }
   }
-  for (int f : g_rootFuncs) {
-    ObjBody b(g_order);
+  for (int f : lk.call->rootFuncs) {
+    ObjBody b(lk.byteOrder);
     b.u8(FN_ROOT);
-    b.str(funcName(f));
-    if (!b.overflowed()) putEntry(b);
+    b.str(funcName(lk, f));
+    if (!b.overflowed()) putEntry(lk, b);
   }
-  out_flush();
+  out_flush(lk);
 }
 
 }  // namespace
 
 // With -R the graph goes out after the symbol records, so that a later link
 // of the output knows every function its entries name when it reads them.
-void call_writeRelocatable() {
-  if (opt.R && (!g_funcs.empty() || g_haveConf)) writeGraph();
+void call_writeRelocatable(Link &lk) {
+  if (lk.opt.relocatable && (!lk.call->funcs.empty() || lk.call->haveConf)) writeGraph(lk);
 }
 
-bool call_build() {
-  if (opt.R) return false;
-  if (g_funcs.empty()) return false;
-  if (!g_haveConf) {
+bool call_build(Link &lk) {
+  if (lk.opt.relocatable) return false;
+  if (lk.call->funcs.empty()) return false;
+  if (!lk.call->haveConf) {
     msg(474);
     return false;
   }
-  markTainted();
+  markTainted(lk);
   uint32_t size = 0;
-  if (g_root >= 0) size = allocate(g_root, 0, 0);
-  for (auto &kv : g_align) {
+  if (lk.call->root >= 0) size = allocate(lk, lk.call->root, 0, 0);
+  for (auto &kv : lk.call->align) {
     uint32_t top = 0;
     bool any = false;
     for (LinkSymbol *s : kv.second) {
-      auto it = g_funcOf.find(s);
-      if (it == g_funcOf.end()) continue;
-      top = std::max(top, g_nodes[g_funcs[it->second].A].offset);
+      auto it = lk.call->funcOf.find(s);
+      if (it == lk.call->funcOf.end()) continue;
+      top = std::max(top, lk.call->nodes[lk.call->funcs[it->second].A].offset);
       any = true;
     }
     if (!any) continue;
     for (LinkSymbol *s : kv.second) {
-      auto it = g_funcOf.find(s);
-      if (it == g_funcOf.end()) continue;
-      int a = g_funcs[it->second].A;
-      g_nodes[a].flags |= N_ARG;
+      auto it = lk.call->funcOf.find(s);
+      if (it == lk.call->funcOf.end()) continue;
+      int a = lk.call->funcs[it->second].A;
+      lk.call->nodes[a].flags |= N_ARG;
       // A block moved up may end above everything else: the stack grows to
       // hold it rather than overlap what follows the stack psect.
-      size = std::max(size, allocate(a, top, g_nodes[a].root));
-      if (g_nodes[a].offset != top) msg(1238, s->sy_name);
+      size = std::max(size, allocate(lk, a, top, lk.call->nodes[a].root));
+      if (lk.call->nodes[a].offset != top) msg(1238, s->sy_name);
     }
   }
-  if (map_file() && g_root >= 0) report(map_file());
-  g_stackSym = sym_enter(g_stackPsect, SF_PSECT | SF_GLOBAL);
-  Psect *P = g_stackSym->ps;
+  if (map_file(lk) && lk.call->root >= 0) report(lk, map_file(lk));
+  lk.call->stackSym = sym_enter(lk, lk.call->stackPsect, SF_PSECT | SF_GLOBAL);
+  Psect *P = lk.call->stackSym->ps;
   if (P && P->ps_reloc) P->ps_size = (P->ps_size + P->ps_reloc - 1) / P->ps_reloc * P->ps_reloc;
-  if (g_root >= 0) defineFromRoot();
-  for (Func &fn : g_funcs) {
-    CallNode &L = g_nodes[fn.L], &A = g_nodes[fn.A];
+  if (lk.call->root >= 0) defineFromRoot(lk);
+  for (Func &fn : lk.call->funcs) {
+    CallNode &L = lk.call->nodes[fn.L], &A = lk.call->nodes[fn.A];
     if ((L.flags & N_ALLOC) && (A.flags & N_ALLOC)) continue;
     for (int x : {fn.A, fn.L}) {
-      CallNode &n = g_nodes[x];
+      CallNode &n = lk.call->nodes[x];
       if ((n.flags & N_ALLOC) || !n.size) continue;
       n.offset = 0;
-      defineBlock(x);
+      defineBlock(lk, x);
       size = std::max(size, n.size);
     }
     if (fn.breaks.empty()) msg(520, fn.sym->sy_name);
@@ -705,25 +715,9 @@ bool call_build() {
   if (P) {
     P->ps_common += size;
     P->ps_pending = size;
-    pending_touch(P);
+    pending_touch(lk, P);
   }
   return size != 0;
-}
-
-void call_reset() {
-  g_nodes.clear();
-  g_funcs.clear();
-  g_funcOf.clear();
-  g_groups.clear();
-  g_root = -1;
-  g_rootFuncs.clear();
-  g_haveConf = false;
-  g_stackPsect.clear();
-  g_localPrefix.clear();
-  g_argPrefix.clear();
-  g_maxDepth = 0;
-  g_align.clear();
-  g_stackSym = nullptr;
 }
 
 }  // namespace binder

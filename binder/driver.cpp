@@ -1,7 +1,6 @@
 // The linker's passes: the dispatch table `jmptab` that routes every object
 // record to its handler by record type and pass, the three passes over the
-// inputs, the message-position hook, and the reset that lets one process run
-// several links.
+// inputs, and the message-position hook.
 #include <cstdio>
 
 #include "binder/binder.h"
@@ -11,53 +10,51 @@
 
 namespace binder {
 
-Options opt;
-Position pos;
-std::vector<Input> inputs;
-
 namespace {
 
 // ---- message positions --------------------------------------------------------
-std::string g_posText;
-uint32_t g_posLine = 0;
+// The message printer's hook takes no argument, so the link whose position
+// messages report is attached here (the support library's message state is
+// process-wide too).
+Link *g_attached = nullptr;
 
-void positionHook() {
+void positionHook(Link &lk) {
   std::string t;
-  if (!pos.library.empty() && !pos.file.empty()) t = pos.library + "(" + pos.file + ")";
-  else if (!pos.file.empty()) t = pos.file;
-  else if (!pos.library.empty()) t = pos.library;
-  else t = g_posText;
-  g_posText = t.substr(0, 255);
-  g_posLine = pos.record;
-  if (g_lineNow) {
-    g_posText = g_lineNow->source.substr(0, 255);
-    g_posLine = g_lineNow->line;
-    g_lineNow = nullptr;
+  if (!lk.pos.library.empty() && !lk.pos.file.empty()) t = lk.pos.library + "(" + lk.pos.file + ")";
+  else if (!lk.pos.file.empty()) t = lk.pos.file;
+  else if (!lk.pos.library.empty()) t = lk.pos.library;
+  else t = lk.posText;
+  lk.posText = t.substr(0, 255);
+  lk.posLine = lk.pos.record;
+  if (lk.lineNow) {
+    lk.posText = lk.lineNow->source.substr(0, 255);
+    lk.posLine = lk.lineNow->line;
+    lk.lineNow = nullptr;
   }
-  if (g_posText.empty()) msg_setPosition(nullptr, static_cast<const uint32_t *>(nullptr), nullptr, nullptr);
-  else msg_setPosition(g_posText.c_str(), &g_posLine, nullptr, nullptr);
+  if (lk.posText.empty()) msg_setPosition(nullptr, static_cast<const uint32_t *>(nullptr), nullptr, nullptr);
+  else msg_setPosition(lk.posText.c_str(), &lk.posLine, nullptr, nullptr);
 }
 
 // ---- dispatch table ---------------------------------------------------------------
-using Handler = void (*)(std::span<const uint8_t>);
+using Handler = void (*)(Link &, std::span<const uint8_t>);
 
-void skip(std::span<const uint8_t>) {}
-void nothing(std::span<const uint8_t>) {}
-void start2(std::span<const uint8_t>) { module_start2(); }
-void sym0(std::span<const uint8_t> b) { rec_sym(b, 0); }
-void sym1(std::span<const uint8_t> b) { rec_sym(b, 1); }
-void sym2(std::span<const uint8_t> b) { rec_sym(b, 2); }
-void end1(std::span<const uint8_t>) { rec_end(1); }
-void end2(std::span<const uint8_t>) { rec_end(2); }
-void dabs0(std::span<const uint8_t> b) { rec_dabs(b, 0); }
-void dabs1(std::span<const uint8_t> b) { rec_dabs(b, 1); }
-void pass1end(std::span<const uint8_t>) {
-  place_psects();
-  reports_endPass1();
+void skip(Link &, std::span<const uint8_t>) {}
+void nothing(Link &, std::span<const uint8_t>) {}
+void start2(Link &lk, std::span<const uint8_t>) { module_start2(lk); }
+void sym0(Link &lk, std::span<const uint8_t> b) { rec_sym(lk, b, 0); }
+void sym1(Link &lk, std::span<const uint8_t> b) { rec_sym(lk, b, 1); }
+void sym2(Link &lk, std::span<const uint8_t> b) { rec_sym(lk, b, 2); }
+void end1(Link &lk, std::span<const uint8_t>) { rec_end(lk, 1); }
+void end2(Link &lk, std::span<const uint8_t>) { rec_end(lk, 2); }
+void dabs0(Link &lk, std::span<const uint8_t> b) { rec_dabs(lk, b, 0); }
+void dabs1(Link &lk, std::span<const uint8_t> b) { rec_dabs(lk, b, 1); }
+void pass1end(Link &lk, std::span<const uint8_t>) {
+  place_psects(lk);
+  reports_endPass1(lk);
 }
-void pass2end(std::span<const uint8_t>) {
-  out_end();
-  reports_endPass2();
+void pass2end(Link &lk, std::span<const uint8_t>) {
+  out_end(lk);
+  reports_endPass2(lk);
 }
 
 const Handler jmptab[25][3] = {
@@ -88,59 +85,50 @@ const Handler jmptab[25][3] = {
     /* 24 PASS      */ {nothing, pass1end, pass2end},
 };
 
-void runPass(int p) {
-  pos.pass = p;
+void runPass(Link &lk, int p) {
+  lk.pos.pass = p;
   std::vector<uint8_t> image;
-  for (size_t k = 0; k < inputs.size(); k++) {
-    Input &in = inputs[k];
-    pos.input = k;
-    pos.moduleIndex = -1;
-    pos.file = in.name;
+  for (size_t k = 0; k < lk.inputs.size(); k++) {
+    Input &in = lk.inputs[k];
+    lk.pos.input = k;
+    lk.pos.moduleIndex = -1;
+    lk.pos.file = in.name;
     if (in.memory) image = *in.memory;
     else if (!io_readFile(in.name, image)) msg(141, in.isLib ? "library" : "object", in.name);
     else kvdebug_zipAddFile(in.name.c_str());
-    if (in.isLib && p == 2) map_library(in.name);
-    if (in.isLib) io_readLibrary(image);
-    else io_readObject(image, in.isSyf);
-    pos.record = 0;
-    pos.file.clear();
+    if (in.isLib && p == 2) map_library(lk, in.name);
+    if (in.isLib) io_readLibrary(lk, image);
+    else io_readObject(lk, image, in.isSyf);
+    lk.pos.record = 0;
+    lk.pos.file.clear();
   }
-  pos.module = nullptr;
-  jmptab[24][p](std::span<const uint8_t>());
+  lk.pos.module = nullptr;
+  jmptab[24][p](lk, std::span<const uint8_t>());
 }
 
 }  // namespace
 
-void position_hook() { positionHook(); }
+void position_attach(Link *lk) { g_attached = lk; }
 
-void module_begin() {
-  if (pos.module && pos.pass > 0) {
-    g_verMajor = pos.module->verMajor;
-    g_verMinor = pos.module->verMinor;
+void position_hook() {
+  if (g_attached) positionHook(*g_attached);
+  else msg_setPosition(nullptr, static_cast<const uint32_t *>(nullptr), nullptr, nullptr);
+}
+
+void module_begin(Link &lk) {
+  if (lk.pos.module && lk.pos.pass > 0) {
+    lk.verMajor = lk.pos.module->verMajor;
+    lk.verMinor = lk.pos.module->verMinor;
   }
-  jmptab[0][pos.pass](std::span<const uint8_t>());
+  jmptab[0][lk.pos.pass](lk, std::span<const uint8_t>());
 }
 
-void dispatch(uint8_t type, std::span<const uint8_t> body) {
-  if (type >= 1 && type <= 23) jmptab[type][pos.pass](body);
+void dispatch(Link &lk, uint8_t type, std::span<const uint8_t> body) {
+  if (type >= 1 && type <= 23) jmptab[type][lk.pos.pass](lk, body);
 }
 
-void link_passes() {
-  for (int p = 0; p < 3; p++) runPass(p);
-}
-
-void binder_reset() {
-  opt = Options{};
-  pos = Position{};
-  inputs.clear();
-  g_posText.clear();
-  g_posLine = 0;
-  sym_reset();
-  ranges_reset();
-  io_reset();
-  call_reset();
-  reports_reset();
-  reloc_reset();
+void link_passes(Link &lk) {
+  for (int p = 0; p < 3; p++) runPass(lk, p);
 }
 
 }  // namespace binder

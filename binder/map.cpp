@@ -63,35 +63,65 @@ struct OutFile {
   }
 };
 
-OutFile g_map, g_sym;
-bool g_lkm = false;
-bool g_html = false;
-int g_width = 80;
-
 struct Space {
   std::string name;
   uint32_t low = 0, end = 0, page = 0;
 };
-std::vector<Space> g_spaces;
 
-std::vector<LinkSymbol *> g_mapSyms;  // ordinary symbols for the symbol table
-std::string g_lastFile;                // last file-name line of the symbol file
-bool g_inPass2 = false;
+// Psects and classes mapped to memory names for the symbol file (-V).
+struct AvEntry {
+  LinkSymbol *rec = nullptr;  // psect or class
+  std::string memory;
+};
+
+// A psect split from its parent, for the LKM file.
+struct SplitNote {
+  uint32_t parent, child;
+};
+
+}  // namespace
+
+// The reports of one link: their files and what they collect on the way.
+struct Reports {
+  OutFile map, sym;
+  bool lkm = false;
+  bool html = false;
+  int width = 80;
+  std::vector<Space> spaces;
+  std::vector<LinkSymbol *> mapSyms;  // ordinary symbols for the symbol table
+  std::string lastFile;                // last file-name line of the symbol file
+  bool inPass2 = false;
+  std::vector<AvEntry> avmap;
+  int avDefault = 0;
+  bool avmapRead = false;
+  // DABS entries by name (the first of a name), built once the DABS records
+  // have all been read.
+  std::unordered_map<std::string, size_t> dabsByName;
+  size_t dabsIndexed = 0;
+  std::map<std::string, std::map<uint32_t, std::string>> psectNumbers;  // file -> number -> psect
+  std::map<std::string, std::vector<SplitNote>> splits;
+  int valueWidth = 1, nameWidth = 0, psWidth = 0;
+};
+Reports *state_new(Reports *) { return new Reports(); }
+void state_free(Reports *s) { delete s; }
+
+namespace {
+
 
 const char *psName(const LinkSymbol *p) {
   return (!p || p->sy_name.empty()) ? "(abs)" : p->sy_name.c_str();
 }
 
-std::string spaceName(unsigned n) {
-  return n < g_spaces.size() ? g_spaces[n].name : std::string("Unknown");
+std::string spaceName(Link &lk, unsigned n) {
+  return n < lk.reports->spaces.size() ? lk.reports->spaces[n].name : std::string("Unknown");
 }
 
 bool fastInterrupt(const std::string &n) { return n.compare(0, 14, "fast_interrupt") == 0; }
 
 uint32_t hexNumber(const std::string &t) { return static_cast<uint32_t>(std::strtoul(t.c_str(), nullptr, 16)); }
 
-void parseSpaces() {
-  for (const std::string &m : opt.ms) {
+void parseSpaces(Link &lk) {
+  for (const std::string &m : lk.opt.memorySpaces) {
     Space s;
     std::vector<std::string> f;
     size_t a = 0;
@@ -105,7 +135,7 @@ void parseSpaces() {
     if (f.size() > 1) s.low = hexNumber(f[1]);
     if (f.size() > 2) s.end = hexNumber(f[2]);
     if (f.size() > 3) s.page = hexNumber(f[3]);
-    g_spaces.push_back(s);
+    lk.reports->spaces.push_back(s);
   }
 }
 
@@ -117,14 +147,6 @@ LinkSymbol *joinedPsect(LinkSymbol *p) {
 uint32_t deltaOf(const LinkSymbol *p) { return p && p->ps ? p->ps->delta() : 1; }
 
 // ---- avmap ----------------------------------------------------------------
-// Psects and classes mapped to memory names for the symbol file (-V).
-struct AvEntry {
-  LinkSymbol *rec = nullptr;  // psect or class
-  std::string memory;
-};
-std::vector<AvEntry> g_avmap;
-int g_avDefault = 0;
-bool g_avmapRead = false;
 
 std::vector<std::string> words(const std::string &line) {
   std::vector<std::string> w;
@@ -139,69 +161,65 @@ std::vector<std::string> words(const std::string &line) {
   return w;
 }
 
-void avmapMapping(const std::vector<std::string> &w, size_t from) {
+void avmapMapping(Link &lk, const std::vector<std::string> &w, size_t from) {
   if (w.size() <= from) return;
   const std::string &name = w[from];
   LinkSymbol *rec = nullptr;
   bool dash = name == "-";
-  if (dash) rec = g_defaultPsect;
-  else if (!(rec = sym_lookupGlobal(name, SF_PSECT))) rec = sym_lookupGlobal(name, SF_ISGROUP);
+  if (dash) rec = lk.defaultPsect;
+  else if (!(rec = sym_lookupGlobal(lk, name, SF_PSECT))) rec = sym_lookupGlobal(lk, name, SF_ISGROUP);
   if (!rec) return;
   if (w.size() <= from + 1) {
     msg(463);
     return;
   }
-  g_avmap.push_back({rec, w[from + 1]});
-  if (dash) g_avDefault = static_cast<int>(g_avmap.size() - 1);
+  lk.reports->avmap.push_back({rec, w[from + 1]});
+  if (dash) lk.reports->avDefault = static_cast<int>(lk.reports->avmap.size() - 1);
 }
 
-const std::string &avmapLookup(const std::string &name) {
+const std::string &avmapLookup(Link &lk, const std::string &name) {
   static const std::string none;
-  for (const AvEntry &e : g_avmap)
+  for (const AvEntry &e : lk.reports->avmap)
     if (e.rec->sy_name == name) return e.memory;
-  if (g_avmap.empty()) return none;
-  return g_avmap[static_cast<size_t>(g_avDefault)].memory;
+  if (lk.reports->avmap.empty()) return none;
+  return lk.reports->avmap[static_cast<size_t>(lk.reports->avDefault)].memory;
 }
 
 // ---- symbol file ----------------------------------------------------------
-// DABS entries by name (the first of a name), built once the DABS records
-// have all been read.
-std::unordered_map<std::string, size_t> g_dabsByName;
-size_t g_dabsIndexed = 0;
 
-const DabsEntry *dabsNamed(const std::string &n) {
-  if (g_dabs.empty()) return nullptr;
-  if (g_dabsIndexed != g_dabs.size()) {
-    g_dabsByName.clear();
-    for (size_t i = 0; i < g_dabs.size(); i++)
-      if (!g_dabs[i].name.empty()) g_dabsByName.emplace(g_dabs[i].name, i);
-    g_dabsIndexed = g_dabs.size();
+const DabsEntry *dabsNamed(Link &lk, const std::string &n) {
+  if (lk.dabs.empty()) return nullptr;
+  if (lk.reports->dabsIndexed != lk.dabs.size()) {
+    lk.reports->dabsByName.clear();
+    for (size_t i = 0; i < lk.dabs.size(); i++)
+      if (!lk.dabs[i].name.empty()) lk.reports->dabsByName.emplace(lk.dabs[i].name, i);
+    lk.reports->dabsIndexed = lk.dabs.size();
   }
-  auto it = g_dabsByName.find(n);
-  return it == g_dabsByName.end() ? nullptr : &g_dabs[it->second];
+  auto it = lk.reports->dabsByName.find(n);
+  return it == lk.reports->dabsByName.end() ? nullptr : &lk.dabs[it->second];
 }
 
-void symfileLine(LinkSymbol *s) {
-  FILE *f = g_sym.f;
+void symfileLine(Link &lk, LinkSymbol *s) {
+  FILE *f = lk.reports->sym.f;
   if (!f || fastInterrupt(s->sy_name)) return;
   LinkSymbol *P = s->sy_psect;
   uint32_t value = s->sy_value / deltaOf(P);
   unsigned t = s->type();
-  if (opt.symForm == 1) {
+  if (lk.opt.symbolForm == 1) {
     if (t == 0 || t == SYM_EXTERN) std::fprintf(f, "%4.4X %s\n", value, s->sy_name.c_str());
     return;
   }
-  if (g_avmapRead) {
+  if (lk.reports->avmapRead) {
     if (joinedPsect(P))
-      std::fprintf(f, "AS %s %s:%X\n", s->sy_name.c_str(), avmapLookup("").c_str(), value);
+      std::fprintf(f, "AS %s %s:%X\n", s->sy_name.c_str(), avmapLookup(lk, "").c_str(), value);
     else
-      std::fprintf(f, "SY %s %s:%X\n", s->sy_name.c_str(), avmapLookup(s->sy_name).c_str(), s->sy_value);
+      std::fprintf(f, "SY %s %s:%X\n", s->sy_name.c_str(), avmapLookup(lk, s->sy_name).c_str(), s->sy_value);
     return;
   }
-  const std::string &file = pos.file;
-  if (!file.empty() && file != g_lastFile) {
+  const std::string &file = lk.pos.file;
+  if (!file.empty() && file != lk.reports->lastFile) {
     std::fprintf(f, "%s\n", file.c_str());
-    g_lastFile = file;
+    lk.reports->lastFile = file;
   }
   uint32_t fl = s->sy_flags & 0xFFFF;
   if (fl == SYM_STACK) {
@@ -217,10 +235,10 @@ void symfileLine(LinkSymbol *s) {
       const Psect *rp = R->ps;
       if (rp->ps_load >= rp->ps_link) std::fprintf(f, " %X", rp->ps_load - rp->ps_link);
       else std::fprintf(f, " -%X", rp->ps_link - rp->ps_load);
-      if (opt.symForm == 3) {
+      if (lk.opt.symbolForm == 3) {
         if (rp->ps_class) std::fprintf(f, " %s", rp->ps_class->sy_name.c_str());
         else std::fputs(" ABS", f);
-        const DabsEntry *d = dabsNamed(s->sy_name);
+        const DabsEntry *d = dabsNamed(lk, s->sy_name);
         std::fprintf(f, " %u", static_cast<unsigned>(d ? d->space : rp->ps_space));
       }
     }
@@ -229,75 +247,70 @@ void symfileLine(LinkSymbol *s) {
 }
 
 // ---- LKM ------------------------------------------------------------------
-struct SplitNote {
-  uint32_t parent, child;
-};
-std::map<std::string, std::map<uint32_t, std::string>> g_psectNumbers;  // file -> number -> psect
-std::map<std::string, std::vector<SplitNote>> g_splits;
 
-void lkmSymbol(LinkSymbol *s) {
+void lkmSymbol(Link &lk, LinkSymbol *s) {
   LinkSymbol *P = s->sy_psect;
   LinkSymbol *R = joinedPsect(P);
   const Psect *rp = R ? R->ps : nullptr;
-  std::string file = sym_fileName(s);
-  if (s->sy_name.compare(0, 5, "pnum$") == 0) g_psectNumbers[file][s->sy_value] = s->sy_name.substr(5);
+  std::string file = sym_fileName(lk, s);
+  if (s->sy_name.compare(0, 5, "pnum$") == 0) lk.reports->psectNumbers[file][s->sy_value] = s->sy_name.substr(5);
   if (s->sy_name.compare(0, 7, "psplit$") == 0) {
     uint32_t parent = s->sy_value >> 16, child = s->sy_value & 0xFFFF;
-    if (parent != child) g_splits[file].push_back({parent, child});
+    if (parent != child) lk.reports->splits[file].push_back({parent, child});
   }
   int64_t adjust = rp ? int64_t(rp->ps_load) - int64_t(rp->ps_link) : 0;
   const char *cls = rp && rp->ps_class ? rp->ps_class->sy_name.c_str() : "ABS";
-  const DabsEntry *d = dabsNamed(s->sy_name);
+  const DabsEntry *d = dabsNamed(lk, s->sy_name);
   uint32_t space = d ? d->space : rp ? rp->ps_space : 0;
   const char *psect = P && !P->sy_name.empty() ? P->sy_name.c_str() : "-";
   lkm_add_symbol(s->sy_name.c_str(), s->sy_value, adjust, cls, space, psect,
                  file.empty() ? "-" : file.c_str());
 }
 
-void lkmAfterSymbols() {
-  for (auto &kv : g_splits) {
+void lkmAfterSymbols(Link &lk) {
+  for (auto &kv : lk.reports->splits) {
     auto &v = kv.second;
     std::sort(v.begin(), v.end(), [](const SplitNote &a, const SplitNote &b) {
       return a.parent != b.parent ? a.parent < b.parent : a.child < b.child;
     });
-    auto &nums = g_psectNumbers[kv.first];
+    auto &nums = lk.reports->psectNumbers[kv.first];
     for (const SplitNote &sp : v) {
       auto p = nums.find(sp.parent), c = nums.find(sp.child);
       if (p != nums.end() && c != nums.end()) lkm_add_split(p->second.c_str(), c->second.c_str());
     }
   }
-  for (const DabsEntry &d : g_dabs)
+  for (const DabsEntry &d : lk.dabs)
     lkm_add_dabs(d.name.empty() ? "-" : d.name.c_str(), d.space, d.address, d.size);
 }
 
 // ---- map sections -----------------------------------------------------------------
-void psectLine(FILE *f, const Psect *p) {
+void psectLine(Link &lk, FILE *f, const Psect *p) {
   std::fprintf(f, "%16s%-30.30s ", "", psName(p->ps_symbol));
   uint32_t d = p->delta();
-  if (opt.R) std::fputs("        ", f);
+  if (lk.opt.relocatable) std::fputs("        ", f);
   else std::fprintf(f, "%8X", p->ps_link / d);
   std::fprintf(f, " %8X", p->ps_load / d);
   std::fprintf(f, " %8X", p->ps_size / d);
-  if (!g_spaces.empty()) std::fprintf(f, "    %-10s", spaceName(p->ps_space).c_str());
+  if (!lk.reports->spaces.empty()) std::fprintf(f, "    %-10s", spaceName(lk, p->ps_space).c_str());
   else std::fprintf(f, " %9d", static_cast<int>(p->ps_space));
   std::fputc('\n', f);
 }
 
 bool isAbsClass(const std::string &n) { return n.size() == 4 && n.compare(0, 3, "ABS") == 0; }
 
-void dabsLines(FILE *f, unsigned space) {
+void dabsLines(Link &lk, FILE *f, unsigned space) {
   std::vector<size_t> idx;
-  for (size_t i = 0; i < g_dabs.size(); i++)
-    if (g_dabs[i].space == space) idx.push_back(i);
+  for (size_t i = 0; i < lk.dabs.size(); i++)
+    if (lk.dabs[i].space == space) idx.push_back(i);
   std::stable_sort(idx.begin(), idx.end(),
-                   [](size_t a, size_t b) { return g_dabs[a].address < g_dabs[b].address; });
+                   [&lk](size_t a, size_t b) { return lk.dabs[a].address < lk.dabs[b].address; });
   size_t k = 0;
   while (k < idx.size()) {
-    uint32_t start = g_dabs[idx[k]].address, len = g_dabs[idx[k]].size;
+    uint32_t start = lk.dabs[idx[k]].address, len = lk.dabs[idx[k]].size;
     uint32_t last = start;
     size_t j = k + 1;
     for (; j < idx.size(); j++) {
-      const DabsEntry &e = g_dabs[idx[j]];
+      const DabsEntry &e = lk.dabs[idx[j]];
       if (e.address == last) {
         if (last == start) len = std::max(len, e.size);
         else len = std::max(len, e.address - start + e.size);
@@ -311,84 +324,83 @@ void dabsLines(FILE *f, unsigned space) {
     std::fprintf(f, "%16s%-30.30s ", "", ("abs_s" + std::to_string(space)).c_str());
     std::fprintf(f, "%8lX %8lX %8lX", static_cast<unsigned long>(start), static_cast<unsigned long>(start),
                  static_cast<unsigned long>(len));
-    if (!g_spaces.empty()) std::fprintf(f, "    %-10s", spaceName(space).c_str());
+    if (!lk.reports->spaces.empty()) std::fprintf(f, "    %-10s", spaceName(lk, space).c_str());
     else std::fprintf(f, " %9d", static_cast<int>(space));
     std::fputc('\n', f);
     k = j;
   }
 }
 
-void classTable(FILE *f) {
+void classTable(Link &lk, FILE *f) {
   std::fputs("\nTOTAL           Name                               Link     Load   Length     Space\n", f);
-  for (Psect *c : g_psects) {
+  for (Psect *c : lk.psects) {
     LinkSymbol *S = c->ps_symbol;
     if (S->kind() != SF_ISGROUP || c->ps_class) continue;
     std::fprintf(f, "        CLASS   %-15.15s", S->sy_name.c_str());
-    if (opt.debug && c->ps_lowbound <= c->ps_highbound && c->ps_highbound)
+    if (lk.opt.debugLevel && c->ps_lowbound <= c->ps_highbound && c->ps_highbound)
       std::fprintf(f, " Bounds: %X-%X", c->ps_lowbound, c->ps_highbound - 1);
     std::fputc('\n', f);
-    if (isAbsClass(S->sy_name) && !g_dabs.empty())
-      dabsLines(f, static_cast<unsigned>(S->sy_name[3] - '0'));
-    for (Psect *p : g_psects) {
+    if (isAbsClass(S->sy_name) && !lk.dabs.empty())
+      dabsLines(lk, f, static_cast<unsigned>(S->sy_name[3] - '0'));
+    for (Psect *p : lk.psects) {
       LinkSymbol *ps = p->ps_symbol;
       if (ps->kind() != SF_PSECT || p->ps_class != S || ps->sy_psect) continue;
-      if (p->ps_size == 0 && opt.debug <= 0) continue;
-      psectLine(f, p);
+      if (p->ps_size == 0 && lk.opt.debugLevel <= 0) continue;
+      psectLine(lk, f, p);
     }
     std::fputc('\n', f);
   }
   std::fputs("        CLASS   UNCLASSED\n", f);
-  for (Psect *p : g_psects) {
+  for (Psect *p : lk.psects) {
     LinkSymbol *ps = p->ps_symbol;
     if (ps->kind() != SF_PSECT || p->ps_class || ps->sy_psect || p->ps_size == 0) continue;
-    psectLine(f, p);
+    psectLine(lk, f, p);
   }
 }
 
-void segmentTable(FILE *f) {
+void segmentTable(Link &lk, FILE *f) {
   std::vector<const Segment *> segs;
-  for (const Segment &s : g_segments) segs.push_back(&s);
+  for (const Segment &s : lk.segments) segs.push_back(&s);
   std::stable_sort(segs.begin(), segs.end(), [](const Segment *a, const Segment *b) {
     return a->sg_load != b->sg_load ? a->sg_load < b->sg_load : a->sg_serial < b->sg_serial;
   });
   std::fputs("\n\nSEGMENTS        Name                           Load    Length   Top    Selector   Space  Class", f);
-  if (opt.wordMode) std::fputs("     Delta", f);
+  if (lk.opt.wordMode) std::fputs("     Delta", f);
   std::fputs("\n\n", f);
   for (const Segment *s : segs) {
     if (!s->sg_size) continue;
     uint32_t d = s->sg_delta ? s->sg_delta : 1;
     std::fprintf(f, "%16s%-30.30s %6.6X  %6.6X  %6.6X  %8X", "", s->sg_name.c_str(), s->sg_load / d,
                  s->sg_size / d, (s->sg_load + s->sg_size) / d, s->sg_selector);
-    if (!g_spaces.empty())
-      std::fprintf(f, "     %-10s  %-8.8s", spaceName(s->sg_space).c_str(), s->sg_class.c_str());
+    if (!lk.reports->spaces.empty())
+      std::fprintf(f, "     %-10s  %-8.8s", spaceName(lk, s->sg_space).c_str(), s->sg_class.c_str());
     else std::fprintf(f, "     %3d  %-8.8s", static_cast<int>(s->sg_space), s->sg_class.c_str());
-    if (opt.wordMode) std::fprintf(f, "%5u", static_cast<unsigned>(s->sg_delta));
+    if (lk.opt.wordMode) std::fprintf(f, "%5u", static_cast<unsigned>(s->sg_delta));
     std::fputc('\n', f);
   }
   std::fputc('\n', f);
 }
 
-int g_valueWidth = 1, g_nameWidth = 0, g_psWidth = 0;
 
-void computeWidths() {
+void computeWidths(Link &lk) {
   uint32_t largest = 0;
-  for (LinkSymbol *s : g_mapSyms) {
-    g_nameWidth = std::max(g_nameWidth, static_cast<int>(s->sy_name.size()));
+  for (LinkSymbol *s : lk.reports->mapSyms) {
+    lk.reports->nameWidth = std::max(lk.reports->nameWidth, static_cast<int>(s->sy_name.size()));
     largest = std::max(largest, s->sy_value);
   }
-  for (Psect *p : g_psects)
-    g_psWidth = std::max(g_psWidth, static_cast<int>(std::strlen(psName(p->ps_symbol))));
+  for (Psect *p : lk.psects)
+    lk.reports->psWidth = std::max(lk.reports->psWidth, static_cast<int>(std::strlen(psName(p->ps_symbol))));
   int digits = 1;
   while (digits < 8 && (largest >> (4 * digits))) digits++;
-  g_valueWidth = digits + (opt.eight ? 5 : 0);
+  lk.reports->valueWidth = digits + (lk.opt.selectorAddresses ? 5 : 0);
 }
 
-void unusedRanges(FILE *f) {
-  if (g_master.empty()) return;
+void unusedRanges(Link &lk, FILE *f) {
+  if (lk.master.empty()) return;
   std::vector<const ClassRange *> v;
-  for (const ClassRange &r : g_master) {
+  for (const ClassRange &r : lk.master) {
     if (!r.len || !r.cls) continue;
-    if (isAbsClass(r.cls->ps_symbol->sy_name) && !g_dabs.empty()) continue;
+    if (isAbsClass(r.cls->ps_symbol->sy_name) && !lk.dabs.empty()) continue;
     v.push_back(&r);
   }
   std::stable_sort(v.begin(), v.end(), [](const ClassRange *a, const ClassRange *b) {
@@ -396,7 +408,7 @@ void unusedRanges(FILE *f) {
     return x != y ? x < y : a->lo < b->lo;
   });
   std::fputs("\nUNUSED ADDRESS RANGES\n\n        Name                Unused          Largest block    Delta\n", f);
-  int w = g_valueWidth;
+  int w = lk.reports->valueWidth;
   size_t k = 0;
   const ClassRange *prev = nullptr;
   while (k < v.size()) {
@@ -423,46 +435,46 @@ void unusedRanges(FILE *f) {
     else std::fprintf(f, "%*s", w + 1, "");
     std::fprintf(f, "     %6lX", static_cast<unsigned long>(largest));
     uint32_t delta = r->cls->ps_delta;
-    if (first && opt.wordMode && delta) std::fprintf(f, "           %u", delta);
+    if (first && lk.opt.wordMode && delta) std::fprintf(f, "           %u", delta);
     std::fputc('\n', f);
-    if (g_lkm) lkm_add_unused(cname.c_str(), delta ? delta : 1, start, end);
+    if (lk.reports->lkm) lkm_add_unused(cname.c_str(), delta ? delta : 1, start, end);
     prev = last;
     k = j;
   }
 }
 
-void valuePart(FILE *f, const LinkSymbol *s) {
+void valuePart(Link &lk, FILE *f, const LinkSymbol *s) {
   if (s->type() == SYM_EXTERN) {
-    std::fprintf(f, "%*c", g_valueWidth + g_psWidth + 2, ' ');
+    std::fprintf(f, "%*c", lk.reports->valueWidth + lk.reports->psWidth + 2, ' ');
     return;
   }
   const LinkSymbol *P = s->sy_psect;
-  if (opt.eight) {
+  if (lk.opt.selectorAddresses) {
     uint32_t sel = P && P->ps ? P->ps->ps_selector : 0;
-    int w = g_valueWidth - 5;
-    std::fprintf(f, " %-*s %4.4X:%*.*X", g_psWidth, psName(P), sel, w, w, s->sy_value);
+    int w = lk.reports->valueWidth - 5;
+    std::fprintf(f, " %-*s %4.4X:%*.*X", lk.reports->psWidth, psName(P), sel, w, w, s->sy_value);
   } else {
-    std::fprintf(f, " %-*s %*.*X", g_psWidth, psName(P), g_valueWidth, g_valueWidth,
+    std::fprintf(f, " %-*s %*.*X", lk.reports->psWidth, psName(P), lk.reports->valueWidth, lk.reports->valueWidth,
                  s->sy_value / deltaOf(P));
   }
 }
 
-void symbolTable(FILE *f) {
-  std::vector<LinkSymbol *> v = g_mapSyms;
-  std::sort(v.begin(), v.end(), [](const LinkSymbol *a, const LinkSymbol *b) {
-    if (opt.symSort == 1 && a->sy_value != b->sy_value) return a->sy_value < b->sy_value;
+void symbolTable(Link &lk, FILE *f) {
+  std::vector<LinkSymbol *> v = lk.reports->mapSyms;
+  std::sort(v.begin(), v.end(), [&lk](const LinkSymbol *a, const LinkSymbol *b) {
+    if (lk.opt.mapSortOrder == 1 && a->sy_value != b->sy_value) return a->sy_value < b->sy_value;
     if (a->sy_name != b->sy_name) return a->sy_name < b->sy_name;
     return a->sy_serial < b->sy_serial;
   });
   std::fputc('\n', f);
-  if (g_width >= 13) std::fprintf(f, "%*s", (g_width - 12) / 2, "");
+  if (lk.reports->width >= 13) std::fprintf(f, "%*s", (lk.reports->width - 12) / 2, "");
   std::fputs("Symbol Table\n\n", f);
   auto oneLine = [&](const LinkSymbol *s) {
-    std::fprintf(f, "        %-*s", g_nameWidth, s->sy_name.c_str());
-    valuePart(f, s);
+    std::fprintf(f, "        %-*s", lk.reports->nameWidth, s->sy_name.c_str());
+    valuePart(lk, f, s);
     std::fputc('\n', f);
   };
-  if (opt.symSort == 2) {
+  if (lk.opt.mapSortOrder == 2) {
     // Symbols grouped by the class of their psect, and by psect, in table order.
     std::unordered_map<const LinkSymbol *, std::vector<const LinkSymbol *>> byClass, byPsect;
     for (const LinkSymbol *s : v) {
@@ -470,7 +482,7 @@ void symbolTable(FILE *f) {
       byPsect[s->sy_psect].push_back(s);
       if (s->sy_psect->ps && s->sy_psect->ps->ps_class) byClass[s->sy_psect->ps->ps_class].push_back(s);
     }
-    for (Psect *p : g_psects) {
+    for (Psect *p : lk.psects) {
       LinkSymbol *S = p->ps_symbol;
       if (S->kind() == SF_ISGROUP && !p->ps_class) {
         std::fprintf(f, "\nCLASS   %-15.15s\n", S->sy_name.c_str());
@@ -482,7 +494,7 @@ void symbolTable(FILE *f) {
     }
     return;
   }
-  if (opt.symSort == 3) {
+  if (lk.opt.mapSortOrder == 3) {
     for (unsigned sp = 0;; sp++) {
       bool any = false;
       for (const LinkSymbol *s : v)
@@ -494,13 +506,13 @@ void symbolTable(FILE *f) {
     }
     return;
   }
-  int per = (g_width - 1) / (g_nameWidth + g_psWidth + g_valueWidth + 3);
+  int per = (lk.reports->width - 1) / (lk.reports->nameWidth + lk.reports->psWidth + lk.reports->valueWidth + 3);
   if (per < 1) per = 1;
   int col = 0;
   for (size_t i = 0; i < v.size(); i++) {
     if (col) std::fputs("  ", f);
-    std::fprintf(f, "%-*s", g_nameWidth, v[i]->sy_name.c_str());
-    valuePart(f, v[i]);
+    std::fprintf(f, "%-*s", lk.reports->nameWidth, v[i]->sy_name.c_str());
+    valuePart(lk, f, v[i]);
     if (++col == per || i + 1 == v.size()) {
       std::fputc('\n', f);
       col = 0;
@@ -509,11 +521,11 @@ void symbolTable(FILE *f) {
 }
 
 // ---- HTML memory map ---------------------------------------------------------------
-void htmlMap() {
-  if (!g_spaces.empty()) HTML_heading(2, "Graphical memory usage map");
+void htmlMap(Link &lk) {
+  if (!lk.reports->spaces.empty()) HTML_heading(2, "Graphical memory usage map");
   unsigned lastSpace = 0;
   bool any = false;
-  for (Psect *p : g_psects)
+  for (Psect *p : lk.psects)
     if (p->ps_symbol->kind() == SF_PSECT && p->ps_size) {
       lastSpace = std::max<unsigned>(lastSpace, p->ps_space);
       any = true;
@@ -521,11 +533,11 @@ void htmlMap() {
   if (!any) return;
   for (unsigned sp = 0; sp <= lastSpace; sp++) {
     std::vector<Psect *> ps;
-    for (Psect *p : g_psects)
+    for (Psect *p : lk.psects)
       if (p->ps_symbol->kind() == SF_PSECT && p->ps_space == sp && p->ps_size && !p->ps_symbol->sy_psect)
         ps.push_back(p);
     if (ps.empty()) continue;
-    Space s = sp < g_spaces.size() ? g_spaces[sp] : Space{};
+    Space s = sp < lk.reports->spaces.size() ? lk.reports->spaces[sp] : Space{};
     if (s.name.empty()) s.name = std::to_string(sp);
     HTML_printf("Psects for memory space \"%s\"; total memory %lXh; page size %lXh<br>\n", s.name.c_str(),
                 static_cast<unsigned long>(s.end), static_cast<unsigned long>(s.page));
@@ -559,14 +571,14 @@ void htmlMap() {
 
 }  // namespace
 
-FILE *map_file() { return g_map.f; }
+FILE *map_file(Link &lk) { return lk.reports->map.f; }
 
-void avmap_read() {
-  if (opt.avmapName.empty()) return;
-  FILE *f = std::fopen(opt.avmapName.c_str(), "r");
-  if (!f) msg(141, "avmap", opt.avmapName);
+void avmap_read(Link &lk) {
+  if (lk.opt.avmapName.empty()) return;
+  FILE *f = std::fopen(lk.opt.avmapName.c_str(), "r");
+  if (!f) msg(141, "avmap", lk.opt.avmapName);
   if (!f) return;
-  g_avmapRead = true;
+  lk.reports->avmapRead = true;
   bool inSection = false, found = false;
   std::string line;
   int c = 0;
@@ -579,53 +591,53 @@ void avmap_read() {
     std::vector<std::string> w = words(line);
     if (w.empty()) continue;
     if (line[0] == '\t') {
-      if (inSection) avmapMapping(w, 0);
+      if (inSection) avmapMapping(lk, w, 0);
       continue;
     }
     if (inSection) break;  // the next section ends the matching one
-    if (strcasecmp(w[0].c_str(), g_machine.c_str()) == 0) {
+    if (strcasecmp(w[0].c_str(), lk.machine.c_str()) == 0) {
       inSection = found = true;
-      avmapMapping(w, 1);
+      avmapMapping(lk, w, 1);
     }
   }
   std::fclose(f);
   if (!found) msg(464);
 }
 
-void reports_open(int argc, char **argv) {
-  parseSpaces();
-  g_width = opt.mapWidth;
-  if (opt.map) {
-    if (opt.mapName.empty()) {
-      g_map.f = stdout;
-      g_map.isStdout = true;
+void reports_open(Link &lk, int argc, char **argv) {
+  parseSpaces(lk);
+  lk.reports->width = lk.opt.mapWidth;
+  if (lk.opt.mapWanted) {
+    if (lk.opt.mapName.empty()) {
+      lk.reports->map.f = stdout;
+      lk.reports->map.isStdout = true;
     } else {
-      g_map.open(opt.mapName, "map");
+      lk.reports->map.open(lk.opt.mapName, "map");
     }
   }
-  if (opt.symForm) g_sym.open(opt.symName, "symbol");
-  if (!opt.lkmName.empty()) g_lkm = lkm_load(nullptr);
-  if (!opt.udfName.empty()) {
-    if (HTML_open(opt.udfName.c_str(), "Linker information for ", opt.udfName.c_str(), "udf_styles.css")) {
-      g_html = true;
+  if (lk.opt.symbolForm) lk.reports->sym.open(lk.opt.symbolName, "symbol");
+  if (!lk.opt.lkmName.empty()) lk.reports->lkm = lkm_load(nullptr);
+  if (!lk.opt.htmlName.empty()) {
+    if (HTML_open(lk.opt.htmlName.c_str(), "Linker information for ", lk.opt.htmlName.c_str(), "udf_styles.css")) {
+      lk.reports->html = true;
       HTML_useTOC(3);
       HTML_commandLine(argv, argc, "binder");
     }
   }
-  FILE *f = g_map.f;
+  FILE *f = lk.reports->map.f;
   if (!f) return;
   std::fputs("Quorvane Vantrel ", f);
-  if (opt.verSet[0]) std::fprintf(f, "%s ", opt.verField[0].c_str());
+  if (lk.opt.verSet[0]) std::fprintf(f, "%s ", lk.opt.verField[0].c_str());
   else std::fputs("C Compiler ", f);
-  if (opt.verSet[2]) std::fputs(opt.verField[2].c_str(), f);
-  if (opt.verSet[1]) std::fprintf(f, " (%s)", opt.verField[1].c_str());
+  if (lk.opt.verSet[2]) std::fputs(lk.opt.verField[2].c_str(), f);
+  if (lk.opt.verSet[1]) std::fprintf(f, " (%s)", lk.opt.verField[1].c_str());
   std::fputs("\n\nLinker command line:\n\n", f);
   int col = 0;
   for (int i = 1; i < argc; i++) {
     const char *a = argv[i];
     if (std::strncmp(a, "-B", 2) == 0) continue;
     int len = static_cast<int>(std::strlen(a));
-    if (col + len + 1 >= g_width - 4 && col > 0) {
+    if (col + len + 1 >= lk.reports->width - 4 && col > 0) {
       std::fputs("\\\n  ", f);
       col = 2;
     }
@@ -635,48 +647,48 @@ void reports_open(int argc, char **argv) {
   std::fputs("\n\n", f);
 }
 
-void reports_close(bool complete) {
-  g_map.finish(complete, "map");
-  g_sym.finish(complete, "symbol");
+void reports_close(Link &lk, bool complete) {
+  lk.reports->map.finish(complete, "map");
+  lk.reports->sym.finish(complete, "symbol");
   // Each report is marked closed before it is finished, so that a fatal
   // message while finishing it (which comes back here) does not repeat it.
-  if (g_html) {
-    g_html = false;
+  if (lk.reports->html) {
+    lk.reports->html = false;
     HTML_close();
   }
-  if (g_lkm) {
-    g_lkm = false;
-    if (complete) lkm_write(opt.lkmName.c_str());
+  if (lk.reports->lkm) {
+    lk.reports->lkm = false;
+    if (complete) lkm_write(lk.opt.lkmName.c_str());
   }
 }
 
-void map_ident(unsigned major, unsigned minor, const std::string &machine) {
-  FILE *f = g_map.f;
+void map_ident(Link &lk, unsigned major, unsigned minor, const std::string &machine) {
+  FILE *f = lk.reports->map.f;
   if (!f) return;
   if (major || minor) std::fprintf(f, "Object code version is %u.%u\n\n", major, minor);
   std::fprintf(f, "Machine type is %s\n\n", machine.c_str());
 }
 
-void report_symbol(LinkSymbol *s) {
-  if (s->kind() == 0 && !fastInterrupt(s->sy_name) && g_map.f) g_mapSyms.push_back(s);
-  symfileLine(s);
-  if (g_lkm && !g_inPass2 && s->kind() == 0) lkmSymbol(s);
+void report_symbol(Link &lk, LinkSymbol *s) {
+  if (s->kind() == 0 && !fastInterrupt(s->sy_name) && lk.reports->map.f) lk.reports->mapSyms.push_back(s);
+  symfileLine(lk, s);
+  if (lk.reports->lkm && !lk.reports->inPass2 && s->kind() == 0) lkmSymbol(lk, s);
 }
 
-void report_note(const LinkSymbol *psect, const uint8_t *bytes, size_t n) {
-  if (!g_lkm || !psect || !(psect->sy_flags & PSECT_NOTE)) return;
+void report_note(Link &lk, const LinkSymbol *psect, const uint8_t *bytes, size_t n) {
+  if (!lk.reports->lkm || !psect || !(psect->sy_flags & PSECT_NOTE)) return;
   lkm_append_note(psect->sy_name.c_str(), static_cast<uint32_t>(n), bytes);
 }
 
-void map_library(const std::string &name) {
-  if (g_map.f) std::fprintf(g_map.f, "\n%s\n", name.c_str());
+void map_library(Link &lk, const std::string &name) {
+  if (lk.reports->map.f) std::fprintf(lk.reports->map.f, "\n%s\n", name.c_str());
 }
 
-void map_modulePsects(const std::string &module) {
-  FILE *f = g_map.f;
-  if (!f && !g_lkm) return;
+void map_modulePsects(Link &lk, const std::string &module) {
+  FILE *f = lk.reports->map.f;
+  if (!f && !lk.reports->lkm) return;
   std::vector<Psect *> ps;
-  for (Psect *p : pending_list())
+  for (Psect *p : pending_list(lk))
     if (p->ps_pending) ps.push_back(p);
   std::sort(ps.begin(), ps.end(),
             [](const Psect *a, const Psect *b) { return a->ps_symbol->sy_serial < b->ps_symbol->sy_serial; });
@@ -691,7 +703,7 @@ void map_modulePsects(const std::string &module) {
     uint32_t base = ovrld ? 0 : p->ps_size;
     uint32_t d = p->delta();
     uint32_t scale = p->ps_scale ? p->ps_scale : 1;
-    uint32_t linkBase = opt.R ? 0 : p->ps_link, loadBase = opt.R ? 0 : p->ps_load;
+    uint32_t linkBase = lk.opt.relocatable ? 0 : p->ps_link, loadBase = lk.opt.relocatable ? 0 : p->ps_load;
     uint32_t link = (base + linkBase) / d;
     uint32_t load = ((base + scale - 1) / scale + loadBase) / d;
     uint32_t length = p->ps_pending / d;
@@ -699,12 +711,12 @@ void map_modulePsects(const std::string &module) {
       if (!firstLine) std::fprintf(f, "%16s", "");
       firstLine = false;
       std::fprintf(f, "%-30.30s %8X %8X %8X", psName(S), link, load, length);
-      if (!g_spaces.empty()) std::fprintf(f, "%9X   %10s", p->ps_selector, spaceName(p->ps_space).c_str());
+      if (!lk.reports->spaces.empty()) std::fprintf(f, "%9X   %10s", p->ps_selector, spaceName(lk, p->ps_space).c_str());
       else std::fprintf(f, "%9X  %6X", p->ps_selector, static_cast<unsigned>(p->ps_space));
       if (scale != 1) std::fprintf(f, " %5X", scale);
       std::fputc('\n', f);
     }
-    if (g_lkm) {
+    if (lk.reports->lkm) {
       uint32_t units = p->ps_pending / scale + (p->ps_pending % scale ? d : 0);
       const char *cls = p->ps_class ? p->ps_class->sy_name.c_str() : nullptr;
       lkm_add_psect(module.c_str(), S->sy_name.empty() ? "(abs)" : S->sy_name.c_str(), cls, p->ps_space,
@@ -714,22 +726,22 @@ void map_modulePsects(const std::string &module) {
   if (f && firstLine) std::fputc('\n', f);
 }
 
-void reports_endPass1() {
-  call_writeRelocatable();
-  if (g_lkm) lkmAfterSymbols();
-  if (FILE *sf = g_sym.f; sf && opt.symForm >= 2 && g_avmapRead) {
-    for (const Segment &s : g_segments)
+void reports_endPass1(Link &lk) {
+  call_writeRelocatable(lk);
+  if (lk.reports->lkm) lkmAfterSymbols(lk);
+  if (FILE *sf = lk.reports->sym.f; sf && lk.opt.symbolForm >= 2 && lk.reports->avmapRead) {
+    for (const Segment &s : lk.segments)
       if (s.sg_size)
-        std::fprintf(sf, "SG %s %s:%X %X\n", s.sg_name.c_str(), avmapLookup(s.sg_name).c_str(), s.sg_link,
+        std::fprintf(sf, "SG %s %s:%X %X\n", s.sg_name.c_str(), avmapLookup(lk, s.sg_name).c_str(), s.sg_link,
                      s.sg_link + s.sg_size - 1);
-  } else if (sf && opt.symForm >= 2) {
-    if (opt.symForm == 3) {
+  } else if (sf && lk.opt.symbolForm >= 2) {
+    if (lk.opt.symbolForm == 3) {
       std::fputs("%segments\n", sf);
-      for (const Segment &s : g_segments) {
+      for (const Segment &s : lk.segments) {
         if (!s.sg_size) continue;
         std::fprintf(sf, "%s %X %X %s %X %u\n", s.sg_name.c_str(), s.sg_link, s.sg_link + s.sg_size - 1,
                      s.sg_class.c_str(), s.sg_load, static_cast<unsigned>(s.sg_space));
-        if (g_lkm) {
+        if (lk.reports->lkm) {
           uint32_t d = s.sg_delta ? s.sg_delta : 1;
           lkm_add_segment(s.sg_name.c_str(), s.sg_space, s.sg_link / d, s.sg_load, s.sg_size / d, d);
         }
@@ -737,30 +749,30 @@ void reports_endPass1() {
     }
     std::fputs("%locals\n", sf);
   }
-  g_inPass2 = true;
-  FILE *f = g_map.f;
+  lk.reports->inPass2 = true;
+  FILE *f = lk.reports->map.f;
   if (!f) return;
-  if (!g_spaces.empty()) {
+  if (!lk.reports->spaces.empty()) {
     std::fputs("MEMORY SPACES\n\n", f);
     std::fprintf(f, "%16sName           Low     High     Page\n", "");
-    for (const Space &s : g_spaces)
+    for (const Space &s : lk.reports->spaces)
       std::fprintf(f, "%16s%-9.9s %8X %8X %8X\n", "", s.name.c_str(), s.low, s.end - 1, s.page);
   }
   std::fprintf(f, "\n\n%16sName                               Link     Load   Length Selector   Space", "");
-  std::fputs(g_spaces.empty() ? " Scale\n" : "         Scale\n", f);
+  std::fputs(lk.reports->spaces.empty() ? " Scale\n" : "         Scale\n", f);
 }
 
-void reports_endPass2() {
-  if (FILE *f = g_map.f) {
-    computeWidths();
-    classTable(f);
-    segmentTable(f);
-    unusedRanges(f);
-    symbolTable(f);
+void reports_endPass2(Link &lk) {
+  if (FILE *f = lk.reports->map.f) {
+    computeWidths(lk);
+    classTable(lk, f);
+    segmentTable(lk, f);
+    unusedRanges(lk, f);
+    symbolTable(lk, f);
   }
-  if (g_html) htmlMap();
-  if (g_lkm) {
-    for (const LineRecord &r : g_lines) {
+  if (lk.reports->html) htmlMap(lk);
+  if (lk.reports->lkm) {
+    for (const LineRecord &r : lk.lines) {
       std::string src = r.source;
       if (!src.empty() && src[0] != '/') {
         char cwd[4096];
@@ -772,26 +784,6 @@ void reports_endPass2() {
                    r.psect ? r.psect->sy_name.c_str() : "", cls);
     }
   }
-}
-
-void reports_reset() {
-  g_map = OutFile{};
-  g_sym = OutFile{};
-  g_lkm = g_html = false;
-  g_width = 80;
-  g_spaces.clear();
-  g_mapSyms.clear();
-  g_lastFile.clear();
-  g_inPass2 = false;
-  g_psectNumbers.clear();
-  g_splits.clear();
-  g_valueWidth = 1;
-  g_nameWidth = g_psWidth = 0;
-  g_avmap.clear();
-  g_dabsByName.clear();
-  g_dabsIndexed = 0;
-  g_avDefault = 0;
-  g_avmapRead = false;
 }
 
 }  // namespace binder

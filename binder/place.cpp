@@ -13,8 +13,6 @@
 
 namespace binder {
 
-extern std::vector<LinkSymbol *> g_ordinary;
-
 namespace {
 
 enum Mode { M_NONE = 0, Catenate = 1, Explicit = 2, InClass = 3, AfterPsect = 4, AsLink = 5, Dot = 6 };
@@ -23,8 +21,17 @@ const char *modeName(int m) {
   return m >= 0 && m <= 6 ? n[m] : "";
 }
 
-uint32_t linkCur = 0, loadCur = 0, savedLoad = 0, cursorScale = 1, curMin = 0, loadMin = 0;
-int linkMode = Explicit, loadMode = Explicit;
+}  // namespace
+
+// The link and load cursors of placement, with the modes that move them.
+struct PlaceCursor {
+  uint32_t linkCur = 0, loadCur = 0, savedLoad = 0, cursorScale = 1, curMin = 0, loadMin = 0;
+  int linkMode = Explicit, loadMode = Explicit;
+};
+PlaceCursor *state_new(PlaceCursor *) { return new PlaceCursor(); }
+void state_free(PlaceCursor *s) { delete s; }
+
+namespace {
 
 uint32_t ceilDiv(uint32_t a, uint32_t b) { return b ? static_cast<uint32_t>((uint64_t(a) + b - 1) / b) : a; }
 uint32_t roundUp(uint32_t v, uint32_t b) { return b && v % b ? v + (b - v % b) : v; }
@@ -33,54 +40,54 @@ uint32_t roundMask(uint32_t v, uint32_t b) { return b ? (v + b - 1) & ~(b - 1) :
 bool isPsect(const LinkSymbol *s) { return s->kind() == SF_PSECT; }
 bool isClass(const LinkSymbol *s) { return s->kind() == SF_ISGROUP; }
 
-void removeLoadBlock(Psect *p, uint32_t units) {
-  uint32_t d = opt.wordMode ? 1 : p->delta();
-  Subrange(g_master, p->ps_load / d, (p->ps_load + units) / d, p->ps_loadspace);
+void removeLoadBlock(Link &lk, Psect *p, uint32_t units) {
+  uint32_t d = lk.opt.wordMode ? 1 : p->delta();
+  Subrange(lk, lk.master, p->ps_load / d, (p->ps_load + units) / d, p->ps_loadspace);
 }
 
-void takeScale(Psect *p) {
-  if (p->ps_scale != cursorScale) {
-    cursorScale = p->ps_scale;
-    linkCur = loadCur * cursorScale;
+void takeScale(Link &lk, Psect *p) {
+  if (p->ps_scale != lk.cursor->cursorScale) {
+    lk.cursor->cursorScale = p->ps_scale;
+    lk.cursor->linkCur = lk.cursor->loadCur * lk.cursor->cursorScale;
   }
   if (p->ps_reloc) {
-    linkCur = roundUp(linkCur, p->ps_reloc * p->ps_scale);
-    if (!(p->ps_symbol->sy_flags & PSECT_BIGSEG)) loadCur = roundUp(loadCur, p->ps_reloc);
+    lk.cursor->linkCur = roundUp(lk.cursor->linkCur, p->ps_reloc * p->ps_scale);
+    if (!(p->ps_symbol->sy_flags & PSECT_BIGSEG)) lk.cursor->loadCur = roundUp(lk.cursor->loadCur, p->ps_reloc);
   }
 }
 
-void DefCat(LinkSymbol *s) {
+void DefCat(Link &lk, LinkSymbol *s) {
   Psect *p = s->ps;
   if (p->ps_state != 0) msg(436, s->sy_name);
   uint32_t units = ceilDiv(p->ps_size, p->ps_scale);
   if (!(s->sy_flags & PSECT_ABS)) {
-    if (p->ps_size && !(s->sy_state & ST_ALLOCFAIL)) msg(526, s->sy_name, sym_fileName(s));
-    takeScale(p);
-    p->ps_link = linkCur;
-    p->ps_load = loadCur;
-    if (opt.debug >= 1) dbg(1, "%s: DefCat: %X/%X (%X)\n", s->sy_name.c_str(), p->ps_link, p->ps_load, p->ps_size);
-    linkCur += p->ps_size;
-    loadCur += units;
+    if (p->ps_size && !(s->sy_state & ST_ALLOCFAIL)) msg(526, s->sy_name, sym_fileName(lk, s));
+    takeScale(lk, p);
+    p->ps_link = lk.cursor->linkCur;
+    p->ps_load = lk.cursor->loadCur;
+    if (lk.opt.debugLevel >= 1) dbg(lk, 1, "%s: DefCat: %X/%X (%X)\n", s->sy_name.c_str(), p->ps_link, p->ps_load, p->ps_size);
+    lk.cursor->linkCur += p->ps_size;
+    lk.cursor->loadCur += units;
   }
   p->ps_state = 1;
-  removeLoadBlock(p, units);
+  removeLoadBlock(lk, p, units);
 }
 
-void segmentFor(Psect *p, uint32_t size, uint32_t link, bool contiguityTest, uint8_t space,
+void segmentFor(Link &lk, Psect *p, uint32_t size, uint32_t link, bool contiguityTest, uint8_t space,
                 uint8_t delta, const std::string &cls) {
-  bool fresh = g_segments.empty() || linkMode != Catenate || loadMode != Catenate;
+  bool fresh = lk.segments.empty() || lk.cursor->linkMode != Catenate || lk.cursor->loadMode != Catenate;
   if (!fresh && contiguityTest) {
-    Segment &l = g_segments.back();
-    fresh = roundUp(l.sg_load + l.sg_size, p->ps_reloc) != loadCur &&
-            l.sg_load + roundUp(l.sg_size, p->ps_reloc) != loadCur;
+    Segment &l = lk.segments.back();
+    fresh = roundUp(l.sg_load + l.sg_size, p->ps_reloc) != lk.cursor->loadCur &&
+            l.sg_load + roundUp(l.sg_size, p->ps_reloc) != lk.cursor->loadCur;
   }
   if (fresh) {
-    Segment &sg = new_segment(p, size, loadCur, link, p->ps_symbol->sy_name, cls, space, delta);
+    Segment &sg = new_segment(lk, p, size, lk.cursor->loadCur, link, p->ps_symbol->sy_name, cls, space, delta);
     p->ps_selector = sg.sg_selector;
   } else {
-    Segment &l = g_segments.back();
+    Segment &l = lk.segments.back();
     l.sg_size = roundUp(l.sg_size, p->ps_reloc);
-    if (opt.debug >= 1) dbg(1, "Extend seg: %s to %X/%X\n", l.sg_name.c_str(), l.sg_size, size);
+    if (lk.opt.debugLevel >= 1) dbg(lk, 1, "Extend seg: %s to %X/%X\n", l.sg_name.c_str(), l.sg_size, size);
     l.sg_size += size;
     p->ps_selector = l.sg_selector;
   }
@@ -90,15 +97,15 @@ std::string className(const Psect *p) { return p->ps_class ? p->ps_class->sy_nam
 
 size_t nameEnd(const char *p) { return std::strcspn(p, "%+,/="); }
 
-LinkSymbol *findPsectOrClass(const std::string &name) {
-  LinkSymbol *s = sym_lookupGlobal(name, SF_PSECT);
+LinkSymbol *findPsectOrClass(Link &lk, const std::string &name) {
+  LinkSymbol *s = sym_lookupGlobal(lk, name, SF_PSECT);
   if (s) return s->sy_psect ? s->sy_psect : s;
-  return sym_lookupGlobal(name, SF_ISGROUP);
+  return sym_lookupGlobal(lk, name, SF_ISGROUP);
 }
 
 // One -P text: entry {"," entry}
 //   entry: name {"+" name} ["=" ["-"] origin] ["+" min] ["%" align] ["/" load ["+" min]]
-void doP(const std::string &text) {
+void doP(Link &lk, const std::string &text) {
   const char *p = text.c_str();
   if (text.empty() || text.back() == ',') msg(494, text, p);
   uint32_t prevBytes = 0;
@@ -107,7 +114,7 @@ void doP(const std::string &text) {
     size_t n = nameEnd(p);
     std::string name(p, n);
     p += n;
-    LinkSymbol *s = findPsectOrClass(name);
+    LinkSymbol *s = findPsectOrClass(lk, name);
     if (!s) msg(450, name);
     Psect *P = s->ps;
     bool cls = isClass(s);
@@ -120,7 +127,7 @@ void doP(const std::string &text) {
       size_t m = nameEnd(p);
       std::string jn(p, m);
       p += m;
-      LinkSymbol *j = sym_lookupGlobal(jn, SF_PSECT);
+      LinkSymbol *j = sym_lookupGlobal(lk, jn, SF_PSECT);
       if (!j) msg(450, jn);
       if (j->sy_flags & PSECT_ABS) msg(492, j->sy_name);
       else if (j->ps->ps_state != 0) msg(493, j->sy_name);
@@ -131,14 +138,14 @@ void doP(const std::string &text) {
     }
     const char *entryEnd = p + std::strcspn(p, ",");
     bool slash = std::memchr(p, '/', static_cast<size_t>(entryEnd - p)) != nullptr;
-    takeScale(P);
-    savedLoad = loadCur;
+    takeScale(lk, P);
+    lk.cursor->savedLoad = lk.cursor->loadCur;
     uint32_t units = ceilDiv(P->ps_size, P->ps_scale);
     uint32_t words = units / P->delta();
     LinkSymbol *linkRef = nullptr, *loadRef = nullptr;
     bool forceTop = false;
-    curMin = 0;
-    loadMin = 0;
+    lk.cursor->curMin = 0;
+    lk.cursor->loadMin = 0;
     if (*p == '=') {
       p++;
       if (*p == '-') {
@@ -146,32 +153,32 @@ void doP(const std::string &text) {
         p++;
       }
       if (*p == '.') {
-        linkMode = Dot;
+        lk.cursor->linkMode = Dot;
         p++;
       } else {
         size_t m = nameEnd(p);
         std::string on(p, m);
-        LinkSymbol *o = m ? findPsectOrClass(on) : nullptr;
+        LinkSymbol *o = m ? findPsectOrClass(lk, on) : nullptr;
         uint32_t v;
         if (o && isClass(o)) {
-          linkMode = InClass;
+          lk.cursor->linkMode = InClass;
           linkRef = o;
-          if (!slash) loadMode = InClass;
+          if (!slash) lk.cursor->loadMode = InClass;
           p += m;
         } else if (o) {
-          linkMode = AfterPsect;
+          lk.cursor->linkMode = AfterPsect;
           linkRef = o;
           if (!slash) {
-            loadMode = AfterPsect;
+            lk.cursor->loadMode = AfterPsect;
             loadRef = o;
           }
           p += m;
         } else if (get_number(p, v)) {
-          linkCur = v;
-          linkMode = Explicit;
+          lk.cursor->linkCur = v;
+          lk.cursor->linkMode = Explicit;
           if (!slash) {
-            loadMode = Explicit;
-            loadCur = v;
+            lk.cursor->loadMode = Explicit;
+            lk.cursor->loadCur = v;
           }
         } else {
           msg(451);
@@ -182,22 +189,22 @@ void doP(const std::string &text) {
       p++;
       uint32_t v;
       if (!get_number(p, v)) msg(452);
-      if (linkCur < v) {
-        linkCur = v;
-        if (!slash && loadCur < v) loadCur = v;
+      if (lk.cursor->linkCur < v) {
+        lk.cursor->linkCur = v;
+        if (!slash && lk.cursor->loadCur < v) lk.cursor->loadCur = v;
       }
-      curMin = v;
-      if (!slash) loadMin = v;
+      lk.cursor->curMin = v;
+      if (!slash) lk.cursor->loadMin = v;
     }
     if (*p == '%') {
       p++;
       uint32_t v;
       if (!get_number(p, v)) msg(453);
       uint32_t b = v * P->delta();
-      linkCur = roundUp(linkCur, b);
-      loadCur = linkCur;
-      linkMode = Catenate;
-      if (!slash) loadMode = Catenate;
+      lk.cursor->linkCur = roundUp(lk.cursor->linkCur, b);
+      lk.cursor->loadCur = lk.cursor->linkCur;
+      lk.cursor->linkMode = Catenate;
+      if (!slash) lk.cursor->loadMode = Catenate;
     }
     LinkSymbol *loadClass = nullptr;
     if (*p == '/') {
@@ -205,45 +212,45 @@ void doP(const std::string &text) {
       s->sy_state |= ST_SEPLOAD;
       if (*p == '.') {
         p++;
-        if (linkMode == Dot) {
+        if (lk.cursor->linkMode == Dot) {
           s->sy_state &= static_cast<uint8_t>(~ST_SEPLOAD);
           msg(454);
         }
-        loadMode = AsLink;
+        lk.cursor->loadMode = AsLink;
       } else if (*p == '%') {
         p++;
         uint32_t v;
         if (!get_number(p, v)) msg(453);
-        savedLoad = roundMask(savedLoad, v * P->delta());
-        loadCur = savedLoad;
-        loadMode = Catenate;
+        lk.cursor->savedLoad = roundMask(lk.cursor->savedLoad, v * P->delta());
+        lk.cursor->loadCur = lk.cursor->savedLoad;
+        lk.cursor->loadMode = Catenate;
       } else {
         size_t m = nameEnd(p);
         std::string on(p, m);
-        LinkSymbol *o = m ? findPsectOrClass(on) : nullptr;
+        LinkSymbol *o = m ? findPsectOrClass(lk, on) : nullptr;
         uint32_t v;
         if (o && isClass(o)) {
-          loadMode = InClass;
+          lk.cursor->loadMode = InClass;
           loadClass = o;
           p += m;
         } else if (o) {
-          loadMode = AfterPsect;
+          lk.cursor->loadMode = AfterPsect;
           loadRef = o;
           p += m;
         } else if (get_number(p, v)) {
-          loadCur = v;
-          loadMode = Explicit;
+          lk.cursor->loadCur = v;
+          lk.cursor->loadMode = Explicit;
         } else {
-          loadCur = savedLoad;
-          loadMode = Catenate;
+          lk.cursor->loadCur = lk.cursor->savedLoad;
+          lk.cursor->loadMode = Catenate;
         }
       }
       if (*p == '+') {
         p++;
         uint32_t v;
         if (!get_number(p, v)) msg(452);
-        loadMin = v;
-        if (loadCur < v) loadCur = v;
+        lk.cursor->loadMin = v;
+        if (lk.cursor->loadCur < v) lk.cursor->loadCur = v;
       }
     }
     if (*p != ',' && *p != '\0') msg(494, text, p);
@@ -253,68 +260,68 @@ void doP(const std::string &text) {
       P->ps_withtotal = P->ps_size;
       for (LinkSymbol *w : P->ps_withs) P->ps_withtotal += w->ps->ps_size;
       bool placedByClass = false;
-      if (linkMode == AfterPsect && linkRef) {
+      if (lk.cursor->linkMode == AfterPsect && linkRef) {
         Psect *Q = linkRef->ps;
-        linkCur = Q->ps_link + Q->ps_size;
-        if (linkCur < curMin) linkCur = curMin;
-        linkCur = roundUp(linkCur, P->ps_reloc * P->ps_scale);
-      } else if (linkMode == InClass && linkRef) {
+        lk.cursor->linkCur = Q->ps_link + Q->ps_size;
+        if (lk.cursor->linkCur < lk.cursor->curMin) lk.cursor->linkCur = lk.cursor->curMin;
+        lk.cursor->linkCur = roundUp(lk.cursor->linkCur, P->ps_reloc * P->ps_scale);
+      } else if (lk.cursor->linkMode == InClass && linkRef) {
         if (P->ps_size && !(linkRef->sy_flags & SF_RANGES)) msg(1315, s->sy_name);
-        if (linkCur < curMin) linkCur = curMin;
-        uint32_t lk = 0, ld = 0;
-        alloc_in_class(linkRef, s, curMin, lk, ld, forceTop);
-        linkCur = lk;
-        if (loadMode == InClass && !loadClass) loadCur = ld;
+        if (lk.cursor->linkCur < lk.cursor->curMin) lk.cursor->linkCur = lk.cursor->curMin;
+        uint32_t linkAt = 0, ld = 0;
+        alloc_in_class(lk, linkRef, s, lk.cursor->curMin, linkAt, ld, forceTop);
+        lk.cursor->linkCur = linkAt;
+        if (lk.cursor->loadMode == InClass && !loadClass) lk.cursor->loadCur = ld;
         placedByClass = true;
       }
-      if (P->ps_reloc && !(s->sy_flags & PSECT_BIGSEG) && linkCur % (P->ps_reloc * P->ps_scale))
+      if (P->ps_reloc && !(s->sy_flags & PSECT_BIGSEG) && lk.cursor->linkCur % (P->ps_reloc * P->ps_scale))
         msg(455, s->sy_name, P->ps_reloc);
-      if (linkMode == Explicit || linkMode == InClass) linkCur *= delta;
-      if (downward && linkMode != InClass) linkCur = linkCur - prevBytes - delta * words;
-      P->ps_link = linkCur;
-      if (loadMode == InClass && loadClass) {
+      if (lk.cursor->linkMode == Explicit || lk.cursor->linkMode == InClass) lk.cursor->linkCur *= delta;
+      if (downward && lk.cursor->linkMode != InClass) lk.cursor->linkCur = lk.cursor->linkCur - prevBytes - delta * words;
+      P->ps_link = lk.cursor->linkCur;
+      if (lk.cursor->loadMode == InClass && loadClass) {
         if (loadClass->sy_flags & SF_RANGES) {
           if (!P->ps_withs.empty()) msg(495);
           P->ps_loadspace = loadClass->ps->ps_space;
           P->ps_state = 0;
-          uint32_t lk = 0, ld = 0;
-          alloc_in_class(loadClass, s, loadMin, lk, ld, false);
-          loadCur = ld;
-          P->ps_link = linkCur;
+          uint32_t linkAt = 0, ld = 0;
+          alloc_in_class(lk, loadClass, s, lk.cursor->loadMin, linkAt, ld, false);
+          lk.cursor->loadCur = ld;
+          P->ps_link = lk.cursor->linkCur;
         }
-      } else if (loadMode == AfterPsect && loadRef) {
+      } else if (lk.cursor->loadMode == AfterPsect && loadRef) {
         Psect *Q = loadRef->ps;
-        loadCur = Q->ps_load + ceilDiv(Q->ps_size, Q->ps_scale);
-        if (loadCur < loadMin) loadCur = loadMin;
-        loadCur = roundUp(loadCur, P->ps_reloc);
-      } else if (loadMode == AsLink) {
-        loadCur = ceilDiv(linkCur, P->ps_scale);
+        lk.cursor->loadCur = Q->ps_load + ceilDiv(Q->ps_size, Q->ps_scale);
+        if (lk.cursor->loadCur < lk.cursor->loadMin) lk.cursor->loadCur = lk.cursor->loadMin;
+        lk.cursor->loadCur = roundUp(lk.cursor->loadCur, P->ps_reloc);
+      } else if (lk.cursor->loadMode == AsLink) {
+        lk.cursor->loadCur = ceilDiv(lk.cursor->linkCur, P->ps_scale);
       }
-      if (P->ps_reloc && !(s->sy_flags & PSECT_BIGSEG) && loadCur % P->ps_reloc)
+      if (P->ps_reloc && !(s->sy_flags & PSECT_BIGSEG) && lk.cursor->loadCur % P->ps_reloc)
         msg(456, s->sy_name, P->ps_reloc);
-      if (loadMode == Explicit || loadMode == InClass) loadCur *= delta;
-      if (downward && loadMode != InClass) loadCur = loadCur - prevBytes - delta * words;
-      if (linkMode == Dot) P->ps_link = loadCur;
-      P->ps_load = loadCur;
-      if (opt.debug >= 1) {
-        dbg(1, "%s: %s: %X/%X (%X)", s->sy_name.c_str(), modeName(linkMode), P->ps_link / delta,
+      if (lk.cursor->loadMode == Explicit || lk.cursor->loadMode == InClass) lk.cursor->loadCur *= delta;
+      if (downward && lk.cursor->loadMode != InClass) lk.cursor->loadCur = lk.cursor->loadCur - prevBytes - delta * words;
+      if (lk.cursor->linkMode == Dot) P->ps_link = lk.cursor->loadCur;
+      P->ps_load = lk.cursor->loadCur;
+      if (lk.opt.debugLevel >= 1) {
+        dbg(lk, 1, "%s: %s: %X/%X (%X)", s->sy_name.c_str(), modeName(lk.cursor->linkMode), P->ps_link / delta,
             P->ps_load / delta, P->ps_size);
-        if (linkRef) dbg(1, " [%s]", linkRef->sy_name.c_str());
-        if (loadMode != linkMode) dbg(1, " Load: %s", modeName(loadMode));
-        dbg(1, "\n");
+        if (linkRef) dbg(lk, 1, " [%s]", linkRef->sy_name.c_str());
+        if (lk.cursor->loadMode != lk.cursor->linkMode) dbg(lk, 1, " Load: %s", modeName(lk.cursor->loadMode));
+        dbg(lk, 1, "\n");
       }
       if (!placedByClass)
-        segmentFor(P, delta * words, linkCur, true, P->ps_space, P->ps_delta ? P->ps_delta : 1, className(P));
-      loadCur += words * delta;
-      linkCur = P->ps_link + units * P->ps_scale;
-      if (linkMode == Dot) linkCur = P->ps_link + units * P->ps_scale;
+        segmentFor(lk, P, delta * words, lk.cursor->linkCur, true, P->ps_space, P->ps_delta ? P->ps_delta : 1, className(P));
+      lk.cursor->loadCur += words * delta;
+      lk.cursor->linkCur = P->ps_link + units * P->ps_scale;
+      if (lk.cursor->linkMode == Dot) lk.cursor->linkCur = P->ps_link + units * P->ps_scale;
       if (P->ps_state == 0) P->ps_state = 1;
-      removeLoadBlock(P, units);
+      removeLoadBlock(lk, P, units);
       prevBytes = words * delta;
-      if (linkMode == Explicit || linkMode == AfterPsect) linkMode = Catenate;
-      if (loadMode == Explicit || loadMode == AfterPsect) loadMode = Catenate;
+      if (lk.cursor->linkMode == Explicit || lk.cursor->linkMode == AfterPsect) lk.cursor->linkMode = Catenate;
+      if (lk.cursor->loadMode == Explicit || lk.cursor->loadMode == AfterPsect) lk.cursor->loadMode = Catenate;
     } else {
-      if (opt.debug >= 1) dbg(1, "CLASS %s\n", s->sy_name.c_str());
+      if (lk.opt.debugLevel >= 1) dbg(lk, 1, "CLASS %s\n", s->sy_name.c_str());
       std::vector<LinkSymbol *> members = P->members;
       std::sort(members.begin(), members.end(),
                 [](const LinkSymbol *a, const LinkSymbol *b) { return a->sy_serial < b->sy_serial; });
@@ -323,60 +330,60 @@ void doP(const std::string &text) {
         Psect *M = m->ps;
         if (!M || M->ps_state != 0 || m->sy_psect) continue;
         uint32_t mu = roundUp(ceilDiv(M->ps_size, M->ps_scale), M->ps_reloc);
-        if (linkMode == Catenate) linkCur = roundUp(linkCur, M->ps_reloc * M->ps_scale);
-        if (linkMode == InClass && (linkRef->sy_flags & SF_RANGES)) {
-          uint32_t lk = 0, ld = 0;
-          alloc_in_class(linkRef, m, curMin, lk, ld, forceTop);
-          linkCur = lk;
-          if (loadMode == InClass && !loadClass) loadCur = ld;
+        if (lk.cursor->linkMode == Catenate) lk.cursor->linkCur = roundUp(lk.cursor->linkCur, M->ps_reloc * M->ps_scale);
+        if (lk.cursor->linkMode == InClass && (linkRef->sy_flags & SF_RANGES)) {
+          uint32_t linkAt = 0, ld = 0;
+          alloc_in_class(lk, linkRef, m, lk.cursor->curMin, linkAt, ld, forceTop);
+          lk.cursor->linkCur = linkAt;
+          if (lk.cursor->loadMode == InClass && !loadClass) lk.cursor->loadCur = ld;
         }
-        if (M->ps_reloc && linkCur % (M->ps_reloc * M->ps_scale)) msg(455, m->sy_name, M->ps_reloc);
-        uint32_t lc = linkCur;
-        if (linkMode == Explicit || linkMode == InClass) lc *= cdelta;
+        if (M->ps_reloc && lk.cursor->linkCur % (M->ps_reloc * M->ps_scale)) msg(455, m->sy_name, M->ps_reloc);
+        uint32_t lc = lk.cursor->linkCur;
+        if (lk.cursor->linkMode == Explicit || lk.cursor->linkMode == InClass) lc *= cdelta;
         M->ps_link = lc;
-        if (linkMode == Catenate) linkCur += mu * M->ps_scale;
+        if (lk.cursor->linkMode == Catenate) lk.cursor->linkCur += mu * M->ps_scale;
         if (loadClass) {
-          uint32_t lk = 0, ld = 0;
-          alloc_in_class(loadClass, m, loadMin, lk, ld, false);
-          loadCur = ld;
+          uint32_t linkAt = 0, ld = 0;
+          alloc_in_class(lk, loadClass, m, lk.cursor->loadMin, linkAt, ld, false);
+          lk.cursor->loadCur = ld;
           M->ps_link = lc;
         }
         if (!(m->sy_flags & PSECT_BIGSEG)) {
-          loadCur = roundUp(loadCur, M->ps_reloc);
-          if (M->ps_reloc && loadCur % M->ps_reloc) msg(456, m->sy_name, M->ps_reloc);
+          lk.cursor->loadCur = roundUp(lk.cursor->loadCur, M->ps_reloc);
+          if (M->ps_reloc && lk.cursor->loadCur % M->ps_reloc) msg(456, m->sy_name, M->ps_reloc);
         }
-        uint32_t ldc = loadCur;
-        if (loadMode == Explicit || loadMode == InClass) ldc *= cdelta;
+        uint32_t ldc = lk.cursor->loadCur;
+        if (lk.cursor->loadMode == Explicit || lk.cursor->loadMode == InClass) ldc *= cdelta;
         M->ps_load = ldc;
-        segmentFor(M, mu, M->ps_link, false, P->ps_space, P->ps_delta ? P->ps_delta : 1, s->sy_name);
-        loadCur = ldc + mu;
-        if (linkMode != Catenate) linkCur = M->ps_link + mu * M->ps_scale;
+        segmentFor(lk, M, mu, M->ps_link, false, P->ps_space, P->ps_delta ? P->ps_delta : 1, s->sy_name);
+        lk.cursor->loadCur = ldc + mu;
+        if (lk.cursor->linkMode != Catenate) lk.cursor->linkCur = M->ps_link + mu * M->ps_scale;
         M->ps_state = 1;
-        removeLoadBlock(M, mu);
+        removeLoadBlock(lk, M, mu);
       }
       P->ps_state = 1;
-      if (linkMode == Explicit) linkMode = Catenate;
-      if (loadMode == Explicit) loadMode = Catenate;
+      if (lk.cursor->linkMode == Explicit) lk.cursor->linkMode = Catenate;
+      if (lk.cursor->loadMode == Explicit) lk.cursor->loadMode = Catenate;
     }
     if (*p == '\0') break;
     p++;
   }
 }
 
-uint32_t withTotal(LinkSymbol *s) {
+uint32_t withTotal(Link &lk, LinkSymbol *s) {
   Psect *p = s->ps;
   uint32_t t = p->ps_size;
   for (LinkSymbol *w : p->ps_withs) {
     w->ps->ps_withchild = 1;
-    t += withTotal(w);
+    t += withTotal(lk, w);
   }
   p->ps_withtotal = t;
   return t;
 }
 
-void classAllocation() {
+void classAllocation(Link &lk) {
   std::vector<LinkSymbol *> list;
-  for (Psect *p : g_psects) {
+  for (Psect *p : lk.psects) {
     LinkSymbol *s = p->ps_symbol;
     if (!isPsect(s) || (s->sy_flags & PSECT_ABS) || s->sy_psect) continue;
     bool take = !p->ps_withs.empty()
@@ -384,10 +391,10 @@ void classAllocation() {
                     : p->ps_state == 0 && p->ps_class && (p->ps_class->sy_flags & SF_RANGES);
     if (take) {
       list.push_back(s);
-      if (opt.debug >= 1) dbg(1, "Add_alloc: %s %X\n", s->sy_name.c_str(), p->ps_size);
+      if (lk.opt.debugLevel >= 1) dbg(lk, 1, "Add_alloc: %s %X\n", s->sy_name.c_str(), p->ps_size);
     }
   }
-  for (LinkSymbol *s : list) withTotal(s);
+  for (LinkSymbol *s : list) withTotal(lk, s);
   std::sort(list.begin(), list.end(), [](const LinkSymbol *a, const LinkSymbol *b) {
     const Psect *x = a->ps, *y = b->ps;
     if ((x->ps_state == 1) != (y->ps_state == 1)) return x->ps_state == 1;
@@ -403,34 +410,34 @@ void classAllocation() {
   for (LinkSymbol *s : list) {
     Psect *p = s->ps;
     if (!(p->ps_state == 0 || (!p->ps_withs.empty() && p->ps_state != 3))) continue;
-    if (chain_alloc(g_master, s, 0, 0xFFFFFFFFu, false)) {
-      finalise_psect(s);
+    if (chain_alloc(lk, lk.master, s, 0, 0xFFFFFFFFu, false)) {
+      finalise_psect(lk, s);
     } else {
       uint32_t d = p->delta();
       msg(1347, p->ps_size / d, p->ps_withtotal / d, s->sy_name,
-          p->ps_class ? p->ps_class->sy_name : std::string(), g_largestFree);
-      acfsm_issue(p);
+          p->ps_class ? p->ps_class->sy_name : std::string(), lk.largestFree);
+      acfsm_issue(lk, p);
       s->sy_state |= ST_ALLOCFAIL;
     }
   }
 }
 
 // Defines a generated symbol unless it is already defined.
-void generated(const std::string &name, uint32_t value, LinkSymbol *rel) {
-  LinkSymbol *s = sym_lookupGlobal(name, 0);
+void generated(Link &lk, const std::string &name, uint32_t value, LinkSymbol *rel) {
+  LinkSymbol *s = sym_lookupGlobal(lk, name, 0);
   if (s && s->type() != SYM_EXTERN) return;
-  sym_define(name, g_defaultPsect, value, SF_GLOBAL);
-  s = sym_lookupGlobal(name, 0);
+  sym_define(lk, name, lk.defaultPsect, value, SF_GLOBAL);
+  s = sym_lookupGlobal(lk, name, 0);
   if (s && rel) s->sy_psect = rel;
 }
 
-void mergeLocalPsects() {
+void mergeLocalPsects(Link &lk) {
   std::unordered_map<std::string, std::vector<LinkSymbol *>> local;
-  size_t n = g_psects.size();
+  size_t n = lk.psects.size();
   for (size_t i = 0; i < n; i++) {
-    Psect *p = g_psects[i];
+    Psect *p = lk.psects[i];
     if (!p->ps_delta) p->ps_delta = 1;
-    uint32_t lim = space_limit(p->ps_space);
+    uint32_t lim = space_limit(lk, p->ps_space);
     if (lim && (p->ps_limit == 0 || lim < p->ps_limit)) p->ps_limit = lim;
     LinkSymbol *s = p->ps_symbol;
     if (!isPsect(s) || (s->sy_flags & SF_GLOBAL) || s->sy_psect) continue;
@@ -451,12 +458,12 @@ void mergeLocalPsects() {
       s->sy_psect = match;
       p->ps_state = 1;
     } else {
-      LinkSymbol *q = pool_symbol();
+      LinkSymbol *q = pool_symbol(lk);
       q->sy_name = s->sy_name;
       q->sy_flags = SF_PSECT | SF_LOCALCOPY | (s->sy_flags & 0xFFFF);
       q->sy_file = s->sy_file;
       q->sy_module = s->sy_module;
-      q->sy_serial = g_serial++;
+      q->sy_serial = lk.serial++;
       q->ps = p;
       p->ps_symbol = q;
       s->ps = nullptr;
@@ -467,21 +474,21 @@ void mergeLocalPsects() {
 }
 
 // Final values; returns true when the undefined symbols are being listed.
-bool finalValues() {
+bool finalValues(Link &lk) {
   bool listing = false;
-  if (g_nundef != 0) {
-    bool one = g_nundef == 1;
-    listing = opt.I ? msg(one ? 594 : 595) : msg(one ? 499 : 500);
+  if (lk.nundef != 0) {
+    bool one = lk.nundef == 1;
+    listing = lk.opt.undefinedWarns ? msg(one ? 594 : 595) : msg(one ? 499 : 500);
     if (listing)
-      for (LinkSymbol *s : sym_slotOrder()) {
+      for (LinkSymbol *s : sym_slotOrder(lk)) {
         if (s->kind() != 0 || s->type() != SYM_EXTERN) continue;
-        msg_printPart(0, "%s(%s) ", s->sy_name, sym_fileName(s));
-        g_nundef--;
-        s->sy_psect = g_defaultPsect;
+        msg_printPart(0, "%s(%s) ", s->sy_name, sym_fileName(lk, s));
+        lk.nundef--;
+        s->sy_psect = lk.defaultPsect;
         s->sy_value = 0;
       }
   }
-  for (LinkSymbol *s : g_ordinary) {
+  for (LinkSymbol *s : lk.ordinary) {
     if (s->type() == SYM_REDIRECT || s->type() == SYM_EXTERN) continue;
     LinkSymbol *ps = s->sy_psect;
     if (!ps || ps->kind() != SF_PSECT) continue;
@@ -493,8 +500,8 @@ bool finalValues() {
   return listing;
 }
 
-void redirects() {
-  for (LinkSymbol *s : g_ordinary) {
+void redirects(Link &lk) {
+  for (LinkSymbol *s : lk.ordinary) {
     if (s->type() != SYM_REDIRECT) continue;
     uint32_t sum = 0;
     LinkSymbol *t = s;
@@ -522,13 +529,13 @@ void redirects() {
 
 }  // namespace
 
-void place_psects() {
-  pos.module = nullptr;
+void place_psects(Link &lk) {
+  lk.pos.module = nullptr;
   // Step 1: the compiled stack.
-  bool grew = call_build();
-  avmap_read();
+  bool grew = call_build(lk);
+  avmap_read(lk);
   // Step 2: common symbols at the end of their psects.
-  for (LinkSymbol *s : sym_slotOrder()) {
+  for (LinkSymbol *s : sym_slotOrder(lk)) {
     if (s->kind() != 0 || s->type() != SYM_COMM || !s->sy_psect || !s->sy_psect->ps) continue;
     Psect *P = s->sy_psect->ps;
     bool big = s->sy_psect->sy_flags & PSECT_BIGSEG;
@@ -540,33 +547,33 @@ void place_psects() {
     s->sy_value = P->ps_common + P->ps_size;
     P->ps_common += size;
     P->ps_pending += size;
-    pending_touch(P);
+    pending_touch(lk, P);
     s->sy_flags = (s->sy_flags & ~0xFFFFu) | SF_GLOBAL;
     grew = true;
   }
-  if (grew) fold_pending();
+  if (grew) fold_pending(lk);
   // Step 4: limits of spaces, merging of module-local psects.
-  mergeLocalPsects();
+  mergeLocalPsects(lk);
   // A with list that names a module-local psect whose record went to the
   // psect made for it now names that psect.
-  for (Psect *p : g_psects)
+  for (Psect *p : lk.psects)
     for (LinkSymbol *&w : p->ps_withs)
       if (!w->ps && w->sy_psect && w->sy_psect->ps) w = w->sy_psect;
   // Step 5.
-  build_master_list();
-  for (Psect *p : g_psects)
-    if (p->ps_symbol->sy_flags & SF_BOUND) Subrange(g_master, p->ps_lowbound, p->ps_highbound, p->ps_space);
+  build_master_list(lk);
+  for (Psect *p : lk.psects)
+    if (p->ps_symbol->sy_flags & SF_BOUND) Subrange(lk, lk.master, p->ps_lowbound, p->ps_highbound, p->ps_space);
   // Step 6.
-  if (!opt.R) {
-    linkCur = loadCur = 0;
-    cursorScale = 1;
-    linkMode = loadMode = Explicit;
-    for (const std::string &t : opt.P) doP(t);
+  if (!lk.opt.relocatable) {
+    lk.cursor->linkCur = lk.cursor->loadCur = 0;
+    lk.cursor->cursorScale = 1;
+    lk.cursor->linkMode = lk.cursor->loadMode = Explicit;
+    for (const std::string &t : lk.opt.placements) doP(lk, t);
   }
   // Step 7.
-  classAllocation();
+  classAllocation(lk);
   // Step 8: symbols of joined psects.
-  for (LinkSymbol *s : g_ordinary) {
+  for (LinkSymbol *s : lk.ordinary) {
     if (s->type() == SYM_REDIRECT || !s->sy_psect) continue;
     LinkSymbol *P = s->sy_psect;
     if (P->kind() != SF_PSECT || !P->sy_psect) continue;
@@ -578,57 +585,57 @@ void place_psects() {
   // Step 9.
   uint32_t spLo[5] = {0}, spHi[5] = {0};
   bool spSet[5] = {false};
-  size_t n = g_psects.size();
+  size_t n = lk.psects.size();
   for (size_t i = 0; i < n; i++) {
-    Psect *R = g_psects[i];
+    Psect *R = lk.psects[i];
     LinkSymbol *S = R->ps_symbol;
     if (R->ps_maxsize && R->ps_size / R->delta() > R->ps_maxsize) {
       msg(497, S->sy_name, R->ps_size / R->delta(), R->ps_maxsize);
-      out_stop();
+      out_stop(lk);
     }
     if (R->ps_limit && (uint64_t(R->ps_link) + R->ps_size) / R->delta() > R->ps_limit)
       msg(498, S->sy_name, static_cast<uint32_t>((uint64_t(R->ps_link) + R->ps_size) / R->delta()), R->ps_limit);
-    if (!opt.R && R->ps_state == 0) {
+    if (!lk.opt.relocatable && R->ps_state == 0) {
       if (isPsect(S) && (S->sy_flags & PSECT_ABS) && (S->sy_flags & SF_BOUND)) {
         R->ps_link = R->ps_load = R->ps_lowbound;
         R->ps_size = R->ps_highbound;
         R->ps_pending = R->ps_highbound - R->ps_lowbound;
-        pending_touch(R);
+        pending_touch(lk, R);
         R->ps_state = 1;
       } else if (!(S->sy_flags & 0x1000)) {  // NOTE psect, or a class with -A ranges
         if (isPsect(S)) {
-          DefCat(S);
+          DefCat(lk, S);
         } else {
           std::vector<LinkSymbol *> members = R->members;
           std::sort(members.begin(), members.end(),
                     [](const LinkSymbol *a, const LinkSymbol *b) { return a->sy_serial < b->sy_serial; });
           for (LinkSymbol *m : members)
-            if (m->ps && m->ps->ps_state == 0 && !m->sy_psect) DefCat(m);
+            if (m->ps && m->ps->ps_state == 0 && !m->sy_psect) DefCat(lk, m);
           R->ps_state = 1;
         }
       }
     }
-    if (!opt.R && !opt.F && (S->sy_flags & SF_GLOBAL) && S != g_defaultPsect) {
+    if (!lk.opt.relocatable && !lk.opt.noCode && (S->sy_flags & SF_GLOBAL) && S != lk.defaultPsect) {
       if (isPsect(S)) {
-        generated("__L" + S->sy_name, 0, S);
-        generated("__H" + S->sy_name, R->ps_size, S);
+        generated(lk, "__L" + S->sy_name, 0, S);
+        generated(lk, "__H" + S->sy_name, R->ps_size, S);
         if (R->ps_load != R->ps_link || (S->sy_state & ST_SEPLOAD))
-          generated("__B" + S->sy_name, R->ps_load - R->ps_link, S);
+          generated(lk, "__B" + S->sy_name, R->ps_load - R->ps_link, S);
       } else {
-        if (sym_lookupGlobal("__L" + S->sy_name, 0)) generated("__L" + S->sy_name, R->ps_lowbound, nullptr);
-        if (sym_lookupGlobal("__H" + S->sy_name, 0)) generated("__H" + S->sy_name, R->ps_highbound, nullptr);
+        if (sym_lookupGlobal(lk, "__L" + S->sy_name, 0)) generated(lk, "__L" + S->sy_name, R->ps_lowbound, nullptr);
+        if (sym_lookupGlobal(lk, "__H" + S->sy_name, 0)) generated(lk, "__H" + S->sy_name, R->ps_highbound, nullptr);
       }
     }
-    if (opt.R && isPsect(S) && !S->sy_psect) {
+    if (lk.opt.relocatable && isPsect(S) && !S->sy_psect) {
       uint8_t body[OBJ_MAX_BODY];
-      ObjBody b(g_order);
+      ObjBody b(lk.byteOrder);
       b.u32(R->ps_size);
       b.str(S->sy_name);
       if (!b.overflowed()) {
         std::memcpy(body, b.data(), b.size());
-        text_flush();
-        out_flush();
-        out_write(REC_TEXT, std::span<const uint8_t>(body, b.size()));
+        text_flush(lk);
+        out_flush(lk);
+        out_write(lk, REC_TEXT, std::span<const uint8_t>(body, b.size()));
       }
     }
     if (R->ps_space < 5 && isPsect(S)) {
@@ -647,25 +654,25 @@ void place_psects() {
     R->ps_size = 0;
   }
   // Step 10.
-  if (!opt.R && !opt.F) {
+  if (!lk.opt.relocatable && !lk.opt.noCode) {
     for (unsigned sp = 0; sp < 5; sp++)
       if (spSet[sp]) {
-        generated("__Lspace_" + std::to_string(sp), spLo[sp], nullptr);
-        generated("__Hspace_" + std::to_string(sp), spHi[sp], nullptr);
+        generated(lk, "__Lspace_" + std::to_string(sp), spLo[sp], nullptr);
+        generated(lk, "__Hspace_" + std::to_string(sp), spHi[sp], nullptr);
       }
-    for (auto &e : g_spaceEnds) generated("__S" + std::to_string(e.first), e.second, nullptr);
+    for (auto &e : lk.spaceEnds) generated(lk, "__S" + std::to_string(e.first), e.second, nullptr);
   }
   // Step 11.
-  if (!opt.R) {
-    bool listing = finalValues();
-    redirects();
+  if (!lk.opt.relocatable) {
+    bool listing = finalValues(lk);
+    redirects(lk);
     if (listing) {
       // The undefined references of module-local symbols end the list.
-      for (Input &in : inputs) {
+      for (Input &in : lk.inputs) {
         std::vector<Module *> mods = in.modules;
         if (in.object) mods.push_back(in.object);
         for (Module *m : mods)
-          if (m && g_nundef != 0)
+          if (m && lk.nundef != 0)
             for (LinkSymbol *s : m->symList)
               if (s->type() == SYM_EXTERN) msg_printPart(0, "%s (%s) ", s->sy_name, m->name);
       }
@@ -673,52 +680,52 @@ void place_psects() {
     }
   }
   // Step 12: PSECT, SYM and SIGNAT records.
-  if (!opt.S && !opt.binary) {
-    for (LinkSymbol *s : sym_slotOrder()) {
-      if (opt.F) break;  // -F keeps only symbol and signature records
+  if (!lk.opt.noSymbols && !lk.opt.binaryOutput) {
+    for (LinkSymbol *s : sym_slotOrder(lk)) {
+      if (lk.opt.noCode) break;  // -F keeps only symbol and signature records
       if (!isPsect(s) || s->sy_psect) continue;
       uint32_t f = s->sy_flags & ~(SF_PSECT | SF_LOCALCOPY) & 0xFFFF;
-      if (!opt.R) {
+      if (!lk.opt.relocatable) {
         if (!(f & PSECT_ABS)) f &= ~(SF_GLOBAL | uint32_t(PSECT_OVRLD | PSECT_ABS));
         f |= PSECT_ABS | PSECT_OVRLD;
       }
-      ObjBody b(g_order);
+      ObjBody b(lk.byteOrder);
       b.u16(static_cast<uint16_t>(f));
       b.str(s->sy_name);
       if (b.overflowed()) continue;
       // One psect per record: readers take a PSECT body as one flags field
       // and one name.
-      out_flush();
-      out_write(REC_PSECT, b.span());
+      out_flush(lk);
+      out_write(lk, REC_PSECT, b.span());
     }
-    for (LinkSymbol *s : sym_slotOrder()) {
+    for (LinkSymbol *s : sym_slotOrder(lk)) {
       if (s->kind() != 0) continue;
-      if (s->type() == SYM_EXTERN && !opt.R) continue;
+      if (s->type() == SYM_EXTERN && !lk.opt.relocatable) continue;
       if (!(s->sy_flags & SF_GLOBAL)) continue;
-      write_symbol(s);
+      write_symbol(lk, s);
     }
-    if (opt.R || opt.F) {
-      for (LinkSymbol *s : sym_slotOrder()) {
+    if (lk.opt.relocatable || lk.opt.noCode) {
+      for (LinkSymbol *s : sym_slotOrder(lk)) {
         if (s->kind() != 0 || !(s->sy_flags & SF_SIGNATURE)) continue;
-        ObjBody b(g_order);
+        ObjBody b(lk.byteOrder);
         b.u16(s->sy_signature);
         b.str(s->sy_name);
         if (b.overflowed()) continue;
-        if (uint8_t *q = out_begin(REC_SIGNAT, b.size())) std::memcpy(q, b.data(), b.size());
+        if (uint8_t *q = out_begin(lk, REC_SIGNAT, b.size())) std::memcpy(q, b.data(), b.size());
       }
     }
   }
-  if (!opt.R)
-    for (LineRecord &r : g_lines)
+  if (!lk.opt.relocatable)
+    for (LineRecord &r : lk.lines)
       if (r.psect) {
         PartRef part = psect_part(r.psect);
         if (part.root->ps) r.address += part.link() / part.root->ps->delta();
       }
-  lines_sort();
-  if (opt.hasG && !opt.binary) {
-    for (const Segment &sg : g_segments) {
+  lines_sort(lk);
+  if (lk.opt.selectorGiven && !lk.opt.binaryOutput) {
+    for (const Segment &sg : lk.segments) {
       if (!sg.sg_size) continue;
-      ObjBody b(g_order);
+      ObjBody b(lk.byteOrder);
       b.u32(sg.sg_size);
       b.u32(sg.sg_link);
       b.u16(static_cast<uint16_t>(sg.sg_selector));
@@ -726,24 +733,24 @@ void place_psects() {
       b.u32(sg.sg_load);
       b.str(sg.sg_name);
       if (b.overflowed()) continue;
-      if (uint8_t *q = out_begin(REC_SEGMENT, b.size())) std::memcpy(q, b.data(), b.size());
+      if (uint8_t *q = out_begin(lk, REC_SEGMENT, b.size())) std::memcpy(q, b.data(), b.size());
     }
   }
   // Step 13: overlapping segments, found by a sweep over the load order.
   std::vector<size_t> idx;
-  for (size_t i = 0; i < g_segments.size(); i++)
-    if (g_segments[i].sg_size) idx.push_back(i);
-  std::sort(idx.begin(), idx.end(), [](size_t a, size_t b) {
-    const Segment &x = g_segments[a], &y = g_segments[b];
+  for (size_t i = 0; i < lk.segments.size(); i++)
+    if (lk.segments[i].sg_size) idx.push_back(i);
+  std::sort(idx.begin(), idx.end(), [&lk](size_t a, size_t b) {
+    const Segment &x = lk.segments[a], &y = lk.segments[b];
     if (x.sg_space != y.sg_space) return x.sg_space < y.sg_space;
     if (x.sg_load != y.sg_load) return x.sg_load < y.sg_load;
     return a < b;
   });
   for (size_t k = 0; k < idx.size(); k++) {
-    const Segment &a = g_segments[idx[k]];
+    const Segment &a = lk.segments[idx[k]];
     uint64_t aend = uint64_t(a.sg_load) + a.sg_size;
     for (size_t j = k + 1; j < idx.size(); j++) {
-      const Segment &b = g_segments[idx[j]];
+      const Segment &b = lk.segments[idx[j]];
       if (b.sg_space != a.sg_space || b.sg_load >= aend) break;
       const Segment &x = idx[k] < idx[j] ? a : b, &y = idx[k] < idx[j] ? b : a;
       msg(596, x.sg_name, x.sg_load, x.sg_load + x.sg_size - 1, y.sg_name, y.sg_load,

@@ -14,12 +14,17 @@
 
 namespace binder {
 
-namespace {
+// The relocation entry being applied.
+struct RelocWork {
+  std::string relocName;          // name of the entry being applied
+  const char *relocKind = nullptr;  // "symbol" or "psect"
+  LinkSymbol *lastRef = nullptr;  // last psect or symbol an expression named
+  bool reportsOff = false;
+};
+RelocWork *state_new(RelocWork *) { return new RelocWork(); }
+void state_free(RelocWork *s) { delete s; }
 
-std::string g_relocName;          // name of the entry being applied
-const char *g_relocKind = nullptr;  // "symbol" or "psect"
-LinkSymbol *g_lastRef = nullptr;  // last psect or symbol an expression named
-bool g_reportsOff = false;
+namespace {
 
 // Address of this module's part of a psect.
 uint32_t partAddress(LinkSymbol *ps) {
@@ -37,25 +42,25 @@ bool allocFailed(LinkSymbol *s) {
   return s && (s->sy_state & ST_ALLOCFAIL);
 }
 
-LinkSymbol *findSymbol(std::string_view name) {
-  LinkSymbol *s = sym_lookup(name, 0);
-  return s ? s : sym_enter(name, SF_GLOBAL);
+LinkSymbol *findSymbol(Link &lk, std::string_view name) {
+  LinkSymbol *s = sym_lookup(lk, name, 0);
+  return s ? s : sym_enter(lk, name, SF_GLOBAL);
 }
 
-LinkSymbol *findPsect(std::string_view name) { return sym_psectOwn(name); }
+LinkSymbol *findPsect(Link &lk, std::string_view name) { return sym_psectOwn(lk, name); }
 uint32_t deltaOf(LinkSymbol *ps) { return psect_part(ps).root->ps->delta(); }
 
 // Adds value to the field at `offset` (from the image start) of a code
 // image; img/imgLen is the current TEXT image or a listing's 4-byte field.
-void apply(uint8_t *img, size_t imgLen, uint32_t offset, uint8_t kindByte, int64_t value,
+void apply(Link &lk, uint8_t *img, size_t imgLen, uint32_t offset, uint8_t kindByte, int64_t value,
            uint32_t psflags, LinkSymbol *ref, bool named) {
   FieldShape f = field_shape(kindByte);
-  if (img == g_text.buf + g_text.start) {
-    size_t fieldStart = g_text.start + offset;
-    if (fieldStart > g_text.tnext) g_text.tnext = std::min(fieldStart, g_text.start + g_text.length);
+  if (img == lk.text.buf + lk.text.start) {
+    size_t fieldStart = lk.text.start + offset;
+    if (fieldStart > lk.text.tnext) lk.text.tnext = std::min(fieldStart, lk.text.start + lk.text.length);
   }
   if (uint64_t(offset) + f.bytes > imgLen) {
-    msg(508, static_cast<int>(offset), static_cast<int>(imgLen), static_cast<int>(g_text.nameLen + 5));
+    msg(508, static_cast<int>(offset), static_cast<int>(imgLen), static_cast<int>(lk.text.nameLen + 5));
     return;
   }
   if (f.bytes == 0 || f.bytes > 4) {
@@ -63,68 +68,68 @@ void apply(uint8_t *img, size_t imgLen, uint32_t offset, uint8_t kindByte, int64
     return;
   }
   uint8_t *field = img + offset;
-  uint32_t raw = g_order.getN(field, f.bytes);
+  uint32_t raw = lk.byteOrder.getN(field, f.bytes);
   int64_t result = field_signExtend(raw, f.mask) + value;
   uint32_t stored = static_cast<uint32_t>((uint64_t(result) & f.mask) | (raw & ~f.mask));
-  g_order.putN(field, f.bytes, stored);
-  if (g_reportsOff) return;
+  lk.byteOrder.putN(field, f.bytes, stored);
+  if (lk.reloc->reportsOff) return;
   int64_t tested = result;
   if (f.bytes == 1 && (psflags & (PSECT_BASEPAGE | PSECT_BITSEG))) tested = result & 0xFF;
   if (field_fits(tested, f.mask)) return;
   if (allocFailed(ref)) return;
-  line_at(offset);
+  line_at(lk, offset);
   FieldOverflow o;
   if (named) {
-    o.refKind = g_relocKind;
-    o.refName = g_relocName;
+    o.refKind = lk.reloc->relocKind;
+    o.refName = lk.reloc->relocName;
   }
   o.value = result;
   o.bytes = f.bytes;
-  o.address = g_text.link + offset;
-  o.delta = g_text.delta;
-  o.library = pos.library;
-  o.file = pos.file;
-  o.record = pos.record;
+  o.address = lk.text.link + offset;
+  o.delta = lk.text.delta;
+  o.library = lk.pos.library;
+  o.file = lk.pos.file;
+  o.record = lk.pos.record;
   o.offset = offset;
   field_reportOverflow(o);
 }
 
 // Evaluates an expression for a field at `offset`; false when it gives no
 // value (a range check, or an error that was reported).
-bool evaluate(std::span<const uint8_t> code, uint32_t offset, uint8_t kindByte, uint32_t &value) {
-  g_relocName.clear();
-  g_lastRef = nullptr;
-  ObjCursor c(code, g_order);
+bool evaluate(Link &lk, std::span<const uint8_t> code, uint32_t offset, uint8_t kindByte, uint32_t &value) {
+  lk.reloc->relocName.clear();
+  lk.reloc->lastRef = nullptr;
+  ObjCursor c(code, lk.byteOrder);
   std::vector<ExprItem> items;
   ExprScan sc = expr_decode(c, items, true);
   if (sc != ExprScan::Ok) {
     msg(513);
     return false;
   }
-  uint32_t fieldAddr = g_text.link + offset;
+  uint32_t fieldAddr = lk.text.link + offset;
   ExprEnv env;
-  env.psect = [](std::string_view n) {
-    LinkSymbol *ps = findPsect(n);
-    g_lastRef = ps;
+  env.psect = [&lk](std::string_view n) {
+    LinkSymbol *ps = findPsect(lk, n);
+    lk.reloc->lastRef = ps;
     return partAddress(ps) / deltaOf(ps);
   };
-  env.symbol = [](std::string_view n) {
-    LinkSymbol *s = findSymbol(n);
-    g_lastRef = s;
+  env.symbol = [&lk](std::string_view n) {
+    LinkSymbol *s = findSymbol(lk, n);
+    lk.reloc->lastRef = s;
     LinkSymbol *ps = psectOf(s);
     return ps ? s->sy_value / ps->ps->delta() : s->sy_value;
   };
-  env.defined = [](std::string_view n) { return sym_lookup(n, 0) != nullptr; };
-  env.segPsect = [](std::string_view n) {
-    LinkSymbol *ps = findPsect(n);
-    g_lastRef = ps;
+  env.defined = [&lk](std::string_view n) { return sym_lookup(lk, n, 0) != nullptr; };
+  env.segPsect = [&lk](std::string_view n) {
+    LinkSymbol *ps = findPsect(lk, n);
+    lk.reloc->lastRef = ps;
     LinkSymbol *root = psect_part(ps).root;
     root->sy_flags |= 0x800;
     return root->ps->ps_selector;
   };
-  env.segSym = [](std::string_view n) {
-    LinkSymbol *s = findSymbol(n);
-    g_lastRef = s;
+  env.segSym = [&lk](std::string_view n) {
+    LinkSymbol *s = findSymbol(lk, n);
+    lk.reloc->lastRef = s;
     LinkSymbol *ps = psectOf(s);
     if (!ps) return 0u;
     ps->sy_flags |= 0x800;
@@ -142,9 +147,9 @@ bool evaluate(std::span<const uint8_t> code, uint32_t offset, uint8_t kindByte, 
       value = r.value;
       return true;
     case ExprEval::RangeFailed: {
-      line_at(offset);
+      line_at(lk, offset);
       std::string key(r.key.substr(0, 255));
-      msg(478, key, static_cast<unsigned long>(fieldAddr), static_cast<unsigned long>(g_text.link),
+      msg(478, key, static_cast<unsigned long>(fieldAddr), static_cast<unsigned long>(lk.text.link),
           static_cast<int>(offset), static_cast<unsigned long>(r.rangeValue),
           static_cast<unsigned long>(r.rangeLimit));
       return false;
@@ -157,16 +162,16 @@ bool evaluate(std::span<const uint8_t> code, uint32_t offset, uint8_t kindByte, 
   return false;
 }
 
-void keepEntry(uint16_t offset, uint8_t kindByte, const std::string &name) {
-  ObjBody b(g_order);
+void keepEntry(Link &lk, uint16_t offset, uint8_t kindByte, const std::string &name) {
+  ObjBody b(lk.byteOrder);
   ObjRelocEntry e;
   e.kind = kindByte >> 4;
   e.size = kindByte & 15;
   e.name = name;
   size_t need = 3 + name.size() + 1;
-  uint8_t *q = out_begin(REC_RELOC, need);
+  uint8_t *q = out_begin(lk, REC_RELOC, need);
   if (!q) return;
-  e.offset = static_cast<uint16_t>(offset - g_text.written);
+  e.offset = static_cast<uint16_t>(offset - lk.text.written);
   obj_putReloc(b, e);
   std::memcpy(q, b.data(), b.size());
 }
@@ -177,8 +182,8 @@ void keepEntry(uint16_t offset, uint8_t kindByte, const std::string &name) {
 // it, so that the next link evaluates it with the joined psect.  Only an
 // expression that cannot be carried (its rewritten form does not fit a
 // record) is refused with 510.
-void carryExpression(std::span<const uint8_t> code, uint16_t offset, uint8_t kb) {
-  ObjCursor c(code, g_order);
+void carryExpression(Link &lk, std::span<const uint8_t> code, uint16_t offset, uint8_t kb) {
+  ObjCursor c(code, lk.byteOrder);
   std::vector<ExprItem> items;
   if (expr_decode(c, items, true) != ExprScan::Ok) {
     msg(513);
@@ -187,7 +192,7 @@ void carryExpression(std::span<const uint8_t> code, uint16_t offset, uint8_t kb)
   std::vector<uint8_t> out;
   auto constant = [&](uint32_t v) {
     uint8_t b[4];
-    g_order.put32(b, v);
+    lk.byteOrder.put32(b, v);
     out.push_back(EX_CONST);
     out.insert(out.end(), b, b + 4);
   };
@@ -208,14 +213,14 @@ void carryExpression(std::span<const uint8_t> code, uint16_t offset, uint8_t kb)
       case EX_CONST: constant(it.value); break;
       case EX_PSECT:
       case EX_RELPSECT: {
-        LinkSymbol *ps = findPsect(it.name);
+        LinkSymbol *ps = findPsect(lk, it.name);
         psectPlus(it.code, ps, partAddress(ps) / deltaOf(ps));
         break;
       }
       case EX_SYM:
       case EX_RELSYM: {
-        LinkSymbol *s = sym_lookup(it.name, 0);
-        bool local = s && pos.module && pos.module->syms.count(std::string(it.name)) &&
+        LinkSymbol *s = sym_lookup(lk, it.name, 0);
+        bool local = s && lk.pos.module && lk.pos.module->syms.count(std::string(it.name)) &&
                      s->type() != SYM_EXTERN && psectOf(s);
         if (local) {
           LinkSymbol *ps = psectOf(s);
@@ -225,7 +230,7 @@ void carryExpression(std::span<const uint8_t> code, uint16_t offset, uint8_t kb)
         }
         break;
       }
-      case EX_SEGPSECT: named(it.code, psect_part(findPsect(it.name)).root->sy_name); break;
+      case EX_SEGPSECT: named(it.code, psect_part(findPsect(lk, it.name)).root->sy_name); break;
       default:
         if (expr_hasName(it.code)) named(it.code, it.name);
         else out.push_back(it.code);
@@ -235,34 +240,27 @@ void carryExpression(std::span<const uint8_t> code, uint16_t offset, uint8_t kb)
   }
   if (!ranged) out.push_back(EX_END);
   size_t need = 3 + out.size();
-  uint8_t *q = need <= OBJ_MAX_BODY ? out_begin(REC_RELOC, need) : nullptr;
+  uint8_t *q = need <= OBJ_MAX_BODY ? out_begin(lk, REC_RELOC, need) : nullptr;
   if (!q) {
     msg(510);
     return;
   }
-  uint16_t o = static_cast<uint16_t>(offset - g_text.written);
+  uint16_t o = static_cast<uint16_t>(offset - lk.text.written);
   q[0] = 0;
   q[1] = 0;
-  g_order.put16(q, o);
+  lk.byteOrder.put16(q, o);
   q[2] = kb;
   std::memcpy(q + 3, out.data(), out.size());
 }
 
 }  // namespace
 
-void reloc_reset() {
-  g_relocName.clear();
-  g_relocKind = nullptr;
-  g_lastRef = nullptr;
-  g_reportsOff = false;
-}
-
 // RELOC, pass 2: entry { offset, kind-and-size, name or expression }
-void rec_reloc2(std::span<const uint8_t> body) {
-  if (!g_text.current) return;
-  ObjCursor c(body, g_order);
-  uint8_t *img = g_text.buf + g_text.start;
-  size_t imgLen = g_text.length;
+void rec_reloc2(Link &lk, std::span<const uint8_t> body) {
+  if (!lk.text.current) return;
+  ObjCursor c(body, lk.byteOrder);
+  uint8_t *img = lk.text.buf + lk.text.start;
+  size_t imgLen = lk.text.length;
   while (!c.atEnd()) {
     uint16_t offset = c.u16();
     uint8_t kb = c.u8();
@@ -278,70 +276,70 @@ void rec_reloc2(std::span<const uint8_t> body) {
       size_t end = c.pos();
       c.seek(start);
       std::span<const uint8_t> code = c.bytes(end - start);
-      if (opt.R) {
-        carryExpression(code, offset, kb);
+      if (lk.opt.relocatable) {
+        carryExpression(lk, code, offset, kb);
         continue;
       }
       uint32_t v;
-      if (evaluate(code, offset, kb, v)) {
+      if (evaluate(lk, code, offset, kb, v)) {
         int64_t val = static_cast<int32_t>(v);
-        if (kind == RELOC_RCOMPLEX) val -= int64_t(g_text.link) + offset;
-        apply(img, imgLen, offset, kb, val, 0, g_lastRef, false);
+        if (kind == RELOC_RCOMPLEX) val -= int64_t(lk.text.link) + offset;
+        apply(lk, img, imgLen, offset, kb, val, 0, lk.reloc->lastRef, false);
       }
       continue;
     }
     std::string name(c.str());
     if (!c.ok()) break;
-    g_relocName = name;
+    lk.reloc->relocName = name;
     LinkSymbol *ps = nullptr, *sym = nullptr;
     bool psectKind = kind == RELOC_RPSECT || kind == RELOC_RRABS || kind == RELOC_RRPSECT ||
                      kind == RELOC_RSPSECT || kind == RELOC_RELBITS_RPSECT;
     bool nameKind = kind == RELOC_RNAME || kind == RELOC_RRNAME || kind == RELOC_RSNAME ||
                     kind == RELOC_RELBITS_RNAME;
-    g_relocKind = nameKind ? "symbol" : "psect";
-    if (psectKind) ps = findPsect(name);
+    lk.reloc->relocKind = nameKind ? "symbol" : "psect";
+    if (psectKind) ps = findPsect(lk, name);
     if (nameKind) {
-      sym = findSymbol(name);
+      sym = findSymbol(lk, name);
       ps = psectOf(sym);
     }
     if (kind == RELOC_BAD11 || kind == RELOC_RELBITS_RABS) {
       msg(514, static_cast<unsigned>(kb));
       continue;
     }
-    if (!opt.R) {
+    if (!lk.opt.relocatable) {
       uint32_t d = ps ? deltaOf(ps) : 1;
-      int64_t here = int64_t(offset) + g_text.link;
+      int64_t here = int64_t(offset) + lk.text.link;
       uint32_t flags = ps ? ps->sy_flags : 0;
       LinkSymbol *ref = sym ? sym : ps;
       switch (kind) {
         case RELOC_RABS:
-        case RELOC_RSABS: apply(img, imgLen, offset, kb, 0, 0, nullptr, true); break;
+        case RELOC_RSABS: apply(lk, img, imgLen, offset, kb, 0, 0, nullptr, true); break;
         case RELOC_RPSECT:
         case RELOC_RELBITS_RPSECT:
-          if (ps) apply(img, imgLen, offset, kb, partAddress(ps) / d, flags, ref, true);
+          if (ps) apply(lk, img, imgLen, offset, kb, partAddress(ps) / d, flags, ref, true);
           break;
         case RELOC_RNAME:
         case RELOC_RELBITS_RNAME:
-          if (ps) apply(img, imgLen, offset, kb, sym->sy_value / d, flags, ref, true);
+          if (ps) apply(lk, img, imgLen, offset, kb, sym->sy_value / d, flags, ref, true);
           break;
         case RELOC_RRABS:
         case RELOC_RRPSECT:
-          if (ps) apply(img, imgLen, offset, kb, int64_t(partAddress(ps) / d) - here, flags, ref, true);
+          if (ps) apply(lk, img, imgLen, offset, kb, int64_t(partAddress(ps) / d) - here, flags, ref, true);
           break;
         case RELOC_RRNAME:
-          if (ps) apply(img, imgLen, offset, kb, int64_t(sym->sy_value / d) - here, flags, ref, true);
+          if (ps) apply(lk, img, imgLen, offset, kb, int64_t(sym->sy_value / d) - here, flags, ref, true);
           break;
         case RELOC_RSPSECT:
         case RELOC_RSNAME:
           if (ps) {
             LinkSymbol *root = psect_part(ps).root;
             root->sy_flags |= 0x800;
-            apply(img, imgLen, offset, kb, root->ps->ps_selector, flags, ref, true);
+            apply(lk, img, imgLen, offset, kb, root->ps->ps_selector, flags, ref, true);
           }
           break;
       }
-      if (ps && !(ps->sy_flags & PSECT_ABS) && (opt.L || (opt.LM && kind >= 8)))
-        keepEntry(offset, static_cast<uint8_t>(kb & 0x8F), ps->sy_name);
+      if (ps && !(ps->sy_flags & PSECT_ABS) && (lk.opt.keepRelocations || (lk.opt.keepSegmentRelocations && kind >= 8)))
+        keepEntry(lk, offset, static_cast<uint8_t>(kb & 0x8F), ps->sy_name);
       continue;
     }
     // Relocatable output: references to defined symbols become references
@@ -359,75 +357,75 @@ void rec_reloc2(std::span<const uint8_t> body) {
       okb = static_cast<uint8_t>((nk << 4) | (kb & 15));
       oname = ps->sy_name;
       uint32_t part = (ps->sy_flags & PSECT_OVRLD) ? 0 : psect_part(ps).rec->ps_size;
-      apply(img, imgLen, offset, kb, (int64_t(sym->sy_value) - part) / deltaOf(ps), ps->sy_flags, sym, true);
+      apply(lk, img, imgLen, offset, kb, (int64_t(sym->sy_value) - part) / deltaOf(ps), ps->sy_flags, sym, true);
     }
     unsigned ok = okb >> 4;
-    if (ok != RELOC_RABS) keepEntry(offset, okb, oname);
+    if (ok != RELOC_RABS) keepEntry(lk, offset, okb, oname);
     switch (ok) {
       case RELOC_RABS: case RELOC_RNAME: case RELOC_RRNAME: case RELOC_RSABS:
       case RELOC_RSPSECT: case RELOC_RSNAME: case RELOC_RELBITS_RNAME:
-        apply(img, imgLen, offset, kb, 0, 0, nullptr, true);
+        apply(lk, img, imgLen, offset, kb, 0, 0, nullptr, true);
         break;
       case RELOC_RPSECT: case RELOC_RRABS: case RELOC_RRPSECT: case RELOC_RELBITS_RPSECT:
         if (eps) {
           PartRef r = psect_part(eps);
           uint32_t part = (r.flags & PSECT_OVRLD) ? 0 : r.rec->ps_size;
-          apply(img, imgLen, offset, kb, part / r.root->ps->delta(), r.flags, eps, true);
+          apply(lk, img, imgLen, offset, kb, part / r.root->ps->delta(), r.flags, eps, true);
         }
         break;
       default: msg(514, static_cast<unsigned>(kb)); break;
     }
   }
-  g_relocName.clear();
+  lk.reloc->relocName.clear();
 }
 
 // COND_EXPR (every pass): a value of 0 skips the rest of the module.
-void rec_condexpr(std::span<const uint8_t> body) {
-  bool saved = g_reportsOff;
+void rec_condexpr(Link &lk, std::span<const uint8_t> body) {
+  bool saved = lk.reloc->reportsOff;
   uint32_t v;
-  if (evaluate(body, 0, 0x04, v) && v == 0) pos.skip = true;
-  g_reportsOff = saved;
+  if (evaluate(lk, body, 0, 0x04, v) && v == 0) lk.pos.skip = true;
+  lk.reloc->reportsOff = saved;
 }
 
 // LISTRELOC, pass 2: the assembler listing named by the record is written
 // again from its relocatable listing with every field's final value.
-void rec_listreloc2(std::span<const uint8_t> body) {
-  ObjCursor c(body, g_order);
+void rec_listreloc2(Link &lk, std::span<const uint8_t> body) {
+  ObjCursor c(body, lk.byteOrder);
   std::string rlf(c.str()), lst(c.str());
-  if (opt.R || opt.norlf) return;
+  if (lk.opt.relocatable || lk.opt.noListingRewrite) return;
   std::vector<uint8_t> image;
   if (!io_readFile(rlf, image)) {
-    size_t slash = pos.file.rfind('/');
-    std::string dir = slash == std::string::npos ? std::string() : pos.file.substr(0, slash + 1);
+    size_t slash = lk.pos.file.rfind('/');
+    std::string dir = slash == std::string::npos ? std::string() : lk.pos.file.substr(0, slash + 1);
     if (dir.empty() || !io_readFile(dir + rlf, image)) {
       msg(524, rlf);
       return;
     }
     lst = dir + lst;
   }
-  text_flush();
-  out_flush();
+  text_flush(lk);
+  out_flush(lk);
   std::string tmp = lst + ".tmp";
   FILE *out = std::fopen(tmp.c_str(), "w");
   if (!out) {
     msg(524, lst);
     return;
   }
-  std::string savedFile = pos.file;
-  uint32_t savedRecord = pos.record;
-  pos.file = rlf;
-  pos.record = 0;
-  g_reportsOff = true;
+  std::string savedFile = lk.pos.file;
+  uint32_t savedRecord = lk.pos.record;
+  lk.pos.file = rlf;
+  lk.pos.record = 0;
+  lk.reloc->reportsOff = true;
   std::string text;
   ObjReader reader(image, OBJ_MAX_BODY);
   ObjRecord rec;
   bool suppress = false;
   while (reader.next(rec) == ObjRead::Record) {
-    pos.record++;
+    lk.pos.record++;
     if (rec.type == REC_IDENT) continue;
     if (rec.type == REC_COND_EXPR) {
       uint32_t v = 0;
-      bool has = evaluate(rec.body, 0, 0x04, v);
+      bool has = evaluate(lk, rec.body, 0, 0x04, v);
       suppress = has ? v != 0 : suppress;
       continue;
     }
@@ -437,20 +435,20 @@ void rec_listreloc2(std::span<const uint8_t> body) {
     }
     if (rec.type != REC_LR_RELOC) break;
     if (suppress) continue;
-    ObjCursor e(rec.body, g_order);
+    ObjCursor e(rec.body, lk.byteOrder);
     uint8_t field[4];
     std::memcpy(field, e.bytes(4).data(), 4);
     uint8_t off = e.u8(), kb = e.u8(), digits = e.u8();
     std::span<const uint8_t> code = e.rest();
     if (!e.ok() || off > 3) continue;
     uint32_t v;
-    if (evaluate(code, off, kb, v)) {
+    if (evaluate(lk, code, off, kb, v)) {
       int64_t val = static_cast<int32_t>(v);
-      if ((kb >> 4) == RELOC_RCOMPLEX) val -= int64_t(g_text.link) + off;
-      apply(field, 4, off, kb, val, 0, nullptr, false);
+      if ((kb >> 4) == RELOC_RCOMPLEX) val -= int64_t(lk.text.link) + off;
+      apply(lk, field, 4, off, kb, val, 0, nullptr, false);
     }
-    uint32_t v32 = g_order.get32(field);
-    uint32_t v16 = g_order.get16(field);
+    uint32_t v32 = lk.byteOrder.get32(field);
+    uint32_t v16 = lk.byteOrder.get16(field);
     char buf[16] = "";
     switch (digits) {
       case 1: std::snprintf(buf, sizeof buf, "%1.1X", field[0] & 0xF); break;
@@ -469,14 +467,14 @@ void rec_listreloc2(std::span<const uint8_t> body) {
   ok = std::fclose(out) == 0 && ok;
   if (!ok || std::rename(tmp.c_str(), lst.c_str()) != 0) {
     std::remove(tmp.c_str());
-    pos.file = savedFile;
-    pos.record = savedRecord;
-    g_reportsOff = false;
+    lk.pos.file = savedFile;
+    lk.pos.record = savedRecord;
+    lk.reloc->reportsOff = false;
     msg(413, "list file");
   }
-  pos.file = savedFile;
-  pos.record = savedRecord;
-  g_reportsOff = false;
+  lk.pos.file = savedFile;
+  lk.pos.record = savedRecord;
+  lk.reloc->reportsOff = false;
 }
 
 }  // namespace binder

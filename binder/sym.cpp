@@ -20,35 +20,36 @@
 
 namespace binder {
 
-std::vector<Psect *> g_psects;
-std::vector<LinkSymbol *> g_classesWithRanges;
-std::vector<DabsEntry> g_dabs;
-std::vector<std::pair<uint8_t, uint32_t>> g_spaceLimits;
-std::vector<LineRecord> g_lines;
-int32_t g_nundef = 0;
-LinkSymbol *g_defaultPsect = nullptr;
-uint32_t g_serial = 0;
-std::vector<std::string> g_pNames;
-const LineRecord *g_lineNow = nullptr;
-std::vector<LinkSymbol *> g_ordinary;  // every ordinary symbol, global or module-local
-
-namespace {
-
-// Every record the link makes is owned here until the end of the run (or
-// until binder_reset starts a new link in the same process).
-std::vector<std::unique_ptr<LinkSymbol>> g_symbolPool;
-std::vector<std::unique_ptr<Psect>> g_psectPool;
-std::vector<std::unique_ptr<Module>> g_modulePool;
-
 constexpr uint32_t kSlots = 47629;
 
-std::unordered_map<std::string, LinkSymbol *> g_table[3];  // ordinary, class, psect
-std::vector<LinkSymbol *> g_slots(kSlots, nullptr);
-uint32_t g_used = 0, g_overflow = 0;
-std::vector<LinkSymbol *> g_slotOrder;
-bool g_orderDirty = true;
-std::unordered_map<std::string, std::string> g_classOf;  // -C table
-std::string g_source;  // current source file of LINENO entries
+// The lookup tables of the symbol table and the records the link owns.
+struct SymTable {
+  // Every record the link makes is owned here until the end of the link.
+  std::vector<std::unique_ptr<LinkSymbol>> symbolPool;
+  std::vector<std::unique_ptr<Psect>> psectPool;
+  std::vector<std::unique_ptr<Module>> modulePool;
+
+  std::unordered_map<std::string, LinkSymbol *> table[3];  // ordinary, class, psect
+  std::vector<LinkSymbol *> slots = std::vector<LinkSymbol *>(kSlots, nullptr);
+  uint32_t used = 0, overflow = 0;
+  std::vector<LinkSymbol *> slotOrder;
+  bool orderDirty = true;
+  std::unordered_map<std::string, std::string> classOf;  // -C table
+  std::string source;  // current source file of LINENO entries
+  // The next free slot at or after a slot: a union-find over the slots, so
+  // that forward probing through long clusters (the name hash gathers similar
+  // names into few slots) costs nearly nothing.  nextFree[i] == i means free;
+  // index kSlots stands for "wrap to slot 0".
+  std::vector<uint32_t> nextFree;
+  // Psects whose ps_pending may be non-zero: folding walks only these, so the
+  // end of each module costs what the module touched, not the whole psect list.
+  std::vector<Psect *> touched;
+  std::vector<const LineRecord *> lineIndex;
+};
+SymTable *state_new(SymTable *) { return new SymTable(); }
+void state_free(SymTable *s) { delete s; }
+
+namespace {
 
 unsigned kindIndex(uint32_t kind) { return kind == SF_ISGROUP ? 1 : kind == SF_PSECT ? 2 : 0; }
 
@@ -59,58 +60,53 @@ uint32_t nameHash(std::string_view n) {
   return h % kSlots;
 }
 
-// The next free slot at or after a slot: a union-find over the slots, so
-// that forward probing through long clusters (the name hash gathers similar
-// names into few slots) costs nearly nothing.  nextFree[i] == i means free;
-// index kSlots stands for "wrap to slot 0".
-std::vector<uint32_t> g_nextFree;
 
-uint32_t findFree(uint32_t x) {
+uint32_t findFree(Link &lk, uint32_t x) {
   uint32_t r = x;
-  while (g_nextFree[r] != r) r = g_nextFree[r];
-  while (g_nextFree[x] != r) {
-    uint32_t n = g_nextFree[x];
-    g_nextFree[x] = r;
+  while (lk.table->nextFree[r] != r) r = lk.table->nextFree[r];
+  while (lk.table->nextFree[x] != r) {
+    uint32_t n = lk.table->nextFree[x];
+    lk.table->nextFree[x] = r;
     x = n;
   }
   return r;
 }
 
-void takeSlot(LinkSymbol *s) {
-  if (g_nextFree.empty()) {
-    g_nextFree.resize(kSlots + 1);
-    for (uint32_t i = 0; i <= kSlots; i++) g_nextFree[i] = i;
+void takeSlot(Link &lk, LinkSymbol *s) {
+  if (lk.table->nextFree.empty()) {
+    lk.table->nextFree.resize(kSlots + 1);
+    for (uint32_t i = 0; i <= kSlots; i++) lk.table->nextFree[i] = i;
   }
-  if (g_used < kSlots) {
-    uint32_t h = findFree(nameHash(s->sy_name));
-    if (h == kSlots) h = findFree(0);
-    g_slots[h] = s;
+  if (lk.table->used < kSlots) {
+    uint32_t h = findFree(lk, nameHash(s->sy_name));
+    if (h == kSlots) h = findFree(lk, 0);
+    lk.table->slots[h] = s;
     s->slot = h;
-    g_nextFree[h] = h + 1;
-    g_used++;
+    lk.table->nextFree[h] = h + 1;
+    lk.table->used++;
   } else {
-    s->slot = kSlots + g_overflow++;
+    s->slot = kSlots + lk.table->overflow++;
   }
-  g_orderDirty = true;
+  lk.table->orderDirty = true;
 }
 
-Psect *newPsectRecord(LinkSymbol *s, uint32_t flags) {
-  Psect *p = pool_psect();
+Psect *newPsectRecord(Link &lk, LinkSymbol *s, uint32_t flags) {
+  Psect *p = pool_psect(lk);
   p->ps_symbol = s;
   p->ps_scale = (flags & PSECT_BITSEG) ? 8 : 1;
   s->ps = p;
-  g_psects.push_back(p);
+  lk.psects.push_back(p);
   return p;
 }
 
 bool globalOk(uint32_t flags) { return flags & SF_GLOBAL; }
 
 // sym_enter with the flags the symbol had before (0 for a new one).
-LinkSymbol *enter(std::string_view name, uint32_t flags, uint32_t *oldFlags, bool *created) {
+LinkSymbol *enter(Link &lk, std::string_view name, uint32_t flags, uint32_t *oldFlags, bool *created) {
   uint32_t kind = flags & SF_KIND;
   std::string key(name);
   if (created) *created = false;
-  Module *m = pos.module;
+  Module *m = lk.pos.module;
   if (m && kind == SF_PSECT) {
     auto it = m->psects.find(key);
     if (it != m->psects.end()) {
@@ -118,15 +114,15 @@ LinkSymbol *enter(std::string_view name, uint32_t flags, uint32_t *oldFlags, boo
       return it->second->sy_psect ? it->second->sy_psect : it->second;
     }
     if (!globalOk(flags)) {
-      LinkSymbol *s = sym_new(name, flags & ~SF_TYPE);
-      newPsectRecord(s, flags);
+      LinkSymbol *s = sym_new(lk, name, flags & ~SF_TYPE);
+      newPsectRecord(lk, s, flags);
       m->psects.emplace(key, s);
       if (oldFlags) *oldFlags = 0;
       if (created) *created = true;
       return s;
     }
   }
-  if (m && kind == 0 && g_verMajor >= 3) {
+  if (m && kind == 0 && lk.verMajor >= 3) {
     auto it = m->syms.find(key);
     if (it != m->syms.end()) {
       if (oldFlags) *oldFlags = it->second->sy_flags;
@@ -134,31 +130,31 @@ LinkSymbol *enter(std::string_view name, uint32_t flags, uint32_t *oldFlags, boo
       return it->second;
     }
     if (!globalOk(flags)) {
-      LinkSymbol *s = sym_new(name, flags);
+      LinkSymbol *s = sym_new(lk, name, flags);
       m->syms.emplace(key, s);
       m->symList.push_back(s);
-      if (s->type() == SYM_EXTERN) g_nundef++;
+      if (s->type() == SYM_EXTERN) lk.nundef++;
       if (oldFlags) *oldFlags = 0;
       if (created) *created = true;
       return s;
     }
   }
-  auto &tab = g_table[kindIndex(kind)];
+  auto &tab = lk.table->table[kindIndex(kind)];
   auto it = tab.find(key);
   LinkSymbol *s;
   if (it == tab.end()) {
     if (kind == 0) {
-      s = sym_new(name, (flags & ~SF_TYPE) | SYM_EXTERN);
-      g_nundef++;
-      if (opt.debug >= 3) dbg(3, "nundef++: %s\n", s->sy_name.c_str());
+      s = sym_new(lk, name, (flags & ~SF_TYPE) | SYM_EXTERN);
+      lk.nundef++;
+      if (lk.opt.debugLevel >= 3) dbg(lk, 3, "nundef++: %s\n", s->sy_name.c_str());
     } else {
-      s = sym_new(name, flags & ~SF_TYPE);
-      Psect *p = newPsectRecord(s, flags);
+      s = sym_new(lk, name, flags & ~SF_TYPE);
+      Psect *p = newPsectRecord(lk, s, flags);
       p->ps_lowbound = 1;
       p->ps_highbound = 0;
     }
     tab.emplace(std::move(key), s);
-    takeSlot(s);
+    takeSlot(lk, s);
     if (oldFlags) *oldFlags = 0;
     if (created) *created = true;
   } else {
@@ -172,40 +168,40 @@ LinkSymbol *enter(std::string_view name, uint32_t flags, uint32_t *oldFlags, boo
 
 }  // namespace
 
-LinkSymbol *pool_symbol() {
-  g_symbolPool.push_back(std::make_unique<LinkSymbol>());
-  return g_symbolPool.back().get();
+LinkSymbol *pool_symbol(Link &lk) {
+  lk.table->symbolPool.push_back(std::make_unique<LinkSymbol>());
+  return lk.table->symbolPool.back().get();
 }
-Psect *pool_psect() {
-  g_psectPool.push_back(std::make_unique<Psect>());
-  return g_psectPool.back().get();
+Psect *pool_psect(Link &lk) {
+  lk.table->psectPool.push_back(std::make_unique<Psect>());
+  return lk.table->psectPool.back().get();
 }
-Module *pool_module() {
-  g_modulePool.push_back(std::make_unique<Module>());
-  return g_modulePool.back().get();
+Module *pool_module(Link &lk) {
+  lk.table->modulePool.push_back(std::make_unique<Module>());
+  return lk.table->modulePool.back().get();
 }
 
-LinkSymbol *sym_new(std::string_view name, uint32_t flags) {
-  LinkSymbol *s = pool_symbol();
+LinkSymbol *sym_new(Link &lk, std::string_view name, uint32_t flags) {
+  LinkSymbol *s = pool_symbol(lk);
   s->sy_name = std::string(name);
   s->sy_flags = flags;
-  s->sy_file = static_cast<uint16_t>(pos.input);
-  s->sy_module = static_cast<uint16_t>(pos.moduleIndex < 0 ? 0 : pos.moduleIndex);
-  s->sy_serial = g_serial++;
-  if ((flags & SF_KIND) == 0) g_ordinary.push_back(s);
+  s->sy_file = static_cast<uint16_t>(lk.pos.input);
+  s->sy_module = static_cast<uint16_t>(lk.pos.moduleIndex < 0 ? 0 : lk.pos.moduleIndex);
+  s->sy_serial = lk.serial++;
+  if ((flags & SF_KIND) == 0) lk.ordinary.push_back(s);
   return s;
 }
 
-void sym_init() { g_defaultPsect = sym_enter("", SF_PSECT | SF_GLOBAL | uint32_t(PSECT_ABS | PSECT_OVRLD)); }
+void sym_init(Link &lk) { lk.defaultPsect = sym_enter(lk, "", SF_PSECT | SF_GLOBAL | uint32_t(PSECT_ABS | PSECT_OVRLD)); }
 
-LinkSymbol *sym_lookupGlobal(std::string_view name, uint32_t kind) {
-  auto &tab = g_table[kindIndex(kind)];
+LinkSymbol *sym_lookupGlobal(Link &lk, std::string_view name, uint32_t kind) {
+  auto &tab = lk.table->table[kindIndex(kind)];
   auto it = tab.find(std::string(name));
   return it == tab.end() ? nullptr : it->second;
 }
 
-LinkSymbol *sym_lookup(std::string_view name, uint32_t kind) {
-  if (Module *m = pos.module) {
+LinkSymbol *sym_lookup(Link &lk, std::string_view name, uint32_t kind) {
+  if (Module *m = lk.pos.module) {
     if (kind == SF_PSECT) {
       auto it = m->psects.find(std::string(name));
       if (it != m->psects.end()) return it->second->sy_psect ? it->second->sy_psect : it->second;
@@ -214,20 +210,20 @@ LinkSymbol *sym_lookup(std::string_view name, uint32_t kind) {
       if (it != m->syms.end()) return it->second;
     }
   }
-  return sym_lookupGlobal(name, kind);
+  return sym_lookupGlobal(lk, name, kind);
 }
 
-LinkSymbol *sym_enter(std::string_view name, uint32_t flags) {
-  return enter(name, flags, nullptr, nullptr);
+LinkSymbol *sym_enter(Link &lk, std::string_view name, uint32_t flags) {
+  return enter(lk, name, flags, nullptr, nullptr);
 }
 
-LinkSymbol *sym_psectOwn(std::string_view name) {
-  if (Module *m = pos.module) {
+LinkSymbol *sym_psectOwn(Link &lk, std::string_view name) {
+  if (Module *m = lk.pos.module) {
     auto it = m->psects.find(std::string(name));
     if (it != m->psects.end()) return it->second;
   }
-  LinkSymbol *s = sym_lookupGlobal(name, SF_PSECT);
-  return s ? s : sym_enter(name, SF_PSECT | SF_GLOBAL);
+  LinkSymbol *s = sym_lookupGlobal(lk, name, SF_PSECT);
+  return s ? s : sym_enter(lk, name, SF_PSECT | SF_GLOBAL);
 }
 
 PartRef psect_part(LinkSymbol *own) {
@@ -246,21 +242,21 @@ PartRef psect_part(LinkSymbol *own) {
 uint32_t PartRef::link() const { return root->ps->ps_link + offset; }
 uint32_t PartRef::load() const { return root->ps->ps_load + offset / root->ps->ps_scale; }
 
-const std::vector<LinkSymbol *> &sym_slotOrder() {
-  if (g_orderDirty) {
-    g_slotOrder.clear();
-    for (auto &t : g_table)
-      for (auto &kv : t) g_slotOrder.push_back(kv.second);
-    std::sort(g_slotOrder.begin(), g_slotOrder.end(),
+const std::vector<LinkSymbol *> &sym_slotOrder(Link &lk) {
+  if (lk.table->orderDirty) {
+    lk.table->slotOrder.clear();
+    for (auto &t : lk.table->table)
+      for (auto &kv : t) lk.table->slotOrder.push_back(kv.second);
+    std::sort(lk.table->slotOrder.begin(), lk.table->slotOrder.end(),
               [](const LinkSymbol *a, const LinkSymbol *b) { return a->slot < b->slot; });
-    g_orderDirty = false;
+    lk.table->orderDirty = false;
   }
-  return g_slotOrder;
+  return lk.table->slotOrder;
 }
 
-std::string sym_fileName(const LinkSymbol *s) {
-  if (s->sy_file >= inputs.size()) return "";
-  const Input &in = inputs[s->sy_file];
+std::string sym_fileName(Link &lk, const LinkSymbol *s) {
+  if (s->sy_file >= lk.inputs.size()) return "";
+  const Input &in = lk.inputs[s->sy_file];
   if (in.isLib) {
     if (s->sy_module < in.modules.size() && in.modules[s->sy_module])
       return in.modules[s->sy_module]->name;
@@ -270,10 +266,10 @@ std::string sym_fileName(const LinkSymbol *s) {
 }
 
 // ---- sym_define ----------------------------------------------------------
-void sym_define(std::string_view name, LinkSymbol *psect, uint32_t value, uint32_t flags) {
+void sym_define(Link &lk, std::string_view name, LinkSymbol *psect, uint32_t value, uint32_t flags) {
   uint32_t old = 0;
   bool created = false;
-  LinkSymbol *s = enter(name, flags, &old, &created);
+  LinkSymbol *s = enter(lk, name, flags, &old, &created);
   unsigned t = flags & SF_TYPE;
   unsigned ot = created ? s->type() : (old & SF_TYPE);
   bool fresh = created && ot != SYM_EXTERN;  // made just now in a module's list
@@ -287,7 +283,7 @@ void sym_define(std::string_view name, LinkSymbol *psect, uint32_t value, uint32
     if ((old & SF_GLOBAL) || (flags & SF_GLOBAL) || ot != t) {
       if (t == SYM_COMM) return;
       if (!(flags & SF_GLOBAL)) return;
-      if (pos.pass == 1 && !(s->sy_state & ST_DEFINED1)) {
+      if (lk.pos.pass == 1 && !(s->sy_state & ST_DEFINED1)) {
         s->sy_state |= ST_DEFINED1;
       } else {
         uint32_t v = value;
@@ -295,18 +291,18 @@ void sym_define(std::string_view name, LinkSymbol *psect, uint32_t value, uint32
         if (v == s->sy_value && s->sy_psect == psect &&
             (psect->sy_flags & (PSECT_ABS | PSECT_OVRLD)) == (PSECT_ABS | PSECT_OVRLD))
           return;
-        msg_once(482, s->sy_name, sym_fileName(s));
+        msg_once(482, s->sy_name, sym_fileName(lk, s));
         return;
       }
-    } else if (pos.pass == 1) {
+    } else if (lk.pos.pass == 1) {
       s->sy_state |= ST_DEFINED1;
     }
   } else if (!fresh && ot == SYM_EXTERN) {
-    g_nundef--;
-    if (opt.debug >= 3) dbg(3, "nundef-- == %d: %s\n", g_nundef, s->sy_name.c_str());
+    lk.nundef--;
+    if (lk.opt.debugLevel >= 3) dbg(lk, 3, "nundef-- == %d: %s\n", lk.nundef, s->sy_name.c_str());
     if (!(flags & SF_GLOBAL)) s->sy_flags &= ~SF_GLOBAL;
-    if (pos.pass == 1) s->sy_state |= ST_DEFINED1;
-  } else if (pos.pass == 1) {
+    if (lk.pos.pass == 1) s->sy_state |= ST_DEFINED1;
+  } else if (lk.pos.pass == 1) {
     s->sy_state |= ST_DEFINED1;
   }
   s->sy_value = value;
@@ -314,25 +310,25 @@ void sym_define(std::string_view name, LinkSymbol *psect, uint32_t value, uint32
   if (t != SYM_COMM && t != SYM_REDIRECT && pp && !(psect->sy_flags & PSECT_OVRLD))
     s->sy_value += pp->ps_size;
   s->sy_flags = (s->sy_flags & ~SF_TYPE) | t;
-  s->sy_file = static_cast<uint16_t>(pos.input);
-  s->sy_module = static_cast<uint16_t>(pos.moduleIndex < 0 ? 0 : pos.moduleIndex);
+  s->sy_file = static_cast<uint16_t>(lk.pos.input);
+  s->sy_module = static_cast<uint16_t>(lk.pos.moduleIndex < 0 ? 0 : lk.pos.moduleIndex);
 }
 
 // ---- numbers --------------------------------------------------------------
 bool get_number(const char *&cursor, uint32_t &result) { return linknum_read(cursor, result); }
 
-uint32_t space_limit(uint8_t space) {
-  for (auto &e : g_spaceLimits)
+uint32_t space_limit(Link &lk, uint8_t space) {
+  for (auto &e : lk.spaceLimits)
     if (e.first == space) return e.second;
   return 0;
 }
 
 // ---- class options ------------------------------------------------------------
 // -A class=range{,range}   range: lo "-" hi ["-" overrun] ["/" load] [("x"|"*"|"X") count]
-void class_ranges(const std::string &arg) {
+void class_ranges(Link &lk, const std::string &arg) {
   size_t eq = arg.find('=');
   if (eq == std::string::npos) msg(441, arg);
-  LinkSymbol *cls = sym_enter(std::string_view(arg).substr(0, eq), SF_ISGROUP | SF_GLOBAL);
+  LinkSymbol *cls = sym_enter(lk, std::string_view(arg).substr(0, eq), SF_ISGROUP | SF_GLOBAL);
   Psect *c = cls->ps;
   const char *p = arg.c_str() + eq + 1;
   bool anyLoad = false;
@@ -361,11 +357,11 @@ void class_ranges(const std::string &arg) {
     }
     (void)hasLoad;
     if (c->ps_ranges.empty() && !(cls->sy_flags & SF_RANGES) &&
-        std::find(g_classesWithRanges.begin(), g_classesWithRanges.end(), cls) ==
-            g_classesWithRanges.end())
-      g_classesWithRanges.push_back(cls);
+        std::find(lk.classesWithRanges.begin(), lk.classesWithRanges.end(), cls) ==
+            lk.classesWithRanges.end())
+      lk.classesWithRanges.push_back(cls);
     for (uint32_t k = 0; k < count; k++) {
-      Addrange(c->ps_ranges, c, lo, hi - lo + 1, overrun - hi, load, false);
+      Addrange(lk, c->ps_ranges, c, lo, hi - lo + 1, overrun - hi, load, false);
       uint32_t step = overrun - lo + 1;
       if (anyLoad) {
         load += step;
@@ -387,35 +383,35 @@ void class_ranges(const std::string &arg) {
 }
 
 // -C psect=class
-void class_of_psect(const std::string &arg) {
+void class_of_psect(Link &lk, const std::string &arg) {
   size_t eq = arg.find('=');
   if (eq == std::string::npos) msg(437);
   std::string ps = arg.substr(0, eq), cl = arg.substr(eq + 1);
-  auto it = g_classOf.find(ps);
-  if (it != g_classOf.end()) {
+  auto it = lk.table->classOf.find(ps);
+  if (it != lk.table->classOf.end()) {
     if (it->second != cl) msg(484, ps, cl, it->second);
     return;
   }
-  g_classOf.emplace(ps, cl);
+  lk.table->classOf.emplace(ps, cl);
 }
 
 // -D class=delta
-void class_delta(const std::string &arg) {
+void class_delta(Link &lk, const std::string &arg) {
   size_t eq = arg.find('=');
   if (eq == std::string::npos) msg(439, arg);
   const char *p = arg.c_str() + eq + 1;
   uint32_t v;
   if (!get_number(p, v)) msg(440);
-  LinkSymbol *cls = sym_enter(std::string_view(arg).substr(0, eq), SF_ISGROUP | SF_GLOBAL);
+  LinkSymbol *cls = sym_enter(lk, std::string_view(arg).substr(0, eq), SF_ISGROUP | SF_GLOBAL);
   cls->ps->ps_delta = static_cast<uint8_t>(v);
-  opt.wordMode = true;
+  lk.opt.wordMode = true;
 }
 
 // -S class=size[,align[,limit]]
-void class_size(const std::string &arg) {
+void class_size(Link &lk, const std::string &arg) {
   size_t eq = arg.find('=');
   if (eq == std::string::npos) msg(437);
-  LinkSymbol *cls = sym_enter(std::string_view(arg).substr(0, eq), SF_ISGROUP | SF_GLOBAL);
+  LinkSymbol *cls = sym_enter(lk, std::string_view(arg).substr(0, eq), SF_ISGROUP | SF_GLOBAL);
   Psect *c = cls->ps;
   const char *p = arg.c_str() + eq + 1;
   if (*p != ',') {
@@ -435,7 +431,7 @@ void class_size(const std::string &arg) {
   }
 }
 
-void sym_undefine(const std::string &name) { sym_enter(name, SF_GLOBAL); }
+void sym_undefine(Link &lk, const std::string &name) { sym_enter(lk, name, SF_GLOBAL); }
 
 // ---- records --------------------------------------------------------------------
 static void setClass(LinkSymbol *ps, LinkSymbol *cls) {
@@ -444,21 +440,21 @@ static void setClass(LinkSymbol *ps, LinkSymbol *cls) {
 }
 
 // PSECT: flags, name
-void rec_psect(std::span<const uint8_t> body) {
-  ObjCursor c(body, g_order);
+void rec_psect(Link &lk, std::span<const uint8_t> body) {
+  ObjCursor c(body, lk.byteOrder);
   // Bits above NOTE are not psect flags of the format; in the linker they
   // would mean a psect made by placement, a class or another kind.
   uint16_t flags = c.u16() & 0x1FFF;
   std::string_view name = c.str();
-  LinkSymbol *ps = sym_enter(name, SF_PSECT | flags);
+  LinkSymbol *ps = sym_enter(lk, name, SF_PSECT | flags);
   if ((ps->sy_flags & SF_GLOBAL) && !ps->ps->ps_class) {
-    auto it = g_classOf.find(std::string(name));
-    if (it != g_classOf.end()) setClass(ps, sym_enter(it->second, SF_ISGROUP | SF_GLOBAL));
+    auto it = lk.table->classOf.find(std::string(name));
+    if (it != lk.table->classOf.end()) setClass(ps, sym_enter(lk, it->second, SF_ISGROUP | SF_GLOBAL));
   }
 }
 
-static bool inPNames(std::string_view name) {
-  return std::binary_search(g_pNames.begin(), g_pNames.end(), name,
+static bool inPNames(Link &lk, std::string_view name) {
+  return std::binary_search(lk.pNames.begin(), lk.pNames.end(), name,
                             [](std::string_view a, std::string_view b) { return a < b; });
 }
 
@@ -477,8 +473,8 @@ static bool withReaches(LinkSymbol *from, LinkSymbol *target) {
 }
 
 // XPSECT: size, reloc, sel, space, delta, reserved, type, name, class, with
-void rec_xpsect(std::span<const uint8_t> body) {
-  ObjCursor c(body, g_order);
+void rec_xpsect(Link &lk, std::span<const uint8_t> body) {
+  ObjCursor c(body, lk.byteOrder);
   uint32_t maxsize = c.u32();
   uint32_t reloc = c.u16();
   uint16_t sel = c.u16();
@@ -488,24 +484,24 @@ void rec_xpsect(std::span<const uint8_t> body) {
   std::string_view name = c.str();
   std::string_view cname = c.atEnd() ? std::string_view() : c.str();
   std::string_view with = c.atEnd() ? std::string_view() : c.str();
-  unsigned ver = g_verMajor * 100u + g_verMinor;
-  LinkSymbol *ps = sym_enter(name, SF_PSECT | SF_GLOBAL);
+  unsigned ver = lk.verMajor * 100u + lk.verMinor;
+  LinkSymbol *ps = sym_enter(lk, name, SF_PSECT | SF_GLOBAL);
   Psect *p = ps->ps;
   LinkSymbol *cls = nullptr;
   if (!cname.empty()) {
-    cls = sym_enter(cname, SF_ISGROUP | SF_GLOBAL);
+    cls = sym_enter(lk, cname, SF_ISGROUP | SF_GLOBAL);
     if (p->ps_class && p->ps_class != cls) {
       msg(484, ps->sy_name, cls->sy_name, p->ps_class->sy_name);
     } else if (!p->ps_class) {
       if ((cls->sy_flags & SF_RANGES) && (ps->sy_flags & SF_GLOBAL) &&
-          !(ps->sy_flags & PSECT_OVRLD) && !inPNames(name) && pos.module) {
-        LinkSymbol *loc = sym_new(name, (ps->sy_flags & ~SF_GLOBAL) | SF_PSECT);
-        Psect *lp = pool_psect();
+          !(ps->sy_flags & PSECT_OVRLD) && !inPNames(lk, name) && lk.pos.module) {
+        LinkSymbol *loc = sym_new(lk, name, (ps->sy_flags & ~SF_GLOBAL) | SF_PSECT);
+        Psect *lp = pool_psect(lk);
         lp->ps_symbol = loc;
         lp->ps_scale = p->ps_scale;
         loc->ps = lp;
-        g_psects.push_back(lp);
-        pos.module->psects.emplace(std::string(name), loc);
+        lk.psects.push_back(lp);
+        lk.pos.module->psects.emplace(std::string(name), loc);
         ps = loc;
         p = lp;
       }
@@ -513,15 +509,15 @@ void rec_xpsect(std::span<const uint8_t> body) {
     }
   }
   if (ver >= 305 && !with.empty()) {
-    LinkSymbol *w = sym_lookupGlobal(with, SF_PSECT);
+    LinkSymbol *w = sym_lookupGlobal(lk, with, SF_PSECT);
     if (!w) {
       msg(485, ps->sy_name);
     } else {
       // When this module split the named psect into a module-local part
       // (its class has ranges), the code is in that part: it gets the list.
-      if (pos.module) {
-        auto it = pos.module->psects.find(std::string(with));
-        if (it != pos.module->psects.end() && it->second->ps) w = it->second;
+      if (lk.pos.module) {
+        auto it = lk.pos.module->psects.find(std::string(with));
+        if (it != lk.pos.module->psects.end() && it->second->ps) w = it->second;
       }
       // A psect placed with itself, directly or through its own with
       // psects, would make the allocation search recurse for ever: such a
@@ -578,15 +574,15 @@ void rec_xpsect(std::span<const uint8_t> body) {
 }
 
 // PSECTBOUND: name offset, flags, start, end, space, delta, name, class
-void rec_psectbound(std::span<const uint8_t> body) {
-  ObjCursor c(body, g_order);
+void rec_psectbound(Link &lk, std::span<const uint8_t> body) {
+  ObjCursor c(body, lk.byteOrder);
   uint8_t off = c.u8();
   uint16_t flags = c.u16() & 0x1FFF;
   uint32_t lo = c.u32(), hi = c.u32();
   c.seek(off);
   std::string_view name = c.str();
   if (!c.ok()) return;
-  LinkSymbol *ps = sym_enter(name, SF_PSECT | flags);
+  LinkSymbol *ps = sym_enter(lk, name, SF_PSECT | flags);
   if ((ps->sy_flags & (PSECT_ABS | PSECT_OVRLD)) != (PSECT_ABS | PSECT_OVRLD)) return;
   Psect *p = ps->ps;
   if (!(ps->sy_flags & SF_BOUND)) {
@@ -600,12 +596,12 @@ void rec_psectbound(std::span<const uint8_t> body) {
 }
 
 // PSECTLIM: limit, 12 zero bytes, name
-void rec_psectlim(std::span<const uint8_t> body) {
-  ObjCursor c(body, g_order);
+void rec_psectlim(Link &lk, std::span<const uint8_t> body) {
+  ObjCursor c(body, lk.byteOrder);
   uint32_t limit = c.u32();
   c.skip(12);
   std::string_view name = c.str();
-  Psect *p = sym_enter(name, SF_PSECT | SF_GLOBAL)->ps;
+  Psect *p = sym_enter(lk, name, SF_PSECT | SF_GLOBAL)->ps;
   if (limit && (p->ps_limit == 0 || limit < p->ps_limit)) p->ps_limit = limit;
   if (p->ps_class) {
     uint32_t cl = p->ps_class->ps->ps_limit;
@@ -614,37 +610,37 @@ void rec_psectlim(std::span<const uint8_t> body) {
 }
 
 // type 21: space, limit
-void rec_spacelim(std::span<const uint8_t> body) {
-  ObjCursor c(body, g_order);
+void rec_spacelim(Link &lk, std::span<const uint8_t> body) {
+  ObjCursor c(body, lk.byteOrder);
   uint8_t space = c.u8();
   uint32_t limit = c.u32();
   if (!c.ok()) return;
-  for (auto &e : g_spaceLimits)
+  for (auto &e : lk.spaceLimits)
     if (e.first == space) {
       if (limit < e.second) e.second = limit;
       return;
     }
-  g_spaceLimits.emplace_back(space, limit);
+  lk.spaceLimits.emplace_back(space, limit);
 }
 
-void rec_signat(std::span<const uint8_t> body) {
-  ObjCursor c(body, g_order);
+void rec_signat(Link &lk, std::span<const uint8_t> body) {
+  ObjCursor c(body, lk.byteOrder);
   while (c.remaining() >= 3) {
     uint16_t sig = c.u16();
     std::string_view name = c.str();
     if (!c.ok()) break;
-    LinkSymbol *s = sym_enter(name, SF_GLOBAL);
+    LinkSymbol *s = sym_enter(lk, name, SF_GLOBAL);
     if (!(s->sy_flags & SF_SIGNATURE)) {
       s->sy_signature = sig;
       s->sy_flags |= SF_SIGNATURE;
     } else if (s->sy_signature != sig) {
-      msg(480, s->sy_name, sym_fileName(s), sig, s->sy_signature);
+      msg(480, s->sy_name, sym_fileName(lk, s), sig, s->sy_signature);
     }
   }
 }
 
-void rec_dabs(std::span<const uint8_t> body, int pass) {
-  ObjCursor c(body, g_order);
+void rec_dabs(Link &lk, std::span<const uint8_t> body, int pass) {
+  ObjCursor c(body, lk.byteOrder);
   while (c.remaining() >= 10) {
     DabsEntry e;
     e.space = c.u8();
@@ -654,29 +650,29 @@ void rec_dabs(std::span<const uint8_t> body, int pass) {
     if (!c.ok()) break;
     if (pass == 0) {
       uint64_t end = uint64_t(e.address) + e.size;
-      for (const DabsEntry &o : g_dabs)
+      for (const DabsEntry &o : lk.dabs)
         if (e.address < uint64_t(o.address) + o.size && o.address < end)
           msg(1482, e.name, o.name);
-      g_dabs.push_back(e);
+      lk.dabs.push_back(e);
     }
-    if (!e.name.empty()) sym_define(e.name, g_defaultPsect, e.address, SF_GLOBAL);
+    if (!e.name.empty()) sym_define(lk, e.name, lk.defaultPsect, e.address, SF_GLOBAL);
   }
 }
 
 // SYM entries: value, flags, psect name, name
-void rec_sym(std::span<const uint8_t> body, int pass) {
-  ObjCursor c(body, g_order);
+void rec_sym(Link &lk, std::span<const uint8_t> body, int pass) {
+  ObjCursor c(body, lk.byteOrder);
   ObjSymEntry e;
   while (obj_nextSym(c, e)) {
     unsigned t = e.flags & 15;
     uint32_t f = e.flags & 0x1F;
     bool global = f & SF_GLOBAL;
     if (pass == 2) {
-      if (!opt.X && !opt.S && !global &&
+      if (!lk.opt.noLocals && !lk.opt.noSymbols && !global &&
           (t == SYM_STACK || t == SYM_REG || t == SYM_LINENO || t == SYM_FILNAM)) {
-        uint8_t *q = out_begin(REC_SYM, 8 + e.name.size() + e.psect.size());
+        uint8_t *q = out_begin(lk, REC_SYM, 8 + e.name.size() + e.psect.size());
         if (q) {
-          ObjBody b(g_order);
+          ObjBody b(lk.byteOrder);
           obj_putSym(b, e);
           std::memcpy(q, b.data(), b.size());
         }
@@ -689,11 +685,11 @@ void rec_sym(std::span<const uint8_t> body, int pass) {
         [[fallthrough]];
       case SYM_COMM:
       case SYM_LOCAL: {
-        LinkSymbol *ps = sym_enter(e.psect, SF_PSECT | SF_GLOBAL);
+        LinkSymbol *ps = sym_enter(lk, e.psect, SF_PSECT | SF_GLOBAL);
         uint32_t v = e.value;
         if (ps->ps->ps_delta) v *= ps->ps->ps_delta;
         uint32_t ff = t == SYM_LOCAL ? (f & SF_GLOBAL) : f;
-        sym_define(e.name, ps, v, ff);
+        sym_define(lk, e.name, ps, v, ff);
         break;
       }
       case SYM_STACK:
@@ -703,34 +699,34 @@ void rec_sym(std::span<const uint8_t> body, int pass) {
       case SYM_LINENO:
         if (global) {
           msg(483, std::string(e.name));
-        } else if (pass == 1 && !g_source.empty()) {
-          LinkSymbol *ps = sym_enter(e.psect, SF_PSECT | SF_GLOBAL);
+        } else if (pass == 1 && !lk.table->source.empty()) {
+          LinkSymbol *ps = sym_enter(lk, e.psect, SF_PSECT | SF_GLOBAL);
           LineRecord r;
           r.line = static_cast<uint32_t>(std::strtoul(std::string(e.name).c_str(), nullptr, 10));
           r.psect = ps;
           r.address = e.value + ps->ps->ps_size;
-          r.source = g_source;
-          r.object = pos.file;
-          g_lines.push_back(std::move(r));
+          r.source = lk.table->source;
+          r.object = lk.pos.file;
+          lk.lines.push_back(std::move(r));
         }
         break;
       case SYM_FILNAM:
         if (global) {
           if (pass == 0) msg(483, std::string(e.name));
         } else if (pass == 1) {
-          g_source = std::string(e.name);
+          lk.table->source = std::string(e.name);
         }
         break;
       case SYM_EXTERN:
-        if (pass == 0) sym_enter(e.name, f);
+        if (pass == 0) sym_enter(lk, e.name, f);
         break;
       case SYM_REDIRECT: {
         if (!global) break;
-        LinkSymbol *target = sym_enter(e.psect, SF_GLOBAL);
+        LinkSymbol *target = sym_enter(lk, e.psect, SF_GLOBAL);
         uint32_t v = e.value;
         if (target->sy_psect && target->sy_psect->ps && target->sy_psect->ps->ps_delta)
           v *= target->sy_psect->ps->ps_delta;
-        sym_define(e.name, target, v, f);
+        sym_define(lk, e.name, target, v, f);
         break;
       }
       default:
@@ -740,48 +736,16 @@ void rec_sym(std::span<const uint8_t> body, int pass) {
   }
 }
 
-// Psects whose ps_pending may be non-zero: folding walks only these, so the
-// end of each module costs what the module touched, not the whole psect list.
-static std::vector<Psect *> g_touched;
-static std::vector<const LineRecord *> g_lineIndex;
-
-void sym_reset() {
-  g_psects.clear();
-  g_classesWithRanges.clear();
-  g_dabs.clear();
-  g_spaceLimits.clear();
-  g_lines.clear();
-  g_nundef = 0;
-  g_defaultPsect = nullptr;
-  g_serial = 0;
-  g_pNames.clear();
-  g_lineNow = nullptr;
-  g_ordinary.clear();
-  for (auto &t : g_table) t.clear();
-  g_slots.assign(kSlots, nullptr);
-  g_used = g_overflow = 0;
-  g_slotOrder.clear();
-  g_orderDirty = true;
-  g_classOf.clear();
-  g_source.clear();
-  g_nextFree.clear();
-  g_touched.clear();
-  g_lineIndex.clear();
-  g_symbolPool.clear();
-  g_psectPool.clear();
-  g_modulePool.clear();
-}
-
-void pending_touch(Psect *p) {
+void pending_touch(Link &lk, Psect *p) {
   if (p->touched) return;
   p->touched = true;
-  g_touched.push_back(p);
+  lk.table->touched.push_back(p);
 }
 
-const std::vector<Psect *> &pending_list() { return g_touched; }
+const std::vector<Psect *> &pending_list(Link &lk) { return lk.table->touched; }
 
-void fold_pending() {
-  for (Psect *p : g_touched) {
+void fold_pending(Link &lk) {
+  for (Psect *p : lk.table->touched) {
     p->touched = false;
     if (!p->ps_pending) continue;
     if (p->ps_symbol->sy_flags & PSECT_OVRLD) {
@@ -791,57 +755,57 @@ void fold_pending() {
     }
     p->ps_pending = 0;
   }
-  g_touched.clear();
+  lk.table->touched.clear();
 }
 
-void rec_end(int pass) {
-  if (pass == 2) map_modulePsects(pos.file);
-  fold_pending();
-  g_source.clear();
+void rec_end(Link &lk, int pass) {
+  if (pass == 2) map_modulePsects(lk, lk.pos.file);
+  fold_pending(lk);
+  lk.table->source.clear();
 }
 
 // The symbol writer: one SYM (or XSYM) entry of the output object.
-void write_symbol(LinkSymbol *s) {
+void write_symbol(Link &lk, LinkSymbol *s) {
   unsigned t = s->type();
-  if (opt.F && (t & 6)) return;
-  if (opt.Z || opt.X) {
+  if (lk.opt.noCode && (t & 6)) return;
+  if (lk.opt.noCompilerSymbols || lk.opt.noLocals) {
     const std::string &n = s->sy_name;
     if (!n.empty() && std::strchr("klfLSuh", n[0]) &&
         std::all_of(n.begin() + 1, n.end(), [](char ch) { return ch >= '0' && ch <= '9'; }))
       return;
   }
-  report_symbol(s);  // the map, the symbol file and the LKM file take it too
-  if (opt.binary || opt.S) return;
+  report_symbol(lk, s);  // the map, the symbol file and the LKM file take it too
+  if (lk.opt.binaryOutput || lk.opt.noSymbols) return;
   LinkSymbol *ps = s->sy_psect;
   uint32_t delta = ps && ps->ps ? ps->ps->delta() : 1;
   ObjSymEntry e;
   e.value = s->sy_value / delta;
   e.flags = static_cast<uint16_t>(s->sy_flags & 0xFFFF);
-  if (opt.hasG && ps && ps->ps) {
+  if (lk.opt.selectorGiven && ps && ps->ps) {
     LinkSymbol *r = ps->sy_psect && ps->sy_psect->ps ? ps->sy_psect : ps;
     e.selector = static_cast<uint16_t>(r->ps->ps_selector);
   }
-  e.psect = (!opt.F && ps) ? std::string_view(ps->sy_name) : std::string_view();
+  e.psect = (!lk.opt.noCode && ps) ? std::string_view(ps->sy_name) : std::string_view();
   e.name = s->sy_name;
-  ObjBody b(g_order);
-  if (!obj_putSym(b, e, opt.hasG)) return;
-  uint8_t *q = out_begin(opt.hasG ? REC_XSYM : REC_SYM, b.size());
+  ObjBody b(lk.byteOrder);
+  if (!obj_putSym(b, e, lk.opt.selectorGiven)) return;
+  uint8_t *q = out_begin(lk, lk.opt.selectorGiven ? REC_XSYM : REC_SYM, b.size());
   if (q) std::memcpy(q, b.data(), b.size());
 }
 
 // Pass 2, start of a module: its local symbols to the output.
-void module_start2() {
-  Module *m = pos.module;
-  if (!m || opt.X || opt.S) return;
+void module_start2(Link &lk) {
+  Module *m = lk.pos.module;
+  if (!m || lk.opt.noLocals || lk.opt.noSymbols) return;
   for (LinkSymbol *s : m->symList)
-    if (s->type() != SYM_EXTERN) write_symbol(s);
+    if (s->type() != SYM_EXTERN) write_symbol(lk, s);
 }
 
 // Line records sorted for the LKM file (object file, psect, address, source,
 // line), and an index of them by address for line_at.
 
-void lines_sort() {
-  std::stable_sort(g_lines.begin(), g_lines.end(), [](const LineRecord &a, const LineRecord &b) {
+void lines_sort(Link &lk) {
+  std::stable_sort(lk.lines.begin(), lk.lines.end(), [](const LineRecord &a, const LineRecord &b) {
     if (a.object != b.object) return a.object < b.object;
     uint32_t sa = a.psect ? a.psect->sy_serial : UINT32_MAX, sb = b.psect ? b.psect->sy_serial : UINT32_MAX;
     if (sa != sb) return sa < sb;
@@ -849,23 +813,23 @@ void lines_sort() {
     if (a.source != b.source) return a.source < b.source;
     return a.line < b.line;
   });
-  g_lineIndex.clear();
-  for (const LineRecord &r : g_lines) g_lineIndex.push_back(&r);
-  std::stable_sort(g_lineIndex.begin(), g_lineIndex.end(),
+  lk.table->lineIndex.clear();
+  for (const LineRecord &r : lk.lines) lk.table->lineIndex.push_back(&r);
+  std::stable_sort(lk.table->lineIndex.begin(), lk.table->lineIndex.end(),
                    [](const LineRecord *a, const LineRecord *b) { return a->address < b->address; });
 }
 
 // The source line of the field at `offset` in the current TEXT image: the
 // record at that address, or else the last one below it.
-void line_at(uint32_t offset) {
-  g_lineNow = nullptr;
-  if (g_lineIndex.empty()) return;
-  uint32_t key = (g_text.link + offset) / (g_text.delta ? g_text.delta : 1);
-  auto it = std::upper_bound(g_lineIndex.begin(), g_lineIndex.end(), key,
+void line_at(Link &lk, uint32_t offset) {
+  lk.lineNow = nullptr;
+  if (lk.table->lineIndex.empty()) return;
+  uint32_t key = (lk.text.link + offset) / (lk.text.delta ? lk.text.delta : 1);
+  auto it = std::upper_bound(lk.table->lineIndex.begin(), lk.table->lineIndex.end(), key,
                              [](uint32_t k, const LineRecord *r) { return k < r->address; });
-  if (it == g_lineIndex.begin()) return;
+  if (it == lk.table->lineIndex.begin()) return;
   --it;
-  if (it + 1 != g_lineIndex.end() || (*it)->address == key) g_lineNow = *it;
+  if (it + 1 != lk.table->lineIndex.end() || (*it)->address == key) lk.lineNow = *it;
 }
 
 }  // namespace binder
