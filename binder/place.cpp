@@ -9,6 +9,7 @@
 
 #include "binder/binder.h"
 #include "binder/map.h"
+#include "binder/placement.h"
 #include "common/alert.h"
 
 namespace binder {
@@ -95,278 +96,313 @@ void segmentFor(Link &lk, Psect *p, uint32_t size, uint32_t link, bool contiguit
 
 std::string className(const Psect *p) { return p->ps_class ? p->ps_class->sy_name : std::string(); }
 
-size_t nameEnd(const char *p) { return std::strcspn(p, "%+,/="); }
-
 LinkSymbol *findPsectOrClass(Link &lk, const std::string &name) {
   LinkSymbol *s = sym_lookupGlobal(lk, name, SF_PSECT);
   if (s) return s->sy_psect ? s->sy_psect : s;
   return sym_lookupGlobal(lk, name, SF_ISGROUP);
 }
 
-// One -P text: entry {"," entry}
-//   entry: name {"+" name} ["=" ["-"] origin] ["+" min] ["%" align] ["/" load ["+" min]]
-void doP(Link &lk, const std::string &text) {
-  const char *p = text.c_str();
-  if (text.empty() || text.back() == ',') msg(494, text, p);
-  uint32_t prevBytes = 0;
+// ---- -P placement -----------------------------------------------------------------
+// The state one -P option carries from entry to entry: once an entry was
+// placed downward ("=-") the following ones are too, each below the one
+// before it.
+struct OptionRun {
+  const PlacementOption &option;
   bool downward = false;
-  for (;;) {
-    size_t n = nameEnd(p);
-    std::string name(p, n);
-    p += n;
-    LinkSymbol *s = findPsectOrClass(lk, name);
-    if (!s) msg(450, name);
+  uint32_t prevBytes = 0;
+};
+
+// The references an entry's addresses resolved to.
+struct EntryRefs {
+  LinkSymbol *linkRef = nullptr;    // class or psect of the link address
+  LinkSymbol *loadRef = nullptr;    // psect the load address follows
+  LinkSymbol *loadClass = nullptr;  // class of the load address
+  bool forceTop = false;
+};
+
+[[noreturn]] void badFormat(const OptionRun &run, size_t at) {
+  msg_fatal(494, run.option.text, run.option.text.c_str() + at);
+}
+
+// A word of an entry read as a number: false when it is none; a number
+// followed by more of the word is a bad format there.
+bool wordNumber(const OptionRun &run, const std::string &word, size_t at, uint32_t &v) {
+  const char *q = word.c_str();
+  if (!get_number(q, v)) return false;
+  if (*q) badFormat(run, at + static_cast<size_t>(q - word.c_str()));
+  return true;
+}
+
+// The psect or class an entry places, with the psects "+" joins to it.
+LinkSymbol *entryTarget(Link &lk, const PlacementEntry &e) {
+  LinkSymbol *s = findPsectOrClass(lk, e.name);
+  if (!s) msg_fatal(450, e.name);
+  Psect *P = s->ps;
+  if (!isClass(s)) {
+    if (s->sy_flags & PSECT_ABS) msg(492, s->sy_name);
+    else if (P->ps_state != 0) msg(493, s->sy_name);
+  }
+  for (const std::string &jn : e.joined) {
+    LinkSymbol *j = sym_lookupGlobal(lk, jn, SF_PSECT);
+    if (!j) msg_fatal(450, jn);
+    if (j->sy_flags & PSECT_ABS) msg(492, j->sy_name);
+    else if (j->ps->ps_state != 0) msg(493, j->sy_name);
+    j->ps->ps_link = P->ps_size;
+    P->ps_size += j->ps->ps_size;
+    j->sy_psect = s;
+    j->ps->ps_state = 1;
+  }
+  return s;
+}
+
+// "=" [-] ("." | word), "+" min, "%" align: the link address and with it,
+// unless the entry has a "/", the load address.
+void linkAddress(Link &lk, OptionRun &run, const PlacementEntry &e, const Psect *P, EntryRefs &r) {
+  PlaceCursor &c = *lk.cursor;
+  if (e.link != PlaceFrom::None) {
+    if (e.downward) run.downward = r.forceTop = true;
+    if (e.link == PlaceFrom::Dot) {
+      c.linkMode = Dot;
+    } else {
+      LinkSymbol *o = e.linkWord.empty() ? nullptr : findPsectOrClass(lk, e.linkWord);
+      uint32_t v;
+      if (o && isClass(o)) {
+        c.linkMode = InClass;
+        r.linkRef = o;
+        if (!e.slash) c.loadMode = InClass;
+      } else if (o) {
+        c.linkMode = AfterPsect;
+        r.linkRef = o;
+        if (!e.slash) {
+          c.loadMode = AfterPsect;
+          r.loadRef = o;
+        }
+      } else if (wordNumber(run, e.linkWord, e.linkWordAt, v)) {
+        c.linkCur = v;
+        c.linkMode = Explicit;
+        if (!e.slash) {
+          c.loadMode = Explicit;
+          c.loadCur = v;
+        }
+      } else {
+        msg_fatal(451);
+      }
+    }
+  }
+  if (e.hasMin) {
+    if (c.linkCur < e.min) {
+      c.linkCur = e.min;
+      if (!e.slash && c.loadCur < e.min) c.loadCur = e.min;
+    }
+    c.curMin = e.min;
+    if (!e.slash) c.loadMin = e.min;
+  }
+  if (e.hasAlign) {
+    c.linkCur = roundUp(c.linkCur, e.align * P->delta());
+    c.loadCur = c.linkCur;
+    c.linkMode = Catenate;
+    if (!e.slash) c.loadMode = Catenate;
+  }
+}
+
+// "/" ("." | "%" align | word) ["+" min]: a load address of its own.
+void loadAddress(Link &lk, const OptionRun &run, const PlacementEntry &e, LinkSymbol *s, EntryRefs &r) {
+  PlaceCursor &c = *lk.cursor;
+  s->sy_state |= ST_SEPLOAD;
+  if (e.load == PlaceFrom::Dot) {
+    if (c.linkMode == Dot) {
+      s->sy_state &= static_cast<uint8_t>(~ST_SEPLOAD);
+      msg_fatal(454);
+    }
+    c.loadMode = AsLink;
+  } else if (e.load == PlaceFrom::Align) {
+    c.savedLoad = roundMask(c.savedLoad, e.loadAlign * s->ps->delta());
+    c.loadCur = c.savedLoad;
+    c.loadMode = Catenate;
+  } else {
+    LinkSymbol *o = e.loadWord.empty() ? nullptr : findPsectOrClass(lk, e.loadWord);
+    uint32_t v;
+    if (o && isClass(o)) {
+      c.loadMode = InClass;
+      r.loadClass = o;
+    } else if (o) {
+      c.loadMode = AfterPsect;
+      r.loadRef = o;
+    } else if (wordNumber(run, e.loadWord, e.loadWordAt, v)) {
+      c.loadCur = v;
+      c.loadMode = Explicit;
+    } else {
+      // No load address: the load cursor goes on from where it was.
+      c.loadCur = c.savedLoad;
+      c.loadMode = Catenate;
+      if (!e.loadWord.empty()) badFormat(run, e.loadWordAt);
+    }
+  }
+  if (e.hasLoadMin) {
+    c.loadMin = e.loadMin;
+    if (c.loadCur < e.loadMin) c.loadCur = e.loadMin;
+  }
+}
+
+// Link address modes that need more than the cursor: after a psect, and
+// allocation in a class.
+void linkAfterPsect(PlaceCursor &c, const Psect *P, const LinkSymbol *after) {
+  const Psect *Q = after->ps;
+  c.linkCur = Q->ps_link + Q->ps_size;
+  if (c.linkCur < c.curMin) c.linkCur = c.curMin;
+  c.linkCur = roundUp(c.linkCur, P->ps_reloc * P->ps_scale);
+}
+
+void linkInClass(Link &lk, LinkSymbol *s, const EntryRefs &r) {
+  PlaceCursor &c = *lk.cursor;
+  if (s->ps->ps_size && !(r.linkRef->sy_flags & SF_RANGES)) msg(1315, s->sy_name);
+  if (c.linkCur < c.curMin) c.linkCur = c.curMin;
+  uint32_t linkAt = 0, ld = 0;
+  alloc_in_class(lk, r.linkRef, s, c.curMin, linkAt, ld, r.forceTop);
+  c.linkCur = linkAt;
+  if (c.loadMode == InClass && !r.loadClass) c.loadCur = ld;
+}
+
+// Load address modes: allocation in a class, after a psect, at the link address.
+void loadInClass(Link &lk, LinkSymbol *s, const EntryRefs &r) {
+  PlaceCursor &c = *lk.cursor;
+  Psect *P = s->ps;
+  if (!(r.loadClass->sy_flags & SF_RANGES)) return;
+  if (!P->ps_withs.empty()) msg(495);
+  P->ps_loadspace = r.loadClass->ps->ps_space;
+  P->ps_state = 0;
+  uint32_t linkAt = 0, ld = 0;
+  alloc_in_class(lk, r.loadClass, s, c.loadMin, linkAt, ld, false);
+  c.loadCur = ld;
+  P->ps_link = c.linkCur;
+}
+
+void loadAfterPsect(PlaceCursor &c, const Psect *P, const LinkSymbol *after) {
+  const Psect *Q = after->ps;
+  c.loadCur = Q->ps_load + ceilDiv(Q->ps_size, Q->ps_scale);
+  if (c.loadCur < c.loadMin) c.loadCur = c.loadMin;
+  c.loadCur = roundUp(c.loadCur, P->ps_reloc);
+}
+
+void loadAsLink(PlaceCursor &c, const Psect *P) { c.loadCur = ceilDiv(c.linkCur, P->ps_scale); }
+
+// Places one psect at the cursors.
+void placePsect(Link &lk, OptionRun &run, LinkSymbol *s, const EntryRefs &r, uint32_t units, uint32_t words) {
+  PlaceCursor &c = *lk.cursor;
+  Psect *P = s->ps;
+  uint32_t delta = P->delta();
+  P->ps_withtotal = P->ps_size;
+  for (LinkSymbol *w : P->ps_withs) P->ps_withtotal += w->ps->ps_size;
+  bool placedByClass = false;
+  if (c.linkMode == AfterPsect && r.linkRef) {
+    linkAfterPsect(c, P, r.linkRef);
+  } else if (c.linkMode == InClass && r.linkRef) {
+    linkInClass(lk, s, r);
+    placedByClass = true;
+  }
+  if (P->ps_reloc && !(s->sy_flags & PSECT_BIGSEG) && c.linkCur % (P->ps_reloc * P->ps_scale))
+    msg(455, s->sy_name, P->ps_reloc);
+  if (c.linkMode == Explicit || c.linkMode == InClass) c.linkCur *= delta;
+  if (run.downward && c.linkMode != InClass) c.linkCur = c.linkCur - run.prevBytes - delta * words;
+  P->ps_link = c.linkCur;
+  if (c.loadMode == InClass && r.loadClass) loadInClass(lk, s, r);
+  else if (c.loadMode == AfterPsect && r.loadRef) loadAfterPsect(c, P, r.loadRef);
+  else if (c.loadMode == AsLink) loadAsLink(c, P);
+  if (P->ps_reloc && !(s->sy_flags & PSECT_BIGSEG) && c.loadCur % P->ps_reloc)
+    msg(456, s->sy_name, P->ps_reloc);
+  if (c.loadMode == Explicit || c.loadMode == InClass) c.loadCur *= delta;
+  if (run.downward && c.loadMode != InClass) c.loadCur = c.loadCur - run.prevBytes - delta * words;
+  if (c.linkMode == Dot) P->ps_link = c.loadCur;
+  P->ps_load = c.loadCur;
+  if (lk.opt.debugLevel >= 1) {
+    dbg(lk, 1, "%s: %s: %X/%X (%X)", s->sy_name.c_str(), modeName(c.linkMode), P->ps_link / delta,
+        P->ps_load / delta, P->ps_size);
+    if (r.linkRef) dbg(lk, 1, " [%s]", r.linkRef->sy_name.c_str());
+    if (c.loadMode != c.linkMode) dbg(lk, 1, " Load: %s", modeName(c.loadMode));
+    dbg(lk, 1, "\n");
+  }
+  if (!placedByClass)
+    segmentFor(lk, P, delta * words, c.linkCur, true, P->ps_space, P->ps_delta ? P->ps_delta : 1, className(P));
+  c.loadCur += words * delta;
+  c.linkCur = P->ps_link + units * P->ps_scale;
+  if (P->ps_state == 0) P->ps_state = 1;
+  removeLoadBlock(lk, P, units);
+  run.prevBytes = words * delta;
+  if (c.linkMode == Explicit || c.linkMode == AfterPsect) c.linkMode = Catenate;
+  if (c.loadMode == Explicit || c.loadMode == AfterPsect) c.loadMode = Catenate;
+}
+
+// Places the psects of a class not yet placed, in the order they were made.
+void placeClass(Link &lk, LinkSymbol *s, const EntryRefs &r) {
+  PlaceCursor &c = *lk.cursor;
+  Psect *P = s->ps;
+  if (lk.opt.debugLevel >= 1) dbg(lk, 1, "CLASS %s\n", s->sy_name.c_str());
+  std::vector<LinkSymbol *> members = P->members;
+  std::sort(members.begin(), members.end(),
+            [](const LinkSymbol *a, const LinkSymbol *b) { return a->sy_serial < b->sy_serial; });
+  uint32_t cdelta = P->delta();
+  for (LinkSymbol *m : members) {
+    Psect *M = m->ps;
+    if (!M || M->ps_state != 0 || m->sy_psect) continue;
+    uint32_t mu = roundUp(ceilDiv(M->ps_size, M->ps_scale), M->ps_reloc);
+    if (c.linkMode == Catenate) c.linkCur = roundUp(c.linkCur, M->ps_reloc * M->ps_scale);
+    if (c.linkMode == InClass && (r.linkRef->sy_flags & SF_RANGES)) {
+      uint32_t linkAt = 0, ld = 0;
+      alloc_in_class(lk, r.linkRef, m, c.curMin, linkAt, ld, r.forceTop);
+      c.linkCur = linkAt;
+      if (c.loadMode == InClass && !r.loadClass) c.loadCur = ld;
+    }
+    if (M->ps_reloc && c.linkCur % (M->ps_reloc * M->ps_scale)) msg(455, m->sy_name, M->ps_reloc);
+    uint32_t lc = c.linkCur;
+    if (c.linkMode == Explicit || c.linkMode == InClass) lc *= cdelta;
+    M->ps_link = lc;
+    if (c.linkMode == Catenate) c.linkCur += mu * M->ps_scale;
+    if (r.loadClass) {
+      uint32_t linkAt = 0, ld = 0;
+      alloc_in_class(lk, r.loadClass, m, c.loadMin, linkAt, ld, false);
+      c.loadCur = ld;
+      M->ps_link = lc;
+    }
+    if (!(m->sy_flags & PSECT_BIGSEG)) {
+      c.loadCur = roundUp(c.loadCur, M->ps_reloc);
+      if (M->ps_reloc && c.loadCur % M->ps_reloc) msg(456, m->sy_name, M->ps_reloc);
+    }
+    uint32_t ldc = c.loadCur;
+    if (c.loadMode == Explicit || c.loadMode == InClass) ldc *= cdelta;
+    M->ps_load = ldc;
+    segmentFor(lk, M, mu, M->ps_link, false, P->ps_space, P->ps_delta ? P->ps_delta : 1, s->sy_name);
+    c.loadCur = ldc + mu;
+    if (c.linkMode != Catenate) c.linkCur = M->ps_link + mu * M->ps_scale;
+    M->ps_state = 1;
+    removeLoadBlock(lk, M, mu);
+  }
+  P->ps_state = 1;
+  if (c.linkMode == Explicit) c.linkMode = Catenate;
+  if (c.loadMode == Explicit) c.loadMode = Catenate;
+}
+
+// One -P option, entry by entry: the target and its joins, the link and
+// load addresses, a syntax error where the text has one, then the placement.
+void placeOption(Link &lk, const PlacementOption &option) {
+  OptionRun run{option};
+  if (option.trailingComma) badFormat(run, 0);
+  PlaceCursor &c = *lk.cursor;
+  for (const PlacementEntry &e : option.entries) {
+    LinkSymbol *s = entryTarget(lk, e);
     Psect *P = s->ps;
-    bool cls = isClass(s);
-    if (!cls) {
-      if (s->sy_flags & PSECT_ABS) msg(492, s->sy_name);
-      else if (P->ps_state != 0) msg(493, s->sy_name);
-    }
-    while (*p == '+' && std::isalpha(static_cast<unsigned char>(p[1]))) {
-      p++;
-      size_t m = nameEnd(p);
-      std::string jn(p, m);
-      p += m;
-      LinkSymbol *j = sym_lookupGlobal(lk, jn, SF_PSECT);
-      if (!j) msg(450, jn);
-      if (j->sy_flags & PSECT_ABS) msg(492, j->sy_name);
-      else if (j->ps->ps_state != 0) msg(493, j->sy_name);
-      j->ps->ps_link = P->ps_size;
-      P->ps_size += j->ps->ps_size;
-      j->sy_psect = s;
-      j->ps->ps_state = 1;
-    }
-    const char *entryEnd = p + std::strcspn(p, ",");
-    bool slash = std::memchr(p, '/', static_cast<size_t>(entryEnd - p)) != nullptr;
     takeScale(lk, P);
-    lk.cursor->savedLoad = lk.cursor->loadCur;
+    c.savedLoad = c.loadCur;
     uint32_t units = ceilDiv(P->ps_size, P->ps_scale);
     uint32_t words = units / P->delta();
-    LinkSymbol *linkRef = nullptr, *loadRef = nullptr;
-    bool forceTop = false;
-    lk.cursor->curMin = 0;
-    lk.cursor->loadMin = 0;
-    if (*p == '=') {
-      p++;
-      if (*p == '-') {
-        downward = forceTop = true;
-        p++;
-      }
-      if (*p == '.') {
-        lk.cursor->linkMode = Dot;
-        p++;
-      } else {
-        size_t m = nameEnd(p);
-        std::string on(p, m);
-        LinkSymbol *o = m ? findPsectOrClass(lk, on) : nullptr;
-        uint32_t v;
-        if (o && isClass(o)) {
-          lk.cursor->linkMode = InClass;
-          linkRef = o;
-          if (!slash) lk.cursor->loadMode = InClass;
-          p += m;
-        } else if (o) {
-          lk.cursor->linkMode = AfterPsect;
-          linkRef = o;
-          if (!slash) {
-            lk.cursor->loadMode = AfterPsect;
-            loadRef = o;
-          }
-          p += m;
-        } else if (get_number(p, v)) {
-          lk.cursor->linkCur = v;
-          lk.cursor->linkMode = Explicit;
-          if (!slash) {
-            lk.cursor->loadMode = Explicit;
-            lk.cursor->loadCur = v;
-          }
-        } else {
-          msg(451);
-        }
-      }
-    }
-    if (*p == '+') {
-      p++;
-      uint32_t v;
-      if (!get_number(p, v)) msg(452);
-      if (lk.cursor->linkCur < v) {
-        lk.cursor->linkCur = v;
-        if (!slash && lk.cursor->loadCur < v) lk.cursor->loadCur = v;
-      }
-      lk.cursor->curMin = v;
-      if (!slash) lk.cursor->loadMin = v;
-    }
-    if (*p == '%') {
-      p++;
-      uint32_t v;
-      if (!get_number(p, v)) msg(453);
-      uint32_t b = v * P->delta();
-      lk.cursor->linkCur = roundUp(lk.cursor->linkCur, b);
-      lk.cursor->loadCur = lk.cursor->linkCur;
-      lk.cursor->linkMode = Catenate;
-      if (!slash) lk.cursor->loadMode = Catenate;
-    }
-    LinkSymbol *loadClass = nullptr;
-    if (*p == '/') {
-      p++;
-      s->sy_state |= ST_SEPLOAD;
-      if (*p == '.') {
-        p++;
-        if (lk.cursor->linkMode == Dot) {
-          s->sy_state &= static_cast<uint8_t>(~ST_SEPLOAD);
-          msg(454);
-        }
-        lk.cursor->loadMode = AsLink;
-      } else if (*p == '%') {
-        p++;
-        uint32_t v;
-        if (!get_number(p, v)) msg(453);
-        lk.cursor->savedLoad = roundMask(lk.cursor->savedLoad, v * P->delta());
-        lk.cursor->loadCur = lk.cursor->savedLoad;
-        lk.cursor->loadMode = Catenate;
-      } else {
-        size_t m = nameEnd(p);
-        std::string on(p, m);
-        LinkSymbol *o = m ? findPsectOrClass(lk, on) : nullptr;
-        uint32_t v;
-        if (o && isClass(o)) {
-          lk.cursor->loadMode = InClass;
-          loadClass = o;
-          p += m;
-        } else if (o) {
-          lk.cursor->loadMode = AfterPsect;
-          loadRef = o;
-          p += m;
-        } else if (get_number(p, v)) {
-          lk.cursor->loadCur = v;
-          lk.cursor->loadMode = Explicit;
-        } else {
-          lk.cursor->loadCur = lk.cursor->savedLoad;
-          lk.cursor->loadMode = Catenate;
-        }
-      }
-      if (*p == '+') {
-        p++;
-        uint32_t v;
-        if (!get_number(p, v)) msg(452);
-        lk.cursor->loadMin = v;
-        if (lk.cursor->loadCur < v) lk.cursor->loadCur = v;
-      }
-    }
-    if (*p != ',' && *p != '\0') msg(494, text, p);
-
-    if (!cls) {
-      uint32_t delta = P->delta();
-      P->ps_withtotal = P->ps_size;
-      for (LinkSymbol *w : P->ps_withs) P->ps_withtotal += w->ps->ps_size;
-      bool placedByClass = false;
-      if (lk.cursor->linkMode == AfterPsect && linkRef) {
-        Psect *Q = linkRef->ps;
-        lk.cursor->linkCur = Q->ps_link + Q->ps_size;
-        if (lk.cursor->linkCur < lk.cursor->curMin) lk.cursor->linkCur = lk.cursor->curMin;
-        lk.cursor->linkCur = roundUp(lk.cursor->linkCur, P->ps_reloc * P->ps_scale);
-      } else if (lk.cursor->linkMode == InClass && linkRef) {
-        if (P->ps_size && !(linkRef->sy_flags & SF_RANGES)) msg(1315, s->sy_name);
-        if (lk.cursor->linkCur < lk.cursor->curMin) lk.cursor->linkCur = lk.cursor->curMin;
-        uint32_t linkAt = 0, ld = 0;
-        alloc_in_class(lk, linkRef, s, lk.cursor->curMin, linkAt, ld, forceTop);
-        lk.cursor->linkCur = linkAt;
-        if (lk.cursor->loadMode == InClass && !loadClass) lk.cursor->loadCur = ld;
-        placedByClass = true;
-      }
-      if (P->ps_reloc && !(s->sy_flags & PSECT_BIGSEG) && lk.cursor->linkCur % (P->ps_reloc * P->ps_scale))
-        msg(455, s->sy_name, P->ps_reloc);
-      if (lk.cursor->linkMode == Explicit || lk.cursor->linkMode == InClass) lk.cursor->linkCur *= delta;
-      if (downward && lk.cursor->linkMode != InClass) lk.cursor->linkCur = lk.cursor->linkCur - prevBytes - delta * words;
-      P->ps_link = lk.cursor->linkCur;
-      if (lk.cursor->loadMode == InClass && loadClass) {
-        if (loadClass->sy_flags & SF_RANGES) {
-          if (!P->ps_withs.empty()) msg(495);
-          P->ps_loadspace = loadClass->ps->ps_space;
-          P->ps_state = 0;
-          uint32_t linkAt = 0, ld = 0;
-          alloc_in_class(lk, loadClass, s, lk.cursor->loadMin, linkAt, ld, false);
-          lk.cursor->loadCur = ld;
-          P->ps_link = lk.cursor->linkCur;
-        }
-      } else if (lk.cursor->loadMode == AfterPsect && loadRef) {
-        Psect *Q = loadRef->ps;
-        lk.cursor->loadCur = Q->ps_load + ceilDiv(Q->ps_size, Q->ps_scale);
-        if (lk.cursor->loadCur < lk.cursor->loadMin) lk.cursor->loadCur = lk.cursor->loadMin;
-        lk.cursor->loadCur = roundUp(lk.cursor->loadCur, P->ps_reloc);
-      } else if (lk.cursor->loadMode == AsLink) {
-        lk.cursor->loadCur = ceilDiv(lk.cursor->linkCur, P->ps_scale);
-      }
-      if (P->ps_reloc && !(s->sy_flags & PSECT_BIGSEG) && lk.cursor->loadCur % P->ps_reloc)
-        msg(456, s->sy_name, P->ps_reloc);
-      if (lk.cursor->loadMode == Explicit || lk.cursor->loadMode == InClass) lk.cursor->loadCur *= delta;
-      if (downward && lk.cursor->loadMode != InClass) lk.cursor->loadCur = lk.cursor->loadCur - prevBytes - delta * words;
-      if (lk.cursor->linkMode == Dot) P->ps_link = lk.cursor->loadCur;
-      P->ps_load = lk.cursor->loadCur;
-      if (lk.opt.debugLevel >= 1) {
-        dbg(lk, 1, "%s: %s: %X/%X (%X)", s->sy_name.c_str(), modeName(lk.cursor->linkMode), P->ps_link / delta,
-            P->ps_load / delta, P->ps_size);
-        if (linkRef) dbg(lk, 1, " [%s]", linkRef->sy_name.c_str());
-        if (lk.cursor->loadMode != lk.cursor->linkMode) dbg(lk, 1, " Load: %s", modeName(lk.cursor->loadMode));
-        dbg(lk, 1, "\n");
-      }
-      if (!placedByClass)
-        segmentFor(lk, P, delta * words, lk.cursor->linkCur, true, P->ps_space, P->ps_delta ? P->ps_delta : 1, className(P));
-      lk.cursor->loadCur += words * delta;
-      lk.cursor->linkCur = P->ps_link + units * P->ps_scale;
-      if (lk.cursor->linkMode == Dot) lk.cursor->linkCur = P->ps_link + units * P->ps_scale;
-      if (P->ps_state == 0) P->ps_state = 1;
-      removeLoadBlock(lk, P, units);
-      prevBytes = words * delta;
-      if (lk.cursor->linkMode == Explicit || lk.cursor->linkMode == AfterPsect) lk.cursor->linkMode = Catenate;
-      if (lk.cursor->loadMode == Explicit || lk.cursor->loadMode == AfterPsect) lk.cursor->loadMode = Catenate;
-    } else {
-      if (lk.opt.debugLevel >= 1) dbg(lk, 1, "CLASS %s\n", s->sy_name.c_str());
-      std::vector<LinkSymbol *> members = P->members;
-      std::sort(members.begin(), members.end(),
-                [](const LinkSymbol *a, const LinkSymbol *b) { return a->sy_serial < b->sy_serial; });
-      uint32_t cdelta = P->delta();
-      for (LinkSymbol *m : members) {
-        Psect *M = m->ps;
-        if (!M || M->ps_state != 0 || m->sy_psect) continue;
-        uint32_t mu = roundUp(ceilDiv(M->ps_size, M->ps_scale), M->ps_reloc);
-        if (lk.cursor->linkMode == Catenate) lk.cursor->linkCur = roundUp(lk.cursor->linkCur, M->ps_reloc * M->ps_scale);
-        if (lk.cursor->linkMode == InClass && (linkRef->sy_flags & SF_RANGES)) {
-          uint32_t linkAt = 0, ld = 0;
-          alloc_in_class(lk, linkRef, m, lk.cursor->curMin, linkAt, ld, forceTop);
-          lk.cursor->linkCur = linkAt;
-          if (lk.cursor->loadMode == InClass && !loadClass) lk.cursor->loadCur = ld;
-        }
-        if (M->ps_reloc && lk.cursor->linkCur % (M->ps_reloc * M->ps_scale)) msg(455, m->sy_name, M->ps_reloc);
-        uint32_t lc = lk.cursor->linkCur;
-        if (lk.cursor->linkMode == Explicit || lk.cursor->linkMode == InClass) lc *= cdelta;
-        M->ps_link = lc;
-        if (lk.cursor->linkMode == Catenate) lk.cursor->linkCur += mu * M->ps_scale;
-        if (loadClass) {
-          uint32_t linkAt = 0, ld = 0;
-          alloc_in_class(lk, loadClass, m, lk.cursor->loadMin, linkAt, ld, false);
-          lk.cursor->loadCur = ld;
-          M->ps_link = lc;
-        }
-        if (!(m->sy_flags & PSECT_BIGSEG)) {
-          lk.cursor->loadCur = roundUp(lk.cursor->loadCur, M->ps_reloc);
-          if (M->ps_reloc && lk.cursor->loadCur % M->ps_reloc) msg(456, m->sy_name, M->ps_reloc);
-        }
-        uint32_t ldc = lk.cursor->loadCur;
-        if (lk.cursor->loadMode == Explicit || lk.cursor->loadMode == InClass) ldc *= cdelta;
-        M->ps_load = ldc;
-        segmentFor(lk, M, mu, M->ps_link, false, P->ps_space, P->ps_delta ? P->ps_delta : 1, s->sy_name);
-        lk.cursor->loadCur = ldc + mu;
-        if (lk.cursor->linkMode != Catenate) lk.cursor->linkCur = M->ps_link + mu * M->ps_scale;
-        M->ps_state = 1;
-        removeLoadBlock(lk, M, mu);
-      }
-      P->ps_state = 1;
-      if (lk.cursor->linkMode == Explicit) lk.cursor->linkMode = Catenate;
-      if (lk.cursor->loadMode == Explicit) lk.cursor->loadMode = Catenate;
-    }
-    if (*p == '\0') break;
-    p++;
+    EntryRefs r;
+    c.curMin = 0;
+    c.loadMin = 0;
+    linkAddress(lk, run, e, P, r);
+    if (e.hasLoad) loadAddress(lk, run, e, s, r);
+    if (e.error == 494) badFormat(run, e.errorAt);
+    if (e.error) msg_fatal(e.error);
+    if (isClass(s)) placeClass(lk, s, r);
+    else placePsect(lk, run, s, r, units, words);
   }
 }
 
@@ -568,7 +604,7 @@ void place_psects(Link &lk) {
     lk.cursor->linkCur = lk.cursor->loadCur = 0;
     lk.cursor->cursorScale = 1;
     lk.cursor->linkMode = lk.cursor->loadMode = Explicit;
-    for (const std::string &t : lk.opt.placements) doP(lk, t);
+    for (const std::string &t : lk.opt.placements) placeOption(lk, placement_parse(t));
   }
   // Step 7.
   classAllocation(lk);
