@@ -563,14 +563,9 @@ void redirects(Link &lk) {
   }
 }
 
-}  // namespace
-
-void place_psects(Link &lk) {
-  lk.pos.module = nullptr;
-  // Step 1: the compiled stack.
-  bool grew = call_build(lk);
-  avmap_read(lk);
-  // Step 2: common symbols at the end of their psects.
+// Common symbols at the end of their psects; true when a psect grew.
+bool commonSymbols(Link &lk) {
+  bool grew = false;
   for (LinkSymbol *s : sym_slotOrder(lk)) {
     if (s->kind() != 0 || s->type() != SYM_COMM || !s->sy_psect || !s->sy_psect->ps) continue;
     Psect *P = s->sy_psect->ps;
@@ -587,28 +582,11 @@ void place_psects(Link &lk) {
     s->sy_flags = (s->sy_flags & ~0xFFFFu) | SF_GLOBAL;
     grew = true;
   }
-  if (grew) fold_pending(lk);
-  // Step 4: limits of spaces, merging of module-local psects.
-  mergeLocalPsects(lk);
-  // A with list that names a module-local psect whose record went to the
-  // psect made for it now names that psect.
-  for (Psect *p : lk.psects)
-    for (LinkSymbol *&w : p->ps_withs)
-      if (!w->ps && w->sy_psect && w->sy_psect->ps) w = w->sy_psect;
-  // Step 5.
-  build_master_list(lk);
-  for (Psect *p : lk.psects)
-    if (p->ps_symbol->sy_flags & SF_BOUND) Subrange(lk, lk.master, p->ps_lowbound, p->ps_highbound, p->ps_space);
-  // Step 6.
-  if (!lk.opt.relocatable) {
-    lk.cursor->linkCur = lk.cursor->loadCur = 0;
-    lk.cursor->cursorScale = 1;
-    lk.cursor->linkMode = lk.cursor->loadMode = Explicit;
-    for (const std::string &t : lk.opt.placements) placeOption(lk, placement_parse(t));
-  }
-  // Step 7.
-  classAllocation(lk);
-  // Step 8: symbols of joined psects.
+  return grew;
+}
+
+// Symbols of psects joined into others take the joined psect and its offset.
+void joinedSymbols(Link &lk) {
   for (LinkSymbol *s : lk.ordinary) {
     if (s->type() == SYM_REDIRECT || !s->sy_psect) continue;
     LinkSymbol *P = s->sy_psect;
@@ -618,9 +596,19 @@ void place_psects(Link &lk) {
     if (P->ps) s->sy_value += P->ps->ps_link;
     s->sy_psect = Q;
   }
-  // Step 9.
-  uint32_t spLo[5] = {0}, spHi[5] = {0};
-  bool spSet[5] = {false};
+}
+
+// The lowest and highest address used in each of the first memory spaces.
+struct SpaceExtent {
+  uint32_t lo = 0, hi = 0;
+  bool set = false;
+};
+constexpr unsigned kExtentSpaces = 5;
+
+// Every psect once placement is over: its size and limit checked, default
+// placement of what no option and no class placed, the generated bound
+// symbols, with -R its size record, and the extent of its space.
+void finishPsects(Link &lk, SpaceExtent (&extents)[kExtentSpaces]) {
   size_t n = lk.psects.size();
   for (size_t i = 0; i < n; i++) {
     Psect *R = lk.psects[i];
@@ -674,31 +662,37 @@ void place_psects(Link &lk) {
         out_write(lk, REC_TEXT, std::span<const uint8_t>(body, b.size()));
       }
     }
-    if (R->ps_space < 5 && isPsect(S)) {
+    if (R->ps_space < kExtentSpaces && isPsect(S)) {
       uint32_t lo = R->ps_link / R->delta();
       uint32_t hi = static_cast<uint32_t>((uint64_t(R->ps_link) + R->ps_size) / R->delta());
-      unsigned sp = R->ps_space;
-      if (!spSet[sp]) {
-        spLo[sp] = lo;
-        spHi[sp] = hi;
-        spSet[sp] = true;
+      SpaceExtent &e = extents[R->ps_space];
+      if (!e.set) {
+        e.lo = lo;
+        e.hi = hi;
+        e.set = true;
       } else {
-        spLo[sp] = std::min(spLo[sp], lo);
-        spHi[sp] = std::max(spHi[sp], hi);
+        e.lo = std::min(e.lo, lo);
+        e.hi = std::max(e.hi, hi);
       }
     }
     R->ps_size = 0;
   }
-  // Step 10.
+}
+
+// The generated symbols of the space extents and ends.
+void spaceSymbols(Link &lk, const SpaceExtent (&extents)[kExtentSpaces]) {
   if (!lk.opt.relocatable && !lk.opt.noCode) {
-    for (unsigned sp = 0; sp < 5; sp++)
-      if (spSet[sp]) {
-        generated(lk, "__Lspace_" + std::to_string(sp), spLo[sp], nullptr);
-        generated(lk, "__Hspace_" + std::to_string(sp), spHi[sp], nullptr);
+    for (unsigned sp = 0; sp < kExtentSpaces; sp++)
+      if (extents[sp].set) {
+        generated(lk, "__Lspace_" + std::to_string(sp), extents[sp].lo, nullptr);
+        generated(lk, "__Hspace_" + std::to_string(sp), extents[sp].hi, nullptr);
       }
     for (auto &e : lk.spaceEnds) generated(lk, "__S" + std::to_string(e.first), e.second, nullptr);
   }
-  // Step 11.
+}
+
+// Final symbol values, redirections, and the list of undefined symbols.
+void finalSymbols(Link &lk) {
   if (!lk.opt.relocatable) {
     bool listing = finalValues(lk);
     redirects(lk);
@@ -715,7 +709,10 @@ void place_psects(Link &lk) {
       msg_printPart(1, "");
     }
   }
-  // Step 12: PSECT, SYM and SIGNAT records.
+}
+
+// The PSECT, SYM and SIGNAT records of the output.
+void writeModelRecords(Link &lk) {
   if (!lk.opt.noSymbols && !lk.opt.binaryOutput) {
     for (LinkSymbol *s : sym_slotOrder(lk)) {
       if (lk.opt.noCode) break;  // -F keeps only symbol and signature records
@@ -751,6 +748,10 @@ void place_psects(Link &lk) {
       }
     }
   }
+}
+
+// Line records move with their psects.
+void lineAddresses(Link &lk) {
   if (!lk.opt.relocatable)
     for (LineRecord &r : lk.lines)
       if (r.psect) {
@@ -758,6 +759,10 @@ void place_psects(Link &lk) {
         if (part.root->ps) r.address += part.link() / part.root->ps->delta();
       }
   lines_sort(lk);
+}
+
+// With -G, a SEGMENT record per segment.
+void writeSegments(Link &lk) {
   if (lk.opt.selectorGiven && !lk.opt.binaryOutput) {
     for (const Segment &sg : lk.segments) {
       if (!sg.sg_size) continue;
@@ -772,7 +777,10 @@ void place_psects(Link &lk) {
       if (uint8_t *q = out_begin(lk, REC_SEGMENT, b.size())) std::memcpy(q, b.data(), b.size());
     }
   }
-  // Step 13: overlapping segments, found by a sweep over the load order.
+}
+
+// Overlapping segments, found by a sweep over the load order.
+void overlapCheck(Link &lk) {
   std::vector<size_t> idx;
   for (size_t i = 0; i < lk.segments.size(); i++)
     if (lk.segments[i].sg_size) idx.push_back(i);
@@ -793,6 +801,46 @@ void place_psects(Link &lk) {
           y.sg_load + y.sg_size - 1);
     }
   }
+}
+
+}  // namespace
+
+void place_psects(Link &lk) {
+  lk.pos.module = nullptr;
+  // The compiled stack first: its blocks add to psect sizes.
+  bool grew = call_build(lk);
+  avmap_read(lk);
+  if (commonSymbols(lk)) grew = true;
+  if (grew) fold_pending(lk);
+  // Limits of spaces, merging of module-local psects.
+  mergeLocalPsects(lk);
+  // A with list that names a module-local psect whose record went to the
+  // psect made for it now names that psect.
+  for (Psect *p : lk.psects)
+    for (LinkSymbol *&w : p->ps_withs)
+      if (!w->ps && w->sy_psect && w->sy_psect->ps) w = w->sy_psect;
+  // The free memory of the classes, less the bounds of PSECTBOUND psects.
+  build_master_list(lk);
+  for (Psect *p : lk.psects)
+    if (p->ps_symbol->sy_flags & SF_BOUND) Subrange(lk, lk.master, p->ps_lowbound, p->ps_highbound, p->ps_space);
+  // The -P options, in order, from address 0.
+  if (!lk.opt.relocatable) {
+    lk.cursor->linkCur = lk.cursor->loadCur = 0;
+    lk.cursor->cursorScale = 1;
+    lk.cursor->linkMode = lk.cursor->loadMode = Explicit;
+    for (const std::string &t : lk.opt.placements) placeOption(lk, placement_parse(t));
+  }
+  // Psects of classes with ranges, by allocation.
+  classAllocation(lk);
+  joinedSymbols(lk);
+  SpaceExtent extents[kExtentSpaces];
+  finishPsects(lk, extents);
+  spaceSymbols(lk, extents);
+  finalSymbols(lk);
+  writeModelRecords(lk);
+  lineAddresses(lk);
+  writeSegments(lk);
+  overlapCheck(lk);
 }
 
 }  // namespace binder
