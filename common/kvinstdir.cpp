@@ -45,7 +45,7 @@ int set_kvinstall_paths(const char *progPath) {
   if (!progPath) progPath = own = osdep_progPath();
   std::string prog = progPath;
   free(own);
-  // 1. The program's directory, without trailing '.' and '/'.
+  // The program's directory, without trailing '.' and '/'.
   std::string dir;
   if (!dirPart(prog, &dir)) {
     TRACE("ERROR - couldn't get a path based on progname");
@@ -53,7 +53,7 @@ int set_kvinstall_paths(const char *progPath) {
   }
   while (!dir.empty() && (dir.back() == '.' || dir.back() == '/')) dir.pop_back();
   TRACEF("Application appears to be running from directory: \"%s\"", dir.c_str());
-  // 2. It must be a "bin" directory.
+  // It must be a "bin" directory.
   std::string base = lastComponent(dir);
   if (base.empty()) {
     TRACEF("ERROR - couldn't get a basename from the path: \"%s\"", dir.c_str());
@@ -63,7 +63,7 @@ int set_kvinstall_paths(const char *progPath) {
     TRACE("ERROR - the application is not running from a 'bin' directory");
     return 0;
   }
-  // 3. Up to its parent; a family directory "vyk" or "vyk-as" is skipped.
+  // Up to its parent; a family directory "vyk" or "vyk-as" is skipped.
   std::string up;
   if (!dirPart(dir, &up)) {
     TRACE("ERROR - path not deep enough?");
@@ -83,14 +83,14 @@ int set_kvinstall_paths(const char *progPath) {
     }
     up = above;
   }
-  // 4. The candidate version directory must hold "vyk".
+  // The candidate version directory must hold "vyk".
   std::string familyDir = up + "/vyk";
   if (!osdep_exists(familyDir.c_str())) {
     TRACEF("The 'vyk' directory could not be found: \"%s\"", familyDir.c_str());
     return 0;
   }
   TRACEF("Identified 'vyk' directory: \"%s\"", familyDir.c_str());
-  // 5. The installation directory lies above it.
+  // The installation directory lies above it.
   std::string inst;
   if (!dirPart(up, &inst)) return 0;
   gVersionDir = cache_string(up.c_str());

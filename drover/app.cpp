@@ -343,14 +343,14 @@ ArgList *preprocessorArgs(const char *source, const char *base, int depKind, int
   const bool c99 = pass == PASS_C99;
   stage_time("Preprocessor");
   ArgList *args = arglist_new(pass);
-  // 1, 2. The -Z options and the header listing.
+  // The -Z options and the header listing.
   for (uint32_t i = 0; i < vec_size(opts.ppPassOptions); ++i) {
     const char *z = static_cast<const char *>(vec_elementAt(opts.ppPassOptions, i));
     if (std::strcmp(z, "-dM") == 0 && !opts.preOnly) continue;
     arglist_add(args, z);
   }
   if (!vecHas(opts.ppPassOptions, "-H") && (opts.info & INFO_HEADERS)) arglist_add(args, "-H");
-  // 3. The C99 front end's language options.
+  // The C99 front end's language options.
   if (c99) {
     if (opts.preOnly && !vecHas(opts.ppPassOptions, "-dM") && (opts.info & (INFO_DEFINES | INFO_DEFVALS)))
       arglist_add(args, "-dM");
@@ -364,13 +364,13 @@ ArgList *preprocessorArgs(const char *source, const char *base, int depKind, int
     if (opts.ccmode == CCMODE_ZOT) arglist_add(args, "-pedantic");
     addAll(args, opts.parserOptions);
   }
-  // 4. The preprocessor options: -D, -I and -U in order, the standard include
+  // The preprocessor options: -D, -I and -U in order, the standard include
   // directories, the driver's predefined macros.
   addAll(args, opts.cppOptions);
   for (const char *slot : drv.includeSlots)
     if (slot && *slot) arglist_add(args, slot);
   addAll(args, predefined_macros());
-  // 5. Dependencies.
+  // Dependencies.
   if (c99) {
     if (depKind == DEPRUN_LIST) {
       msg_print("list style depency files are not supported with ZOT C mode");
@@ -388,17 +388,17 @@ ArgList *preprocessorArgs(const char *source, const char *base, int depKind, int
     if (drv.msgFormatFlag) arglist_add(args, "-E1");
     if (depKind != DEPRUN_NONE && !(opts.dep & DEP_SYS)) arglist_add(args, "--dep_nosys");
   }
-  // 6. The compiler's macros.
+  // The compiler's macros.
   if (opts.runtime & RT_CMACROS) compilerMacros(args);
-  // 7. Device options.
+  // Device options.
   if (!c99) {
     if (isAsmName(source)) arglist_add(args, "-N255");
     else arglist_addf(args, "-N%ld", opts.identLength);
   }
   add_device_macros(args, pass);
-  // 8. The source.
+  // The source.
   arglist_add(args, source);
-  // 9. The output.
+  // The output.
   const char *pre = drv.gccStyle ? "i" : "pre";
   const char *named = opts.outputGiven && opts.outputBase
                           ? cache_pathJoin(opts.objDir, cache_sprintf("%s.%s", osdep_basename(opts.outputBase), pre))
@@ -422,7 +422,7 @@ ArgList *preprocessorArgs(const char *source, const char *base, int depKind, int
   } else {
     arglist_add(args, cache_concat(base, pre));
   }
-  // 10.
+  // C sources see the language support header first.
   if (!fileid_is_asm(source)) arglist_add(args, "--include=language_support.h");
   return args;
 }

@@ -245,9 +245,9 @@ const ObjScanHooks kScanHooks = {scanReserve, scanReorder};
 }  // namespace
 
 void run_build() {
-  // 1. Identifier length.
+  // Identifier length.
   if (opts.identLength <= 30) opts.identLength = 255;
-  // 2. The output name.
+  // The output name.
   if (!opts.outputGiven || !opts.outputBase) {
     const Vector *lists[] = {inputs.cSources, inputs.asmSources, inputs.syntanFiles, inputs.objects,
                              inputs.hexInputs};
@@ -260,9 +260,9 @@ void run_build() {
     if (!first) msg(836);
     if (first) opts.outputBase = cache_replaceExtension(osdep_basename(first), opts.compileOnly ? ext("obj", "o") : "hex");
   }
-  // 3. Configuration data.
+  // Configuration data.
   config_select_device();
-  // 4, 5. From here on the passes and the driver share one stream.
+  // From here on the passes and the driver share one stream.
   std::fflush(stderr);
   dup2(opts.errFile ? fileno(opts.errFile) : STDOUT_FILENO, STDERR_FILENO);
   if (drv.msgFormatFlag) {
@@ -270,11 +270,11 @@ void run_build() {
     std::setvbuf(stdout, outBuf, _IOLBF, sizeof outBuf);
     std::setvbuf(stderr, errBuf, _IOLBF, sizeof errBuf);
   }
-  // 6.
+  // Nothing more after a failure.
   if (!clean()) return;
-  // 7. The standard include options follow the -D, -I and -U options in
+  // The standard include options follow the -D, -I and -U options in
   // every preprocessing run (app.cpp).
-  // 8, 9. The C sources.
+  // The C sources.
   const bool echo = !opts.quiet && !drv.msgFormatFlag && size(inputs.cSources) + size(inputs.asmSources) >= 2;
   const uint32_t sourceCount = size(inputs.cSources) + size(inputs.asmSources);
   // Sources classified later (runtime modules) join the lists; the user's
@@ -284,20 +284,20 @@ void run_build() {
     if (echo) msg_print("%s", at(inputs.cSources, i));
     compile_c_source(at(inputs.cSources, i));
   }
-  // 10. The assembler sources.
+  // The assembler sources.
   if (!opts.asmOnly)
     for (uint32_t i = 0; i < asmCount; ++i) {
       if (echo) msg_print("%s", at(inputs.asmSources, i));
       assemble_source(at(inputs.asmSources, i), ASM_USER);
     }
-  // 11. The rest only on a clean build whose stage-0 runtime modules built.
+  // The rest only on a clean build whose stage-0 runtime modules built.
   if (!clean() || !build_runtime_modules(0)) return;
   if ((opts.output & (OUT_LPP | OUT_A)) && size(inputs.syntanFiles)) {
     build_output_library(true);
     return;
   }
   if (!opts.preOnly && size(inputs.objects)) obj_scan(inputs.objects, &kScanHooks);
-  // 12. Code generation.
+  // Code generation.
   bool programCompiled = false;
   // --pass1 stops after the intermediate files.
   if (clean() && !opts.preOnly && !(opts.dep & DEP_STOP) && size(inputs.syntanFiles) && !opts.pass1Only) {
@@ -307,11 +307,11 @@ void run_build() {
       vec_insert(inputs.objects, cache_concat(outBase(), ext("obj", "o")), 0);
     }
   }
-  // 13. The device's per-bank classes take the psects the memory report
+  // The device's per-bank classes take the psects the memory report
   // names (and the software stack its placeholder range), before either
   // link step.
   register_psects();
-  // 14. The link.
+  // The link.
   const bool linkable = clean() && (!(opts.output & OUT_A) || size(inputs.syntanFiles)) && !opts.compileOnly &&
                         !opts.asmOnly && !opts.preOnly && !opts.pass1Only && !(opts.dep & DEP_STOP) &&
                         !(opts.output & OUT_LIB);
@@ -327,7 +327,7 @@ void run_build() {
     if (sourceCount == 1 && vec_size(drv.fileArgs) == 1 && size(inputs.objects) == 1 && !opts.nodel)
       std::remove(at(inputs.objects, 0));
     if (!linked || opts.getoption) return;
-    // 6. The memory summary, from the map read back.
+    // The memory summary, from the map read back.
     drop_transient_classes();
     FILE *map = std::fopen(files.mapFile, "r");
     if (!map) msg(141, "map", files.mapFile);
@@ -335,11 +335,11 @@ void run_build() {
     read_map_file(map, &spaces);
     std::fclose(map);
     print_summaries(spaces, (opts.summary & (SUM_FILE | SUM_XML | SUM_XMLFULL)) != 0);
-    // 7. The code generator's function information joins the map.
+    // The code generator's function information joins the map.
     map = std::fopen(files.mapFile, "a");
     if (!map) msg(141, "map", files.mapFile);
     append_function_info(map, funcdat_file());
   }
-  // 15. The object library.
+  // The object library.
   if ((opts.output & (OUT_LIB | OUT_A)) && size(inputs.objects) && clean()) build_output_library(false);
 }

@@ -269,7 +269,7 @@ const char *run_code_generator(int featureMode, const char *featureFile, Vector 
   ArgList *args = arglist_new(PASS_GENCODE);
   const uint64_t o = opts.opt;
   const bool programMode = !featureMode;
-  // 1. Mode, optimisation, language and library.
+  // Mode, optimisation, language and library.
   arglist_add(args, cmode_option());
   {
     const char *og = (o & (0x10000 | OPT_SPEED | OPT_SPACE)) ? "-Og9" : "-Og1";
@@ -281,7 +281,7 @@ const char *run_code_generator(int featureMode, const char *featureFile, Vector 
   if (const char *lib = reg_get_c_stdlib()) arglist_add(args, cache_concat("--stdlib=", lib));
   if (!(o & (OPT_SPEED | OPT_SPACE))) arglist_add(args, "-q");
   if (drv.msgFormatFlag) arglist_add(args, "-E1");
-  // 2. The symbolic-debug file and what the feature list reported.
+  // The symbolic-debug file and what the feature list reported.
   if (programMode) {
     arglist_add(args, cache_concat("-D", cache_concat(outBase, "sdb")));
     if (features.duplicates) arglist_add(args, "--duplicates");
@@ -290,7 +290,7 @@ const char *run_code_generator(int featureMode, const char *featureFile, Vector 
   } else {
     arglist_add(args, "-w9");
   }
-  // 3. The device.
+  // The device.
   if (opts.maxivyk) arglist_add(args, "--maxivyk");
   arglist_add(args, undefints_option());
   if (opts.chip && opts.chip->c_file) {
@@ -299,7 +299,7 @@ const char *run_code_generator(int featureMode, const char *featureFile, Vector 
   }
   if (opts.chip) arglist_add(args, cache_concat("-PVYK", opts.chip->c_name));
   codegen_memory_space_options(args);
-  // 4. Configuration data and the processor headers.
+  // Configuration data and the processor headers.
   if (const char *cfg = cfgdata_path(nullptr)) {
     arglist_add(args, cache_concat("--cfgdata=", cfg));
     arglist_add(args, "--cfgprefix=__CFG_");
@@ -307,20 +307,20 @@ const char *run_code_generator(int featureMode, const char *featureFile, Vector 
     arglist_add(args, "--cfgdata=disabled");
   }
   if (const char *inc = reg_instdir(REG_INCLUDE)) arglist_add(args, cache_concat("--cgen_inc=", cache_pathJoin(inc, "proc")));
-  // 5. The stack model.
+  // The stack model.
   if (opts.stack == STACK_SOFTWARE)
     arglist_add(args, "--stack=reentrant");
   else if (opts.stack == STACK_HYBRID)
     arglist_add(args, programMode && !features.reentrant ? "--stack=compiled" : "--stack=auto");
   else
     arglist_add(args, programMode && features.reentrant ? "--stack=hybrid" : "--stack=compiled");
-  // 6. Minimal whole-program code, device options.
+  // Minimal whole-program code, device options.
   if (o & OPT_LOCAL)
     arglist_add(args, "--mintzl=all");
   else if (features.mintzl)
     arglist_add(args, "--mintzl");
   codegen_device_args(args);
-  // 7. Outputs.
+  // Outputs.
   const char *output;
   if (featureMode) {
     arglist_add(args, "-fp");
@@ -333,23 +333,23 @@ const char *run_code_generator(int featureMode, const char *featureFile, Vector 
     arglist_add(args, cache_concat("-A", output));
   }
   arglist_add(args, cache_concat("--funcdat=", funcdat_file()));
-  // 8. Address qualifiers.
+  // Address qualifiers.
   {
     uint64_t aq = opts.addrqual;
     if ((aq == 0 || aq == 1) && features.addrqual) aq = features.addrqual;
     const char *name = aq == 2 ? "request" : aq == 4 ? "require" : aq == 8 ? "reject" : "ignore";
     arglist_add(args, cache_concat("--addrqual=", name));
   }
-  // 9. Runtime options.
+  // Runtime options.
   if (opts.runtime & RT_KEEP) arglist_add(args, "--runtime=keep");
   if (opts.runtime & RT_INIT) arglist_add(args, "--runtime=init");
   if (opts.runtime & RT_CLEAR) arglist_add(args, "--runtime=clear");
   if (opts.runtime & RT_FLP) arglist_add(args, "--runtime=flp");
   if (opts.debugflp) arglist_add(args, "--debugflp");
   if (opts.runtime & RT_CONFIG) arglist_add(args, "--runtime=config");
-  // 10. long long.
+  // The long long type.
   arglist_addf(args, "--ll=%u", features.longlong);
-  // 11. Volatile SFRs.
+  // Volatile SFRs.
   if (programMode && opts.chip && opts.chip->c_volsfrs) {
     std::string text;
     for (const RangeNode *r = opts.chip->c_volsfrs; r; r = r->next) {
@@ -358,14 +358,14 @@ const char *run_code_generator(int featureMode, const char *featureFile, Vector 
     }
     arglist_add(args, cache_concat("--volsfrs=", text.c_str()));
   }
-  // 12.
+  // The interrupt-vector and #pragma config modes.
   arglist_add(args, ivtinit_option());
   arglist_add(args, opts.pragmaconfig == PRAGMACONFIG_DRIVER ? "--pragmaconfig=driver" : "--pragmaconfig=as");
-  // 13. From the object scanner.
+  // From the object scanner.
   scanner_symbol_options(args);
-  // 14. The program.
+  // The program.
   addAll(args, inputsList);
-  // 15. Libraries.
+  // Libraries.
   if (!opts.pass1Only) {
     for (uint32_t i = 0; i < vec_size(opts.libraries); ++i) arglist_add(args, runtime_library_path(at(opts.libraries, i)));
     arglist_add(args, runtime_library_path("vyk-intlib"));

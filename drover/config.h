@@ -32,7 +32,7 @@ void apply_config_symbols();
 void write_config_words(FILE *file);
 void write_config_word(FILE *file, uint64_t address, uint64_t value);
 
-// Step 3 of a build: configuration data is disabled for a test device
+// At the start of a build: configuration data is disabled for a test device
 // (MAKE "test", no alias); otherwise the device's data file is handed to
 // the configuration data module.
 void config_select_device();

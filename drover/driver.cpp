@@ -209,7 +209,7 @@ void finish_device_setup() {
     opts.stack = STACK_COMPILED;
   }
   mc_finishSetup(ci);
-  // 19. The reset-status byte.
+  // The reset-status byte.
   if (opts.runtime & RT_RESETBITS) reserve_reset_status(true);
   gOptCopy = opts.opt;
 }
@@ -465,14 +465,14 @@ void add_device_macros(ArgList *args, int pass) {
   auto def = [&](const char *name, const char *value) { arglist_define(args, name, value); };
   auto num = [](uint64_t v) { return cache_sprintf("%llu", static_cast<unsigned long long>(v)); };
 
-  // 1. The device's names.
+  // The device's names.
   for (const char *name : {static_cast<const char *>(ci->c_name), static_cast<const char *>(ci->c_alias)}) {
     if (!name || !*name) continue;
     def(cache_sprintf("_%s", name), nullptr);
     def(cache_sprintf("__%s", name), nullptr);
     def(cache_sprintf("__%s__", name), nullptr);
   }
-  // 2. The architecture.
+  // The architecture.
   bool progmem = ci->c_flashtype != FLASHTYPE_NONE && (opts.opt & OPT_SPACE);
   const char *flashtype = cache_sprintf("%d", static_cast<int>(ci->c_flashtype));
   if (chip_isVYK12E(ci)) {
@@ -491,15 +491,15 @@ void add_device_macros(ArgList *args, int pass) {
   } else {
     DB_CHECK_TEXT(0, "architecture of a 12/14-bit device");
   }
-  // 3. Float and double sizes.
+  // Float and double sizes.
   localFloatSizes();
   int fsize = opts.flt == FP_32 ? 4 : 3, dsize = opts.dbl == FP_32 ? 4 : 3;
-  // 4. Type sizes for the preprocessor.
+  // Type sizes for the preprocessor.
   if (pass == PASS_MACROX) {
     arglist_add(args, "-SP2,2,2,2,2,2,2,2");
     arglist_addf(args, "-S1,2,2,3,4,%d,%d", fsize, dsize);
   }
-  // 5. Compiler identification and type sizes.
+  // Compiler identification and type sizes.
   bool cmacros = (opts.runtime & RT_CMACROS) != 0;
   if (cmacros) {
     for (const char *m : {"__DROVERORLO__", "__DROVER__", "_QVC_", "__KV", "__KV8", "_HAS_INT24"}) def(m, nullptr);
@@ -516,10 +516,10 @@ void add_device_macros(ArgList *args, int pass) {
                             cache_sprintf("%u", dsize)};
     for (size_t i = 0; i < std::size(sizeNames); ++i) def(sizeNames[i], values[i]);
   }
-  // 6. The debugger.
+  // The debugger.
   if (opts.debugger == DBG_QDX2) def("Vantrel_QDX", "2");
   else if (opts.debugger == DBG_QDX3) def("Vantrel_QDX", "3");
-  // 7. Common RAM.
+  // Common RAM.
   bool common = chip_hasCommon(ci);
   def("_COMMON_", common ? "1" : "0");
   if (common) {
@@ -527,16 +527,16 @@ void add_device_macros(ArgList *args, int pass) {
     def("_COMMON_ADDR_", cache_sprintf("%u", r->lo));
     def("_COMMON_SIZE_", cache_sprintf("%u", r->hi + 1 - r->lo));
   }
-  // 8, 9. Banks.
+  // Banks.
   def("_BANKCOUNT_", cache_sprintf("%d", ci->c_banks));
   def("_BANKBITS_", bankBits(ci->c_banks));
   uint32_t gprs = vec_size(ci->c_rambanks);
   def("_GPRCOUNT_", cache_sprintf("%d", static_cast<int>(gprs)));
   def("_GPRBITS_", bankBits(gprs));
-  // 10, 11. Flash and EEPROM access.
+  // Flash and EEPROM access.
   if (ci->c_eepromint == 1 || (ci->c_eepromint == 0 && ci->c_flashtype != 0)) def("__DATABANK", num(ci->c_databank));
   if (ci->c_flashtype != FLASHTYPE_NONE) def("__FLASHTYPE", flashtype);
-  // 12. Non-volatile memory access and reset bits.
+  // Non-volatile memory access and reset bits.
   if (cmacros) {
     def("_NVMREG_INT", "2");
     def("_EEREG_INT", "1");
@@ -544,14 +544,14 @@ void add_device_macros(ArgList *args, int pass) {
     def("_EEPROM_INT", cache_sprintf("%d", static_cast<int>(ci->c_eepromint)));
     if (opts.runtime & RT_RESETBITS) def("__RESETBITS_ADDR", num(gResetStatusAddr));
   }
-  // 13. Memory sizes.
+  // Memory sizes.
   def("_ROMSIZE", num(ci->c_romsize));
   const char *ee = cache_sprintf("%d", static_cast<int>(chip_EEPROMSize(ci)));
   def("_EEPROMSIZE", ee);
   def("EEPROM_SIZE", ee);
   def("_FLASH_ERASE_SIZE", cache_sprintf("%d", static_cast<int>(ci->c_flashErase)));
   def("_FLASH_WRITE_SIZE", cache_sprintf("%d", static_cast<int>(ci->c_flashWrite)));
-  // 14, 15.
+  // The preprocessor's compatibility mode and the legacy include directory.
   if (pass == PASS_MACROX && opts.ccmode == CCMODE_ZOT) arglist_add(args, "--cmode=zot");
   if (const char *inc = reg_instdir(REG_INCLUDE))
     arglist_addf(args, "%s%s", opts.std == STD_C99 ? "-isystem" : "-I", cache_pathJoin(inc, "legacy"));
@@ -695,7 +695,7 @@ void final_link_placements(ArgList *args) {
 
 void linker_class_options(ArgList *args) {
   const ChipInfo *ci = opts.chip;
-  // 1-3. Configuration words, ID locations and EEPROM.
+  // Configuration words, ID locations and EEPROM.
   space_class_options(SPACE_CONFIG, args);
   arglist_add(args, "-DCONFIG=2");
   space_class_options(SPACE_IDLOC, args);
@@ -709,18 +709,18 @@ void linker_class_options(ArgList *args) {
     if (opts.runtime & RT_CLINK) add_driver_option_text(args, "-peeprom_data=EEDATA");
     arglist_add(args, "-DEEDATA=2");
   }
-  // 4. Word-addressed program classes.
+  // Word-addressed program classes.
   for (const char *d : {"-DCODE=2", "-DSTRCODE=2", "-DSTRING=2", "-DCONST=2", "-DENTRY=2"}) arglist_add(args, d);
-  // 5. The rest places the start-up code.
+  // The rest places the start-up code.
   if (!(opts.runtime & RT_CLINK) || !ci) return;
-  // 6. Checksum and serial number.
+  // Checksum and serial number.
   if (opts.checksum.given)
     add_driver_optionf(args, "-pchecksum=0%llXh", static_cast<unsigned long long>(opts.checksum.dest));
   if (opts.serial) {
     const char *at = std::strchr(opts.serial, '@');
     if (at) add_driver_optionf(args, "-pserial=0%llXh", static_cast<unsigned long long>(std::strtoull(at + 1, nullptr, 16)));
   }
-  // 7. The reset vector.
+  // The reset vector.
   uint64_t offset = ci->c_codeOffset;
   int interrupts = startup_interruptFlag();
   if (chip_isBaseline(ci)) {
@@ -740,20 +740,20 @@ void linker_class_options(ArgList *args) {
   } else {
     add_driver_optionf(args, "-preset_vec=0%llXh,intentry,init,end_init", static_cast<unsigned long long>(offset));
   }
-  // 8. Start-up psects.
+  // Start-up psects.
   add_driver_option_text(args, "-ppowerup=CODE");
   if (!chip_isBaseline(ci)) add_driver_option_text(args, "-pcinit=CODE");
   add_driver_option_text(args, "-pfunctab=ENTRY");
-  // 9. Every general-purpose RAM bank has its class.
+  // Every general-purpose RAM bank has its class.
   for (uint32_t i = 0; i < vec_size(ci->c_rambanks); ++i)
     DB_CHECK_TEXT(driver_class(SPACE_DATA, cache_sprintf("BANK%u", i)) != nullptr, "RAMBANK class");
-  // 10. The oscillator calibration word.
+  // The oscillator calibration word.
   if (isVYK14(ci) && ci->c_osccal && ci->c_oschow != OSCHOW_CALWORD) {
     uint64_t a = (ci->c_romsize - 1) | 0xFF;
     add_driver_optionf(args, "-posccal=0%llXh", static_cast<unsigned long long>(a));
     reserve_rom_range(a, a);
   }
-  // 11, 12, 13.
+  // Baseline string psects; the memory spaces of the chip-information page.
   if (chip_isBaseline(ci)) add_driver_option_text(args, "-pstrings=-STRING");
   OptionRecord *html = jropt_findId(option_table, OID_CHIPINFOHTML);
   if (html && html->useCount) {

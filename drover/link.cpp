@@ -174,7 +174,7 @@ void startup_setDriverArgs(Vector *args) { gDriverArgs = args; }
 
 bool run_link(int stage, const char *startupBase, const LinkFiles &files) {
   stage_time("Linker");
-  // 1. The symbol-file model.
+  // The symbol-file model.
   symt_init();
   if (stage == STAGE_PRELINK) {
     std::remove(files.symFile);
@@ -183,7 +183,7 @@ bool run_link(int stage, const char *startupBase, const LinkFiles &files) {
     process_nosup_syms();
     if (opts.pragmaconfig == PRAGMACONFIG_DRIVER) apply_config_symbols();
   }
-  // 2. The linker's arguments.
+  // The linker's arguments.
   ArgList *args = arglist_new(PASS_BINDER);
   if (stage == STAGE_FINAL) ivt_psect_options(args);
   static const char *const kCallgraph[] = {"-cs", "-cn", "-cc", "-cf"};
@@ -217,12 +217,12 @@ bool run_link(int stage, const char *startupBase, const LinkFiles &files) {
   final_link_placements(args);
   space_class_options(SPACE_CODE, args);
   if (driver_space(SPACE_DATA) != driver_space(SPACE_CODE)) space_class_options(SPACE_DATA, args);
-  // 3. The start-up module, written and assembled; then the device's
+  // The start-up module, written and assembled; then the device's
   // remaining linker options.
   const bool startup = !(opts.runtime & RT_NO_STARTUP);
   if (startup) startupModule(stage, startupBase, args);
   linker_class_options(args);
-  // 4. Objects and libraries.
+  // Objects and libraries.
   if (opts.runtime && startup) arglist_add(args, cache_concat(startupBase, ext("obj", "o")));
   for (uint32_t i = 0; i < vec_size(inputs.objects); ++i) arglist_add(args, at(inputs.objects, i));
   for (uint32_t i = 0; i < vec_size(opts.libraries); ++i) {
@@ -232,7 +232,7 @@ bool run_link(int stage, const char *startupBase, const LinkFiles &files) {
     arglist_add(args, drv.gccStyle ? (!fileExists(a) && fileExists(lib) ? lib : a)
                                    : (!fileExists(lib) && fileExists(a) ? a : lib));
   }
-  // 5. The link, then the LKM map file into the model.
+  // The link, then the LKM map file into the model.
   lkm_init();
   const bool linked = run_pass(args);
   for (const char *f : {files.lkmFile, files.symFile, files.absFile, files.mapFile}) kvdebug_zipAddFile(f);

@@ -139,7 +139,7 @@ void mc_setupDevice(const ChipInfo *ci) {
   if (!gList) mc_reset();
   gChip = ci;
   if (!ci) return;
-  // 1. Program memory.
+  // Program memory.
   if (ci->c_romsize != 0) {
     uint32_t top = static_cast<uint32_t>(ci->c_romsize - 1);
     add_class_range(makeCode("CODE"), RANGE_CLASS, 0, top, ci->c_pagesize);
@@ -152,18 +152,18 @@ void mc_setupDevice(const ChipInfo *ci) {
       add_class_range(makeCode("ENTRY"), RANGE_CLASS, 0, top, 256);
     }
   }
-  // 2. EEPROM.
+  // EEPROM.
   if (!baseline()) {
     if (uint32_t size = chip_EEPROMSize(ci))
       add_class_range(make(SPACE_EEDATA, "EEDATA", UNIT_BYTES, ci->c_eeprom.lo, 0, kWholeProgram), RANGE_CLASS, 0,
                       size - 1, 0);
   }
-  // 3. Common RAM.
+  // Common RAM.
   if (vec_size(ci->c_commons) != 0) {
     auto *r = static_cast<const MemRange *>(vec_elementAt(ci->c_commons, 0));
     add_class_range_whole(makeData("COMMON"), RANGE_CLASS, r->lo, r->hi);
   }
-  // 4. The banks.
+  // The banks.
   if (vec_size(ci->c_rambanks) == 0) return;
   for (uint32_t i = 0; i < banks(); ++i) makeData(cache_sprintf("BANK%u", i));
   for (uint32_t k = 0; k < vec_size(ci->c_rambanks); ++k) {
@@ -260,9 +260,9 @@ void mc_finishSetup(const ChipInfo *ci) {
   gChip = ci;
   if (!ci) return;
   uint32_t n = banks(), size = bankSize();
-  // 10. The stack space.
+  // The stack space.
   driver_makeSpace(SPACE_STACK);
-  // 13. Common RAM.
+  // Common RAM.
   LinkerClass *ram = cls(SPACE_DATA, "RAM");
   if (chip_hasCommon(ci)) {
     for (uint32_t i = 0; i < n && i < vec_size(ci->c_commons); ++i) {
@@ -282,7 +282,7 @@ void mc_finishSetup(const ChipInfo *ci) {
       for (uint32_t i = 0; i < n; ++i) add_class_range(ram, RANGE_EXCLUDED, t - 1 + i * size, t + i * size, 0);
     }
   }
-  // 14, 15. Memory the debugger uses.
+  // Memory the debugger uses.
   bool qdx2 = opts.debugger == DBG_QDX2 || opts.debugger == DBG_BRANDLE2;
   bool qdx3 = opts.debugger == DBG_QDX3 || opts.debugger == DBG_BRANDLE3 || opts.debugger == DBG_VEMORA;
   if (qdx2 || qdx3) {
@@ -291,9 +291,9 @@ void mc_finishSetup(const ChipInfo *ci) {
     for (const RangeNode *r = debugger_ranges(qdx2 ? CR_QDX2ROM : CR_QDX3ROM); r; r = r->next)
       reserve_rom_range(r->lo, r->hi);
   }
-  // 16. The upper half of every baseline page holds no strings.
+  // The upper half of every baseline page holds no strings.
   if (baseline()) repeat_class_range(cls(SPACE_CODE, "STRING"), RANGE_EXCLUDED, 0x100, 0x1FF, 0x200);
-  // 17. Configuration words.
+  // Configuration words.
   LinkerClass *config = make(SPACE_CONFIG, "CONFIG", UNIT_WORDS, 0, 0, kWholeProgram);
   if (ci->c_config.hi != 0 || ci->c_config.lo != 0) {
     add_class_range(config, RANGE_CLASS, ci->c_config.lo, ci->c_config.hi, 0);
@@ -307,7 +307,7 @@ void mc_finishSetup(const ChipInfo *ci) {
     add_class_range(config, RANGE_CLASS, 0x2007, 0x2007, 0);
     mc_configBase = 0x2007;
   }
-  // 18. ID locations.
+  // ID locations.
   LinkerClass *idloc = make(SPACE_IDLOC, "IDLOC", UNIT_BYTES, 0, 0, kWholeProgram);
   if (ci->c_idloc.hi != 0 || ci->c_idloc.lo != 0) {
     add_class_range(idloc, RANGE_CLASS, ci->c_idloc.lo, ci->c_idloc.hi, 0);
@@ -322,10 +322,10 @@ void mc_finishSetup(const ChipInfo *ci) {
     add_class_range(idloc, RANGE_CLASS, 0x2000, 0x2003, 0);
     mc_idlocBase = 0x2000;
   }
-  // 20. RAM is not reported; EEDATA loads at the EEPROM's address.
+  // RAM is not reported; EEDATA loads at the EEPROM's address.
   if (ram) ram->lc_hidden = 1;
   if (LinkerClass *ee = cls(SPACE_EEDATA, "EEDATA")) ee->lc_loadOffset = ci->c_eeprom.lo;
-  // 21. The SFRs of each bank: the addresses below its general RAM.
+  // The SFRs of each bank: the addresses below its general RAM.
   LinkerClass *common = cls(SPACE_DATA, "COMMON");
   for (uint32_t i = 0; i < n; ++i) {
     uint32_t b = i * size, e;

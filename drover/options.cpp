@@ -557,7 +557,7 @@ int a_warnlevel(OptionRecord *, const char *) {
   return 0;
 }
 
-// 1985: a device must be selected; its errata become --errata's defaults.
+// A device must be selected; its errata become --errata's defaults.
 int a_device(OptionRecord *, const char *) {
   if (!opts.chip) {
     if (opts.info) {

@@ -239,7 +239,7 @@ void cleanup(int status) {
 }
 
 int drover_main(int argc, char **argv) {
-  // 1. Saved descriptors, program path, start time.
+  // Saved descriptors, program path, start time.
   drv.savedStdout = dup(STDOUT_FILENO);
   drv.savedStderr = dup(STDERR_FILENO);
   drv.progPath = argc > 0 ? cache_string(argv[0]) : nullptr;
@@ -257,7 +257,7 @@ int drover_main(int argc, char **argv) {
   msg_setOutputHook(messageOutput);
   set_kvinstall_paths(nullptr);
 
-  // 2. Message formats.
+  // Message formats.
   const char *warnEnv = std::getenv("JRN_WARN_FORMAT");
   const char *errEnv = std::getenv("JRN_ERR_FORMAT");
   const char *msgEnv = std::getenv("JRN_MSG_FORMAT");
@@ -267,14 +267,14 @@ int drover_main(int argc, char **argv) {
                    msgEnv ? cache_string(msgEnv) : kDefaultMessageFormat);
   if (drv.msgFormatFlag) msg_useFormats(1);
 
-  // 3. The arguments.
+  // The arguments.
   Vector *args = cmdline_argv(argc, argv);
   startup_setDriverArgs(args);
   bool presetC99 = false;
   for (uint32_t i = 0; i < vec_size(args); ++i)
     if (std::strcmp(static_cast<const char *>(vec_elementAt(args, i)), "--std=c99") == 0) presetC99 = true;
 
-  // 4. Defaults.
+  // Defaults.
   drv.version = version_string();
   drv.fileArgs = vec_new();
   options_initDefaults();
@@ -285,11 +285,11 @@ int drover_main(int argc, char **argv) {
   set_driver_defaults();
   recordBuiltins();
 
-  // 5. Messages to standard error, at most 20 errors.
+  // Messages to standard error, at most 20 errors.
   spine_messagesToStdout(0);
   msg_setErrorLimit(20);
 
-  // 6. No argument at all.
+  // No argument at all.
   if (vec_size(args) == 0) {
     print_banner();
     if (isatty(STDIN_FILENO)) {
@@ -300,7 +300,7 @@ int drover_main(int argc, char **argv) {
     std::fflush(stdout);
   }
 
-  // 7. The option engine over every source.
+  // The option engine over every source.
   std::vector<char *> av;
   av.push_back(argc > 0 ? argv[0] : const_cast<char *>("drover"));
   for (uint32_t i = 0; i < vec_size(args); ++i)
@@ -308,17 +308,17 @@ int drover_main(int argc, char **argv) {
   av.push_back(nullptr);
   int action = jropt_process(option_table, static_cast<int>(av.size() - 1), av.data(), collectFile, "KV8");
 
-  // 8. The C library.
+  // The C library.
   check_c99_support();
   reg_set_c_stdlib(opts.std == STD_C90 || (opts.runtime & RT_C90LIB) ? "c90" : "c99");
 
-  // 9. Include slots.
+  // Include slots.
   includeSlots();
 
-  // 10. GCC style.
+  // GCC style.
   drv.gccStyle = opts.kv8cc || (opts.output & OUT_A);
 
-  // 11. --echo.
+  // --echo.
   if (opts.echo) {
     std::fprintf(stderr, "Command line:\n");
     for (uint32_t i = 0; i < vec_size(args); ++i)
@@ -326,49 +326,49 @@ int drover_main(int argc, char **argv) {
     std::fflush(stderr);
   }
 
-  // 12. Temporaries kept.
+  // Temporaries kept.
   if (opts.nodel) osdep_keepTempFiles(1);
 
-  // 13, 14. Float and double sizes; optimisation bits.
+  // Float and double sizes; optimisation bits.
   checkFloatSizes();
   opts.opt = normalise_opt(opts.opt);
 
-  // 15. Output and intermediate directories.
+  // Output and intermediate directories.
   if (!opts.outputDir) {
     if (!osdep_isDirectory(".")) msg(1180, ".");
     opts.outputDir = cache_absolutePath(".");
   }
   if (!opts.objDir) opts.objDir = opts.outputDir;
 
-  // 16, 17.
+  // -getoption and -setoption exclude each other; the warning level for the passes.
   if (opts.getoption && opts.setoption) msg(895);
   if (opts.warn != 0) drv.warnOption = cache_sprintf("-W%ld", option_warnLevel());
 
-  // 18. Classification of the file arguments.
+  // Classification of the file arguments.
   for (uint32_t i = 0; i < vec_size(drv.fileArgs); ++i)
     classify_input(static_cast<const char *>(vec_elementAt(drv.fileArgs, i)));
 
-  // 19. Dependency bits.
+  // Dependency bits.
   if (opts.scandep) opts.dep = DEP_STOP | DEP_LIST | DEP_GCC | DEP_SYS;
   else if (!(opts.dep & (DEP_LIST | DEP_GCC))) opts.dep &= ~(DEP_STOP | DEP_SYS);
 
-  // 20. The device back end completes its settings.
+  // The device back end completes its settings.
   finish_device_setup();
   check_interrupt_options();
 
-  // 21. Memory to build into.
+  // Memory to build into.
   if (!action && !opts.asmOnly && !opts.compileOnly && !(opts.dep & DEP_STOP)) {
     if (!space_ranges(SPACE_DATA)) msg(896);
     if (!space_ranges(SPACE_CODE)) msg(897);
   }
 
-  // 22. Errata work-arounds in force.
+  // Errata work-arounds in force.
   errataMessages();
 
-  // 23. Compiler macros for --info (the built-in functions are in already).
+  // Compiler macros for --info (the built-in functions are in already).
   recordCompilerMacros();
 
-  // 24. Nothing to build.
+  // Nothing to build.
   if (!action && vec_size(drv.fileArgs) == 0 && !opts.setoption) {
     if (opts.info) {
       print_compiler_info();
@@ -377,10 +377,10 @@ int drover_main(int argc, char **argv) {
     msg(939);
   }
 
-  // 25. One -O name cannot name the outputs of several sources.
+  // One -O name cannot name the outputs of several sources.
   drv.outputNamesSources = !(opts.compileOnly && vec_size(drv.fileArgs) > 1);
 
-  // 26. The build.
+  // The build.
   int status = 0;
   if (!action) {
     gStages.clear();

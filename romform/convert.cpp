@@ -1,4 +1,5 @@
-// Steps 9 and 10 of the main routine: the record loop and the output step.
+// The conversion once the files are open: the record loop over the object,
+// then the output step.
 #include "romform/convert.h"
 
 #include "romform/hexout.h"

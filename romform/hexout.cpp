@@ -337,16 +337,16 @@ void write_image() {
   g_binLastEnd = 0;
   g_binDelta = 0;
 
-  // 1-2: early relocation table, checksums, segment descriptors.
+  // Early relocation table, checksums, segment descriptors.
   if (!(g.segExe || g.progP || (g.cpm86 && g.large))) write_relocations();
   image_checksums();
   seg_descriptors();
 
-  // 3: page order and the default start address.
+  // Page order and the default start address.
   image_sort();
   if (g.start == NO_START) g.start = static_cast<uint32_t>(lowestAddress());
 
-  // 4: the structured images and the data format.
+  // The structured images and the data format.
   bool structured = true;
   if (g.segExe) {
     jr_write();
@@ -385,7 +385,7 @@ void write_image() {
     g_format = Format::Intel;
   }
 
-  // 5-7: header, data records, end record.
+  // Header, data records, end record.
   if (g_format == Format::Motorola) motorolaHeader();
   writeRecords();
   switch (g_format) {
@@ -397,7 +397,7 @@ void write_image() {
     case Format::Intel: intelEnd(); break;
   }
 
-  // 8: what follows the data.
+  // What follows the data.
   image_release();
   if (g.coff)
     coff_finish();
@@ -408,6 +408,6 @@ void write_image() {
   else if (g.progP)
     prog_finish();
 
-  // 9: the final newline of the text formats.
+  // The final newline of the text formats.
   if (g_format != Format::Binary && g_format != Format::Ubrof) g.out.appendByte('\n');
 }

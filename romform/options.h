@@ -18,8 +18,8 @@ bool parse_wholeNumber(const char *text, uint32_t &value);
 // The command file the arguments were read from (for the trace).
 void romform_setCommandFile(const char *name);
 void romform_parseArgs(const std::vector<std::string> &args);
-// The combination checks and the implied options (steps 3 and 4 of the
-// main routine).
+// The implied options and the combination checks, after the options are
+// read and before any file is opened.
 void romform_checkOptions();
 // Parses a checksum specification list into g.checks (fatal 427 or 431).
 void romform_parseChecksums(const std::string &text);

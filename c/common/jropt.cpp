@@ -317,11 +317,11 @@ int jropt_process(OptionRecord *table, int argc, char **argv, OptionFileCallback
                   const char *prefix) {
   std::vector<std::string> args;
 
-  // 1. The options variable.
+  // The options variable.
   std::string var = std::string(prefix) + "_OPTIONS";
   if (const char *env = std::getenv(var.c_str())) appendWords(args, env);
 
-  // 2. The options file in the current directory.
+  // The options file in the current directory.
   std::string optFile = "." + var;
   if (FILE *f = std::fopen(optFile.c_str(), "r")) {
     std::string text(kOptionsFileMax, '\0');
@@ -333,7 +333,7 @@ int jropt_process(OptionRecord *table, int argc, char **argv, OptionFileCallback
     appendWords(args, text.c_str());
   }
 
-  // 3. The command line, a command file, or standard input.
+  // The command line, a command file, or standard input.
   if (argc <= 1) {
     appendWords(args, nullptr);
   } else {

@@ -383,7 +383,7 @@ void obj_scan(Vector *paths, const ObjScanHooks *hooks) {
   for (uint32_t i = 0; paths && i < vec_size(paths); i++)
     obj_scan_file(static_cast<const char *>(vec_elementAt(paths, i)));
 
-  // 1. Every psect entry to the device back end.
+  // Every psect entry to the device back end.
   if (hooks && hooks->reserve_absolute_psect) {
     Vector *ps = g.psects->values();
     for (uint32_t i = 0; i < vec_size(ps); i++)
@@ -391,7 +391,7 @@ void obj_scan(Vector *paths, const ObjScanHooks *hooks) {
     vec_destroy(ps);
   }
 
-  // 2. An arc from each module to every other module that defines a symbol
+  // An arc from each module to every other module that defines a symbol
   // it references.  A definer read by an earlier scan is not part of this
   // graph and gets no arc.
   for (ObjModule *m : g.modules) {
@@ -404,11 +404,11 @@ void obj_scan(Vector *paths, const ObjScanHooks *hooks) {
     }
   }
 
-  // 3. Nodes with more out-arcs first, later ones first among equals.
+  // Nodes with more out-arcs first, later ones first among equals.
   Vector *sorted = vec_copy(dag_nodes(g.graph));
   vec_sort(sorted, obj_compare_nodes);
 
-  // 4. Groups: from each root, the modules it reaches, placed alternately
+  // Groups: from each root, the modules it reaches, placed alternately
   // at the front and the back of the group.
   std::vector<ObjModule *> ordered;
   for (uint32_t i = 0; i < vec_size(sorted); i++) {
@@ -437,7 +437,7 @@ void obj_scan(Vector *paths, const ObjScanHooks *hooks) {
         ordered.push_back(m);
     }
   }
-  // 5. Everything not reached.
+  // Everything not reached.
   for (uint32_t i = 0; i < vec_size(sorted); i++) {
     ObjModule *m = moduleOf(static_cast<DagNode *>(vec_elementAt(sorted, i)));
     if (m->placed || m->isLibrary) continue;
@@ -446,7 +446,7 @@ void obj_scan(Vector *paths, const ObjScanHooks *hooks) {
   }
   vec_destroy(sorted);
 
-  // 6. The ordered objects, then the libraries, each reordered first.
+  // The ordered objects, then the libraries, each reordered first.
   if (paths) {
     vec_removeAll(paths);
     for (ObjModule *m : ordered) vec_add(paths, m->name);

@@ -69,7 +69,7 @@ int symt_read(const char *path);
 // The same on a stream already open (left open).
 void symt_read_fp(FILE *fp);
 
-// 0: reset (none); 1: the next name the filter accepts, or none at the end.
+// Reset (none); 1: the next name the filter accepts, or none at the end.
 const char *symt_symbol_iter(int command);
 void symt_set_filter(SymtFilter filter);
 SymtFilter symt_get_filter();
@@ -95,7 +95,7 @@ uint32_t symt_psect_count();
 int symt_psect_contains(uint64_t address, const char *psect);
 const char *symt_psect_name_of(const char *symbol);
 int symt_compare_psect(const char *symbol, const char *text);
-// 0: reset (none); 1: a copy of the next psect entry, or none at the end.
+// Reset (none); 1: a copy of the next psect entry, or none at the end.
 // The copy is the module's and is replaced by the next call.
 const SymtPsect *symt_psect_iter(int command);
 
