@@ -173,7 +173,7 @@ void rec_fninfo(Link &lk, std::span<const uint8_t> body) {
   while (!c.atEnd()) {
     uint8_t kind = c.u8();
     if (kind == 0 || kind > 9) {
-      msg(375, static_cast<unsigned>(kind));
+      msg_fatal(375, static_cast<unsigned>(kind));
       return;
     }
     bool k = lk.opt.noStackSharing && (kind == FN_CALL || kind == FN_ARG || kind == FN_INDIR ||
@@ -475,7 +475,7 @@ Module *moduleOf(Link &lk, const LinkSymbol *s) {
 
 void defineBlock(Link &lk, int ni) {
   CallNode &n = lk.call->nodes[ni];
-  if ((n.flags & N_ROOT) || (n.flags & N_DEFINED)) msg(376);
+  if ((n.flags & N_ROOT) || (n.flags & N_DEFINED)) msg_fatal(376);
   n.flags |= N_DEFINED;
   if (n.func < 0) return;
   const LinkSymbol *f = lk.call->funcs[n.func].sym;

@@ -94,7 +94,7 @@ void runPass(Link &lk, int p) {
     lk.pos.moduleIndex = -1;
     lk.pos.file = in.name;
     if (in.memory) image = *in.memory;
-    else if (!io_readFile(in.name, image)) msg(141, in.isLib ? "library" : "object", in.name);
+    else if (!io_readFile(in.name, image)) msg_fatal(141, in.isLib ? "library" : "object", in.name);
     else kvdebug_zipAddFile(in.name.c_str());
     if (in.isLib && p == 2) map_library(lk, in.name);
     if (in.isLib) io_readLibrary(lk, image);

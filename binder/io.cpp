@@ -77,7 +77,7 @@ static void recordLoop(Link &lk, std::span<const uint8_t> image, bool symfile) {
       break;
     }
     lk.pos.record++;
-    if (r == ObjRead::BadType) msg(380, static_cast<int>(rec.type));
+    if (r == ObjRead::BadType) msg_fatal(380, static_cast<int>(rec.type));
     if (r == ObjRead::TooLong) {
       msg(506, 3, static_cast<int>(rec.length));
       break;
@@ -217,12 +217,12 @@ void state_free(OutputState *s) {
 
 namespace {
 void writeBytes(Link &lk, const void *p, size_t n) {
-  if (n && std::fwrite(p, 1, n, lk.out->fp) != n) msg(413, lk.opt.outName);
+  if (n && std::fwrite(p, 1, n, lk.out->fp) != n) msg_fatal(413, lk.opt.outName);
 }
 }  // namespace
 
 void out_open(Link &lk) {
-  if (!outfile_open(lk.out->file, lk.opt.outName)) msg(378, "output", lk.opt.outName);
+  if (!outfile_open(lk.out->file, lk.opt.outName)) msg_fatal(378, "output", lk.opt.outName);
   lk.out->fp = lk.out->file.fp;
   std::setvbuf(lk.out->fp, lk.out->stdioBuf, _IOFBF, sizeof lk.out->stdioBuf);
 }
@@ -236,9 +236,9 @@ void out_finish(Link &lk, bool keep) {
   }
   if (std::fflush(lk.out->file.fp) != 0 || std::ferror(lk.out->file.fp)) {
     outfile_abandon(lk.out->file);
-    msg(413, lk.opt.outName);
+    msg_fatal(413, lk.opt.outName);
   }
-  if (!outfile_commit(lk.out->file)) msg(378, "output", lk.opt.outName);
+  if (!outfile_commit(lk.out->file)) msg_fatal(378, "output", lk.opt.outName);
 }
 
 void out_stop(Link &lk) { lk.out->stopped = true; }
@@ -283,8 +283,8 @@ void text_write(Link &lk) {
     size_t len2 = t.nameLen + 5;
     if (lk.opt.binaryOutput) {
       uint32_t addr = lk.byteOrder.get32(t.buf);
-      if (lk.opt.binaryBase > addr) msg(989, lk.opt.binaryBase);
-      if (std::fseek(lk.out->fp, static_cast<long>(addr - lk.opt.binaryBase), SEEK_SET) != 0) msg(417, lk.opt.outName);
+      if (lk.opt.binaryBase > addr) msg_fatal(989, lk.opt.binaryBase);
+      if (std::fseek(lk.out->fp, static_cast<long>(addr - lk.opt.binaryBase), SEEK_SET) != 0) msg_fatal(417, lk.opt.outName);
       writeBytes(lk, t.buf + t.tfirst, len1);
     } else {
       uint8_t head[OBJ_HEADER_SIZE];

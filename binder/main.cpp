@@ -72,8 +72,8 @@ int main(int argc, char **argv) {
   size_t i = options_parse(lk, args);
   kvdebug_printArgv(argc - 1, argv + 1);
   std::vector<std::string> names(args.begin() + static_cast<long>(i), args.end());
-  if (lk.opt.binaryOutput && (lk.opt.keepRelocations || lk.opt.relocatable)) msg(616);
-  if (names.empty()) msg(397);
+  if (lk.opt.binaryOutput && (lk.opt.keepRelocations || lk.opt.relocatable)) msg_fatal(616);
+  if (names.empty()) msg_fatal(397);
   if (lk.opt.outName.empty()) lk.opt.outName = lk.opt.binaryOutput ? "l.bin" : "l.obj";
 
   // The map, symbol file, LKM file and HTML report are written by the report
@@ -86,7 +86,7 @@ int main(int argc, char **argv) {
   options_placementNames(lk);
 
   for (const std::string &n : names) {
-    if (n == lk.opt.outName) msg(398);
+    if (n == lk.opt.outName) msg_fatal(398);
     Input in;
     in.name = n;
     in.isLib = isLibraryName(n);

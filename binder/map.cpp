@@ -42,7 +42,7 @@ struct OutFile {
   void open(const std::string &path, const char *kind) {
     name = path;
     if (!outfile_open(out, path)) {
-      msg(378, kind, path);
+      msg_fatal(378, kind, path);
       return;
     }
     f = out.fp;
@@ -59,7 +59,7 @@ struct OutFile {
       outfile_abandon(out);
       return;
     }
-    if (!outfile_commit(out)) msg(378, kind, name);
+    if (!outfile_commit(out)) msg_fatal(378, kind, name);
   }
 };
 
@@ -576,7 +576,7 @@ FILE *map_file(Link &lk) { return lk.reports->map.f; }
 void avmap_read(Link &lk) {
   if (lk.opt.avmapName.empty()) return;
   FILE *f = std::fopen(lk.opt.avmapName.c_str(), "r");
-  if (!f) msg(141, "avmap", lk.opt.avmapName);
+  if (!f) msg_fatal(141, "avmap", lk.opt.avmapName);
   if (!f) return;
   lk.reports->avmapRead = true;
   bool inSection = false, found = false;

@@ -27,7 +27,7 @@ namespace {
 void symbolFile(Link &lk, const std::string &name, int form) {
   std::string n = name.empty() ? std::string("l.sym") : name;
   if (!lk.opt.symbolName.empty() && lk.opt.symbolName != "l.sym") {
-    if (!name.empty()) msg(394);
+    if (!name.empty()) msg_fatal(394);
   } else if (lk.opt.symbolName.empty() || !name.empty()) {
     lk.opt.symbolName = n;
   }
@@ -78,7 +78,7 @@ void parseLetters(Link &lk, const std::string &arg) {
       case 'E':
         if (rest.empty()) msg_useFormats(1);
         else if (rest.size() == 1 && isDigit(rest[0])) msg_useFormats(rest[0] - '0');
-        else if (!std::freopen(rest.c_str(), "a", stderr)) msg(141, "error", rest);
+        else if (!std::freopen(rest.c_str(), "a", stderr)) msg_fatal(141, "error", rest);
         else {
           static char ebuf[1024];
           std::setvbuf(stderr, ebuf, _IOLBF, sizeof ebuf);
@@ -86,7 +86,7 @@ void parseLetters(Link &lk, const std::string &arg) {
         return;
       case 'F': lk.opt.noCode = true; break;
       case 'G':
-        if (lk.opt.selectorGiven || rest.empty()) msg(387);
+        if (lk.opt.selectorGiven || rest.empty()) msg_fatal(387);
         lk.opt.selectorGiven = true;
         lk.opt.selector = rest;
         return;
@@ -96,7 +96,7 @@ void parseLetters(Link &lk, const std::string &arg) {
         return;
       case 'I': lk.opt.undefinedWarns = true; break;
       case 'J':
-        if (!isDigit(*p)) msg(395);
+        if (!isDigit(*p)) msg_fatal(395);
         msg_setErrorLimit(static_cast<uint32_t>(std::strtoul(p, nullptr, 10)));
         return;
       case 'K': lk.opt.noStackSharing = true; break;
@@ -110,7 +110,7 @@ void parseLetters(Link &lk, const std::string &arg) {
         break;
       case 'M':
         if (lk.opt.mapWanted) {
-          if (!rest.empty()) msg(388);
+          if (!rest.empty()) msg_fatal(388);
           return;
         }
         lk.opt.mapWanted = true;
@@ -120,16 +120,16 @@ void parseLetters(Link &lk, const std::string &arg) {
         lk.opt.mapSortOrder = *p == 'c' ? 2 : *p == 's' ? 3 : 1;
         return;
       case 'O':
-        if (lk.opt.outNameGiven || rest.empty()) msg(389);
+        if (lk.opt.outNameGiven || rest.empty()) msg_fatal(389);
         lk.opt.outNameGiven = true;
         lk.opt.outName = rest;
         return;
       case 'P':
-        if (rest.empty()) msg(390);
+        if (rest.empty()) msg_fatal(390);
         lk.opt.placements.push_back(rest);
         return;
       case 'Q':
-        if (rest.empty()) msg(391);
+        if (rest.empty()) msg_fatal(391);
         lk.opt.machineName = rest;
         return;
       case 'R': lk.opt.relocatable = true; break;
@@ -141,7 +141,7 @@ void parseLetters(Link &lk, const std::string &arg) {
         lk.opt.noSymbols = true;
         break;
       case 'U':
-        if (rest.empty()) msg(392);
+        if (rest.empty()) msg_fatal(392);
         sym_undefine(lk, rest);
         return;
       case 'V':
@@ -163,7 +163,7 @@ void parseLetters(Link &lk, const std::string &arg) {
         lk.opt.avmapName = rest;
         return;
       case 'W': {
-        if (!isDigit(*p) && *p != '-') msg(393);
+        if (!isDigit(*p) && *p != '-') msg_fatal(393);
         long n = std::strtol(p, nullptr, 10);
         if (n >= 10) {
           lk.opt.mapWidth = n > 100000 ? 100000 : static_cast<int>(n);

@@ -59,7 +59,7 @@ void takeScale(Link &lk, Psect *p) {
 
 void DefCat(Link &lk, LinkSymbol *s) {
   Psect *p = s->ps;
-  if (p->ps_state != 0) msg(436, s->sy_name);
+  if (p->ps_state != 0) msg_fatal(436, s->sy_name);
   uint32_t units = ceilDiv(p->ps_size, p->ps_scale);
   if (!(s->sy_flags & PSECT_ABS)) {
     if (p->ps_size && !(s->sy_state & ST_ALLOCFAIL)) msg(526, s->sy_name, sym_fileName(lk, s));
@@ -301,7 +301,7 @@ void placePsect(Link &lk, OptionRun &run, LinkSymbol *s, const EntryRefs &r, uin
     placedByClass = true;
   }
   if (P->ps_reloc && !(s->sy_flags & PSECT_BIGSEG) && c.linkCur % (P->ps_reloc * P->ps_scale))
-    msg(455, s->sy_name, P->ps_reloc);
+    msg_fatal(455, s->sy_name, P->ps_reloc);
   if (c.linkMode == Explicit || c.linkMode == InClass) c.linkCur *= delta;
   if (run.downward && c.linkMode != InClass) c.linkCur = c.linkCur - run.prevBytes - delta * words;
   P->ps_link = c.linkCur;
@@ -309,7 +309,7 @@ void placePsect(Link &lk, OptionRun &run, LinkSymbol *s, const EntryRefs &r, uin
   else if (c.loadMode == AfterPsect && r.loadRef) loadAfterPsect(c, P, r.loadRef);
   else if (c.loadMode == AsLink) loadAsLink(c, P);
   if (P->ps_reloc && !(s->sy_flags & PSECT_BIGSEG) && c.loadCur % P->ps_reloc)
-    msg(456, s->sy_name, P->ps_reloc);
+    msg_fatal(456, s->sy_name, P->ps_reloc);
   if (c.loadMode == Explicit || c.loadMode == InClass) c.loadCur *= delta;
   if (run.downward && c.loadMode != InClass) c.loadCur = c.loadCur - run.prevBytes - delta * words;
   if (c.linkMode == Dot) P->ps_link = c.loadCur;
@@ -352,7 +352,7 @@ void placeClass(Link &lk, LinkSymbol *s, const EntryRefs &r) {
       c.linkCur = linkAt;
       if (c.loadMode == InClass && !r.loadClass) c.loadCur = ld;
     }
-    if (M->ps_reloc && c.linkCur % (M->ps_reloc * M->ps_scale)) msg(455, m->sy_name, M->ps_reloc);
+    if (M->ps_reloc && c.linkCur % (M->ps_reloc * M->ps_scale)) msg_fatal(455, m->sy_name, M->ps_reloc);
     uint32_t lc = c.linkCur;
     if (c.linkMode == Explicit || c.linkMode == InClass) lc *= cdelta;
     M->ps_link = lc;
@@ -365,7 +365,7 @@ void placeClass(Link &lk, LinkSymbol *s, const EntryRefs &r) {
     }
     if (!(m->sy_flags & PSECT_BIGSEG)) {
       c.loadCur = roundUp(c.loadCur, M->ps_reloc);
-      if (M->ps_reloc && c.loadCur % M->ps_reloc) msg(456, m->sy_name, M->ps_reloc);
+      if (M->ps_reloc && c.loadCur % M->ps_reloc) msg_fatal(456, m->sy_name, M->ps_reloc);
     }
     uint32_t ldc = c.loadCur;
     if (c.loadMode == Explicit || c.loadMode == InClass) ldc *= cdelta;

@@ -310,15 +310,15 @@ uint32_t select_segment(Link &lk, uint32_t n, Psect *p, uint32_t load, uint32_t 
     else if (c == 'N' || c == 'n') acc = n;
     else if (c == '+' || c == '-' || c == '*' || c == 'x' || c == 'X' || c == '/') {
       uint32_t v;
-      if (!get_number(s, v)) msg(435, lk.opt.selector);
+      if (!get_number(s, v)) msg_fatal(435, lk.opt.selector);
       if (c == '+') acc += v;
       else if (c == '-') acc -= v;
       else if (c == '/') {
-        if (v == 0) msg(435, lk.opt.selector);
+        if (v == 0) msg_fatal(435, lk.opt.selector);
         acc /= v;
       } else acc *= v;
     } else {
-      msg(435, lk.opt.selector);
+      msg_fatal(435, lk.opt.selector);
     }
   }
   return acc;

@@ -470,7 +470,7 @@ void rec_listreloc2(Link &lk, std::span<const uint8_t> body) {
     lk.pos.file = savedFile;
     lk.pos.record = savedRecord;
     lk.reloc->reportsOff = false;
-    msg(413, "list file");
+    msg_fatal(413, "list file");
   }
   lk.pos.file = savedFile;
   lk.pos.record = savedRecord;

@@ -327,33 +327,33 @@ uint32_t space_limit(Link &lk, uint8_t space) {
 // -A class=range{,range}   range: lo "-" hi ["-" overrun] ["/" load] [("x"|"*"|"X") count]
 void class_ranges(Link &lk, const std::string &arg) {
   size_t eq = arg.find('=');
-  if (eq == std::string::npos) msg(441, arg);
+  if (eq == std::string::npos) msg_fatal(441, arg);
   LinkSymbol *cls = sym_enter(lk, std::string_view(arg).substr(0, eq), SF_ISGROUP | SF_GLOBAL);
   Psect *c = cls->ps;
   const char *p = arg.c_str() + eq + 1;
   bool anyLoad = false;
   for (;;) {
-    if (*p == '\0' || *p == ',') msg(442);
+    if (*p == '\0' || *p == ',') msg_fatal(442);
     uint32_t lo, hi, overrun, load, count = 1;
-    if (!get_number(p, lo)) msg(443, arg);
-    if (*p != '-') msg(444);
+    if (!get_number(p, lo)) msg_fatal(443, arg);
+    if (*p != '-') msg_fatal(444);
     p++;
-    if (!get_number(p, hi)) msg(445, arg);
+    if (!get_number(p, hi)) msg_fatal(445, arg);
     overrun = hi;
     if (*p == '-') {
       p++;
-      if (!get_number(p, overrun)) msg(446, arg);
+      if (!get_number(p, overrun)) msg_fatal(446, arg);
     }
     load = lo;
     bool hasLoad = false;
     if (*p == '/') {
       p++;
-      if (!get_number(p, load)) msg(447, arg);
+      if (!get_number(p, load)) msg_fatal(447, arg);
       hasLoad = anyLoad = true;
     }
     if (*p == 'x' || *p == '*' || *p == 'X') {
       p++;
-      if (!get_number(p, count)) msg(448, arg);
+      if (!get_number(p, count)) msg_fatal(448, arg);
     }
     (void)hasLoad;
     if (c->ps_ranges.empty() && !(cls->sy_flags & SF_RANGES) &&
@@ -377,7 +377,7 @@ void class_ranges(Link &lk, const std::string &arg) {
       p++;
       continue;
     }
-    if (*p != '\0') msg(449, p);
+    if (*p != '\0') msg_fatal(449, p);
     break;
   }
 }
@@ -385,7 +385,7 @@ void class_ranges(Link &lk, const std::string &arg) {
 // -C psect=class
 void class_of_psect(Link &lk, const std::string &arg) {
   size_t eq = arg.find('=');
-  if (eq == std::string::npos) msg(437);
+  if (eq == std::string::npos) msg_fatal(437);
   std::string ps = arg.substr(0, eq), cl = arg.substr(eq + 1);
   auto it = lk.table->classOf.find(ps);
   if (it != lk.table->classOf.end()) {
@@ -398,10 +398,10 @@ void class_of_psect(Link &lk, const std::string &arg) {
 // -D class=delta
 void class_delta(Link &lk, const std::string &arg) {
   size_t eq = arg.find('=');
-  if (eq == std::string::npos) msg(439, arg);
+  if (eq == std::string::npos) msg_fatal(439, arg);
   const char *p = arg.c_str() + eq + 1;
   uint32_t v;
-  if (!get_number(p, v)) msg(440);
+  if (!get_number(p, v)) msg_fatal(440);
   LinkSymbol *cls = sym_enter(lk, std::string_view(arg).substr(0, eq), SF_ISGROUP | SF_GLOBAL);
   cls->ps->ps_delta = static_cast<uint8_t>(v);
   lk.opt.wordMode = true;
@@ -410,13 +410,13 @@ void class_delta(Link &lk, const std::string &arg) {
 // -S class=size[,align[,limit]]
 void class_size(Link &lk, const std::string &arg) {
   size_t eq = arg.find('=');
-  if (eq == std::string::npos) msg(437);
+  if (eq == std::string::npos) msg_fatal(437);
   LinkSymbol *cls = sym_enter(lk, std::string_view(arg).substr(0, eq), SF_ISGROUP | SF_GLOBAL);
   Psect *c = cls->ps;
   const char *p = arg.c_str() + eq + 1;
   if (*p != ',') {
     uint32_t size = 0;
-    if (!get_number(p, size) || size == 0) msg(438);
+    if (!get_number(p, size) || size == 0) msg_fatal(438);
     if (c->ps_maxsize == 0 || size < c->ps_maxsize) c->ps_maxsize = size;
   }
   if (*p == ',') {

@@ -175,7 +175,7 @@ int32_t osdep_argCount() { return gArgs.count; }
 void osdep_passArgs(int *argc, char ***argv, const char *progName) {
   if (*argc == 2 && (*argv)[1][0] == '@') {
     const char *file = (*argv)[1] + 1;
-    if (!freopen(file, "r", stdin)) msg(141, "command", file);
+    if (!freopen(file, "r", stdin)) msg_fatal(141, "command", file);
   } else if (*argc > 1) {
     return;
   }

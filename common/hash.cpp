@@ -42,7 +42,7 @@ uint32_t bucket_of(const HashTable *h, const void *key) {
 HashEntry **new_buckets(uint32_t size) {
   uint64_t bytes = (uint64_t)size * sizeof(HashEntry *);
   if (bytes > UINT32_MAX) {
-    msg(296);
+    msg_fatal(296);
     msg_exit(1);
   }
   return (HashEntry **)safe_calloc((uint32_t)bytes);

@@ -225,7 +225,7 @@ void HTML_startTable(unsigned columns) {
   if (W.curTable) W.tableStack.push_back(W.curTable);
   W.curTable = static_cast<HtmlTable *>(calloc(1, sizeof(HtmlTable)));
   if (W.curTable == nullptr) {
-    msg(296);
+    msg_fatal(296);
     return;
   }
   W.curTable->columns = columns;

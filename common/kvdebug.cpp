@@ -47,7 +47,7 @@ void warnExtra(const ArgList *args, const char *option, const std::string &used)
 
 FILE *openTrace(const std::string &path, const char *mode) {
   FILE *fp = fopen(path.c_str(), mode);
-  if (fp == nullptr) msg(141, "debug-out", path);
+  if (fp == nullptr) msg_fatal(141, "debug-out", path);
   return fp;
 }
 

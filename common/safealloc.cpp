@@ -11,7 +11,7 @@
 namespace {
 
 [[noreturn]] void out_of_memory() {
-  msg(296);
+  msg_fatal(296);
   // Message 296 is fatal; if an exit hook returned anyway, stop here.
   msg_exit(1);
 }

@@ -29,7 +29,7 @@ char *scratch_buf;
 size_t scratch_size;
 
 [[noreturn]] void out_of_memory() {
-  msg(296);
+  msg_fatal(296);
   msg_exit(1);
 }
 

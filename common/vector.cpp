@@ -35,7 +35,7 @@ void note_count(Vector *p) {
 void *alloc_slots(uint64_t n) {
   uint64_t bytes = n * sizeof(void *);
   if (bytes > UINT32_MAX) {
-    msg(296);
+    msg_fatal(296);
     msg_exit(1);
   }
   return safe_calloc((uint32_t)bytes);

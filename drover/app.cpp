@@ -54,7 +54,7 @@ bool configurable(const ListNode *n) {
 // --getoption: the configurable arguments of the pass, one per line.
 void captureOptions(const ArgList *list, const char *file, const char *program) {
   FILE *f = std::fopen(file, "w+");
-  if (!f) msg(899, file, program);
+  if (!f) msg_fatal(899, file, program);
   for (ListNode *n = list_head(list->args); n; n = list_next(n))
     if (configurable(n)) std::fprintf(f, "%s\n", static_cast<PassArg *>(list_data(n))->text);
   std::fclose(f);
@@ -64,7 +64,7 @@ void captureOptions(const ArgList *list, const char *file, const char *program) 
 // lines of the file, in order.
 void replaceOptions(ArgList *list, const char *file, const char *program) {
   FILE *f = std::fopen(file, "r");
-  if (!f) msg(899, file, program);
+  if (!f) msg_fatal(899, file, program);
   std::vector<const char *> lines;
   char *buf = nullptr;
   size_t cap = 0;
@@ -113,7 +113,7 @@ FILE *createCommandFile(const char *name) {
 
 const char *new_temp_name(const char *ext) {
   char *name = osdep_tmpSuffixed(cache_sprintf(".%s", ext));
-  if (!name) msg(141, "temporary", cache_sprintf("*.%s", ext));
+  if (!name) msg_fatal(141, "temporary", cache_sprintf("*.%s", ext));
   const char *result = cache_string(name);
   free(name);
   return result;
@@ -179,7 +179,7 @@ bool run_pass(ArgList *list) {
   // The command file.
   const char *cmdFile = command_file_name(program);
   FILE *f = createCommandFile(cmdFile);
-  if (!f) msg(141, cache_sprintf("%s command", program), cmdFile);
+  if (!f) msg_fatal(141, cache_sprintf("%s command", program), cmdFile);
   std::string echo;
   for (ListNode *n = list_head(list->args); n; n = list_next(n)) {
     const char *line = command_file_line(static_cast<PassArg *>(list_data(n))->text);
@@ -187,7 +187,7 @@ bool run_pass(ArgList *list) {
     echo += line;
     echo += ' ';
   }
-  if (std::fclose(f) != 0) msg(141, cache_sprintf("%s command", program), cmdFile);
+  if (std::fclose(f) != 0) msg_fatal(141, cache_sprintf("%s command", program), cmdFile);
   kvdebug_zipAdd(cmdFile, cache_toUpper(program));
 
   const char *path = reg_mkpath(REG_BIN, program);
@@ -223,7 +223,7 @@ bool run_pass(ArgList *list) {
 
   if (status != 0) {
     if (opts.exefailmsg) msg_print("%s-FAILED[ %s %s]", cache_toUpper(program), program, atFile);
-    if (status == -1) msg(900, path);
+    if (status == -1) msg_fatal(900, path);
     drv.failedPasses++;
     if (!drv.msgFormatFlag) msg(908, status);
   }

@@ -257,7 +257,7 @@ void run_build() {
         first = at(l, 0);
         break;
       }
-    if (!first) msg(836);
+    if (!first) msg_fatal(836);
     if (first) opts.outputBase = cache_replaceExtension(osdep_basename(first), opts.compileOnly ? ext("obj", "o") : "hex");
   }
   // Configuration data.
@@ -330,14 +330,14 @@ void run_build() {
     // The memory summary, from the map read back.
     drop_transient_classes();
     FILE *map = std::fopen(files.mapFile, "r");
-    if (!map) msg(141, "map", files.mapFile);
+    if (!map) msg_fatal(141, "map", files.mapFile);
     MemorySpace *spaces = driver_spaces();
     read_map_file(map, &spaces);
     std::fclose(map);
     print_summaries(spaces, (opts.summary & (SUM_FILE | SUM_XML | SUM_XMLFULL)) != 0);
     // The code generator's function information joins the map.
     map = std::fopen(files.mapFile, "a");
-    if (!map) msg(141, "map", files.mapFile);
+    if (!map) msg_fatal(141, "map", files.mapFile);
     append_function_info(map, funcdat_file());
   }
   // The object library.

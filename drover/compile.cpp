@@ -237,7 +237,7 @@ const char *runtime_library_path(const char *name) {
   const char *a = cache_concat(base, ".a");
   const char *path = drv.gccStyle ? (!fileExists(a) && fileExists(lpp) ? lpp : a)
                                   : (!fileExists(lpp) && fileExists(a) ? a : lpp);
-  if (!fileExists(path)) msg(141, "library", path);
+  if (!fileExists(path)) msg_fatal(141, "library", path);
   return path;
 }
 

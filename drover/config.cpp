@@ -48,7 +48,7 @@ const char *configFileName(const char *dir, const char *ext, const char *name) {
 
 const char *existingOrFatal(const char *path) {
   if (!path) return nullptr;
-  if (!fileExists(path)) msg(1364, path);
+  if (!fileExists(path)) msg_fatal(1364, path);
   return path;
 }
 

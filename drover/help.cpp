@@ -336,11 +336,11 @@ void list_devices(int optionId, const char *arg) {
     DumpFile d;
     OutputFile file;
     if (arg) {
-      if (!outfile_open(file, arg)) msg(141, "error", arg);
+      if (!outfile_open(file, arg)) msg_fatal(141, "error", arg);
       d.f = file.fp;
     }
     chipinfo_forEach(iniDirectory(), &d, dump_chip_name);
-    if (arg && !outfile_commit(file)) msg(141, "error", arg);
+    if (arg && !outfile_commit(file)) msg_fatal(141, "error", arg);
     std::fflush(stdout);
     cleanup(0);
   }

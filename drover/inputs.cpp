@@ -49,7 +49,7 @@ void classify_input(const char *file) {
   const char *path = cache_string(file);
   inputs.fileCount++;
   FileId word = fileid(path);
-  if (missing(word)) msg(141, "intput", path);
+  if (missing(word)) msg_fatal(141, "intput", path);
   if (fileid_is_asm_fid(word)) {
     vec_add(list(inputs.asmSources), path);
     vec_add(list(inputs.objects), intermediate_name(path, drv.gccStyle ? "o" : "obj"));

@@ -73,7 +73,7 @@ void startupModule(int stage, const char *startupBase, ArgList *) {
     osdep_registerTemp(object);
   }
   FILE *f = std::fopen(source, "w");
-  if (!f) msg(141, "runtime startup", source);
+  if (!f) msg_fatal(141, "runtime startup", source);
   StartupLayout layout{};
   layout.memoryExcluded = mc_memoryExcluded;
   layout.codeOffset = opts.codeoffsetGiven;
@@ -92,7 +92,7 @@ void startupModule(int stage, const char *startupBase, ArgList *) {
         }
   layout.driverArgs = gDriverArgs;
   write_startup_module(f, stage, layout);
-  if (std::fclose(f) != 0) msg(141, "runtime startup", source);
+  if (std::fclose(f) != 0) msg_fatal(141, "runtime startup", source);
   int kind = ASM_STARTUP | (keep ? 0 : ASM_TRANSIENT);
   const bool listed = opts.asmlist;
   if (!keep) opts.asmlist = 0;  // a listing only when the module is kept

@@ -187,7 +187,7 @@ void mc_setupDevice(const ChipInfo *ci) {
 
 void mc_addRam(uint32_t lo, uint32_t hi) {
   if (!chip()) return;
-  if (banks() ? hi - lo > bankSize() - 1 : hi != lo) msg(1053);
+  if (banks() ? hi - lo > bankSize() - 1 : hi != lo) msg_fatal(1053);
   if (baseline()) {
     add_class_range(makeData("RAM"), RANGE_CLASS, lo, hi, 32);
   } else if (vyk14()) {
@@ -198,7 +198,7 @@ void mc_addRam(uint32_t lo, uint32_t hi) {
   }
   add_class_range_whole(makeData("ABS1"), RANGE_CLASS, lo, hi);
   int b = bankFor(hi);
-  if (b < 0) msg(1054);
+  if (b < 0) msg_fatal(1054);
   add_class_range_whole(makeData(cache_sprintf("BANK%d", b)), RANGE_CLASS, lo, hi);
 }
 

@@ -599,7 +599,7 @@ void write_memory_xml(uint64_t flags, MemorySpace *spaces) {
 
 void memmap_summary(const char *path) {
   FILE *f = std::fopen(path, "r");
-  if (!f) msg(141, "map", path);
+  if (!f) msg_fatal(141, "map", path);
   // The driver's model: the device's classes when a device is selected, so
   // the map's psects land in them; otherwise everything goes to "OTHER".
   MemorySpace *spaces = driver_spaces();

@@ -51,7 +51,7 @@ void addTo(Vector *&list, const char *text) {
 }
 
 const char *absoluteDir(const char *dir) {
-  if (!osdep_isDirectory(dir)) msg(1180, dir);
+  if (!osdep_isDirectory(dir)) msg_fatal(1180, dir);
   return cache_absolutePath(dir);
 }
 
@@ -160,7 +160,7 @@ int h_strict(OptionRecord *, const char *) {
 }
 
 int h_N(OptionRecord *, const char *arg) {
-  if (!arg) msg(2041, "-N");
+  if (!arg) msg_fatal(2041, "-N");
   if (*arg == '=') ++arg;
   long n = std::strtol(arg, nullptr, 10);
   if (n < 31 || n > 255) {
@@ -183,7 +183,7 @@ int h_dfp(OptionRecord *, const char *arg) {
   opts.dfp = cache_string(norm);
   free(norm);
   const char *dat = cache_pathJoin(opts.dfp, "vyk");
-  if (!reg_set_path(REG_DAT, dat)) msg(1180, arg);
+  if (!reg_set_path(REG_DAT, dat)) msg_fatal(1180, arg);
   return 0;
 }
 
@@ -202,7 +202,7 @@ int h_memory(OptionRecord *rec, const char *spec) {
   const char *p = spec;
   if (strncasecmp(p, "default", 7) == 0) {
     if (p[7] == '\0') return 0;
-    if (p[7] != ',') msg(906, name);
+    if (p[7] != ',') msg_fatal(906, name);
     p += 8;
   } else {
     if (*p != '+' && *p != '-') space_clearRanges(space);
@@ -213,12 +213,12 @@ int h_memory(OptionRecord *rec, const char *spec) {
     bool add = *p == '+';
     const char *tag = add ? p + 1 : p;
     int other = space_byTag(tag);
-    if (other < 0) msg(907, tag, name);
-    if (other == space) msg(906, name);
+    if (other < 0) msg_fatal(907, tag, name);
+    if (other == space) msg_fatal(906, name);
     space_takeRanges(space, other, add ? 1 : 0);
     return 0;
   }
-  if (!parse_range_edits(p, rec, userRangeAdd, userRangeRemove)) msg(906, name);
+  if (!parse_range_edits(p, rec, userRangeAdd, userRangeRemove)) msg_fatal(906, name);
   return 0;
 }
 
@@ -409,7 +409,7 @@ int h_E(OptionRecord *, const char *arg) {
     if (opts.errFile) std::fseek(opts.errFile, 0, SEEK_END);
   }
   if (!opts.errFile) opts.errFile = std::fopen(file, "w");
-  if (!opts.errFile) msg(141, "error", file);
+  if (!opts.errFile) msg_fatal(141, "error", file);
   return 0;
 }
 
@@ -437,7 +437,7 @@ int h_format(OptionRecord *rec, const char *arg) {
 }
 
 int h_msgdisable(OptionRecord *rec, const char *arg) {
-  if (!arg) msg(924, display(rec));
+  if (!arg) msg_fatal(924, display(rec));
   opts.msgDisable = opts.msgDisable ? cache_sprintf("%s,%s", opts.msgDisable, arg) : cache_string(arg);
   msg_disable_list(arg);
   return 0;
@@ -520,13 +520,13 @@ int h_memmap(OptionRecord *, const char *arg) {
 // --getoption=app,file and --setoption=app,file.
 int h_capture(OptionRecord *rec, const char *arg) {
   const char *comma = std::strchr(arg, ',');
-  if (!comma) msg(904, display(rec));
+  if (!comma) msg_fatal(904, display(rec));
   std::string app(arg, static_cast<size_t>(comma - arg));
   int limit = rec->id == OID_GETOPTION ? PASS_COUNT : PASS_SHELVER + 1;
   int pass = -1;
   for (int i = 0; i < limit && pass < 0; ++i)
     if (std::strstr(pass_programs[i], app.c_str())) pass = i;
-  if (pass < 0) msg(905, display(rec));
+  if (pass < 0) msg_fatal(905, display(rec));
   pass_optionFile[pass] = cache_string(comma + 1);
   if (rec->id == OID_GETOPTION) {
     opts.quiet = 1;
@@ -546,7 +546,7 @@ int a_init(OptionRecord *, const char *) {
                         &opts.parserOptions, &opts.libOptions, &opts.linkerOptions, &opts.libraries,
                         &opts.lkrMacros, &opts.inputs})
     if (!*list) *list = vec_new();
-  if (!kvinstdir(KVINSTDIR_INSTALL)) msg(1228);
+  if (!kvinstdir(KVINSTDIR_INSTALL)) msg_fatal(1228);
   if (opts.std == STD_C90) opts.runtime &= ~RT_C90LIB;
   create_eeprom_space();
   return 0;
@@ -564,7 +564,7 @@ int a_device(OptionRecord *, const char *) {
       print_compiler_info();
       cleanup(0);
     }
-    msg(902, "KV8");
+    msg_fatal(902, "KV8");
   }
   const char *list = opts.chip->c_errata ? opts.chip->c_errata : chipinfo_getValue(opts.chip, "ERRATA");
   if (!list || !*list) return 0;
@@ -1095,7 +1095,7 @@ void select_device(const char *name) {
 
 void set_output_dir(const char *dir) {
   const char *abs = absoluteDir(dir);
-  if (opts.outputDir && std::strcmp(opts.outputDir, abs) != 0) msg(1255);
+  if (opts.outputDir && std::strcmp(opts.outputDir, abs) != 0) msg_fatal(1255);
   opts.outputDir = abs;
 }
 

@@ -39,7 +39,7 @@ bool programRange(uint32_t &lo, uint32_t &hi) {
 
 void fillWithRange(ArgList *args, const std::string &value) {
   uint32_t lo = 0, hi = 0;
-  if (!programRange(lo, hi)) msg(941, "--FILL", "--FILL", "=[wN:]fill_expr[@adress[:end_address]]");
+  if (!programRange(lo, hi)) msg_fatal(941, "--FILL", "--FILL", "=[wN:]fill_expr[@adress[:end_address]]");
   arglist_addf(args, "-fill=%s@0x%lX:0x%lX", value.c_str(), static_cast<unsigned long>(lo),
                static_cast<unsigned long>(hi));
 }

@@ -81,7 +81,7 @@ void printStageTimes() {
 // Float and double sizes.
 void checkFloatSizes() {
   bool c99 = opts.std == STD_C99;
-  if (c99 && !(opts.runtime & RT_C90LIB) && (opts.flt == FP_24 || opts.dbl == FP_24)) msg(2047);
+  if (c99 && !(opts.runtime & RT_C90LIB) && (opts.flt == FP_24 || opts.dbl == FP_24)) msg_fatal(2047);
   if (opts.flt == FP_DOUBLE) opts.flt = opts.dbl;
   if (opts.flt == FP_32 && opts.dbl == FP_24) {
     msg(1371, 32);
@@ -128,7 +128,7 @@ void includeSlots() {
   }
   // A device-family pack brings its own headers, searched first.
   if (opts.dfp) {
-    if (!reg_set_path(REG_INCLUDE, cache_pathJoin(opts.dfp, "vyk"))) msg(1180, opts.dfp);
+    if (!reg_set_path(REG_INCLUDE, cache_pathJoin(opts.dfp, "vyk"))) msg_fatal(1180, opts.dfp);
     if (const char *include = reg_instdir(REG_INCLUDE)) {
       drv.includeSlots[1] = cache_concat(prefix, include);
       drv.includeSlots[0] = cache_concat(prefix, cache_pathJoin(include, "proc"));
@@ -335,13 +335,13 @@ int drover_main(int argc, char **argv) {
 
   // Output and intermediate directories.
   if (!opts.outputDir) {
-    if (!osdep_isDirectory(".")) msg(1180, ".");
+    if (!osdep_isDirectory(".")) msg_fatal(1180, ".");
     opts.outputDir = cache_absolutePath(".");
   }
   if (!opts.objDir) opts.objDir = opts.outputDir;
 
   // -getoption and -setoption exclude each other; the warning level for the passes.
-  if (opts.getoption && opts.setoption) msg(895);
+  if (opts.getoption && opts.setoption) msg_fatal(895);
   if (opts.warn != 0) drv.warnOption = cache_sprintf("-W%ld", option_warnLevel());
 
   // Classification of the file arguments.
@@ -358,8 +358,8 @@ int drover_main(int argc, char **argv) {
 
   // Memory to build into.
   if (!action && !opts.asmOnly && !opts.compileOnly && !(opts.dep & DEP_STOP)) {
-    if (!space_ranges(SPACE_DATA)) msg(896);
-    if (!space_ranges(SPACE_CODE)) msg(897);
+    if (!space_ranges(SPACE_DATA)) msg_fatal(896);
+    if (!space_ranges(SPACE_CODE)) msg_fatal(897);
   }
 
   // Errata work-arounds in force.
@@ -374,7 +374,7 @@ int drover_main(int argc, char **argv) {
       print_compiler_info();
       cleanup(0);
     }
-    msg(939);
+    msg_fatal(939);
   }
 
   // One -O name cannot name the outputs of several sources.

@@ -79,7 +79,7 @@ const char *add_temp_file(const char *name) {
 
 const char *new_temp_file() {
   char *name = osdep_tmpFile();  // registered by the operating-system layer
-  if (!name) msg(141, "temporary", "kv*");
+  if (!name) msg_fatal(141, "temporary", "kv*");
   return cache_adopt(name);
 }
 

@@ -43,14 +43,14 @@ void openOutput(const std::string &name) {
   outfile_abandon(g_outFile);
   g_out = nullptr;
   g_outName = name;
-  if (!outfile_open(g_outFile, name)) msg(378, "output", name);
+  if (!outfile_open(g_outFile, name)) msg_fatal(378, "output", name);
   g_out = g_outFile.fp;
 }
 
 void finishOutput() {
   if (!g_out) return;
   g_out = nullptr;
-  if (!outfile_commit(g_outFile)) msg(378, "output", g_outName);
+  if (!outfile_commit(g_outFile)) msg_fatal(378, "output", g_outName);
   kvdebug_zipAddFile(g_outName.c_str());
 }
 
@@ -59,7 +59,7 @@ void dumpFile(DumpState &st, const std::string &name) {
   FILE *in = stdin;
   if (!name.empty()) {
     in = std::fopen(name.c_str(), "rb");
-    if (!in) msg(141, "input", name);
+    if (!in) msg_fatal(141, "input", name);
   }
   ObjStreamReader reader(in, OBJ_BUFFER_SIZE);
   ObjRecord rec;
@@ -67,10 +67,10 @@ void dumpFile(DumpState &st, const std::string &name) {
     ObjRead r = reader.next(rec);
     if (r == ObjRead::Eof || r == ObjRead::ShortHeader) break;
     st.recordNumber++;
-    if (r == ObjRead::BadType) msg(380, static_cast<int>(rec.type));
-    if (r == ObjRead::TooLong) msg(381, obj_recordName(rec.type), static_cast<int>(rec.length));
+    if (r == ObjRead::BadType) msg_fatal(380, static_cast<int>(rec.type));
+    if (r == ObjRead::TooLong) msg_fatal(381, obj_recordName(rec.type), static_cast<int>(rec.length));
     if (r == ObjRead::ShortBody)
-      msg(382, static_cast<int>(rec.type), static_cast<int>(rec.length));
+      msg_fatal(382, static_cast<int>(rec.type), static_cast<int>(rec.length));
     dump_record(st, rec);
     if (rec.type == REC_END) break;
   }

@@ -208,7 +208,7 @@ size_t Printer::exprNode(long idx) {
 void Printer::text() {
   uint32_t offset = c_.u32();
   std::string_view name = c_.str();
-  if (name.size() + 5 > rec_.length) msg(383, static_cast<int>(rec_.length));
+  if (name.size() + 5 > rec_.length) msg_fatal(383, static_cast<int>(rec_.length));
   std::span<const uint8_t> data = c_.rest();
   put("\t\t");
   putName(name);

@@ -26,7 +26,7 @@ void read_hex(InputFile &in, int index, const uint8_t *text, size_t length) {
     }
     in.records++;
     if (status == HexStatus::Bad) {
-      msg(942, in.records, in.name);
+      msg_fatal(942, in.records, in.name);
       return;
     }
     const int count = rec.count, type = rec.type;
@@ -36,7 +36,7 @@ void read_hex(InputFile &in, int index, const uint8_t *text, size_t length) {
     bool shapeOk = type == 0 || type == 1 || (type == 3 && count == 4) ||
                    (type == 4 && count == 2) || (type == 5 && count == 4);
     if (!shapeOk) {
-      msg(960, type, in.records, in.name);
+      msg_fatal(960, type, in.records, in.name);
       return;
     }
     // A record whose checksum fails is corrupt: its data is not stored, and

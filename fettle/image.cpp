@@ -86,7 +86,7 @@ void Image::store(uint8_t data, uint32_t addr, uint8_t kind) {
     b.attr[i] = kind;
     b.data[i] = data;
   } else if (k != K_FILL && !(oldAttr & FORCED) && oldData != data) {
-    msg(944, addr, kind_name(oldAttr), kind_name(kind));
+    msg_fatal(944, addr, kind_name(oldAttr), kind_name(kind));
   }
 }
 

@@ -54,7 +54,7 @@ int main(int argc, char **argv) {
 
   static PendingFile logFile;
   if (!run.logFile.empty()) {
-    if (!pending_open(logFile, run.logFile)) msg(378, "logfile", run.logFile);
+    if (!pending_open(logFile, run.logFile)) msg_fatal(378, "logfile", run.logFile);
     run.log = "### Fettle logfile and output summary ###\n";
   }
   run_operations();

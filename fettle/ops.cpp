@@ -302,7 +302,7 @@ struct Summer {
 // result stops it.
 bool scan_checksum(ChecksumSpec &ck) {
   uint32_t base;
-  if (!g->image.nextBlock(ck.start & ~(BLOCK - 1), base)) msg(2071, ck.start);
+  if (!g->image.nextBlock(ck.start & ~(BLOCK - 1), base)) msg_fatal(2071, ck.start);
   Summer sum(ck);
   bool voids = false;
   uint8_t data[BLOCK], attr[BLOCK];
@@ -343,7 +343,7 @@ void run_checksums() {
     if (!finished) break;
   }
   for (ChecksumSpec &ck : g->checksums)
-    if (ck.status != 3) msg(945, ck.start, ck.end);
+    if (ck.status != 3) msg_fatal(945, ck.start, ck.end);
 }
 
 }  // namespace

@@ -62,7 +62,7 @@ bool parse_number(const char *&p, int radix, uint32_t &out) {
     s++;
   }
   if (base == 8 && (*s == '8' || *s == '9')) return false;
-  if (over) msg(2032, 32u);
+  if (over) msg_fatal(2032, 32u);
   p = s;
   out = (uint32_t)v;
   return true;
@@ -92,7 +92,7 @@ bool parse_signed(const char *&p, int base, int64_t &out) {
     if (v <= 0xFFFFFFFFull) v = v * (uint64_t)base + (uint64_t)d;
     s++;
   }
-  if (v > 0xFFFFFFFFull) msg(2032, 32u);
+  if (v > 0xFFFFFFFFull) msg_fatal(2032, 32u);
   p = s;
   out = neg ? -(int64_t)v : (int64_t)v;
   return true;
@@ -134,7 +134,7 @@ uint32_t unit_end(uint32_t e) {
 
 // file.hex, or [r[start]-[end]][sOffset],file.hex
 void add_input(const char *arg, uint8_t forced) {
-  if (g->inputs.size() >= (size_t)MAX_INPUTS) msg(958, MAX_INPUTS);
+  if (g->inputs.size() >= (size_t)MAX_INPUTS) msg_fatal(958, MAX_INPUTS);
   InputFile in;
   in.arg = arg;
   in.forced = forced;
@@ -168,7 +168,7 @@ void add_input(const char *arg, uint8_t forced) {
     in.name = arg;
   }
   in.fp = fopen(in.name.c_str(), "rb");
-  if (!in.fp) msg(141, "input", in.name);
+  if (!in.fp) msg_fatal(141, "input", in.name);
   g->inputs.push_back(std::move(in));
 }
 
@@ -176,7 +176,7 @@ void add_input(const char *arg, uint8_t forced) {
 
 // =start-end@dest[+offset][wWidth][tCode[.n]][gAlgorithm][pPoly][rWidth][sWidth[.Bytes]]
 void parse_ck(const char *p, uint8_t forced) {
-  if (g->checksums.size() >= 3) msg(1198, "-CK", 3);
+  if (g->checksums.size() >= 3) msg_fatal(1198, "-CK", 3);
   ChecksumSpec ck{};
   ck.forced = forced;
   ck.algorithm = 1;
@@ -279,7 +279,7 @@ void parse_ck(const char *p, uint8_t forced) {
     if (ck.poly == 0) msg(2060);
     [[fallthrough]];
   case -4: case -3: case -2: case -1: case 1: case 2: case 3: case 4:
-    if (!widthGiven || absw < 1 || absw > 4) msg(948);
+    if (!widthGiven || absw < 1 || absw > 4) msg_fatal(948);
     ck.width = (uint32_t)absw;
     break;
   case 10:
@@ -292,7 +292,7 @@ void parse_ck(const char *p, uint8_t forced) {
     break;
   }
   ck.bigEndian = widthGiven && width > 0;
-  if (start > end) msg(949);
+  if (start > end) msg_fatal(949);
   ck.start = unit_start(start);
   ck.end = unit_end(end);
   if (ck.revWidth) {
@@ -311,7 +311,7 @@ void parse_ck(const char *p, uint8_t forced) {
 
 // =[wN:]value[,value...][+=inc|-=inc]@start[:end][,data]
 void parse_fill(const char *p) {
-  if (g->fills.size() >= 64) msg(1198, "-FILL", 64);
+  if (g->fills.size() >= 64) msg_fatal(1198, "-FILL", 64);
   auto fs = std::make_unique<FillSpec>();
   FillGen &gen = fs->gen;
   uint32_t width = 2;
@@ -323,7 +323,7 @@ void parse_fill(const char *p) {
   uint32_t values = 0;
   for (;;) {
     uint32_t v = need_number(p, 10, U_FILL);
-    if (gen.len + width > 32) msg(1204, "-FILL", 32);
+    if (gen.len + width > 32) msg_fatal(1204, "-FILL", 32);
     for (uint32_t i = 0; i < width; i++) gen.pattern[gen.len++] = i < 4 ? (uint8_t)(v >> (8 * i)) : 0;
     values++;
     if (*p != ',') break;
@@ -349,7 +349,7 @@ void parse_fill(const char *p) {
     p += 5;
   }
   if (*p) bad_assignment(U_FILL);
-  if (start > end) msg(951);
+  if (start > end) msg_fatal(951);
   fs->start = unit_start(start);
   fs->end = unit_end(end);
   if (((uint64_t)fs->end - fs->start + 1) % gen.len) msg(2031);
@@ -360,12 +360,12 @@ void parse_fill(const char *p) {
 
 // =hexcode@start-end
 void parse_mask(const char *p) {
-  if (g->masks.size() >= 64) msg(1198, "-MASK", 64);
+  if (g->masks.size() >= 64) msg_fatal(1198, "-MASK", 64);
   expect(p, '=', U_MASK);
   MaskSpec m{};
   size_t digits = hex_run(p);
   if (digits % 2) msg(1203, "-MASK");
-  if (digits / 2 < 1 || digits / 2 > 32) msg(1204, "-MASK", 32);
+  if (digits / 2 < 1 || digits / 2 > 32) msg_fatal(1204, "-MASK", 32);
   m.n = (uint32_t)(digits / 2);
   for (uint32_t i = 0; i < m.n; i++) m.m[i] = (uint8_t)(hexval(p[2 * i]) << 4 | hexval(p[2 * i + 1]));
   p += digits;
@@ -374,7 +374,7 @@ void parse_mask(const char *p) {
   expect(p, '-', U_MASK);
   uint32_t end = need_number(p, 16, U_MASK);
   if (*p) bad_assignment(U_MASK);
-  if (start > end) msg(951);
+  if (start > end) msg_fatal(951);
   m.start = unit_start(start);
   m.end = unit_end(end);
   g->masks.push_back(m);
@@ -388,13 +388,13 @@ uint64_t width_mask(uint32_t width) {
 
 // =code[Mmask]@start-end[/align][w][tTitle][,REPLACE=code[Mmask]|,DELETE]
 void parse_find(const char *p) {
-  if (g->finds.size() >= 3) msg(1198, "-FIND", 3);
+  if (g->finds.size() >= 3) msg_fatal(1198, "-FIND", 3);
   expect(p, '=', U_FIND);
   FindSpec f{};
   size_t digits = hex_run(p);
   if (digits % 2) msg(1203, "-FIND");
   f.width = (uint32_t)(digits / 2);
-  if (f.width == 0 || f.width > 8) msg(1204, "-FIND", 8);
+  if (f.width == 0 || f.width > 8) msg_fatal(1204, "-FIND", 8);
   f.code = need_number(p, 16, U_FIND);
   f.mask = width_mask(f.width);
   f.align = 1;
@@ -404,7 +404,7 @@ void parse_find(const char *p) {
   while (*p && *p != ',') {
     char c = *p++;
     if (c == 'M' || c == 'm') {
-      if (hex_run(p) != 2 * f.width) msg(1201);
+      if (hex_run(p) != 2 * f.width) msg_fatal(1201);
       f.mask = need_number(p, 16, U_FIND);
     } else if (c == '@') {
       start = need_number(p, 16, U_FIND);
@@ -413,7 +413,7 @@ void parse_find(const char *p) {
       rangeSeen = true;
     } else if (c == '/') {
       uint32_t align = need_number(p, 16, U_FIND);
-      if (align == 0) msg(1245, "-FIND /align");
+      if (align == 0) msg_fatal(1245, "-FIND /align");
       f.align = (uint32_t)((uint64_t)align * g->unit);
     } else if (c == 'w' || c == 'W') {
       f.warn = true;
@@ -430,7 +430,7 @@ void parse_find(const char *p) {
     }
   }
   if (!rangeSeen) bad_assignment(U_FIND);
-  if (start > end) msg(951);
+  if (start > end) msg_fatal(951);
   f.start = unit_start(start);
   f.end = unit_end(end);
   if (f.start % f.align) {
@@ -441,12 +441,12 @@ void parse_find(const char *p) {
     p++;
     if (ci_prefix(p, "REPLACE=")) {
       p += 8;
-      if (hex_run(p) != 2 * f.width) msg(1201);
+      if (hex_run(p) != 2 * f.width) msg_fatal(1201);
       f.rcode = need_number(p, 16, U_REPLACE);
       f.rmask = width_mask(f.width);
       if (*p == 'M' || *p == 'm') {
         p++;
-        if (hex_run(p) != 2 * f.width) msg(1201);
+        if (hex_run(p) != 2 * f.width) msg_fatal(1201);
         f.rmask = need_number(p, 16, U_REPLACE);
       }
       if (*p) bad_assignment(U_REPLACE);
@@ -466,7 +466,7 @@ void parse_find(const char *p) {
 
 // =value[+/-incr]@address[+/-interval][rReps]
 void parse_serial(const char *p, uint8_t forced) {
-  if (g->serials.size() >= 4) msg(1198, "-SERIAL", 4);
+  if (g->serials.size() >= 4) msg_fatal(1198, "-SERIAL", 4);
   if (strchr(p, ',')) bad_assignment(U_SERIAL);
   expect(p, '=', U_SERIAL);
   SerialSpec s{};
@@ -474,7 +474,7 @@ void parse_serial(const char *p, uint8_t forced) {
   s.reps = 1;
   size_t digits = hex_run(p);
   s.bytes = (uint32_t)((digits + 1) / 2);
-  if (s.bytes > 4) msg(956, 4);
+  if (s.bytes > 4) msg_fatal(956, 4);
   s.value = need_number(p, 16, U_SERIAL);
   int64_t v;
   if (*p == '+' || *p == '-') {
@@ -501,7 +501,7 @@ void parse_serial(const char *p, uint8_t forced) {
 // -STRING@address[tCode]=text, -STRPACK@address=text
 void parse_string(const char *p, bool packed, uint8_t forced) {
   UsageRow row = packed ? U_STRPACK : U_STRING;
-  if (g->strings.size() >= 4) msg(1198, "-STRING/-STRPACK", 4);
+  if (g->strings.size() >= 4) msg_fatal(1198, "-STRING/-STRPACK", 4);
   StringSpec s{};
   s.packed = packed;
   s.forced = forced;
@@ -577,7 +577,7 @@ void help_row(int row) {
         if (strcasecmp(value, kUsage[i].name) == 0 || strcasecmp(value, kUsage[i].name + 1) == 0)
           found = i;
     }
-    if (found < 0) msg(953, value);
+    if (found < 0) msg_fatal(953, value);
     help_row(found);
   } else {
     fflush(stdout);
@@ -606,7 +606,10 @@ void apply_option(const char *text, const char *arg, uint8_t forced) {
   if (text[1] == '-') {
     if (ci_prefix(text, "--edf=") || ci_prefix(text, "--kvdebug=")) return;
     if (ci_prefix(text, "--disl=")) return msg_disable_list(text + 7);
-    if (ci_prefix(text, "--msgdisable=")) return msg_disable_list(text + 13);
+    if (ci_prefix(text, "--msgdisable=")) {
+      msg_passOption(text);
+      return;
+    }
     if (ci_prefix(text, "--emax=")) {
       const char *p = text + 7;
       uint32_t n;
@@ -687,8 +690,7 @@ void apply_option(const char *text, const char *arg, uint8_t forced) {
 void scan_args(int argc, char **argv) {
   for (int i = 1; i < argc; i++) {
     const char *a = argv[i][0] == '+' ? argv[i] + 1 : argv[i];
-    if (ci_prefix(a, "--edf=") && !msg_loadFile(a + 6))
-      msg_print("Could not open error description file %s", a + 6);
+    if (ci_prefix(a, "--edf=")) msg_passOption(a);
   }
   for (int i = 1; i < argc; i++) {
     const char *a = argv[i][0] == '+' ? argv[i] + 1 : argv[i];
@@ -697,11 +699,11 @@ void scan_args(int argc, char **argv) {
       continue;
     }
     if (!ci_prefix(a, "-addressing=")) continue;
-    if (g->addressingSeen) msg(1198, "-ADDRESSING", 1);
+    if (g->addressingSeen) msg_fatal(1198, "-ADDRESSING", 1);
     const char *p = a + 12;
     uint32_t u;
     if (!parse_number(p, 16, u) || *p) bad_assignment(U_ADDRESSING);
-    if (u < 1 || u > 4) msg(928, "-ADDRESSING");
+    if (u < 1 || u > 4) msg_fatal(928, "-ADDRESSING");
     g->unit = u;
     g->addressingSeen = true;
   }

@@ -204,9 +204,9 @@ void write_outputs(PendingFile *log) {
   if (!g->outputGiven) {
     hex_records(stdout);
   } else if (!g->output.empty()) {
-    if (!pending_open(hexFile, g->output)) msg(378, "temporary output", g->output);
+    if (!pending_open(hexFile, g->output)) msg_fatal(378, "temporary output", g->output);
     hex_records(hexFile.fp);
-    if (!pending_commit(hexFile)) msg(378, "output", g->output);
+    if (!pending_commit(hexFile)) msg_fatal(378, "output", g->output);
     kvdebug_zipAddFile(g->output.c_str());
   }
   if (g->sizeFlag) {
@@ -217,7 +217,7 @@ void write_outputs(PendingFile *log) {
   fflush(stdout);
   if (log) {
     log_memory_report(log->fp);
-    if (!pending_commit(*log)) msg(378, "logfile", g->logFile);
+    if (!pending_commit(*log)) msg_fatal(378, "logfile", g->logFile);
     kvdebug_zipAddFile(g->logFile.c_str());
   }
 }

@@ -94,7 +94,7 @@ const UsageEntry kUsage[U_COUNT] = {
 };
 
 void bad_assignment(UsageRow row) {
-  msg(941, kUsage[row].name, kUsage[row].name, kUsage[row].syntax);
+  msg_fatal(941, kUsage[row].name, kUsage[row].name, kUsage[row].syntax);
   msg_exit(1);  // 941 is fatal; this is only reached if the catalogue says otherwise
 }
 

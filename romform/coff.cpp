@@ -71,7 +71,7 @@ int64_t coff_prepare() {
   if (g.coffT && sp[SP_Bdata] == 0) sp[SP_Bdata] = sp[SP_Htext];
   uint32_t t = kHeaderSize;
   if (sp[SP_Btext]) {
-    if (sp[SP_Btext] < kHeaderSize) msg(415);
+    if (sp[SP_Btext] < kHeaderSize) msg_fatal(415);
     t = sp[SP_Btext];
   }
   uint32_t text = round4(sp[SP_Htext] - sp[SP_Ltext]);

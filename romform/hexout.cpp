@@ -39,7 +39,7 @@ void intelExtended(uint8_t type, uint16_t value) {
 
 void intelData(uint32_t address, const uint8_t *data, size_t n) {
   if (!g.intelLinear && address + n > 0x100000)
-    msg(426, "Intel HEX (extended segment address)", static_cast<unsigned long long>(address + n),
+    msg_fatal(426, "Intel HEX (extended segment address)", static_cast<unsigned long long>(address + n),
         0x100000ull);
   uint32_t upper = address & 0xFFFF0000u;
   if (upper != g_lastUpper) {
@@ -102,7 +102,7 @@ void motorolaEnd() {
 
 // ---- TEKHEX -------------------------------------------------------------------
 void tekCheckAddress(uint64_t end) {
-  if (end > 0x10000) msg(426, "TEKHEX", static_cast<unsigned long long>(end), 0x10000ull);
+  if (end > 0x10000) msg_fatal(426, "TEKHEX", static_cast<unsigned long long>(end), 0x10000ull);
 }
 
 unsigned digitSum(uint32_t v, int digits) {
@@ -149,13 +149,13 @@ int tekCharValue(char c) {
 }
 
 void tekhex_ext_record(char type, const std::string &body) {
-  if (type < '0' || type > '9') msg(416, static_cast<int>(static_cast<unsigned char>(type)));
+  if (type < '0' || type > '9') msg_fatal(416, static_cast<int>(static_cast<unsigned char>(type)));
   std::string len;
   hex_appendDigits(len, static_cast<uint32_t>(5 + body.size()), 2);
   unsigned sum = static_cast<unsigned>(tekCharValue(len[0]) + tekCharValue(len[1]) + (type - '0'));
   for (char c : body) {
     int v = tekCharValue(c);
-    if (v < 0) msg(416, static_cast<int>(static_cast<unsigned char>(c)));
+    if (v < 0) msg_fatal(416, static_cast<int>(static_cast<unsigned char>(c)));
     sum += static_cast<unsigned>(v);
   }
   g_line = "%";

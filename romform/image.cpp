@@ -57,7 +57,7 @@ ImagePage *image_find(uint32_t number) {
 ImagePage *image_page(uint32_t number) {
   Store &s = store();
   if (ImagePage *p = image_find(number)) return s.current = p;
-  if (s.pages.size() >= MAX_PAGES) msg(418);
+  if (s.pages.size() >= MAX_PAGES) msg_fatal(418);
   auto page = std::make_unique<ImagePage>();
   page->number = number;
   page->high = page->base();
@@ -73,7 +73,7 @@ ImagePage *image_page(uint32_t number) {
 void image_store(const uint8_t *bytes, uint32_t address, size_t count) {
   uint64_t a = address;
   // The image ends at 4 GB: data running past it have no address.
-  if (a + count > 0x100000000ull) msg(418);
+  if (a + count > 0x100000000ull) msg_fatal(418);
   while (count) {
     uint32_t number = static_cast<uint32_t>(a / PAGE_SIZE);
     uint32_t off = static_cast<uint32_t>(a % PAGE_SIZE);
@@ -139,7 +139,7 @@ void image_checksums() {
       case 3: width = 32; order = g.order.order32; break;
       case 1: width = 16; order = g.order.order16; sum &= 0xFFFF; break;
       case 0: width = 8; order = one; sum &= 0xFF; break;
-      default: msg(430); return;
+      default: msg_fatal(430); return;
     }
     msg(940, static_cast<int>(width), static_cast<unsigned long>(sum),
         static_cast<unsigned long>(c.destFirst));

@@ -40,18 +40,18 @@ void cleanup(int status) {
 
 // Creates the temporary file beside `name` that becomes it at the end.
 void openPending(OutputFile &f, const std::string &name, const char *kind) {
-  if (!outfile_open(f, name, OUTFILE_NO_STREAM)) msg(141, kind, name);
+  if (!outfile_open(f, name, OUTFILE_NO_STREAM)) msg_fatal(141, kind, name);
 }
 
 // Writes the bytes into the temporary file and closes it.
 void fillPending(OutputFile &f, const OutBuf &b) {
-  if (!osdep_writeAll(f.fd, b.data.data(), b.data.size())) msg(413, f.target);
+  if (!osdep_writeAll(f.fd, b.data.data(), b.data.size())) msg_fatal(413, f.target);
   if (!outfile_close(f)) msg(739);
 }
 
 void commitPending(OutputFile &f) {
   if (f.temp.empty()) return;
-  if (!outfile_commit(f)) msg(413, f.target);
+  if (!outfile_commit(f)) msg_fatal(413, f.target);
   kvdebug_zipAddFile(f.target.c_str());
 }
 
@@ -81,7 +81,7 @@ int main(int argc, char **argv) {
     FILE *f = stdin;
     if (!g.checksumStdin) {
       f = std::fopen(g.checksumFile.c_str(), "r");
-      if (!f) msg(141, "checksum", g.checksumFile);
+      if (!f) msg_fatal(141, "checksum", g.checksumFile);
     }
     std::string text = readAll(f);
     if (f != stdin) std::fclose(f);
@@ -93,7 +93,7 @@ int main(int argc, char **argv) {
   }
 
   FILE *in = std::fopen(g.inName.c_str(), "rb");
-  if (!in) msg(141, "input", g.inName);
+  if (!in) msg_fatal(141, "input", g.inName);
   openPending(g_outFile, g.outName, "output");
 
   romform_convert(in);

@@ -31,7 +31,7 @@ void msgToFile(const char *line) {
 }
 
 [[noreturn]] void usage() {
-  msg(529);
+  msg_fatal(529);
   std::abort();  // not reached: 529 is fatal
 }
 
@@ -39,12 +39,12 @@ void msgToFile(const char *line) {
 void recordSize(const std::string &a) {
   const char *p = a.c_str() + 1;
   uint32_t n = 0;
-  if (!parse_number(p, n) || (*p && *p != ',')) msg(404);
+  if (!parse_number(p, n) || (*p && *p != ',')) msg_fatal(404);
   g.maxRecord = n == 0 ? 16 : n;
   if (*p == ',') {
     ++p;
     uint32_t m = 0;
-    if (!parse_number(p, m) || *p || (m != 0 && (m > 16 || (m & (m - 1)) != 0))) msg(405);
+    if (!parse_number(p, m) || *p || (m != 0 && (m > 16 || (m & (m - 1)) != 0))) msg_fatal(405);
     g.rounding = m;
   }
 }
@@ -57,7 +57,7 @@ void optionalNumber(const char *text, uint32_t &value, unsigned badMessage) {
 
 void warningLevel(const std::string &a) {
   const char *t = a.c_str() + 2;
-  if (!(*t == '-' || std::isdigit(static_cast<unsigned char>(*t)))) msg(393);
+  if (!(*t == '-' || std::isdigit(static_cast<unsigned char>(*t)))) msg_fatal(393);
   long level = std::strtol(t, nullptr, 10);
   if (std::strchr(t, '!')) msg_setFailOnWarnings(1);
   if (level < -9)
@@ -97,7 +97,7 @@ void option(const std::string &a) {
       g.binary = true;
       if (!g.outNamed) g.outName = "l.com";
       if (*rest) {
-        if (!parse_wholeNumber(rest, g.binBase)) msg(408);
+        if (!parse_wholeNumber(rest, g.binBase)) msg_fatal(408);
         g.binBaseSet = true;
       }
       return;
@@ -118,7 +118,7 @@ void option(const std::string &a) {
         return;
       }
       FILE *f = std::fopen(rest, "a");
-      if (!f) msg(403, rest);
+      if (!f) msg_fatal(403, rest);
       static char buffer[1024];
       std::setvbuf(f, buffer, _IOLBF, sizeof buffer);
       if (g_msgFile) std::fclose(g_msgFile);
@@ -134,7 +134,7 @@ void option(const std::string &a) {
       }
       {
         const char *p = rest;
-        if (!parse_number(p, g.fill) || (*p && *p != ',')) msg(402);
+        if (!parse_number(p, g.fill) || (*p && *p != ',')) msg_fatal(402);
         if (*p == ',') {
           ++p;
           uint32_t end = 0;
@@ -196,7 +196,7 @@ void option(const std::string &a) {
         g.coffMagic = 408;
       } else if (*rest) {
         uint32_t v = 0;
-        if (!parse_wholeNumber(rest, v)) msg(407);
+        if (!parse_wholeNumber(rest, v)) msg_fatal(407);
         g.coffMagic = static_cast<uint16_t>(v);
       }
       return;
@@ -215,12 +215,11 @@ void option(const std::string &a) {
 
 void longOption(const std::string &a) {
   const char *s = a.c_str();
-  if (strncasecmp(s, "--edf=", 6) == 0) {
-    if (!msg_loadFile(s + 6)) msg_print("Could not open error description file %s", s + 6);
-  } else if (strncasecmp(s, "--emax=", 7) == 0) {
+  if (strncasecmp(s, "--emax=", 7) == 0) {
+    // Applied once every option is read, like the default limit.
     g.errorLimit = static_cast<uint32_t>(std::strtoul(s + 7, nullptr, 10));
-  } else if (strncasecmp(s, "--msgdisable=", 13) == 0) {
-    msg_disable_list(s + 13);
+  } else if (msg_passOption(s)) {
+    // --edf= and --msgdisable=, applied
   } else if (strcasecmp(s, "--ver") == 0) {
     version_print();
     std::fflush(stdout);
@@ -276,7 +275,7 @@ void romform_checkOptions() {
   bool prog = g.progP;
   if ((symFile && (g.motorolaSyms || g.segExe || g.coff || (g.progP && !g.progN))) ||
       (prog && g.segExe) || ((prog || g.segExe || g.coff) && (g.intelLinear || g.dosMode())))
-    msg(410);
+    msg_fatal(410);
 }
 
 // list   := { blank | comment | entry }
@@ -302,30 +301,30 @@ void romform_parseChecksums(const std::string &text) {
     skipBlank();
     if (!*p) return;
     if (*p == '/') {
-      if (p[1] != '*') msg(427);
+      if (p[1] != '*') msg_fatal(427);
       const char *e = std::strstr(p + 2, "*/");
-      if (!e) msg(427);  // an unterminated comment ends the list
+      if (!e) msg_fatal(427);  // an unterminated comment ends the list
       p = e + 2;
       continue;
     }
     ChecksumSpec c;
-    if (!hex(c.first)) msg(427);
+    if (!hex(c.first)) msg_fatal(427);
     skipBlank();
-    if (*p != '-') msg(427);
+    if (*p != '-') msg_fatal(427);
     ++p;
-    if (!hex(c.last) || !hex(c.destFirst)) msg(427);
+    if (!hex(c.last) || !hex(c.destFirst)) msg_fatal(427);
     c.destLast = c.destFirst;
     skipBlank();
     if (*p == '-') {
       ++p;
-      if (!hex(c.destLast)) msg(427);
+      if (!hex(c.destLast)) msg_fatal(427);
       skipBlank();
     }
     if (*p == '+') {
       ++p;
-      if (!hex(c.initial)) msg(427);
+      if (!hex(c.initial)) msg_fatal(427);
     }
-    if (g.checks.size() >= MAX_CHECKSUMS) msg(431, static_cast<int>(MAX_CHECKSUMS));
+    if (g.checks.size() >= MAX_CHECKSUMS) msg_fatal(431, static_cast<int>(MAX_CHECKSUMS));
     g.checks.push_back(c);
   }
 }

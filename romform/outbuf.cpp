@@ -7,7 +7,7 @@
 
 void OutBuf::checkSize(uint64_t bytes) {
   if (bytes > limit)
-    msg(426, format, static_cast<unsigned long long>(bytes),
+    msg_fatal(426, format, static_cast<unsigned long long>(bytes),
         static_cast<unsigned long long>(limit));
 }
 
@@ -24,7 +24,7 @@ void OutBuf::appendByte(uint8_t b) {
 }
 
 void OutBuf::writeAt(int64_t pos, const void *p, size_t n) {
-  if (pos < 0) msg(413, name ? name->c_str() : "");
+  if (pos < 0) msg_fatal(413, name ? name->c_str() : "");
   uint64_t end = static_cast<uint64_t>(pos) + n;
   checkSize(end);
   if (end > data.size()) data.resize(end, 0);

@@ -45,7 +45,7 @@ uint32_t lowest() {
 }
 
 void requireZeroStart() {
-  if (lowest() != 0) msg(412);
+  if (lowest() != 0) msg_fatal(412);
 }
 
 // Extra paragraphs of the DOS and CP/M-86 headers.
@@ -69,14 +69,14 @@ void dosTable() {
 }
 
 void segmentFixups() {
-  if (g.relocs.size() > 7500) msg(428);
+  if (g.relocs.size() > 7500) msg_fatal(428);
   std::vector<RelocItem> v = g.relocs;
   std::sort(v.begin(), v.end(), [](const RelocItem &a, const RelocItem &b) {
     return a.segWord != b.segWord ? a.segWord < b.segWord : a.address < b.address;
   });
   size_t ones = 0;
   while (ones < v.size() && v[ones].segWord == 1) ones++;
-  if (!v.empty() && (ones == 0 || (ones < v.size() && v[ones].segWord != 2))) msg(429);
+  if (!v.empty() && (ones == 0 || (ones < v.size() && v[ones].segWord != 2))) msg_fatal(429);
   Bytes t;
   t.le16(static_cast<uint16_t>(ones));
   for (size_t i = 0; i < v.size(); i++) {

@@ -27,7 +27,7 @@ const char *const kSpecialNames[SP_COUNT] = {
     "large_code", "large_data", "is386", "atxsegadr_", "__L_TEXT", "__B_TEXT"};
 
 [[noreturn]] void damaged(const ObjRecord &rec) {
-  msg(425);
+  msg_fatal(425);
   (void)rec;
   std::abort();
 }
@@ -78,12 +78,12 @@ void doReloc(const ObjRecord &rec) {
   ObjRelocEntry e;
   while (obj_nextReloc(c, e)) {
     uint32_t address = g_textAddress + e.offset;
-    if (!g.large && address >= 0xFFFF) msg(418);
+    if (!g.large && address >= 0xFFFF) msg_fatal(418);
     uint8_t ks = static_cast<uint8_t>(e.kind << 4 | e.size);
     if (g.progP) {
       if (ks != 4) continue;
     } else if (!(ks == 2 || (ks == 0x82 && g.large))) {
-      msg(419);
+      msg_fatal(419);
     }
     RelocItem item;
     item.address = address;
@@ -99,7 +99,7 @@ void doReloc(const ObjRecord &rec) {
       }
     }
     if (!inSegment && g.reloc) g.relocs.push_back(item);
-    if (g.relocCount == 0xFFFF) msg(420);
+    if (g.relocCount == 0xFFFF) msg_fatal(420);
     g.relocCount++;
   }
   if (!c.ok()) damaged(rec);
@@ -148,7 +148,7 @@ void doSegment(const ObjRecord &rec) {
     s.second = c.u32();
     std::string_view name = c.str();
     if (!c.ok()) damaged(rec);
-    if (g.segments.size() >= MAX_SEGMENTS) msg(421);
+    if (g.segments.size() >= MAX_SEGMENTS) msg_fatal(421);
     if (name == "_TEXT" || name == "text" || (name.size() == 5 && name.substr(1) == "text")) {
       s.kind = 1;
       s.flags = 8;
@@ -187,10 +187,10 @@ void read_object(FILE *in) {
   for (;;) {
     switch (reader.next(rec)) {
       case ObjRead::Eof:
-      case ObjRead::ShortHeader: msg(422); return;
-      case ObjRead::BadType: msg(423); return;
-      case ObjRead::TooLong: msg(424); return;
-      case ObjRead::ShortBody: msg(425); return;
+      case ObjRead::ShortHeader: msg_fatal(422); return;
+      case ObjRead::BadType: msg_fatal(423); return;
+      case ObjRead::TooLong: msg_fatal(424); return;
+      case ObjRead::ShortBody: msg_fatal(425); return;
       case ObjRead::Record: break;
     }
     switch (rec.type) {

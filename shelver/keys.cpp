@@ -136,7 +136,7 @@ void lib_open(LibRun &run, char key) {
     run.exists = true;
     switch (lib_readDirectory(run.file, run.image)) {
       case LibRead::ShortHeader: lib_badFormat(run.libName, "unexpected end of file");
-      case LibRead::ShortDirectory: msg(300);
+      case LibRead::ShortDirectory: msg_fatal(300);
       case LibRead::Ok: break;
     }
   }

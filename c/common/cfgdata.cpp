@@ -375,7 +375,7 @@ void cfg_load() {
   if (fileName == nullptr) return;
   FILE *f = std::fopen(fileName, "r");
   if (f == nullptr) {
-    msg(141, "configuration registers data", fileName);
+    msg_fatal(141, "configuration registers data", fileName);
     // Only reached when the catalogue makes the message non-fatal: go on
     // without data rather than opening the file again at every query.
     freeData();

@@ -131,7 +131,7 @@ void suboptions(OptionRecord *rec, const char *arg) {
           if (strcasecmp(name.c_str(), "default") == 0) bits = jropt_defaultBits(rec);
           else if (isSet && strcasecmp(name.c_str(), "all") == 0) bits = jropt_allBits(rec);
           else if (isSet && strcasecmp(name.c_str(), "none") == 0) bits = 0;
-          else msg(923, item);
+          else msg_fatal(923, item);
         }
         if (sign == '-') target &= ~bits;
         else if (sign == '+' || isSet) target |= bits;
@@ -156,7 +156,7 @@ void keyword(OptionRecord *rec, const char *arg) {
       return;
     }
   }
-  msg(923, arg);
+  msg_fatal(923, arg);
 }
 
 void rangeEditAdd(void *context, uint64_t lo, uint64_t hi) {
@@ -263,9 +263,9 @@ void jropt_setDefault(OptionRecord *rec, uint64_t value) {
 int jropt_apply(OptionRecord *rec, const char *arg) {
   const char *display = jropt_displayName(rec);
   if (rec->flags & OPT_DEFUNCT) msg(1414, display);
-  if ((rec->flags & OPT_ARG) && !arg) msg(924, display);
-  if (!(rec->flags & (OPT_ARG | OPT_OPTARG)) && arg) msg(925, display);
-  if ((rec->flags & OPT_ONCE) && rec->useCount > 0) msg(926, display);
+  if ((rec->flags & OPT_ARG) && !arg) msg_fatal(924, display);
+  if (!(rec->flags & (OPT_ARG | OPT_OPTARG)) && arg) msg_fatal(925, display);
+  if ((rec->flags & OPT_ONCE) && rec->useCount > 0) msg_fatal(926, display);
   rec->useCount++;
   switch (rec->kind) {
   case OPTK_HANDLER:
@@ -290,7 +290,7 @@ int jropt_apply(OptionRecord *rec, const char *arg) {
     break;
   case OPTK_HEX: {
     uint64_t v = 0;
-    if (!chipinfo_scanHex(arg, &v)) msg(928, display);
+    if (!chipinfo_scanHex(arg, &v)) msg_fatal(928, display);
     if (rec->hex) rec->hex(rec, v);
     break;
   }
@@ -298,13 +298,13 @@ int jropt_apply(OptionRecord *rec, const char *arg) {
     const char *cursor = arg;
     while (cursor && *cursor) {
       uint64_t lo = 0, hi = 0;
-      if (!chipinfo_scanRange(&cursor, &lo, &hi)) msg(929, display);
+      if (!chipinfo_scanRange(&cursor, &lo, &hi)) msg_fatal(929, display);
       if (rec->ranges) rec->ranges(rec, lo, hi);
     }
     break;
   }
   case OPTK_RANGEEDIT:
-    if (!parse_range_edits(arg, rec, rangeEditAdd, rangeEditRemove)) msg(930, display);
+    if (!parse_range_edits(arg, rec, rangeEditAdd, rangeEditRemove)) msg_fatal(930, display);
     break;
   default:
     break;
@@ -345,8 +345,8 @@ int jropt_process(OptionRecord *table, int argc, char **argv, OptionFileCallback
       }
     if (at) {
       const char *file = argv[at] + 1;
-      if (*file == '\0') msg(931);
-      if (!std::freopen(file, "r", stdin)) msg(141, "command", file);
+      if (*file == '\0') msg_fatal(931);
+      if (!std::freopen(file, "r", stdin)) msg_fatal(141, "command", file);
       appendWords(args, nullptr);
     } else {
       for (int i = 1; i < argc; ++i) args.emplace_back(argv[i]);
@@ -368,7 +368,7 @@ int jropt_process(OptionRecord *table, int argc, char **argv, OptionFileCallback
     for (char &c : stem) c = static_cast<char>(std::tolower(static_cast<unsigned char>(c)));
     std::vector<size_t> &same = byStem[stem];
     for (size_t i : same)
-      if (conflicts(a, fileArgs[i])) msg(1296, a, fileArgs[i]);
+      if (conflicts(a, fileArgs[i])) msg_fatal(1296, a, fileArgs[i]);
     same.push_back(fileArgs.size());
     fileArgs.push_back(std::move(a));
   }

@@ -29,7 +29,7 @@ char *read_whole_line_simple(FILE *fp, size_t *length) {
     if (len + 2 > cap) {
       if (cap > UINT32_MAX / 2) {
         free(buf);
-        msg(296);  // a line longer than any buffer can hold
+        msg_fatal(296);  // a line longer than any buffer can hold
         msg_exit(1);
       }
       size_t ncap = cap * 2;

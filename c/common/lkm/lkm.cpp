@@ -431,7 +431,7 @@ void lkm_append_note(const char *name, uint32_t count, const uint8_t *bytes) {
   }
   uint64_t need = static_cast<uint64_t>(np->lkmnp_length) + count;
   if (need > UINT32_MAX) {
-    msg(296);  // a note longer than its 32-bit length can count
+    msg_fatal(296);  // a note longer than its 32-bit length can count
     msg_exit(1);
   }
   if (need > np->lkmnp_capacity) {

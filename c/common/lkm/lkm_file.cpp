@@ -650,7 +650,7 @@ bool lkm_load(const char *path) {
   if (path == nullptr) return true;
   FILE *fp = fopen(path, "r");
   if (fp == nullptr) {
-    msg(141, "LKM", path);
+    msg_fatal(141, "LKM", path);
     return false;  // only when the exit hook returns
   }
   return lkm_read(fp, path);
@@ -662,7 +662,7 @@ int lkm_write(const char *path) {
   if (path == nullptr || !S().initialised) return -1;
   OutputFile out;
   if (!outfile_open(out, path)) {
-    msg(378, "LKM", path);
+    msg_fatal(378, "LKM", path);
     return -1;  // only when the exit hook returns
   }
   {

@@ -195,7 +195,7 @@ void obj_fninfo(std::span<const uint8_t> body, ObjModule *) {
     ObjFnRead r = obj_nextFnInfo(c, e);
     if (r == ObjFnRead::End || r == ObjFnRead::Truncated) return;
     if (r == ObjFnRead::UnknownKind) {
-      msg(375, static_cast<unsigned>(e.kind));
+      msg_fatal(375, static_cast<unsigned>(e.kind));
       return;  // only when the exit hook returns
     }
     if (e.kind == FN_CALL) {
@@ -288,7 +288,7 @@ void obj_read_object(std::span<const uint8_t> image, const char *name, ObjModule
       return;
     }
     if (r == ObjRead::BadType) {
-      msg(380, static_cast<int>(rec.type));
+      msg_fatal(380, static_cast<int>(rec.type));
       return;  // only when the exit hook returns
     }
     if (r == ObjRead::ShortBody) {
@@ -310,7 +310,7 @@ void obj_read_library(std::span<const uint8_t> file, const char *path) {
   LibraryImage lib;
   LibRead r = lib_readDirectory(file, lib);
   if (r != LibRead::Ok || file.size() < LIB_HEADER_SIZE + static_cast<size_t>(lib.headerDirSize)) {
-    msg(300);
+    msg_fatal(300);
     return;  // only when the exit hook returns
   }
   ObjModule *libm = newModule(path, true);
@@ -332,7 +332,7 @@ void obj_scan_file(const char *path) {
   path = cache_string(path);
   FILE *fp = fopen(path, "rb");
   if (fp == nullptr) {
-    msg(141, "object", path);
+    msg_fatal(141, "object", path);
     return;  // only when the exit hook returns
   }
   std::vector<uint8_t> bytes;
