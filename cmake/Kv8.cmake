@@ -55,7 +55,7 @@ function(kv8_gtests prefix)
     set(exe ${prefix}_${base})
     add_executable(${exe} ${t})
     target_include_directories(${exe} PRIVATE ${CMAKE_SOURCE_DIR})
-    target_link_libraries(${exe} PRIVATE ${A_LIBS} GTest::gtest GTest::gtest_main)
+    target_link_libraries(${exe} PRIVATE ${A_LIBS} kv8testsupport GTest::gtest GTest::gtest_main)
     add_test(NAME ${exe} COMMAND ${exe})
     set_tests_properties(${exe} PROPERTIES
       ENVIRONMENT "KV8_TEST_SRCDIR=${CMAKE_CURRENT_SOURCE_DIR};KV8_INSTALL_BIN=${KV8_BIN_DIR}")

@@ -12,6 +12,7 @@
 #include <vector>
 
 #include "common/alert.h"
+#include "common/tests/support/testmsg.h"
 #include "common/vector.h"
 #include "drover/inputs.h"
 #include "drover/options.h"
@@ -19,10 +20,8 @@
 
 namespace {
 
-struct Fatal : std::runtime_error {
-  explicit Fatal() : std::runtime_error("exit") {}
-};
-[[noreturn]] void throwExit(int) { throw Fatal(); }
+using Fatal = testmsg::Exited;
+using testmsg::throwingExit;
 
 std::vector<std::string> names(const Vector *v) {
   std::vector<std::string> out;
@@ -63,7 +62,7 @@ class InputsTest : public ::testing::Test {
  protected:
   std::string dir;
   void SetUp() override {
-    msg_setExitHook(throwExit);
+    msg_setExitHook(throwingExit);
     char tmpl[] = "/tmp/inputs_testXXXXXX";
     ASSERT_NE(mkdtemp(tmpl), nullptr);
     dir = tmpl;

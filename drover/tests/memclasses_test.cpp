@@ -12,6 +12,7 @@
 #include "c/common/classes.h"
 #include "c/common/jropt.h"
 #include "common/alert.h"
+#include "common/tests/support/testmsg.h"
 #include "common/kvinstdir.h"
 #include "common/stringcache.h"
 #include "drover/driver.h"
@@ -20,10 +21,8 @@
 
 namespace {
 
-struct Fatal : std::runtime_error {
-  explicit Fatal() : std::runtime_error("exit") {}
-};
-[[noreturn]] void throwExit(int) { throw Fatal(); }
+using Fatal = testmsg::Exited;
+using testmsg::throwingExit;
 
 OptionRecord *rec(int id) { return jropt_findId(option_table, id); }
 
@@ -47,7 +46,7 @@ class MemClassesTest : public ::testing::Test {
     const char *bin = std::getenv("KV8_INSTALL_BIN");
     ASSERT_NE(bin, nullptr);
     set_kvinstall_paths((std::string(bin) + "/drover").c_str());
-    msg_setExitHook(throwExit);
+    msg_setExitHook(throwingExit);
   }
   void select(const char *chip) {
     for (OptionRecord *r = option_table; r->priority; ++r) r->useCount = 0;

@@ -13,6 +13,7 @@
 
 #include "c/common/classes.h"
 #include "common/alert.h"
+#include "common/tests/support/testmsg.h"
 #include "common/kvinstdir.h"
 #include "common/osdep.h"
 #include "common/stringcache.h"
@@ -23,8 +24,8 @@
 
 namespace {
 
-std::string gOut;
-void capture(const char *line) { gOut += line; }
+std::string &gOut = testmsg::out;
+using testmsg::capture;
 
 // A map file in the linker's layout.
 std::string row(const char *name, unsigned link, unsigned load, unsigned length, int space) {

@@ -11,6 +11,7 @@
 #include "c/common/jropt.h"
 #include "c/common/lists.h"
 #include "common/alert.h"
+#include "common/tests/support/testmsg.h"
 #include "common/kvinstdir.h"
 #include "drover/app.h"
 #include "drover/driver.h"
@@ -19,10 +20,8 @@
 
 namespace {
 
-struct Fatal : std::runtime_error {
-  explicit Fatal() : std::runtime_error("exit") {}
-};
-[[noreturn]] void throwExit(int) { throw Fatal(); }
+using Fatal = testmsg::Exited;
+using testmsg::throwingExit;
 
 using Ranges = std::vector<std::pair<uint32_t, uint32_t>>;
 
@@ -51,7 +50,7 @@ class OptionsTest : public ::testing::Test {
     const char *bin = std::getenv("KV8_INSTALL_BIN");
     ASSERT_NE(bin, nullptr);
     set_kvinstall_paths((std::string(bin) + "/drover").c_str());
-    msg_setExitHook(throwExit);
+    msg_setExitHook(throwingExit);
   }
   void SetUp() override {
     for (OptionRecord *r = option_table; r->priority; ++r) r->useCount = 0;

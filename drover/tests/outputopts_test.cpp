@@ -10,6 +10,7 @@
 
 #include "c/common/jropt.h"
 #include "common/alert.h"
+#include "common/tests/support/testmsg.h"
 #include "common/kvinstdir.h"
 #include "drover/app.h"
 #include "drover/arglist.h"
@@ -21,12 +22,10 @@
 
 namespace {
 
-struct Fatal : std::runtime_error {
-  explicit Fatal() : std::runtime_error("exit") {}
-};
-[[noreturn]] void throwExit(int) { throw Fatal(); }
-std::string gOut;
-void capture(const char *line) { gOut += line; }
+using Fatal = testmsg::Exited;
+using testmsg::throwingExit;
+std::string &gOut = testmsg::out;
+using testmsg::capture;
 
 OptionRecord *rec(int id) { return jropt_findId(option_table, id); }
 
@@ -42,7 +41,7 @@ class OutputOptsTest : public ::testing::Test {
     const char *bin = std::getenv("KV8_INSTALL_BIN");
     ASSERT_NE(bin, nullptr);
     set_kvinstall_paths((std::string(bin) + "/drover").c_str());
-    msg_setExitHook(throwExit);
+    msg_setExitHook(throwingExit);
     msg_setOutputHook(capture);
   }
   void SetUp() override {

@@ -18,6 +18,7 @@
 #include "c/common/jropt.h"
 #include "c/common/lkm/sym_table.h"
 #include "common/alert.h"
+#include "common/tests/support/testmsg.h"
 #include "common/kvinstdir.h"
 #include "common/vector.h"
 #include "drover/app.h"
@@ -31,13 +32,11 @@
 
 namespace {
 
-struct Fatal : std::runtime_error {
-  Fatal() : std::runtime_error("exit") {}
-};
-[[noreturn]] void throwExit(int) { throw Fatal(); }
+using Fatal = testmsg::Exited;
+using testmsg::throwingExit;
 
-std::string gOut;
-void capture(const char *line) { gOut += line; }
+std::string &gOut = testmsg::out;
+using testmsg::capture;
 
 bool apply(int id, const char *arg) {
   try {
@@ -88,7 +87,7 @@ class StartupTest : public ::testing::Test {
     const char *bin = std::getenv("KV8_INSTALL_BIN");
     ASSERT_NE(bin, nullptr);
     set_kvinstall_paths((std::string(bin) + "/drover").c_str());
-    msg_setExitHook(throwExit);
+    msg_setExitHook(throwingExit);
   }
   void device(const char *name) {
     for (OptionRecord *r = option_table; r->priority; ++r) r->useCount = 0;

@@ -14,6 +14,7 @@
 
 #include "c/common/lkm/sym_table.h"
 #include "common/alert.h"
+#include "common/tests/support/testmsg.h"
 #include "common/kvinstdir.h"
 #include "common/osdep.h"
 #include "common/stringcache.h"
@@ -26,8 +27,8 @@
 
 namespace {
 
-std::string gOut;
-void capture(const char *line) { gOut += line; }
+std::string &gOut = testmsg::out;
+using testmsg::capture;
 
 std::vector<std::pair<std::string, uint32_t>> args(const ArgList *list) {
   std::vector<std::pair<std::string, uint32_t>> out;

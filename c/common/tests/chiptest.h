@@ -13,17 +13,15 @@
 
 #include "c/common/chipinfo.h"
 #include "common/alert.h"
+#include "common/tests/support/testmsg.h"
 #include "common/registry.h"
 
 namespace chiptest {
 
-inline std::string out;
-inline void capture(const char *line) { out += line; }
-
-struct Fatal {
-  int status;
-};
-inline void throwingExit(int status) { throw Fatal{status}; }
+using testmsg::capture;
+using testmsg::out;
+using testmsg::throwingExit;
+using Fatal = testmsg::Exited;
 
 // The repository's data directory (this file is c/common/tests/chiptest.h).
 inline std::string sourceData() {
@@ -60,14 +58,13 @@ protected:
   }
   void TearDown() override {
     reg_clear_path(REG_DAT);
-    std::string cmd = "rm -rf '" + root + "'";
-    (void)std::system(cmd.c_str());
+    (void)testmsg::removeTree(root);
   }
   static void mkdir(const std::string &d) { ::mkdir(d.c_str(), 0777); }
   // Writes a file below the data directory; returns its path.
   std::string write(const std::string &name, const std::string &text) {
     std::string path = dat + "/" + name;
-    std::ofstream(path, std::ios::binary) << text;
+    testmsg::writeFile(path, text);
     return path;
   }
   // Loads the only device of `text` (written to t.ini) under `name`.

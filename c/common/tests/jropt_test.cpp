@@ -12,15 +12,12 @@
 
 #include "c/common/jropt.h"
 #include "common/alert.h"
+#include "common/tests/support/testmsg.h"
 
 namespace {
 
-struct Fatal : std::runtime_error {
-  int status;
-  explicit Fatal(int s) : std::runtime_error("exit"), status(s) {}
-};
-
-[[noreturn]] void throwExit(int status) { throw Fatal(status); }
+using Fatal = testmsg::Exited;
+using testmsg::throwingExit;
 
 uint64_t gSet, gChoice, gKeyword;
 long gFlag, gCount, gNumber;
@@ -97,7 +94,7 @@ int run(std::vector<std::string> args, const char *prefix = "JRTEST") {
 class JroptTest : public ::testing::Test {
  protected:
   void SetUp() override {
-    msg_setExitHook(throwExit);
+    msg_setExitHook(throwingExit);
     unsetenv("JRTEST_OPTIONS");
   }
 };

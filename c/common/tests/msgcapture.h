@@ -5,38 +5,21 @@
 
 #include <gtest/gtest.h>
 
-#include <cstdlib>
-#include <regex>
 #include <string>
 #include <vector>
 
 #include "common/alert.h"
+#include "common/tests/support/testmsg.h"
 
 namespace msgcapture {
 
-inline std::string out;
-inline void capture(const char *line) { out += line; }
-
-struct Fatal {
-  int status;
-};
-inline void throwingExit(int status) { throw Fatal{status}; }
+using testmsg::capture;
+using testmsg::out;
+using testmsg::throwingExit;
+using Fatal = testmsg::Exited;
 
 // The message numbers of the captured lines, in order ("(2004) ...").
-inline std::vector<int> numbers() {
-  std::vector<int> n;
-  std::regex re("^[^:]*:[0-9]*: \\(([0-9]+)\\) ");
-  std::string::size_type at = 0;
-  while (at < out.size()) {
-    std::string::size_type end = out.find('\n', at);
-    if (end == std::string::npos) end = out.size();
-    std::smatch m;
-    std::string line = out.substr(at, end - at);
-    if (std::regex_search(line, m, re)) n.push_back(std::atoi(m[1].str().c_str()));
-    at = end + 1;
-  }
-  return n;
-}
+inline std::vector<int> numbers() { return testmsg::messageNumbers(); }
 
 class MsgTest : public ::testing::Test {
 protected:

@@ -1,25 +1,19 @@
-// Scaffolding shared by the GoogleTest programs of the support library and
-// the object format: message lines captured into a string, an exit hook that
-// throws the status back to the test instead of ending the process, and
-// helpers for files and private temporary directories.  Header only, so a
-// test takes what it uses; every test program links one copy.
+// The test-support library (kv8testsupport, linked into every GoogleTest
+// program by kv8_gtests): message lines captured into a string, an exit hook
+// that throws the status back to the test instead of ending the process, and
+// helpers for files and private temporary directories.
 #pragma once
 
-#include <gtest/gtest.h>
-#include <stdlib.h>
-
-#include <cstdlib>
-#include <fstream>
-#include <sstream>
 #include <string>
+#include <vector>
 
 namespace testmsg {
 
 // The message lines printed since the test last emptied it.
-inline std::string out;
+extern std::string out;
 
 // Output hook: appends each message line to `out`.
-inline void capture(const char *line) { out += line; }
+void capture(const char *line);
 
 // What the exit hook throws: the status the program would have ended with.
 struct Exited {
@@ -27,34 +21,27 @@ struct Exited {
 };
 
 // Exit hook: unwinds back to the test with the status.
-[[noreturn]] inline void throwingExit(int status) { throw Exited{status}; }
+[[noreturn]] void throwingExit(int status);
+
+// Installs capture and throwingExit as the message printer's hooks and
+// empties `out`.
+void captureMessages();
+
+// The numbers of the captured lines of the form "file:line: (number) ...",
+// in order.
+std::vector<int> messageNumbers();
 
 // The whole content of a file ("" when it cannot be read).
-inline std::string slurp(const std::string &path) {
-  std::ifstream in(path, std::ios::binary);
-  std::ostringstream ss;
-  ss << in.rdbuf();
-  return ss.str();
-}
+std::string slurp(const std::string &path);
 
 // Replaces a file's content with `text`.
-inline void writeFile(const std::string &path, const std::string &text) {
-  std::ofstream f(path, std::ios::binary);
-  f << text;
-}
+void writeFile(const std::string &path, const std::string &text);
 
 // A new private directory /tmp/<stem>XXXXXX; a failure is reported to the
 // test and gives "".
-inline std::string makeTempDir(const std::string &stem) {
-  std::string tmpl = "/tmp/" + stem + "XXXXXX";
-  if (mkdtemp(tmpl.data()) == nullptr) {
-    ADD_FAILURE() << "mkdtemp " << tmpl;
-    return "";
-  }
-  return tmpl;
-}
+std::string makeTempDir(const std::string &stem);
 
 // Removes a directory tree; the status of the removal command.
-inline int removeTree(const std::string &dir) { return std::system(("rm -rf '" + dir + "'").c_str()); }
+int removeTree(const std::string &dir);
 
 }  // namespace testmsg

@@ -13,16 +13,14 @@
 #include <string>
 
 #include "common/alert.h"
+#include "common/tests/support/testmsg.h"
 
 namespace lkmtest {
 
-inline std::string out;
-inline void capture(const char *line) { out += line; }
-
-struct Fatal {
-  int status;
-};
-inline void throwingExit(int status) { throw Fatal{status}; }
+using testmsg::capture;
+using testmsg::out;
+using testmsg::throwingExit;
+using Fatal = testmsg::Exited;
 
 class Test : public ::testing::Test {
 protected:
@@ -38,21 +36,13 @@ protected:
     char tmpl[] = "/tmp/kv8lkmXXXXXX";
     dir = mkdtemp(tmpl);
   }
-  void TearDown() override {
-    std::string cmd = "rm -rf '" + dir + "'";
-    (void)std::system(cmd.c_str());
-  }
+  void TearDown() override { (void)testmsg::removeTree(dir); }
   std::string write(const std::string &name, const std::string &text) {
     std::string path = dir + "/" + name;
-    std::ofstream(path, std::ios::binary) << text;
+    testmsg::writeFile(path, text);
     return path;
   }
-  static std::string slurp(const std::string &path) {
-    std::ifstream in(path, std::ios::binary);
-    std::stringstream ss;
-    ss << in.rdbuf();
-    return ss.str();
-  }
+  static std::string slurp(const std::string &path) { return testmsg::slurp(path); }
   // The message printed by a fatal end of `f` ("" when it returns).
   template <class F> std::string fatalOf(F f) {
     out.clear();

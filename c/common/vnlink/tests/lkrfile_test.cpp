@@ -13,6 +13,7 @@
 #include <vector>
 
 #include "common/alert.h"
+#include "common/tests/support/testmsg.h"
 #include "common/hash.h"
 #include "common/vector.h"
 
@@ -20,10 +21,8 @@ namespace {
 
 std::vector<std::string> lines;
 void capture(const char *line) { lines.push_back(line); }
-struct Exited {
-  int status;
-};
-void throwingExit(int status) { throw Exited{status}; }
+using testmsg::Exited;
+using testmsg::throwingExit;
 
 std::string dataDir() {
   const char *src = std::getenv("KV8_TEST_SRCDIR");
