@@ -12,7 +12,8 @@ log for every case.  A table holds cases separated by lines "=== <name>":
     env: STUB_KV8_EXIT=3        (optional, any number)
     status: 3                   (optional; 0 when absent)
     stdout: text                (optional, any number: a part of stdout)
-    stderr: text                (optional, any number: a part of stderr)
+    stderr: text                (optional, any number: a part of stderr;
+                                "(empty)": nothing at all on that stream)
     ---
     == kv8                      (the exact log of the children; "(none)"
     --kv8cc                     for a case that starts no child; no "---"
@@ -95,7 +96,10 @@ def main():
             problems.append("status %d, expected %d" % (proc.returncode, case["status"]))
         for stream in ("stdout", "stderr"):
             for part in case[stream]:
-                if part not in getattr(proc, stream):
+                if part == "(empty)":
+                    if getattr(proc, stream):
+                        problems.append("%s is not empty" % stream)
+                elif part not in getattr(proc, stream):
                     problems.append("%s lacks %r" % (stream, part))
         if case["log"] is not None:
             got = []
