@@ -206,11 +206,11 @@ void printDeviceList(const DeviceList &list, bool onePerLine) {
 void devices_listing(GccDriver &d, const char *which) {
   if (std::strcmp(which, "-mprint-devices") == 0) {
     printDeviceList(getDeviceList(7), true);
-    cleanup(0);
+    msg_exit(0);
   }
   if (std::strcmp(which, "-mprint-vyk-devices") == 0) {
     printDeviceList(getDeviceList(3), true);
-    cleanup(0);
+    msg_exit(0);
   }
   DeviceList list = getDeviceList(7);
   std::printf("\nThe following options are VYK10/12/14/16/18 target specific:\n\n");
@@ -243,5 +243,5 @@ void devices_listing(GccDriver &d, const char *which) {
   }
   std::printf("Known device names:\n");
   printDeviceList(list, false);
-  cleanup(0);
+  msg_exit(0);
 }

@@ -129,7 +129,8 @@ std::string skipTo(const std::string &text, char c);
 [[noreturn]] void option_printHelp(GccDriver &d, uint32_t classes);
 // Prints the rows of the listing (help and target help).
 void option_printRows(const GccDriver &d, uint32_t classes);
-// The exit hook of the drivers.
+// The exit hook of the drivers (handlers end the program through msg_exit,
+// which calls it).
 [[noreturn]] void cleanup(int status);
 
 // ---- the compiler driver's table and handlers (options.cpp) -----------------

@@ -140,14 +140,14 @@ int hSelftest(GccDriver &d, const OptionEntry &, const std::string &arg, Args &,
   if (!d.selftest) return 0;
   size_t eq = arg.find('=');
   std::string list = eq == std::string::npos ? std::string() : arg.substr(eq + 1);
-  cleanup(d.selftest(eq == std::string::npos ? nullptr : list.c_str()));
+  msg_exit(d.selftest(eq == std::string::npos ? nullptr : list.c_str()));
 }
 
 int hSelfinit(GccDriver &d, const OptionEntry &, const std::string &arg, Args &, const Args &, size_t) {
   if (!d.selfinit) return 0;
   size_t eq = arg.find('=');
   std::string dir = eq == std::string::npos ? std::string() : arg.substr(eq + 1);
-  cleanup(d.selfinit(eq == std::string::npos ? nullptr : dir.c_str()));
+  msg_exit(d.selfinit(eq == std::string::npos ? nullptr : dir.c_str()));
 }
 
 }  // namespace
@@ -549,7 +549,7 @@ int hReserve(GccDriver &d, const OptionEntry &, const std::string &arg, Args &ou
   size_t eq = arg.find('=');
   if (at == std::string::npos || at + 1 >= arg.size() || eq == std::string::npos || eq + 1 >= arg.size()) {
     msg(1195, arg.c_str());
-    cleanup(1);
+    msg_exit(1);
   }
   size_t colon = arg.find(':', at);
   std::string what = arg.substr(eq + 1);

@@ -60,7 +60,7 @@ bool splitTag(const char *tag, std::string *name, std::string *seps) {
 
 [[noreturn]] void badSyntax(const char *text) {
   msg(1195, text ? text : "unknown");
-  cleanup(1);
+  msg_exit(1);
 }
 
 // The library named `name`, searched along the -L directories.
@@ -289,5 +289,5 @@ void option_printHelp(GccDriver &d, uint32_t classes) {
   const char *prog = cmdline_programName();
   std::printf("Usage: %s [options] file...\nOptions:\n", prog ? prog : "");
   option_printRows(d, classes);
-  cleanup(0);
+  msg_exit(0);
 }

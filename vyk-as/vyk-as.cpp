@@ -17,7 +17,7 @@ namespace {
 int hVersion(GccDriver &, const OptionEntry &, const std::string &, Args &, const Args &, size_t) {
   msg_print("Vantrel KV8 VYK(R) Assembler V%u.%u", 2u, 31u);
   msg_print("Build date: Oct 12 2020");
-  cleanup(0);
+  msg_exit(0);
 }
 
 // The rows that replace the compiler driver's rows of the same name.
