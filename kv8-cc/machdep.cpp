@@ -34,8 +34,11 @@ std::string escapeAll(const std::string &s, const char *set) {
 // One line of a command file.
 std::string commandLine(const std::string &arg, Quoting q) {
   if (q == Quoting::Kv8cc) {
-    std::string t = escapeAll(escapeAll(escapeAll(arg, "\\"), "'"), " ");
-    return hasWhite(t) ? cache_quote(t.c_str(), '"') : t;
+    // Double quotes are escaped too (the reader would take them for
+    // grouping and drop them); a line with white space is then enclosed in
+    // double quotes as it stands.
+    std::string t = escapeAll(escapeAll(escapeAll(escapeAll(arg, "\\"), "'"), "\""), " ");
+    return hasWhite(t) ? "\"" + t + "\"" : t;
   }
   return hasWhite(arg) ? std::string(cache_quote(arg.c_str(), '"')) : escapeAll(arg, "\"");
 }

@@ -308,9 +308,12 @@ int hMap(GccDriver &d, const OptionEntry &, const std::string &arg, Args &out, c
   if (arg.find('=') != std::string::npos) {
     file = skipTo(arg, '=').substr(1);
   } else {
+    // An option after -Map is no map file name: it stays for its own row.
     const std::string &next = nextArg(arg, args, i);
-    consumed = 1;
-    if (next.empty() || next[0] != '-') file = next;
+    if (next.empty() || next[0] != '-') {
+      file = next;
+      consumed = 1;
+    }
   }
   out.push_back((isWeq(d) ? "-Wl,-Map=" : "-M") + file);
   return consumed;

@@ -9,6 +9,7 @@
 #include <cstring>
 #include <string>
 
+#include "common/alert.h"
 #include "common/kvinstdir.h"
 #include "common/manifest.h"
 #include "common/osdep.h"
@@ -74,8 +75,7 @@ bool acts(const SelfTestOption &o) { return o.tests || o.action != NONE; }
   for (const SelfTestOption &o : kOptions)
     selftest_printf(stdout, "  %s  %-25s %s\n", o.byDefault ? "*" : " ", o.name, o.description);
   selftest_printf(stdout, "\n\n");
-  std::fflush(stdout);
-  std::exit(0);
+  msg_exit(0);
 }
 
 void addUnique(std::vector<const SelfTestOption *> &sel, const SelfTestOption *o) {
