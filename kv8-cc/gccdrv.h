@@ -78,7 +78,7 @@ struct TranslationState {
   bool cInputSeen = false, asmInputSeen = false, preprocAsmInputSeen = false;
   bool stdGiven = false, c90 = false;
   bool warnGiven = false, noWarnings = false, callgraphGiven = false;
-  bool libsGiven = false, searchGiven = false;
+  bool searchGiven = false;  // a -L was given (the search path exists)
   std::vector<std::string> libraries;
   std::vector<std::string> librarySearchPath;
   bool errFormatGiven = false, warnFormatGiven = false, msgFormatGiven = false;

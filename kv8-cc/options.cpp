@@ -8,9 +8,7 @@
 #include <cctype>
 #include <cstdio>
 #include <cstring>
-#include <set>
 
-#include "c/common/cmdline.h"
 #include "common/alert.h"
 #include "common/fileutils.h"
 #include "common/kvdebug.h"
