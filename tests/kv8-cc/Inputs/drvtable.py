@@ -11,7 +11,8 @@ log for every case.  A table holds cases separated by lines "=== <name>":
     args: -mcpu=16a87 -o out/prog.hex x.c
     env: STUB_KV8_EXIT=3        (optional, any number)
     status: 3                   (optional; 0 when absent)
-    stdout: text                (optional, any number: a part of stdout)
+    stdout: text                (optional, any number: a part of stdout;
+                                "\\n" in it stands for a line end)
     stderr: text                (optional, any number: a part of stderr;
                                 "(empty)": nothing at all on that stream)
     ---
@@ -71,7 +72,7 @@ def parse(path):
                 elif key == "status":
                     case["status"] = int(value)
                 elif key in ("stdout", "stderr"):
-                    case[key].append(value)
+                    case[key].append(value.replace("\\n", "\n"))
                 else:
                     sys.exit("%s: unknown line %r" % (path, line))
             elif line:
