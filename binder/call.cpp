@@ -27,6 +27,7 @@
 #include "binder/binder.h"
 #include "binder/map.h"
 #include "common/alert.h"
+#include "objfmt/records.h"
 
 namespace binder {
 
@@ -170,20 +171,21 @@ LinkSymbol *lookupFunc(Link &lk, std::string_view name, uint32_t number) {
 // ---- pass 0 -----------------------------------------------------------------
 void rec_fninfo(Link &lk, std::span<const uint8_t> body) {
   ObjCursor c(body, lk.byteOrder);
-  while (!c.atEnd()) {
-    uint8_t kind = c.u8();
-    if (kind == 0 || kind > 9) {
-      msg_fatal(375, static_cast<unsigned>(kind));
-      return;
-    }
+  ObjFnInfo e;
+  for (;;) {
+    ObjFnRead r = obj_nextFnInfo(c, e);
+    if (r == ObjFnRead::End || r == ObjFnRead::Truncated) return;
+    if (r == ObjFnRead::UnknownKind) msg_fatal(375, static_cast<unsigned>(e.kind));
+    const uint8_t kind = e.kind;
+    // With -K the graph keeps only the sizes: every sized function is a root.
     bool k = lk.opt.noStackSharing && (kind == FN_CALL || kind == FN_ARG || kind == FN_INDIR ||
-                       kind == FN_ROOT || kind == FN_INDARG);
+                                       kind == FN_ROOT || kind == FN_INDARG);
     switch (kind) {
       case FN_CALL:
       case FN_ARG:
       case FN_BREAK: {
-        std::string a(c.str()), b(c.str());
-        if (!c.ok() || k) break;
+        if (k) break;
+        std::string a(e.first), b(e.second);
         uint32_t number = kind == FN_CALL ? 468 : kind == FN_ARG ? 468 : 465;
         LinkSymbol *sa = lookupFunc(lk, a, number);
         if (!sa) break;
@@ -201,20 +203,16 @@ void rec_fninfo(Link &lk, std::span<const uint8_t> body) {
       }
       case FN_INDIR:
       case FN_INDARG: {
-        std::string a(c.str());
-        uint16_t grp = c.u16();
-        if (!c.ok() || k) break;
-        LinkSymbol *s = lookupFunc(lk, a, 466);
+        if (k) break;
+        LinkSymbol *s = lookupFunc(lk, std::string(e.first), 466);
         if (!s) break;
         int f = funcOf(lk, s);
-        int call = groupCall(lk, grp, true);
+        int call = groupCall(lk, e.group, true);
         edge(lk, kind == FN_INDIR ? lk.call->funcs[f].L : lk.call->funcs[f].A, call);
         break;
       }
       case FN_ADDR: {
-        std::string a(c.str());
-        if (!c.ok()) break;
-        LinkSymbol *s = lookupFunc(lk, a, 467);
+        LinkSymbol *s = lookupFunc(lk, std::string(e.first), 467);
         if (!s) break;
         int f = funcOf(lk, s);
         groupCall(lk, s->sy_signature, false);
@@ -222,45 +220,39 @@ void rec_fninfo(Link &lk, std::span<const uint8_t> body) {
         break;
       }
       case FN_SIZE: {
-        std::string a(c.str());
-        uint32_t local = c.u32(), args = c.u32();
-        if (!c.ok()) break;
-        LinkSymbol *s = lookupFunc(lk, a, 470);
+        LinkSymbol *s = lookupFunc(lk, std::string(e.first), 470);
         if (!s) break;
         int f = funcOf(lk, s);
         CallNode &L = lk.call->nodes[lk.call->funcs[f].L];
-        L.size = std::max(L.size, local);
+        L.size = std::max(L.size, e.localSize);
         CallNode &A = lk.call->nodes[lk.call->funcs[f].A];
-        A.size = std::max(A.size, args);
+        A.size = std::max(A.size, e.argSize);
         if (lk.opt.noStackSharing) makeRoot(lk, f);
         break;
       }
       case FN_ROOT: {
-        std::string a(c.str());
-        if (!c.ok() || k) break;
-        LinkSymbol *s = lookupFunc(lk, a, 469);
+        if (k) break;
+        LinkSymbol *s = lookupFunc(lk, std::string(e.first), 469);
         if (s) makeRoot(lk, funcOf(lk, s));
         break;
       }
       case FN_SIGARG: {
-        uint16_t g1 = c.u16(), g2 = c.u16();
-        if (!c.ok()) break;
-        int c1 = groupCall(lk, g1, true);
-        int c2 = groupCall(lk, g2, true);
+        int c1 = groupCall(lk, e.group, true);
+        int c2 = groupCall(lk, e.group2, true);
         edge(lk, c1, c2);
         break;
       }
     }
-    if (!c.ok()) return;
   }
 }
 
 void rec_fnconf(Link &lk, std::span<const uint8_t> body) {
   ObjCursor c(body, lk.byteOrder);
-  std::string names[3];
-  for (auto &n : names) n = std::string(c.str());
-  if (!c.ok()) return;
-  bool hasDepth = (lk.verMajor > 3 || (lk.verMajor == 3 && lk.verMinor >= 4)) && c.remaining() >= 2;
+  ObjFnConf rec;
+  if (!obj_parseFnConf(c, rec)) return;
+  std::string names[3] = {std::string(rec.psect), std::string(rec.localPrefix), std::string(rec.argPrefix)};
+  // Objects before version 3.4 have no depth limit.
+  bool hasDepth = (lk.verMajor > 3 || (lk.verMajor == 3 && lk.verMinor >= 4)) && rec.hasDepth;
   if (!lk.call->haveConf) {
     lk.call->haveConf = true;
     lk.call->stackPsect = names[0];
@@ -271,17 +263,17 @@ void rec_fnconf(Link &lk, std::span<const uint8_t> body) {
     for (int i = 0; i < 3; i++)
       if (names[i] != *kept[i]) msg(475);
   }
-  if (hasDepth) lk.call->maxDepth = c.u16();
+  if (hasDepth) lk.call->maxDepth = rec.depth;
 }
 
 void rec_fnalign(Link &lk, std::span<const uint8_t> body) {
   ObjCursor c(body, lk.byteOrder);
-  uint16_t number = c.u16();
-  if (!c.ok()) return;
-  auto &grp = lk.call->align[number];
-  while (!c.atEnd()) {
-    std::string n(c.str());
-    if (!c.ok()) break;
+  if (body.size() < 2) return;  // no group number
+  ObjFnAlign rec;
+  (void)obj_parseFnAlign(c, rec);  // the names before a cut one count
+  auto &grp = lk.call->align[rec.group];
+  for (std::string_view name : rec.functions) {
+    std::string n(name);
     // The name as the module sees it, else a new global reference.
     LinkSymbol *s = sym_lookup(lk, n, 0);
     grp.push_back(s ? s : sym_enter(lk, n, uint32_t(SF_GLOBAL) | SYM_EXTERN));
@@ -607,10 +599,11 @@ void putEntry(Link &lk, const ObjBody &b) {
 void writeGraph(Link &lk) {
   if (lk.call->haveConf) {
     ObjBody b(lk.byteOrder);
-    b.str(lk.call->stackPsect);
-    b.str(lk.call->localPrefix);
-    b.str(lk.call->argPrefix);
-    if (!b.overflowed()) {
+    ObjFnConf conf;  // the three names, no depth limit
+    conf.psect = lk.call->stackPsect;
+    conf.localPrefix = lk.call->localPrefix;
+    conf.argPrefix = lk.call->argPrefix;
+    if (obj_putFnConf(b, conf)) {
       out_flush(lk);
       out_write(lk, REC_FNCONF, b.span());
     }
@@ -618,39 +611,41 @@ void writeGraph(Link &lk) {
   for (const Func &fn : lk.call->funcs) {
     const CallNode &L = lk.call->nodes[fn.L], &A = lk.call->nodes[fn.A];
     if (L.size || A.size) {
+      ObjFnInfo e;
+      e.kind = FN_SIZE;
+      e.first = fn.sym->sy_name;
+      e.localSize = L.size;
+      e.argSize = A.size;
       ObjBody b(lk.byteOrder);
-      b.u8(FN_SIZE);
-      b.str(fn.sym->sy_name);
-      b.u32(L.size);
-      b.u32(A.size);
-      if (!b.overflowed()) putEntry(lk, b);
+      if (obj_putFnInfo(b, e)) putEntry(lk, b);
     }
     for (int from : {fn.L, fn.A}) {
       bool arg = from == fn.A;
       for (int t : lk.call->nodes[from].edges) {
         const CallNode &c = lk.call->nodes[t];
         if (c.func >= 0 && lk.call->funcs[c.func].sym == fn.sym) continue;
-        ObjBody b(lk.byteOrder);
+        ObjFnInfo e;
+        e.first = fn.sym->sy_name;
         if (c.flags & N_INDIRECT) {
-          b.u8(arg ? FN_INDARG : FN_INDIR);
-          b.str(fn.sym->sy_name);
-          b.u16(c.group);
+          e.kind = arg ? FN_INDARG : FN_INDIR;
+          e.group = c.group;
         } else if (c.func >= 0) {
-          b.u8(arg ? FN_ARG : FN_CALL);
-          b.str(fn.sym->sy_name);
-          b.str(funcName(lk, c.func));
+          e.kind = arg ? FN_ARG : FN_CALL;
+          e.second = funcName(lk, c.func);
         } else {
           continue;
         }
-        if (!b.overflowed()) putEntry(lk, b);
+        ObjBody b(lk.byteOrder);
+        if (obj_putFnInfo(b, e)) putEntry(lk, b);
       }
     }
   }
   for (int f : lk.call->rootFuncs) {
+    ObjFnInfo e;
+    e.kind = FN_ROOT;
+    e.first = funcName(lk, f);
     ObjBody b(lk.byteOrder);
-    b.u8(FN_ROOT);
-    b.str(funcName(lk, f));
-    if (!b.overflowed()) putEntry(lk, b);
+    if (obj_putFnInfo(b, e)) putEntry(lk, b);
   }
   out_flush(lk);
 }

@@ -17,6 +17,7 @@
 #include "binder/binder.h"
 #include "binder/map.h"
 #include "common/alert.h"
+#include "objfmt/records.h"
 #include "common/outfile.h"
 #include "objfmt/library.h"
 
@@ -364,8 +365,10 @@ void text_pass2(Link &lk, std::span<const uint8_t> body) {
 
 static void startRecord(Link &lk, std::span<const uint8_t> body, uint8_t type) {
   ObjCursor c(body, lk.byteOrder);
-  uint32_t addr = c.u32();
-  std::string_view name = c.str();
+  ObjStart rec;
+  if (!obj_parseStart(c, rec)) return;  // a truncated record names no psect
+  uint32_t addr = rec.offset;
+  std::string_view name = rec.psect;
   if (lk.opt.binaryOutput) return;
   LinkSymbol *own = sym_psectOwn(lk, name);
   PartRef part = psect_part(own);
@@ -379,8 +382,7 @@ static void startRecord(Link &lk, std::span<const uint8_t> body, uint8_t type) {
     part.root->sy_flags |= 0x800;
   }
   ObjBody b(lk.byteOrder);
-  b.u32(addr);
-  b.str(name);
+  obj_putStart(b, ObjStart{addr, name});
   text_flush(lk);
   out_flush(lk);
   out_write(lk, type, b.span());
@@ -419,8 +421,7 @@ void out_end(Link &lk) {
   if (!lk.startSeen && !lk.opt.binaryOutput && !lk.opt.relocatable && !lk.opt.noCode) {
     msg(528);
     ObjBody b(lk.byteOrder);
-    b.u32(0);
-    b.str("");
+    obj_putStart(b, ObjStart{0, ""});
     out_write(lk, REC_START, b.span());
   }
   if (!lk.opt.binaryOutput) {

@@ -10,6 +10,7 @@
 #include "binder/binder.h"
 #include "binder/map.h"
 #include "binder/placement.h"
+#include "objfmt/records.h"
 #include "common/alert.h"
 
 namespace binder {
@@ -723,9 +724,7 @@ void writeModelRecords(Link &lk) {
         f |= PSECT_ABS | PSECT_OVRLD;
       }
       ObjBody b(lk.byteOrder);
-      b.u16(static_cast<uint16_t>(f));
-      b.str(s->sy_name);
-      if (b.overflowed()) continue;
+      if (!obj_putPsect(b, ObjPsect{static_cast<uint16_t>(f), s->sy_name})) continue;
       // One psect per record: readers take a PSECT body as one flags field
       // and one name.
       out_flush(lk);
@@ -741,9 +740,7 @@ void writeModelRecords(Link &lk) {
       for (LinkSymbol *s : sym_slotOrder(lk)) {
         if (s->kind() != 0 || !(s->sy_flags & SF_SIGNATURE)) continue;
         ObjBody b(lk.byteOrder);
-        b.u16(s->sy_signature);
-        b.str(s->sy_name);
-        if (b.overflowed()) continue;
+        if (!obj_putSignat(b, ObjSignat{s->sy_signature, s->sy_name})) continue;
         if (uint8_t *q = out_begin(lk, REC_SIGNAT, b.size())) std::memcpy(q, b.data(), b.size());
       }
     }
@@ -766,14 +763,14 @@ void writeSegments(Link &lk) {
   if (lk.opt.selectorGiven && !lk.opt.binaryOutput) {
     for (const Segment &sg : lk.segments) {
       if (!sg.sg_size) continue;
+      ObjSegment entry;
+      entry.size = sg.sg_size;
+      entry.link = sg.sg_link;
+      entry.selector = static_cast<uint16_t>(sg.sg_selector);
+      entry.load = sg.sg_load;
+      entry.name = sg.sg_name;
       ObjBody b(lk.byteOrder);
-      b.u32(sg.sg_size);
-      b.u32(sg.sg_link);
-      b.u16(static_cast<uint16_t>(sg.sg_selector));
-      b.u16(0);
-      b.u32(sg.sg_load);
-      b.str(sg.sg_name);
-      if (b.overflowed()) continue;
+      if (!obj_putSegment(b, entry)) continue;
       if (uint8_t *q = out_begin(lk, REC_SEGMENT, b.size())) std::memcpy(q, b.data(), b.size());
     }
   }

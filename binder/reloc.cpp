@@ -9,6 +9,7 @@
 
 #include "binder/binder.h"
 #include "common/alert.h"
+#include "objfmt/records.h"
 #include "objfmt/fieldfit.h"
 #include "objfmt/relexpr.h"
 
@@ -261,21 +262,16 @@ void rec_reloc2(Link &lk, std::span<const uint8_t> body) {
   ObjCursor c(body, lk.byteOrder);
   uint8_t *img = lk.text.buf + lk.text.start;
   size_t imgLen = lk.text.length;
-  while (!c.atEnd()) {
-    uint16_t offset = c.u16();
-    uint8_t kb = c.u8();
-    if (!c.ok()) break;
-    unsigned kind = kb >> 4;
+  ObjRelocEntry entry;
+  for (;;) {
+    ObjRelocRead r = obj_readReloc(c, entry, true);
+    if (r == ObjRelocRead::BadExpression) msg(513);
+    if (r != ObjRelocRead::Entry) break;
+    const uint16_t offset = entry.offset;
+    const uint8_t kb = static_cast<uint8_t>(entry.kind << 4 | entry.size);
+    const unsigned kind = entry.kind;
     if (obj_relocIsComplex(kind)) {
-      size_t start = c.pos();
-      std::vector<ExprItem> items;
-      if (expr_decode(c, items, true) != ExprScan::Ok) {
-        msg(513);
-        break;
-      }
-      size_t end = c.pos();
-      c.seek(start);
-      std::span<const uint8_t> code = c.bytes(end - start);
+      std::span<const uint8_t> code = entry.expr;
       if (lk.opt.relocatable) {
         carryExpression(lk, code, offset, kb);
         continue;
@@ -288,8 +284,7 @@ void rec_reloc2(Link &lk, std::span<const uint8_t> body) {
       }
       continue;
     }
-    std::string name(c.str());
-    if (!c.ok()) break;
+    std::string name(entry.name);
     lk.reloc->relocName = name;
     LinkSymbol *ps = nullptr, *sym = nullptr;
     bool psectKind = kind == RELOC_RPSECT || kind == RELOC_RRABS || kind == RELOC_RRPSECT ||
@@ -391,7 +386,9 @@ void rec_condexpr(Link &lk, std::span<const uint8_t> body) {
 // again from its relocatable listing with every field's final value.
 void rec_listreloc2(Link &lk, std::span<const uint8_t> body) {
   ObjCursor c(body, lk.byteOrder);
-  std::string rlf(c.str()), lst(c.str());
+  ObjListReloc names;
+  if (!obj_parseListReloc(c, names)) return;  // a truncated record names no listing
+  std::string rlf(names.rlfFile), lst(names.listFile);
   if (lk.opt.relocatable || lk.opt.noListingRewrite) return;
   std::vector<uint8_t> image;
   if (!io_readFile(rlf, image)) {

@@ -17,6 +17,7 @@
 #include "binder/map.h"
 #include "common/alert.h"
 #include "common/linknum.h"
+#include "objfmt/records.h"
 
 namespace binder {
 
@@ -442,10 +443,12 @@ static void setClass(LinkSymbol *ps, LinkSymbol *cls) {
 // PSECT: flags, name
 void rec_psect(Link &lk, std::span<const uint8_t> body) {
   ObjCursor c(body, lk.byteOrder);
+  ObjPsect rec;
+  if (!obj_parsePsect(c, rec)) return;  // a truncated record names no psect
   // Bits above NOTE are not psect flags of the format; in the linker they
   // would mean a psect made by placement, a class or another kind.
-  uint16_t flags = c.u16() & 0x1FFF;
-  std::string_view name = c.str();
+  uint16_t flags = rec.flags & 0x1FFF;
+  std::string_view name = rec.name;
   LinkSymbol *ps = sym_enter(lk, name, SF_PSECT | flags);
   if ((ps->sy_flags & SF_GLOBAL) && !ps->ps->ps_class) {
     auto it = lk.table->classOf.find(std::string(name));
@@ -475,15 +478,14 @@ static bool withReaches(LinkSymbol *from, LinkSymbol *target) {
 // XPSECT: size, reloc, sel, space, delta, reserved, type, name, class, with
 void rec_xpsect(Link &lk, std::span<const uint8_t> body) {
   ObjCursor c(body, lk.byteOrder);
-  uint32_t maxsize = c.u32();
-  uint32_t reloc = c.u16();
-  uint16_t sel = c.u16();
-  uint8_t space = c.u8(), delta = c.u8();
-  c.u8();
-  uint8_t type = c.u8();
-  std::string_view name = c.str();
-  std::string_view cname = c.atEnd() ? std::string_view() : c.str();
-  std::string_view with = c.atEnd() ? std::string_view() : c.str();
+  ObjXpsect rec;
+  if (!obj_parseXpsect(c, rec)) return;  // a truncated record names no psect
+  uint32_t maxsize = rec.size;
+  uint32_t reloc = rec.reloc;
+  uint16_t sel = rec.selector;
+  uint8_t space = rec.space, delta = rec.delta;
+  uint8_t type = rec.type;
+  std::string_view name = rec.name, cname = rec.className, with = rec.with;
   unsigned ver = lk.verMajor * 100u + lk.verMinor;
   LinkSymbol *ps = sym_enter(lk, name, SF_PSECT | SF_GLOBAL);
   Psect *p = ps->ps;
@@ -576,12 +578,11 @@ void rec_xpsect(Link &lk, std::span<const uint8_t> body) {
 // PSECTBOUND: name offset, flags, start, end, space, delta, name, class
 void rec_psectbound(Link &lk, std::span<const uint8_t> body) {
   ObjCursor c(body, lk.byteOrder);
-  uint8_t off = c.u8();
-  uint16_t flags = c.u16() & 0x1FFF;
-  uint32_t lo = c.u32(), hi = c.u32();
-  c.seek(off);
-  std::string_view name = c.str();
-  if (!c.ok()) return;
+  ObjPsectBound rec;
+  if (!obj_parsePsectBound(c, rec)) return;
+  uint16_t flags = rec.flags & 0x1FFF;
+  uint32_t lo = rec.start, hi = rec.end;
+  std::string_view name = rec.name;
   LinkSymbol *ps = sym_enter(lk, name, SF_PSECT | flags);
   if ((ps->sy_flags & (PSECT_ABS | PSECT_OVRLD)) != (PSECT_ABS | PSECT_OVRLD)) return;
   Psect *p = ps->ps;
@@ -598,9 +599,10 @@ void rec_psectbound(Link &lk, std::span<const uint8_t> body) {
 // PSECTLIM: limit, 12 zero bytes, name
 void rec_psectlim(Link &lk, std::span<const uint8_t> body) {
   ObjCursor c(body, lk.byteOrder);
-  uint32_t limit = c.u32();
-  c.skip(12);
-  std::string_view name = c.str();
+  ObjPsectLim rec;
+  if (!obj_parsePsectLim(c, rec)) return;  // a truncated record names no psect
+  uint32_t limit = rec.limit;
+  std::string_view name = rec.name;
   Psect *p = sym_enter(lk, name, SF_PSECT | SF_GLOBAL)->ps;
   if (limit && (p->ps_limit == 0 || limit < p->ps_limit)) p->ps_limit = limit;
   if (p->ps_class) {
@@ -612,9 +614,10 @@ void rec_psectlim(Link &lk, std::span<const uint8_t> body) {
 // type 21: space, limit
 void rec_spacelim(Link &lk, std::span<const uint8_t> body) {
   ObjCursor c(body, lk.byteOrder);
-  uint8_t space = c.u8();
-  uint32_t limit = c.u32();
-  if (!c.ok()) return;
+  ObjSpaceLim rec;
+  if (!obj_parseSpaceLim(c, rec)) return;
+  uint8_t space = rec.space;
+  uint32_t limit = rec.limit;
   for (auto &e : lk.spaceLimits)
     if (e.first == space) {
       if (limit < e.second) e.second = limit;
@@ -625,10 +628,10 @@ void rec_spacelim(Link &lk, std::span<const uint8_t> body) {
 
 void rec_signat(Link &lk, std::span<const uint8_t> body) {
   ObjCursor c(body, lk.byteOrder);
-  while (c.remaining() >= 3) {
-    uint16_t sig = c.u16();
-    std::string_view name = c.str();
-    if (!c.ok()) break;
+  ObjSignat rec;
+  while (obj_nextSignat(c, rec)) {
+    uint16_t sig = rec.signature;
+    std::string_view name = rec.name;
     LinkSymbol *s = sym_enter(lk, name, SF_GLOBAL);
     if (!(s->sy_flags & SF_SIGNATURE)) {
       s->sy_signature = sig;
@@ -641,13 +644,13 @@ void rec_signat(Link &lk, std::span<const uint8_t> body) {
 
 void rec_dabs(Link &lk, std::span<const uint8_t> body, int pass) {
   ObjCursor c(body, lk.byteOrder);
-  while (c.remaining() >= 10) {
+  ObjDabs rec;
+  while (obj_nextDabs(c, rec)) {
     DabsEntry e;
-    e.space = c.u8();
-    e.address = c.u32();
-    e.size = c.u32();
-    e.name = std::string(c.str());
-    if (!c.ok()) break;
+    e.space = rec.space;
+    e.address = rec.address;
+    e.size = rec.size;
+    e.name = std::string(rec.name);
     if (pass == 0) {
       uint64_t end = uint64_t(e.address) + e.size;
       for (const DabsEntry &o : lk.dabs)

@@ -279,27 +279,29 @@ bool obj_putSym(ObjBody &b, const ObjSymEntry &e, bool xsym) {
   return b.str(e.psect) && b.str(e.name);
 }
 
-bool obj_nextReloc(ObjCursor &c, ObjRelocEntry &e) {
-  if (c.atEnd()) return false;
+ObjRelocRead obj_readReloc(ObjCursor &c, ObjRelocEntry &e, bool allowUnknown) {
+  if (c.atEnd()) return ObjRelocRead::End;
   e = ObjRelocEntry{};
   e.offset = c.u16();
   uint8_t ks = c.u8();
   e.kind = ks >> 4;
   e.size = ks & 15;
-  if (!c.ok()) return false;
+  if (!c.ok()) return ObjRelocRead::Truncated;
   if (obj_relocIsComplex(e.kind)) {
     size_t start = c.pos();
     std::vector<ExprItem> items;
-    ExprScan s = expr_decode(c, items);
-    if (s != ExprScan::Ok) return false;
+    ExprScan s = expr_decode(c, items, allowUnknown);
+    if (s != ExprScan::Ok) return ObjRelocRead::BadExpression;
     size_t end = c.pos();
     c.seek(start);
     e.expr = c.bytes(end - start);
   } else {
     e.name = c.str();
   }
-  return c.ok();
+  return c.ok() ? ObjRelocRead::Entry : ObjRelocRead::Truncated;
 }
+
+bool obj_nextReloc(ObjCursor &c, ObjRelocEntry &e) { return obj_readReloc(c, e, false) == ObjRelocRead::Entry; }
 
 bool obj_putReloc(ObjBody &b, const ObjRelocEntry &e) {
   bool complex = obj_relocIsComplex(e.kind);

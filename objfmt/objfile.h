@@ -333,5 +333,10 @@ struct ObjRelocEntry {
 // Reads the next RELOC entry; false at the end of the body or when the entry
 // is cut short or its expression is malformed (then c.ok() is false).
 bool obj_nextReloc(ObjCursor &c, ObjRelocEntry &e);
+// The same, saying which: with allowUnknown, unknown bytes of an expression
+// are taken as items of their own (the linker reports them when it
+// evaluates); BadExpression covers an expression cut short too.
+enum class ObjRelocRead { Entry, End, Truncated, BadExpression };
+ObjRelocRead obj_readReloc(ObjCursor &c, ObjRelocEntry &e, bool allowUnknown);
 // Appends an entry; for complex kinds `e.expr` must hold a whole expression.
 bool obj_putReloc(ObjBody &b, const ObjRelocEntry &e);

@@ -61,7 +61,10 @@ bool obj_parsePsectBound(ObjCursor &c, ObjPsectBound &p) {
   if (!c.ok()) return false;
   c.seek(at);
   p.name = c.str();
-  if (c.ok() && !c.atEnd()) p.className = c.str();
+  if (c.ok() && !c.atEnd()) {
+    p.className = c.str();
+    p.hasClass = true;
+  }
   return c.ok();
 }
 bool obj_putPsectBound(ObjBody &b, const ObjPsectBound &p) {
@@ -153,7 +156,8 @@ ObjFnRead obj_nextFnInfo(ObjCursor &c, ObjFnInfo &e) {
       e.argSize = c.u32();
       break;
     case FN_SIGARG:
-      for (uint8_t &r : e.raw) r = c.u8();
+      e.group = c.u16();
+      e.group2 = c.u16();
       break;
     default:
       return ObjFnRead::UnknownKind;
@@ -172,7 +176,7 @@ bool obj_putFnInfo(ObjBody &b, const ObjFnInfo &e) {
       case FN_ADDR:
       case FN_ROOT: return o.str(e.first);
       case FN_SIZE: return o.str(e.first) && o.u32(e.localSize) && o.u32(e.argSize);
-      case FN_SIGARG: return o.bytes(e.raw, 3);
+      case FN_SIGARG: return o.u16(e.group) && o.u16(e.group2);
       default: return false;
     }
   });
@@ -192,7 +196,7 @@ bool obj_parseFnConf(ObjCursor &c, ObjFnConf &f) {
 }
 bool obj_putFnConf(ObjBody &b, const ObjFnConf &f) {
   return atomically(b, [&](ObjBody &o) {
-    return o.str(f.psect) && o.str(f.localPrefix) && o.str(f.argPrefix) && o.u16(f.depth);
+    return o.str(f.psect) && o.str(f.localPrefix) && o.str(f.argPrefix) && (!f.hasDepth || o.u16(f.depth));
   });
 }
 
@@ -213,7 +217,10 @@ bool obj_putDabs(ObjBody &b, const ObjDabs &d) {
 bool obj_parseFnAlign(ObjCursor &c, ObjFnAlign &f) {
   f = ObjFnAlign{};
   f.group = c.u16();
-  while (c.ok() && !c.atEnd()) f.functions.push_back(c.str());
+  while (c.ok() && !c.atEnd()) {
+    std::string_view name = c.str();
+    if (c.ok()) f.functions.push_back(name);
+  }
   return c.ok();
 }
 bool obj_putFnAlignGroup(ObjBody &b, uint16_t group) {

@@ -40,6 +40,7 @@ struct ObjPsectBound {  // PSECTBOUND
   uint32_t start = 0, end = 0;
   uint8_t space = 0, delta = 0;
   std::string_view name, className;
+  bool hasClass = false;  // the record holds a class name (possibly empty)
 };
 constexpr uint8_t OBJ_PSECTBOUND_NAME = 13;  // offset of the name as written
 bool obj_parsePsectBound(ObjCursor &c, ObjPsectBound &p);
@@ -84,9 +85,9 @@ bool obj_putSignat(ObjBody &b, const ObjSignat &s);
 struct ObjFnInfo {  // FNINFO sub-entry
   uint8_t kind = 0;             // FN_CALL .. FN_BREAK
   std::string_view first, second;  // FNCALL, FNARG, FNBREAK: both; others: first
-  uint16_t group = 0;           // FNINDIR, FNINDARG
+  uint16_t group = 0;           // FNINDIR, FNINDARG; FNSIGARG: the first group
+  uint16_t group2 = 0;          // FNSIGARG: the second group
   uint32_t localSize = 0, argSize = 0;  // FNSIZE
-  uint8_t raw[3] = {0, 0, 0};   // FNSIGARG: the three bytes after the kind
 };
 enum class ObjFnRead { Entry, End, Truncated, UnknownKind };
 // Reads the next sub-entry; UnknownKind (message 375) leaves e.kind set.
@@ -99,6 +100,7 @@ struct ObjFnConf {  // FNCONF
   uint16_t depth = 0;
 };
 bool obj_parseFnConf(ObjCursor &c, ObjFnConf &f);
+// The depth limit is written only with hasDepth.
 bool obj_putFnConf(ObjBody &b, const ObjFnConf &f);
 
 struct ObjDabs {  // DABS entry
@@ -113,6 +115,7 @@ struct ObjFnAlign {  // FNALIGN
   uint16_t group = 0;
   std::vector<std::string_view> functions;
 };
+// The names before a cut one are kept when the record is cut.
 bool obj_parseFnAlign(ObjCursor &c, ObjFnAlign &f);
 // Starts an FNALIGN body; add names with obj_putFnAlignName while they fit.
 bool obj_putFnAlignGroup(ObjBody &b, uint16_t group);

@@ -15,19 +15,18 @@
 namespace {
 
 constexpr uint32_t kHeaderSize = 20 + 28 + 3 * 40;
-uint32_t g_symOffset = 0;  // S
-std::string g_strings;
 
 struct Field {
+  ByteOrder order;  // of the structured headers
   std::vector<uint8_t> b;
   void u16(uint16_t v) {
     uint8_t f[2];
-    romform_headerOrder().put16(f, v);
+    order.put16(f, v);
     b.insert(b.end(), f, f + 2);
   }
   void u32(uint32_t v) {
     uint8_t f[4];
-    romform_headerOrder().put32(f, v);
+    order.put32(f, v);
     b.insert(b.end(), f, f + 4);
   }
   void name8(const char *n) {
@@ -55,20 +54,20 @@ void section(Field &f, const char *name, uint32_t address, uint32_t size, uint32
 
 }  // namespace
 
-void coff_symbol(const ObjSymEntry &e) {
+void coff_symbol(RunState &run, const ObjSymEntry &e) {
   KeptSymbol s;
   s.value = e.value;
   s.flags = e.flags;
   s.psect = std::string(e.psect);
   s.name = std::string(e.name);
-  g.symbols.push_back(std::move(s));
+  run.symbols.push_back(std::move(s));
 }
 
-int64_t coff_prepare() {
-  g.out.setLimit("COFF", BINARY_LIMIT);
-  uint32_t *sp = g.special;
-  special_textFallback();
-  if (g.coffT && sp[SP_Bdata] == 0) sp[SP_Bdata] = sp[SP_Htext];
+int64_t coff_prepare(RunState &run) {
+  run.out.setLimit("COFF", BINARY_LIMIT);
+  uint32_t *sp = run.special;
+  special_textFallback(run);
+  if (run.coffT && sp[SP_Bdata] == 0) sp[SP_Bdata] = sp[SP_Htext];
   uint32_t t = kHeaderSize;
   if (sp[SP_Btext]) {
     if (sp[SP_Btext] < kHeaderSize) msg_fatal(415);
@@ -79,37 +78,37 @@ int64_t coff_prepare() {
   uint32_t bss = round4(sp[SP_Hbss] - sp[SP_Lbss]);
   uint64_t d = static_cast<uint64_t>(sp[SP_Bdata]) + t;
   uint64_t s = d + data;
-  g.out.checkSize(s);
-  g_symOffset = static_cast<uint32_t>(s);
+  run.out.checkSize(s);
+  run.coffOut.symOffset = static_cast<uint32_t>(s);
 
-  Field f;
-  f.u16(g.coffMagic);
+  Field f{romform_headerOrder(run), {}};
+  f.u16(run.coffMagic);
   f.u16(3);
   f.u32(static_cast<uint32_t>(std::time(nullptr)));
-  f.u32(g_symOffset);
-  f.u32(static_cast<uint32_t>(g.symbols.size()));
+  f.u32(run.coffOut.symOffset);
+  f.u32(static_cast<uint32_t>(run.symbols.size()));
   f.u16(28);
   f.u16(0x0207);
-  f.u16(g.coffT ? 0x0107 : 0x010B);
+  f.u16(run.coffT ? 0x0107 : 0x010B);
   f.u16(0);
   f.u32(text);
   f.u32(data);
   f.u32(bss);
-  f.u32(g.start);
+  f.u32(run.start);
   f.u32(sp[SP_Ltext]);
   f.u32(sp[SP_Ldata]);
   section(f, ".text", sp[SP_Ltext], text, t, 0x20);
   section(f, ".data", sp[SP_Ldata], data, static_cast<uint32_t>(d), 0x40);
   section(f, ".bss", sp[SP_Lbss], bss, 0, 0x80);
-  g.out.writeAt(0, f.b.data(), f.b.size());
+  run.out.writeAt(0, f.b.data(), f.b.size());
   return static_cast<int64_t>(t) - static_cast<int64_t>(sp[SP_Btext]);
 }
 
-void coff_finish() {
-  Field f;
+void coff_finish(RunState &run) {
+  Field f{romform_headerOrder(run), {}};
   uint32_t offset = 4;
   std::string strings;
-  for (const KeptSymbol &s : g.symbols) {
+  for (const KeptSymbol &s : run.symbols) {
     f.u32(0);
     f.u32(offset);
     f.u32(s.value);
@@ -133,5 +132,5 @@ void coff_finish() {
   }
   f.u32(offset);
   f.b.insert(f.b.end(), strings.begin(), strings.end());
-  g.out.writeAt(g_symOffset, f.b.data(), f.b.size());
+  run.out.writeAt(run.coffOut.symOffset, f.b.data(), f.b.size());
 }

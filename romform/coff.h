@@ -5,10 +5,12 @@
 
 #include <cstdint>
 
+struct RunState;
+
 struct ObjSymEntry;
 
-void coff_symbol(const ObjSymEntry &e);
+void coff_symbol(RunState &run, const ObjSymEntry &e);
 // Writes the headers; returns the file offset of image address 0.
-int64_t coff_prepare();
+int64_t coff_prepare(RunState &run);
 // Writes the symbol and string tables after the data.
-void coff_finish();
+void coff_finish(RunState &run);

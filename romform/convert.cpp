@@ -6,7 +6,7 @@
 #include "romform/reader.h"
 #include "romform/run.h"
 
-void romform_convert(FILE *in) {
-  read_object(in);
-  write_image();
+void romform_convert(RunState &run, FILE *in) {
+  read_object(run, in);
+  write_image(run);
 }

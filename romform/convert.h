@@ -6,4 +6,6 @@
 
 #include <cstdio>
 
-void romform_convert(FILE *in);
+struct RunState;
+
+void romform_convert(RunState &run, FILE *in);

@@ -17,87 +17,83 @@
 
 namespace {
 
-enum class Format { Ubrof, Binary, TekExt, Motorola, Tekhex, Intel };
 
-Format g_format = Format::Intel;
-std::string g_line;
 
 // ---- Intel HEX ----------------------------------------------------------------
-uint32_t g_lastUpper = 0;
 
-void intelLine(uint8_t type, uint16_t address, const uint8_t *data, size_t n) {
-  g_line.clear();
-  hex_appendIntel(g_line, type, address, data, n);
-  g_line += '\n';
-  g.out.append(g_line);
+void intelLine(RunState &run, uint8_t type, uint16_t address, const uint8_t *data, size_t n) {
+  run.hex.line.clear();
+  hex_appendIntel(run.hex.line, type, address, data, n);
+  run.hex.line += '\n';
+  run.out.append(run.hex.line);
 }
 
-void intelExtended(uint8_t type, uint16_t value) {
+void intelExtended(RunState &run, uint8_t type, uint16_t value) {
   uint8_t v[2] = {static_cast<uint8_t>(value >> 8), static_cast<uint8_t>(value)};
-  intelLine(type, 0, v, 2);
+  intelLine(run, type, 0, v, 2);
 }
 
-void intelData(uint32_t address, const uint8_t *data, size_t n) {
-  if (!g.intelLinear && address + n > 0x100000)
+void intelData(RunState &run, uint32_t address, const uint8_t *data, size_t n) {
+  if (!run.intelLinear && address + n > 0x100000)
     msg_fatal(426, "Intel HEX (extended segment address)", static_cast<unsigned long long>(address + n),
         0x100000ull);
   uint32_t upper = address & 0xFFFF0000u;
-  if (upper != g_lastUpper) {
-    if (g.intelLinear)
-      intelExtended(IHEX_EXT_LINEAR, static_cast<uint16_t>(address >> 16));
+  if (upper != run.hex.lastUpper) {
+    if (run.intelLinear)
+      intelExtended(run, IHEX_EXT_LINEAR, static_cast<uint16_t>(address >> 16));
     else
-      intelExtended(IHEX_EXT_SEGMENT, static_cast<uint16_t>(upper >> 4));
-    g_lastUpper = upper;
+      intelExtended(run, IHEX_EXT_SEGMENT, static_cast<uint16_t>(upper >> 4));
+    run.hex.lastUpper = upper;
   }
-  intelLine(IHEX_DATA, static_cast<uint16_t>(address), data, n);
+  intelLine(run, IHEX_DATA, static_cast<uint16_t>(address), data, n);
 }
 
-void intelEnd() {
-  if (g_lastUpper != g.startSeg * 16) {
-    if (g.intelLinear && g.startSeg == 0)
-      intelExtended(IHEX_EXT_LINEAR, 0);
+void intelEnd(RunState &run) {
+  if (run.hex.lastUpper != run.startSeg * 16) {
+    if (run.intelLinear && run.startSeg == 0)
+      intelExtended(run, IHEX_EXT_LINEAR, 0);
     else
-      intelExtended(IHEX_EXT_SEGMENT, static_cast<uint16_t>(g.startSeg));
+      intelExtended(run, IHEX_EXT_SEGMENT, static_cast<uint16_t>(run.startSeg));
   }
   // The end record carries the start address; the final newline of the text
   // formats ends its line.
-  g_line.clear();
-  hex_appendIntel(g_line, IHEX_END, static_cast<uint16_t>(g.start), nullptr, 0);
-  g.out.append(g_line);
+  run.hex.line.clear();
+  hex_appendIntel(run.hex.line, IHEX_END, static_cast<uint16_t>(run.start), nullptr, 0);
+  run.out.append(run.hex.line);
 }
 
 // ---- Motorola S-records ------------------------------------------------------
-void srecLine(char type, unsigned addrBytes, uint32_t address, const uint8_t *data, size_t n) {
-  g_line.clear();
-  hex_appendSrec(g_line, type, addrBytes, address, data, n);
-  g_line += '\n';
-  g.out.append(g_line);
+void srecLine(RunState &run, char type, unsigned addrBytes, uint32_t address, const uint8_t *data, size_t n) {
+  run.hex.line.clear();
+  hex_appendSrec(run.hex.line, type, addrBytes, address, data, n);
+  run.hex.line += '\n';
+  run.out.append(run.hex.line);
 }
 
-void motorolaHeader() {
+void motorolaHeader(RunState &run) {
   // The length byte must hold the name: longer names are cut.
-  std::string name = g.inName.substr(0, 252);
-  srecLine('0', 2, 0, reinterpret_cast<const uint8_t *>(name.data()), name.size());
+  std::string name = run.inName.substr(0, 252);
+  srecLine(run, '0', 2, 0, reinterpret_cast<const uint8_t *>(name.data()), name.size());
 }
 
-void motorolaData(uint32_t address, const uint8_t *data, size_t n) {
+void motorolaData(RunState &run, uint32_t address, const uint8_t *data, size_t n) {
   if (address < 0x10000)
-    srecLine('1', 2, address, data, n);
+    srecLine(run, '1', 2, address, data, n);
   else if (address < 0x1000000)
-    srecLine('2', 3, address, data, n);
+    srecLine(run, '2', 3, address, data, n);
   else
-    srecLine('3', 4, address, data, n);
+    srecLine(run, '3', 4, address, data, n);
 }
 
-void motorolaEnd() {
-  uint32_t a = g.start;
+void motorolaEnd(RunState &run) {
+  uint32_t a = run.start;
   if (a < 0x10000)
-    srecLine('9', 2, a, nullptr, 0);
+    srecLine(run, '9', 2, a, nullptr, 0);
   else if (a < 0x1000000)
-    srecLine('8', 3, a, nullptr, 0);
+    srecLine(run, '8', 3, a, nullptr, 0);
   else
-    srecLine('7', 4, a, nullptr, 0);
-  g.out.data.pop_back();  // the end record has no newline of its own
+    srecLine(run, '7', 4, a, nullptr, 0);
+  run.out.data.pop_back();  // the end record has no newline of its own
 }
 
 // ---- TEKHEX -------------------------------------------------------------------
@@ -111,29 +107,29 @@ unsigned digitSum(uint32_t v, int digits) {
   return s;
 }
 
-void tekData(uint32_t address, const uint8_t *data, size_t n) {
+void tekData(RunState &run, uint32_t address, const uint8_t *data, size_t n) {
   tekCheckAddress(static_cast<uint64_t>(address) + n);
-  g_line = "/";
-  hex_appendDigits(g_line, address & 0xFFFF, 4);
-  hex_appendDigits(g_line, static_cast<uint32_t>(n), 2);
-  hex_appendDigits(g_line, (digitSum(address & 0xFFFF, 4) + digitSum(static_cast<uint32_t>(n), 2)) & 0xFF, 2);
+  run.hex.line = "/";
+  hex_appendDigits(run.hex.line, address & 0xFFFF, 4);
+  hex_appendDigits(run.hex.line, static_cast<uint32_t>(n), 2);
+  hex_appendDigits(run.hex.line, (digitSum(address & 0xFFFF, 4) + digitSum(static_cast<uint32_t>(n), 2)) & 0xFF, 2);
   unsigned sum = 0;
   for (size_t i = 0; i < n; i++) {
-    hex_appendDigits(g_line, data[i], 2);
+    hex_appendDigits(run.hex.line, data[i], 2);
     sum += digitSum(data[i], 2);
   }
-  hex_appendDigits(g_line, sum & 0xFF, 2);
-  g_line += '\n';
-  g.out.append(g_line);
+  hex_appendDigits(run.hex.line, sum & 0xFF, 2);
+  run.hex.line += '\n';
+  run.out.append(run.hex.line);
 }
 
-void tekEnd() {
-  tekCheckAddress(static_cast<uint64_t>(g.start) + 1);
-  g_line = "/";
-  hex_appendDigits(g_line, g.start & 0xFFFF, 4);
-  g_line += "00";
-  hex_appendDigits(g_line, digitSum(g.start & 0xFFFF, 4) & 0xFF, 2);
-  g.out.append(g_line);
+void tekEnd(RunState &run) {
+  tekCheckAddress(static_cast<uint64_t>(run.start) + 1);
+  run.hex.line = "/";
+  hex_appendDigits(run.hex.line, run.start & 0xFFFF, 4);
+  run.hex.line += "00";
+  hex_appendDigits(run.hex.line, digitSum(run.start & 0xFFFF, 4) & 0xFF, 2);
+  run.out.append(run.hex.line);
 }
 
 // ---- extended TEKHEX ------------------------------------------------------------
@@ -148,7 +144,7 @@ int tekCharValue(char c) {
   return -1;
 }
 
-void tekhex_ext_record(char type, const std::string &body) {
+void tekhex_ext_record(RunState &run, char type, const std::string &body) {
   if (type < '0' || type > '9') msg_fatal(416, static_cast<int>(static_cast<unsigned char>(type)));
   std::string len;
   hex_appendDigits(len, static_cast<uint32_t>(5 + body.size()), 2);
@@ -158,13 +154,13 @@ void tekhex_ext_record(char type, const std::string &body) {
     if (v < 0) msg_fatal(416, static_cast<int>(static_cast<unsigned char>(c)));
     sum += static_cast<unsigned>(v);
   }
-  g_line = "%";
-  g_line += len;
-  g_line += type;
-  hex_appendDigits(g_line, sum & 0xFF, 2);
-  g_line += body;
-  g_line += '\n';
-  g.out.append(g_line);
+  run.hex.line = "%";
+  run.hex.line += len;
+  run.hex.line += type;
+  hex_appendDigits(run.hex.line, sum & 0xFF, 2);
+  run.hex.line += body;
+  run.hex.line += '\n';
+  run.out.append(run.hex.line);
 }
 
 void tekExtAddress(std::string &body, uint32_t a) {
@@ -177,85 +173,82 @@ void tekExtAddress(std::string &body, uint32_t a) {
   }
 }
 
-void tekExtData(uint32_t address, const uint8_t *data, size_t n) {
+void tekExtData(RunState &run, uint32_t address, const uint8_t *data, size_t n) {
   std::string body;
   tekExtAddress(body, address);
   for (size_t i = 0; i < n; i++) hex_appendDigits(body, data[i], 2);
-  tekhex_ext_record('6', body);
+  tekhex_ext_record(run, '6', body);
 }
 
-void tekExtEnd() {
+void tekExtEnd(RunState &run) {
   std::string body;
-  tekExtAddress(body, g.start);
-  tekhex_ext_record('8', body);
+  tekExtAddress(body, run.start);
+  tekhex_ext_record(run, '8', body);
 }
 
 // ---- binary image -----------------------------------------------------------------
-int64_t g_binDelta = 0;     // file position = address + delta
-bool g_binAny = false;
-uint64_t g_binLastEnd = 0;  // address after the last run
 
-void writeGap(uint64_t from, uint64_t to, int64_t delta) {
+void writeGap(RunState &run, uint64_t from, uint64_t to, int64_t delta) {
   if (to <= from) return;
-  g.out.checkSize(static_cast<uint64_t>(static_cast<int64_t>(to) + delta));
+  run.out.checkSize(static_cast<uint64_t>(static_cast<int64_t>(to) + delta));
   std::string gap(static_cast<size_t>(to - from), '\0');
-  for (uint64_t a = from; a < to; a++) gap[a - from] = static_cast<char>(image_gapByte(a));
-  g.out.writeAt(static_cast<int64_t>(from) + delta, gap.data(), gap.size());
+  for (uint64_t a = from; a < to; a++) gap[a - from] = static_cast<char>(image_gapByte(run, a));
+  run.out.writeAt(static_cast<int64_t>(from) + delta, gap.data(), gap.size());
 }
 
-void binaryData(uint32_t address, const uint8_t *data, size_t n) {
-  if (g_binAny && address > g_binLastEnd) writeGap(g_binLastEnd, address, g_binDelta);
-  g.out.writeAt(static_cast<int64_t>(address) + g_binDelta, data, n);
-  g_binAny = true;
-  g_binLastEnd = std::max<uint64_t>(g_binLastEnd, static_cast<uint64_t>(address) + n);
+void binaryData(RunState &run, uint32_t address, const uint8_t *data, size_t n) {
+  if (run.hex.binAny && address > run.hex.binLastEnd) writeGap(run, run.hex.binLastEnd, address, run.hex.binDelta);
+  run.out.writeAt(static_cast<int64_t>(address) + run.hex.binDelta, data, n);
+  run.hex.binAny = true;
+  run.hex.binLastEnd = std::max<uint64_t>(run.hex.binLastEnd, static_cast<uint64_t>(address) + n);
 }
 
-void binaryEnd() {
-  if (g.fillEnd) {
-    uint64_t from = g_binAny ? g_binLastEnd : static_cast<uint64_t>(-g_binDelta);
-    writeGap(from, g.fillEnd, g_binDelta);
+void binaryEnd(RunState &run) {
+  if (run.fillEnd) {
+    uint64_t from = run.hex.binAny ? run.hex.binLastEnd : static_cast<uint64_t>(-run.hex.binDelta);
+    writeGap(run, from, run.fillEnd, run.hex.binDelta);
   }
 }
 
 // ---- the data walk ------------------------------------------------------------------
-void emit(uint32_t address, const uint8_t *data, size_t n) {
-  switch (g_format) {
-    case Format::Ubrof: ubrof_data(address, data, n); break;
-    case Format::Binary: binaryData(address, data, n); break;
-    case Format::TekExt: tekExtData(address, data, n); break;
-    case Format::Motorola: motorolaData(address, data, n); break;
-    case Format::Tekhex: tekData(address, data, n); break;
-    case Format::Intel: intelData(address, data, n); break;
+void emit(RunState &run, uint32_t address, const uint8_t *data, size_t n) {
+  switch (run.hex.format) {
+    case HexFormat::Ubrof: ubrof_data(run, address, data, n); break;
+    case HexFormat::Binary: binaryData(run, address, data, n); break;
+    case HexFormat::TekExt: tekExtData(run, address, data, n); break;
+    case HexFormat::Motorola: motorolaData(run, address, data, n); break;
+    case HexFormat::Tekhex: tekData(run, address, data, n); break;
+    case HexFormat::Intel: intelData(run, address, data, n); break;
   }
 }
 
-unsigned formatMaximum() {
-  switch (g_format) {
-    case Format::Ubrof: return 255;
-    case Format::Binary: return 1024;
-    case Format::Tekhex: return 30;
+unsigned formatMaximum(RunState &run) {
+  switch (run.hex.format) {
+    case HexFormat::Ubrof: return 255;
+    case HexFormat::Binary: return 1024;
+    case HexFormat::Tekhex: return 30;
     default: return 32;
   }
 }
 
 // The byte at an address beyond a page, for a record raised to the rounding:
 // the byte of the adjacent following page (no longer written there), or 0xFF.
-uint8_t roundingByte(uint64_t a) {
-  ImagePage *p = image_find(static_cast<uint32_t>(a / PAGE_SIZE));
+uint8_t roundingByte(RunState &run, uint64_t a) {
+  ImagePage *p = image_find(run, static_cast<uint32_t>(a / PAGE_SIZE));
   if (!p) return 0xFF;
   p->written[a % PAGE_SIZE] = 0;
   return p->data[a % PAGE_SIZE];
 }
 
-void writeRecords() {
-  const bool text = g_format != Format::Binary;
-  unsigned maximum = formatMaximum();
-  if (g.maxRecord && g.maxRecord < maximum) maximum = g.maxRecord;
-  const uint32_t m = g.rounding;
+void writeRecords(RunState &run) {
+  const bool text = run.hex.format != HexFormat::Binary;
+  unsigned maximum = formatMaximum(run);
+  if (run.maxRecord && run.maxRecord < maximum) maximum = run.maxRecord;
+  const uint32_t m = run.rounding;
   // A UBROF data record counts its bytes in one byte.
-  if (m && g_format == Format::Ubrof) maximum -= maximum % m;
+  if (m && run.hex.format == HexFormat::Ubrof) maximum -= maximum % m;
   std::vector<uint8_t> rec;
-  for (ImagePage *p : image_sorted()) {
+  for (ImagePage *p : image_sorted(run)) {
     if (!p->hasData()) continue;
     const uint64_t base = p->base(), pageEnd = base + PAGE_SIZE;
     uint64_t a = p->low;
@@ -275,16 +268,16 @@ void writeRecords() {
       rec.resize(len);
       for (size_t i = 0; i < len; i++) {
         uint64_t x = a + i;
-        rec[i] = x < pageEnd ? p->data[x - base] : roundingByte(x);
+        rec[i] = x < pageEnd ? p->data[x - base] : roundingByte(run, x);
       }
-      emit(static_cast<uint32_t>(a), rec.data(), len);
+      emit(run, static_cast<uint32_t>(a), rec.data(), len);
       a += len;
     }
   }
 }
 
-uint64_t lowestAddress() {
-  const auto &pages = image_sorted();
+uint64_t lowestAddress(RunState &run) {
+  const auto &pages = image_sorted(run);
   for (ImagePage *p : pages)
     if (p->hasData()) return p->low;
   return 0;
@@ -292,7 +285,7 @@ uint64_t lowestAddress() {
 
 }  // namespace
 
-void motorola_symbol(std::string_view name, uint32_t value) {
+void motorola_symbol(RunState &run, std::string_view name, uint32_t value) {
   std::string line = "SA ";
   line.append(name);
   line += ' ';
@@ -300,114 +293,114 @@ void motorola_symbol(std::string_view name, uint32_t value) {
   std::snprintf(buf, sizeof buf, "%X", value);
   line += buf;
   line += " 0 -17 1 1\n";
-  g.out.append(line);
+  run.out.append(line);
 }
 
-void sym_line(std::string_view name, uint32_t value) {
+void sym_line(RunState &run, std::string_view name, uint32_t value) {
   std::string line;
-  if (!g.xout) {
+  if (!run.xout) {
     char buf[16];
     std::snprintf(buf, sizeof buf, "%04x ", value);
     line = buf;
   }
   line.append(name);
   line += '\n';
-  g.sym.append(line);
+  run.sym.append(line);
 }
 
-void write_binary_range(uint64_t address, uint64_t length, int64_t offset) {
+void write_binary_range(RunState &run, uint64_t address, uint64_t length, int64_t offset) {
   const uint64_t end = address + length;
   bool any = false;
   uint64_t last = 0;
-  for (ImagePage *p : image_sorted()) {
+  for (ImagePage *p : image_sorted(run)) {
     if (!p->hasData()) continue;
     uint64_t from = std::max(p->low, address), to = std::min(p->high, end);
     if (from >= to) continue;
-    if (any && g.fillGiven && from > last) writeGap(last, from, offset);
-    g.out.writeAt(static_cast<int64_t>(from) + offset, p->data + (from - p->base()),
+    if (any && run.fillGiven && from > last) writeGap(run, last, from, offset);
+    run.out.writeAt(static_cast<int64_t>(from) + offset, p->data + (from - p->base()),
                   static_cast<size_t>(to - from));
     any = true;
     last = to;
   }
 }
 
-void write_image() {
-  g_lastUpper = 0;
-  g_binAny = false;
-  g_binLastEnd = 0;
-  g_binDelta = 0;
+void write_image(RunState &run) {
+  run.hex.lastUpper = 0;
+  run.hex.binAny = false;
+  run.hex.binLastEnd = 0;
+  run.hex.binDelta = 0;
 
   // Early relocation table, checksums, segment descriptors.
-  if (!(g.segExe || g.progP || (g.cpm86 && g.large))) write_relocations();
-  image_checksums();
-  seg_descriptors();
+  if (!(run.segExe || run.progP || (run.cpm86 && run.large))) write_relocations(run);
+  image_checksums(run);
+  seg_descriptors(run);
 
   // Page order and the default start address.
-  image_sort();
-  if (g.start == NO_START) g.start = static_cast<uint32_t>(lowestAddress());
+  image_sort(run);
+  if (run.start == NO_START) run.start = static_cast<uint32_t>(lowestAddress(run));
 
   // The structured images and the data format.
   bool structured = true;
-  if (g.segExe) {
-    jr_write();
-    image_release();
+  if (run.segExe) {
+    jr_write(run);
+    image_release(run);
     return;
-  } else if (g.coff) {
-    g_binDelta = coff_prepare();
-  } else if (g.xout) {
-    g_binDelta = xout_prepare();
-  } else if (g.dosMode()) {
-    g_binDelta = g.cpm86 ? cpm_prepare() : dos_prepare();
-  } else if (g.progN) {
-    g_binDelta = progN_prepare();
-  } else if (g.progP) {
-    g_binDelta = progP_prepare();
+  } else if (run.coff) {
+    run.hex.binDelta = coff_prepare(run);
+  } else if (run.xout) {
+    run.hex.binDelta = xout_prepare(run);
+  } else if (run.dosMode()) {
+    run.hex.binDelta = run.cpm86 ? cpm_prepare(run) : dos_prepare(run);
+  } else if (run.progN) {
+    run.hex.binDelta = progN_prepare(run);
+  } else if (run.progP) {
+    run.hex.binDelta = progP_prepare(run);
   } else {
     structured = false;
   }
-  if (structured || (!g.ubrof && g.binary)) {
-    g_format = Format::Binary;
+  if (structured || (!run.ubrof && run.binary)) {
+    run.hex.format = HexFormat::Binary;
     if (!structured) {
-      g.out.setLimit("binary image", BINARY_LIMIT);
-      uint64_t base = g.binBaseSet ? g.binBase : lowestAddress();
-      if (!g.binBaseSet && g.rounding) base &= ~static_cast<uint64_t>(g.rounding - 1);
-      g_binDelta = -static_cast<int64_t>(base);
+      run.out.setLimit("binary image", BINARY_LIMIT);
+      uint64_t base = run.binBaseSet ? run.binBase : lowestAddress(run);
+      if (!run.binBaseSet && run.rounding) base &= ~static_cast<uint64_t>(run.rounding - 1);
+      run.hex.binDelta = -static_cast<int64_t>(base);
     }
-  } else if (g.ubrof) {
-    g_format = Format::Ubrof;
-  } else if (g.tekhexExt) {
-    g_format = Format::TekExt;
-  } else if (g.motorola) {
-    g_format = Format::Motorola;
-  } else if (g.tekhex) {
-    g_format = Format::Tekhex;
+  } else if (run.ubrof) {
+    run.hex.format = HexFormat::Ubrof;
+  } else if (run.tekhexExt) {
+    run.hex.format = HexFormat::TekExt;
+  } else if (run.motorola) {
+    run.hex.format = HexFormat::Motorola;
+  } else if (run.tekhex) {
+    run.hex.format = HexFormat::Tekhex;
   } else {
-    g_format = Format::Intel;
+    run.hex.format = HexFormat::Intel;
   }
 
   // Header, data records, end record.
-  if (g_format == Format::Motorola) motorolaHeader();
-  writeRecords();
-  switch (g_format) {
-    case Format::Ubrof: ubrof_end(); break;
-    case Format::Binary: binaryEnd(); break;
-    case Format::TekExt: tekExtEnd(); break;
-    case Format::Motorola: motorolaEnd(); break;
-    case Format::Tekhex: tekEnd(); break;
-    case Format::Intel: intelEnd(); break;
+  if (run.hex.format == HexFormat::Motorola) motorolaHeader(run);
+  writeRecords(run);
+  switch (run.hex.format) {
+    case HexFormat::Ubrof: ubrof_end(run); break;
+    case HexFormat::Binary: binaryEnd(run); break;
+    case HexFormat::TekExt: tekExtEnd(run); break;
+    case HexFormat::Motorola: motorolaEnd(run); break;
+    case HexFormat::Tekhex: tekEnd(run); break;
+    case HexFormat::Intel: intelEnd(run); break;
   }
 
   // What follows the data.
-  image_release();
-  if (g.coff)
-    coff_finish();
-  else if (g.xout)
-    xout_finish();
-  else if (g.dosMode())
-    dos_finish();
-  else if (g.progP)
-    prog_finish();
+  image_release(run);
+  if (run.coff)
+    coff_finish(run);
+  else if (run.xout)
+    xout_finish(run);
+  else if (run.dosMode())
+    dos_finish(run);
+  else if (run.progP)
+    prog_finish(run);
 
   // The final newline of the text formats.
-  if (g_format != Format::Binary && g_format != Format::Ubrof) g.out.appendByte('\n');
+  if (run.hex.format != HexFormat::Binary && run.hex.format != HexFormat::Ubrof) run.out.appendByte('\n');
 }

@@ -12,6 +12,8 @@
 #include <cstdint>
 #include <vector>
 
+struct RunState;
+
 constexpr uint32_t PAGE_SIZE = 1024;
 constexpr unsigned MAX_PAGES = 4000;
 
@@ -25,22 +27,21 @@ struct ImagePage {
   bool hasData() const { return low < high; }
 };
 
-void image_reset();
 // Stores bytes at an address; a byte written before with another value is
 // warned about once per page piece (1343) and replaced.
-void image_store(const uint8_t *bytes, uint32_t address, size_t count);
+void image_store(RunState &run, const uint8_t *bytes, uint32_t address, size_t count);
 // The page of that number, created (with the fill pattern) when missing.
-ImagePage *image_page(uint32_t number);
+ImagePage *image_page(RunState &run, uint32_t number);
 // The page of that number or null.
-ImagePage *image_find(uint32_t number);
+ImagePage *image_find(RunState &run, uint32_t number);
 // The pages ordered by number (valid after image_sort).
-void image_sort();
-const std::vector<ImagePage *> &image_sorted();
-size_t image_pageCount();
-void image_release();
+void image_sort(RunState &run);
+const std::vector<ImagePage *> &image_sorted(RunState &run);
+size_t image_pageCount(RunState &run);
+void image_release(RunState &run);
 
 // The byte written into a binary image for an address no page covers.
-uint8_t image_gapByte(uint64_t address);
+uint8_t image_gapByte(RunState &run, uint64_t address);
 
 // Computes and places every checksum of g.checks.
-void image_checksums();
+void image_checksums(RunState &run);

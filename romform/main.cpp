@@ -12,6 +12,7 @@
 #include <cerrno>
 #include <cstdio>
 #include <cstdlib>
+#include <memory>
 #include <string>
 #include <sys/stat.h>
 #include <unistd.h>
@@ -28,12 +29,16 @@
 
 namespace {
 
-OutputFile g_outFile, g_symFile;
+// The message printer's exit hook takes only the status, so the run that
+// main owns is reachable from here for it.
+RunState *g_run = nullptr;
 
 void cleanup(int status) {
   std::fflush(stdout);
-  outfile_abandon(g_outFile);
-  outfile_abandon(g_symFile);
+  if (g_run) {
+    outfile_abandon(g_run->outPending);
+    outfile_abandon(g_run->symPending);
+  }
   kvdebug_finish();
   std::exit(status);
 }
@@ -66,44 +71,46 @@ std::string readAll(FILE *f) {
 }  // namespace
 
 int main(int argc, char **argv) {
+  auto state = std::make_unique<RunState>();
+  RunState &run = *state;
+  g_run = &run;
   msg_setAppName("romform");
   msg_setExitHook(cleanup);
   kvdebug_setProgramLabel("romform");
-  romform_reset();
-  if (argc == 2 && argv[1][0] == '@') romform_setCommandFile(argv[1] + 1);
+  if (argc == 2 && argv[1][0] == '@') romform_setCommandFile(run, argv[1] + 1);
   osdep_passArgs(&argc, &argv, "romform");
-  romform_parseArgs(std::vector<std::string>(argv + 1, argv + argc));
-  msg_setErrorLimit(g.errorLimit);
-  msg_setPosition(g.inName.c_str(), static_cast<const uint32_t *>(nullptr), nullptr, nullptr);
-  romform_checkOptions();
+  romform_parseArgs(run, std::vector<std::string>(argv + 1, argv + argc));
+  msg_setErrorLimit(run.errorLimit);
+  msg_setPosition(run.inName.c_str(), static_cast<const uint32_t *>(nullptr), nullptr, nullptr);
+  romform_checkOptions(run);
 
-  if (g.checksums) {
+  if (run.checksums) {
     FILE *f = stdin;
-    if (!g.checksumStdin) {
-      f = std::fopen(g.checksumFile.c_str(), "r");
-      if (!f) msg_fatal(141, "checksum", g.checksumFile);
+    if (!run.checksumStdin) {
+      f = std::fopen(run.checksumFile.c_str(), "r");
+      if (!f) msg_fatal(141, "checksum", run.checksumFile);
     }
     std::string text = readAll(f);
     if (f != stdin) std::fclose(f);
-    romform_parseChecksums(text);
+    romform_parseChecksums(run, text);
   }
-  if (!g.symFile.empty() && !g.xout) {
-    openPending(g_symFile, g.symFile, "symbol");
-    g.symOpen = true;
+  if (!run.symFile.empty() && !run.xout) {
+    openPending(run.symPending, run.symFile, "symbol");
+    run.symOpen = true;
   }
 
-  FILE *in = std::fopen(g.inName.c_str(), "rb");
-  if (!in) msg_fatal(141, "input", g.inName);
-  openPending(g_outFile, g.outName, "output");
+  FILE *in = std::fopen(run.inName.c_str(), "rb");
+  if (!in) msg_fatal(141, "input", run.inName);
+  openPending(run.outPending, run.outName, "output");
 
-  romform_convert(in);
+  romform_convert(run, in);
   std::fclose(in);
-  kvdebug_zipAddFile(g.inName.c_str());
+  kvdebug_zipAddFile(run.inName.c_str());
 
-  fillPending(g_outFile, g.out);
-  if (g.symOpen) fillPending(g_symFile, g.sym);
+  fillPending(run.outPending, run.out);
+  if (run.symOpen) fillPending(run.symPending, run.sym);
   if (msg_hasErrors()) cleanup(1);
-  commitPending(g_outFile);
-  commitPending(g_symFile);
+  commitPending(run.outPending);
+  commitPending(run.symPending);
   cleanup(0);
 }

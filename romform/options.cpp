@@ -23,29 +23,28 @@ namespace {
 
 bool isHex(char c) { return std::isxdigit(static_cast<unsigned char>(c)) != 0; }
 
+// -E<file>: messages go to the file.  The message printer's output hook is
+// process-wide and takes only the line, so the file is kept here.
 FILE *g_msgFile = nullptr;
-std::string g_commandFile;
-const std::vector<std::string> *g_args = nullptr;
 void msgToFile(const char *line) {
   std::fputs(line, g_msgFile);
 }
 
 [[noreturn]] void usage() {
   msg_fatal(529);
-  std::abort();  // not reached: 529 is fatal
 }
 
 // -<n>[,<m>]: maximum record length and rounding.
-void recordSize(const std::string &a) {
+void recordSize(RunState &run, const std::string &a) {
   const char *p = a.c_str() + 1;
   uint32_t n = 0;
   if (!parse_number(p, n) || (*p && *p != ',')) msg_fatal(404);
-  g.maxRecord = n == 0 ? 16 : n;
+  run.maxRecord = n == 0 ? 16 : n;
   if (*p == ',') {
     ++p;
     uint32_t m = 0;
     if (!parse_number(p, m) || *p || (m != 0 && (m > 16 || (m & (m - 1)) != 0))) msg_fatal(405);
-    g.rounding = m;
+    run.rounding = m;
   }
 }
 
@@ -66,55 +65,55 @@ void warningLevel(const std::string &a) {
     msg_setWarningLevel(static_cast<int32_t>(level));
 }
 
-void option(const std::string &a) {
+void option(RunState &run, const std::string &a) {
   const char *rest = a.c_str() + 2;
   char c = a[1];
   if (c >= '0' && c <= '9') {
     if (a == "-8") {
-      g.cpm86 = true;
+      run.cpm86 = true;
       return;
     }
-    recordSize(a);
+    recordSize(run, a);
     return;
   }
   if (c == 'g') {
-    g.segTable = true;
+    run.segTable = true;
     return;
   }
   if (c == 'x') {
-    g.xout = g.segTable = true;
-    g.xoutText = rest;
+    run.xout = run.segTable = true;
+    run.xoutText = rest;
     return;
   }
   switch (std::toupper(static_cast<unsigned char>(c))) {
     case 'A':
-      g.segExe = g.segTable = true;
-      optionalNumber(rest, g.exeParam, 406);
+      run.segExe = run.segTable = true;
+      optionalNumber(rest, run.exeParam, 406);
       return;
     case 'B': {
       size_t len = a.size();
       if (len >= 7 && isHex(a[2]) && isHex(a[len - 1])) return;  // ignored as a whole
-      g.binary = true;
-      if (!g.outNamed) g.outName = "l.com";
+      run.binary = true;
+      if (!run.outNamed) run.outName = "l.com";
       if (*rest) {
-        if (!parse_wholeNumber(rest, g.binBase)) msg_fatal(408);
-        g.binBaseSet = true;
+        if (!parse_wholeNumber(rest, run.binBase)) msg_fatal(408);
+        run.binBaseSet = true;
       }
       return;
     }
     case 'C':
-      g.checksums = true;
-      g.checksumFile = rest;
-      g.checksumStdin = !*rest;
+      run.checksums = true;
+      run.checksumFile = rest;
+      run.checksumStdin = !*rest;
       return;
     case 'D':
-      g.binary = true;
+      run.binary = true;
       return;
     case 'E': {
       uint32_t v = 0;
       if (!*rest || parse_wholeNumber(rest, v)) {
-        g.dosExe = true;
-        if (*rest) g.exeParam = v;
+        run.dosExe = true;
+        if (*rest) run.exeParam = v;
         return;
       }
       FILE *f = std::fopen(rest, "a");
@@ -127,81 +126,81 @@ void option(const std::string &a) {
       return;
     }
     case 'F':
-      g.fillGiven = true;
+      run.fillGiven = true;
       if (!*rest) {
-        g.fill = 0xFF;
+        run.fill = 0xFF;
         return;
       }
       {
         const char *p = rest;
-        if (!parse_number(p, g.fill) || (*p && *p != ',')) msg_fatal(402);
+        if (!parse_number(p, run.fill) || (*p && *p != ',')) msg_fatal(402);
         if (*p == ',') {
           ++p;
           uint32_t end = 0;
-          if (parse_wholeNumber(p, end)) g.fillEnd = end;  // a bad end is ignored
+          if (parse_wholeNumber(p, end)) run.fillEnd = end;  // a bad end is ignored
         }
       }
       return;
     case 'H':
       return;
     case 'I':
-      g.intelLinear = true;
+      run.intelLinear = true;
       return;
     case 'J':
       msg_useFormats(1);
       return;
     case 'L':
-      g.large = g.reloc = true;
-      if (*rest) g.relocSym = rest;
+      run.large = run.reloc = true;
+      if (*rest) run.relocSym = rest;
       return;
     case 'M':
-      g.motorola = true;
-      if (std::toupper(static_cast<unsigned char>(*rest)) == 'A') g.motorolaSyms = true;
+      run.motorola = true;
+      if (std::toupper(static_cast<unsigned char>(*rest)) == 'A') run.motorolaSyms = true;
       return;
     case 'N':
-      g.progN = g.progP = true;
-      optionalNumber(rest, g.exeParam, 409);
+      run.progN = run.progP = true;
+      optionalNumber(rest, run.exeParam, 409);
       return;
     case 'P':
-      g.progP = true;
-      optionalNumber(rest, g.exeParam, 409);
+      run.progP = true;
+      optionalNumber(rest, run.exeParam, 409);
       return;
     case 'R':
-      g.reloc = true;
-      if (*rest) g.relocSym = rest;
+      run.reloc = true;
+      if (*rest) run.relocSym = rest;
       return;
     case 'S':
-      if (g.progP && !g.progN) {
-        g.progSyms = true;
+      if (run.progP && !run.progN) {
+        run.progSyms = true;
       } else if (!*rest) {
         msg(673, "-S");
       } else {
-        g.symFile = rest;
+        run.symFile = rest;
       }
       return;
     case 'T':
       if (std::toupper(static_cast<unsigned char>(*rest)) == 'E')
-        g.tekhexExt = true;
+        run.tekhexExt = true;
       else
-        g.tekhex = true;
+        run.tekhex = true;
       return;
     case 'U':
       if (strcasecmp(rest, "B") == 0) {
-        g.ubrof = true;
+        run.ubrof = true;
         return;
       }
-      g.coff = true;
+      run.coff = true;
       if (strcasecmp(rest, "T") == 0) {
-        g.coffT = true;
-        g.coffMagic = 408;
+        run.coffT = true;
+        run.coffMagic = 408;
       } else if (*rest) {
         uint32_t v = 0;
         if (!parse_wholeNumber(rest, v)) msg_fatal(407);
-        g.coffMagic = static_cast<uint16_t>(v);
+        run.coffMagic = static_cast<uint16_t>(v);
       }
       return;
     case 'V':
-      g.reverse = true;
+      run.reverse = true;
       return;
     case 'W':
       warningLevel(a);
@@ -213,11 +212,11 @@ void option(const std::string &a) {
   usage();
 }
 
-void longOption(const std::string &a) {
+void longOption(RunState &run, const std::string &a) {
   const char *s = a.c_str();
   if (strncasecmp(s, "--emax=", 7) == 0) {
     // Applied once every option is read, like the default limit.
-    g.errorLimit = static_cast<uint32_t>(std::strtoul(s + 7, nullptr, 10));
+    run.errorLimit = static_cast<uint32_t>(std::strtoul(s + 7, nullptr, 10));
   } else if (msg_passOption(s)) {
     // --edf= and --msgdisable=, applied
   } else if (strcasecmp(s, "--ver") == 0) {
@@ -226,10 +225,10 @@ void longOption(const std::string &a) {
     msg_exit(0);
   } else if (strncasecmp(s, "--kvdebug=", 10) == 0) {
     kvdebug_parse(s);
-    if (kvdebug_flags() && g_args) {
-      if (!g_commandFile.empty()) kvdebug_printLine("%s", g_commandFile.c_str());
+    if (kvdebug_flags() && run.args) {
+      if (!run.commandFile.empty()) kvdebug_printLine("%s", run.commandFile.c_str());
       std::vector<char *> v;
-      for (const std::string &x : *g_args) v.push_back(const_cast<char *>(x.c_str()));
+      for (const std::string &x : *run.args) v.push_back(const_cast<char *>(x.c_str()));
       kvdebug_printArgv(static_cast<int>(v.size()), v.data());
     }
   } else {
@@ -244,10 +243,10 @@ bool parse_number(const char *&cursor, uint32_t &value) { return linknum_read(cu
 
 bool parse_wholeNumber(const char *text, uint32_t &value) { return linknum_readWhole(text, value); }
 
-void romform_setCommandFile(const char *name) { g_commandFile = name; }
+void romform_setCommandFile(RunState &run, const char *name) { run.commandFile = name; }
 
-void romform_parseArgs(const std::vector<std::string> &args) {
-  g_args = &args;
+void romform_parseArgs(RunState &run, const std::vector<std::string> &args) {
+  run.args = &args;
   size_t i = 0;
   for (; i < args.size(); ++i) {
     const std::string &a = args[i];
@@ -257,31 +256,31 @@ void romform_parseArgs(const std::vector<std::string> &args) {
       usage();
     }
     if (a[1] == '-')
-      longOption(a);
+      longOption(run, a);
     else
-      option(a);
+      option(run, a);
   }
-  if (i < args.size()) g.inName = args[i++];
+  if (i < args.size()) run.inName = args[i++];
   if (i < args.size()) {
-    g.outName = args[i++];
-    g.outNamed = true;
+    run.outName = args[i++];
+    run.outNamed = true;
   }
   if (i < args.size()) usage();
 }
 
-void romform_checkOptions() {
-  if (g.progP && g.reloc) g.large = true;
-  bool symFile = !g.symFile.empty();
-  bool prog = g.progP;
-  if ((symFile && (g.motorolaSyms || g.segExe || g.coff || (g.progP && !g.progN))) ||
-      (prog && g.segExe) || ((prog || g.segExe || g.coff) && (g.intelLinear || g.dosMode())))
+void romform_checkOptions(RunState &run) {
+  if (run.progP && run.reloc) run.large = true;
+  bool symFile = !run.symFile.empty();
+  bool prog = run.progP;
+  if ((symFile && (run.motorolaSyms || run.segExe || run.coff || (run.progP && !run.progN))) ||
+      (prog && run.segExe) || ((prog || run.segExe || run.coff) && (run.intelLinear || run.dosMode())))
     msg_fatal(410);
 }
 
 // list   := { blank | comment | entry }
 // entry  := hex "-" hex hex [ "-" hex ] [ "+" hex ]
 // comment:= "/*" ... "*/"
-void romform_parseChecksums(const std::string &text) {
+void romform_parseChecksums(RunState &run, const std::string &text) {
   const char *p = text.c_str();
   auto skipBlank = [&] {
     while (std::isspace(static_cast<unsigned char>(*p))) ++p;
@@ -324,7 +323,7 @@ void romform_parseChecksums(const std::string &text) {
       ++p;
       if (!hex(c.initial)) msg_fatal(427);
     }
-    if (g.checks.size() >= MAX_CHECKSUMS) msg_fatal(431, static_cast<int>(MAX_CHECKSUMS));
-    g.checks.push_back(c);
+    if (run.checks.size() >= MAX_CHECKSUMS) msg_fatal(431, static_cast<int>(MAX_CHECKSUMS));
+    run.checks.push_back(c);
   }
 }

@@ -5,23 +5,24 @@
 
 #include <cstdint>
 
+struct RunState;
+
 struct ObjSymEntry;
 
 // When "__Htext" is below "__H_TEXT" (signed), the text symbols take the
 // values of the "_TEXT" ones.
-void special_textFallback();
+void special_textFallback(RunState &run);
 
 // Writes the collected relocations in the layout the options select.
-void write_relocations();
+void write_relocations(RunState &run);
 
-void prog_symbol(const ObjSymEntry &e);
+void prog_symbol(RunState &run, const ObjSymEntry &e);
 
 // Headers; each returns the file offset of image address 0.
-int64_t dos_prepare();
-int64_t cpm_prepare();
-int64_t progP_prepare();
-int64_t progN_prepare();
+int64_t dos_prepare(RunState &run);
+int64_t cpm_prepare(RunState &run);
+int64_t progP_prepare(RunState &run);
+int64_t progN_prepare(RunState &run);
 // After the data: late relocation tables and the program symbol table.
-void dos_finish();
-void prog_finish();
-void progimg_reset();
+void dos_finish(RunState &run);
+void prog_finish(RunState &run);

@@ -32,37 +32,36 @@ const char *const kSpecialNames[SP_COUNT] = {
   std::abort();
 }
 
-void captureSpecial(std::string_view name, uint32_t value) {
+void captureSpecial(RunState &run, std::string_view name, uint32_t value) {
   for (int i = 0; i < SP_COUNT; i++)
-    if (name == kSpecialNames[i]) g.special[i] = value;
+    if (name == kSpecialNames[i]) run.special[i] = value;
 }
 
-uint32_t g_textAddress = 0;
 
-void doText(const ObjRecord &rec) {
-  ObjCursor c(rec.body, g.order);
+void doText(RunState &run, const ObjRecord &rec) {
+  ObjCursor c(rec.body, run.order);
   ObjText t;
   if (!obj_parseText(c, t)) damaged(rec);
   std::string name(t.psect);
   TRACE_ENTER("dotext", "%s 0x%X", name.c_str(), static_cast<unsigned>(t.offset));
-  if (!name.empty() && g.notePsects.count(name)) {
+  if (!name.empty() && run.notePsects.count(name)) {
     TRACEF("Skip note-psect: %s", name.c_str());
     TRACE_EXIT("dotext", "%s", "");
     return;
   }
-  g_textAddress = t.offset;
-  if (!t.data.empty()) image_store(t.data.data(), t.offset, t.data.size());
+  run.textAddress = t.offset;
+  if (!t.data.empty()) image_store(run, t.data.data(), t.offset, t.data.size());
   TRACE_EXIT("dotext", "%s", "");
 }
 
-void doPsect(const ObjRecord &rec) {
-  ObjCursor c(rec.body, g.order);
+void doPsect(RunState &run, const ObjRecord &rec) {
+  ObjCursor c(rec.body, run.order);
   uint16_t flags = c.u16();
   std::string_view name = c.str();
   if (!c.ok()) damaged(rec);
   std::string n(name);
   TRACE_ENTER("dopsect", "%s 0x%X", n.c_str(), static_cast<unsigned>(flags));
-  if (!n.empty() && (flags & PSECT_NOTE) && g.notePsects.insert(n).second)
+  if (!n.empty() && (flags & PSECT_NOTE) && run.notePsects.insert(n).second)
     TRACEF("Found note-psect: %s", n.c_str());
   TRACE_EXIT("dopsect", "%s", "");
 }
@@ -73,72 +72,72 @@ uint16_t segmentWord(std::string_view name) {
   return 0;
 }
 
-void doReloc(const ObjRecord &rec) {
-  ObjCursor c(rec.body, g.order);
+void doReloc(RunState &run, const ObjRecord &rec) {
+  ObjCursor c(rec.body, run.order);
   ObjRelocEntry e;
   while (obj_nextReloc(c, e)) {
-    uint32_t address = g_textAddress + e.offset;
-    if (!g.large && address >= 0xFFFF) msg_fatal(418);
+    uint32_t address = run.textAddress + e.offset;
+    if (!run.large && address >= 0xFFFF) msg_fatal(418);
     uint8_t ks = static_cast<uint8_t>(e.kind << 4 | e.size);
-    if (g.progP) {
+    if (run.progP) {
       if (ks != 4) continue;
-    } else if (!(ks == 2 || (ks == 0x82 && g.large))) {
+    } else if (!(ks == 2 || (ks == 0x82 && run.large))) {
       msg_fatal(419);
     }
     RelocItem item;
     item.address = address;
-    if (g.cpm86 && g.large) item.segWord = segmentWord(e.name);
+    if (run.cpm86 && run.large) item.segWord = segmentWord(e.name);
     bool inSegment = false;
-    if (g.segExe && g.large) {
-      for (SegmentEntry &s : g.segments) {
-        if (g_textAddress >= s.base && g_textAddress - s.base < s.size) {
+    if (run.segExe && run.large) {
+      for (SegmentEntry &s : run.segments) {
+        if (run.textAddress >= s.base && run.textAddress - s.base < s.size) {
           s.relocs.push_back(address - s.base);
           inSegment = true;
           break;
         }
       }
     }
-    if (!inSegment && g.reloc) g.relocs.push_back(item);
-    if (g.relocCount == 0xFFFF) msg_fatal(420);
-    g.relocCount++;
+    if (!inSegment && run.reloc) run.relocs.push_back(item);
+    if (run.relocCount == 0xFFFF) msg_fatal(420);
+    run.relocCount++;
   }
   if (!c.ok()) damaged(rec);
 }
 
-void doSym(const ObjRecord &rec) {
-  ObjCursor c(rec.body, g.order);
+void doSym(RunState &run, const ObjRecord &rec) {
+  ObjCursor c(rec.body, run.order);
   ObjSymEntry e;
   while (obj_nextSym(c, e)) {
-    if (e.name == g.relocSym) g.relocSymValue = e.value;
-    captureSpecial(e.name, e.value);
-    if (g.motorolaSyms)
-      motorola_symbol(e.name, e.value);
-    else if (g.ubrof)
-      ubrof_symbol(e);
-    else if (g.coff)
-      coff_symbol(e);
-    else if (g.progP && g.progSyms)
-      prog_symbol(e);
-    else if (g.segExe || g.xout)
+    if (e.name == run.relocSym) run.relocSymValue = e.value;
+    captureSpecial(run, e.name, e.value);
+    if (run.motorolaSyms)
+      motorola_symbol(run, e.name, e.value);
+    else if (run.ubrof)
+      ubrof_symbol(run, e);
+    else if (run.coff)
+      coff_symbol(run, e);
+    else if (run.progP && run.progSyms)
+      prog_symbol(run, e);
+    else if (run.segExe || run.xout)
       ;  // JR and x.out images take their symbols from XSYM records
-    else if (g.symOpen)
-      sym_line(e.name, e.value);
+    else if (run.symOpen)
+      sym_line(run, e.name, e.value);
   }
   if (!c.ok()) damaged(rec);
 }
 
-void doXsym(const ObjRecord &rec) {
-  ObjCursor c(rec.body, g.order);
+void doXsym(RunState &run, const ObjRecord &rec) {
+  ObjCursor c(rec.body, run.order);
   ObjSymEntry e;
   while (obj_nextSym(c, e, true)) {
-    captureSpecial(e.name, e.value);
-    if (g.xout || g.segExe) seg_symbol(e);
+    captureSpecial(run, e.name, e.value);
+    if (run.xout || run.segExe) seg_symbol(run, e);
   }
   if (!c.ok()) damaged(rec);
 }
 
-void doSegment(const ObjRecord &rec) {
-  ObjCursor c(rec.body, g.order);
+void doSegment(RunState &run, const ObjRecord &rec) {
+  ObjCursor c(rec.body, run.order);
   while (!c.atEnd()) {
     SegmentEntry s;
     s.size = c.u32();
@@ -148,7 +147,7 @@ void doSegment(const ObjRecord &rec) {
     s.second = c.u32();
     std::string_view name = c.str();
     if (!c.ok()) damaged(rec);
-    if (g.segments.size() >= MAX_SEGMENTS) msg_fatal(421);
+    if (run.segments.size() >= MAX_SEGMENTS) msg_fatal(421);
     if (name == "_TEXT" || name == "text" || (name.size() == 5 && name.substr(1) == "text")) {
       s.kind = 1;
       s.flags = 8;
@@ -156,22 +155,22 @@ void doSegment(const ObjRecord &rec) {
       s.kind = 2;
       if (name == "stack") s.flags = 16;
     }
-    if (!g.xoutText.empty() && g.xoutText[0] == '3') s.flags |= 0x40;
+    if (!run.xoutText.empty() && run.xoutText[0] == '3') s.flags |= 0x40;
     s.flags |= 0x8000;
-    g.segments.push_back(std::move(s));
+    run.segments.push_back(std::move(s));
   }
 }
 
-void doIdent(const ObjRecord &rec) {
+void doIdent(RunState &run, const ObjRecord &rec) {
   ObjIdent id;
   if (!obj_parseIdent(rec.body, id)) damaged(rec);
-  g.order = id.order;
-  g.machine = id.machine.substr(0, 127);
-  if (g.ubrof) ubrof_header();
+  run.order = id.order;
+  run.machine = id.machine.substr(0, 127);
+  if (run.ubrof) ubrof_header(run);
 }
 
-uint32_t startValue(const ObjRecord &rec) {
-  ObjCursor c(rec.body, g.order);
+uint32_t startValue(RunState &run, const ObjRecord &rec) {
+  ObjCursor c(rec.body, run.order);
   uint32_t v = c.u32();
   c.str();
   if (!c.ok()) damaged(rec);
@@ -180,8 +179,8 @@ uint32_t startValue(const ObjRecord &rec) {
 
 }  // namespace
 
-void read_object(FILE *in) {
-  g_textAddress = 0;
+void read_object(RunState &run, FILE *in) {
+  run.textAddress = 0;
   ObjStreamReader reader(in, OBJ_BUFFER_SIZE);
   ObjRecord rec;
   for (;;) {
@@ -194,20 +193,20 @@ void read_object(FILE *in) {
       case ObjRead::Record: break;
     }
     switch (rec.type) {
-      case REC_TEXT: doText(rec); break;
-      case REC_PSECT: doPsect(rec); break;
-      case REC_RELOC: doReloc(rec); break;
+      case REC_TEXT: doText(run, rec); break;
+      case REC_PSECT: doPsect(run, rec); break;
+      case REC_RELOC: doReloc(run, rec); break;
       case REC_SYM:
-        if (g.needSymbols()) doSym(rec);
+        if (run.needSymbols()) doSym(run, rec);
         break;
-      case REC_START: g.start = startValue(rec); break;
-      case REC_SEGSTART: g.startSeg = startValue(rec); break;
-      case REC_IDENT: doIdent(rec); break;
+      case REC_START: run.start = startValue(run, rec); break;
+      case REC_SEGSTART: run.startSeg = startValue(run, rec); break;
+      case REC_IDENT: doIdent(run, rec); break;
       case REC_SEGMENT:
-        if (g.segTable) doSegment(rec);
+        if (run.segTable) doSegment(run, rec);
         break;
       case REC_XSYM:
-        if (g.xout || g.segExe || g.segTable) doXsym(rec);
+        if (run.xout || run.segExe || run.segTable) doXsym(run, rec);
         break;
       case REC_END: return;
       default: break;  // XPSECT, SIGNAT, FNINFO, FNCONF and types 15 to 23

@@ -4,4 +4,6 @@
 
 #include <cstdio>
 
-void read_object(FILE *in);
+struct RunState;
+
+void read_object(RunState &run, FILE *in);

@@ -1,15 +1,20 @@
-// romform's run state: the options of the command line and everything the
-// record loop collects for the image writers.  One instance lives for the
-// whole run; romform_reset() puts it back to its initial values (the fuzz
-// harness converts many objects in one process).
+// romform's run state: the options of the command line, everything the
+// record loop collects for the image writers, and the working state of
+// every module.  main owns one and passes it by reference; a second
+// conversion (the fuzz harness converts many objects in one process) is a
+// new RunState.
 #pragma once
 
 #include <cstdint>
+#include <memory>
+#include <unordered_map>
 #include <string>
 #include <unordered_set>
 #include <vector>
 
+#include "common/outfile.h"
 #include "objfmt/byteorder.h"
+#include "romform/image.h"
 #include "romform/outbuf.h"
 
 // The symbols whose values the executable headers are built from, in the
@@ -54,7 +59,17 @@ constexpr uint32_t NO_START = 0xFFFFFFFFu;
 constexpr unsigned MAX_SEGMENTS = 128;
 constexpr unsigned MAX_CHECKSUMS = 256;
 
+// The data records of the output (hexout.cpp).
+enum class HexFormat { Ubrof, Binary, TekExt, Motorola, Tekhex, Intel };
+
 struct RunState {
+  RunState() {
+    out.name = &outName;
+    sym.name = &symFile;
+  }
+  RunState(const RunState &) = delete;
+  RunState &operator=(const RunState &) = delete;
+
   // ---- names ----
   std::string inName = "l.obj";
   std::string outName = "l.hex";
@@ -118,6 +133,43 @@ struct RunState {
   OutBuf out;
   OutBuf sym;        // the -S<file> symbol file
   bool symOpen = false;
+  OutputFile outPending, symPending;  // their files beside the targets
+
+  // ---- the command line (options.cpp) ----
+  std::string commandFile;                        // the @file the arguments came from
+  const std::vector<std::string> *args = nullptr;  // for the --kvdebug trace
+
+  // ---- working state of the modules ----
+  struct ImageStore {  // image.cpp: the pages of the image
+    std::vector<std::unique_ptr<ImagePage>> pages;
+    std::unordered_map<uint32_t, ImagePage *> byNumber;
+    std::vector<ImagePage *> sorted;
+    ImagePage *current = nullptr;
+  } image;
+  struct HexWriter {  // hexout.cpp: the data format and where its records stand
+    HexFormat format = HexFormat::Intel;
+    std::string line;
+    uint32_t lastUpper = 0;    // Intel HEX: the upper address last given
+    int64_t binDelta = 0;      // binary: file position = address + delta
+    bool binAny = false;
+    uint64_t binLastEnd = 0;   // binary: address after the last run
+  } hex;
+  struct CoffWriter {  // coff.cpp
+    uint32_t symOffset = 0;
+    std::string strings;
+  } coffOut;
+  struct ProgImage {  // progimg.cpp: the relocation table
+    uint32_t relocPos = 0;      // where the relocation table goes
+    bool relocPosSet = false;   // replaced by a program-image header
+    bool dosTable = false;      // the table went into the DOS header
+  } prog;
+  struct SegSymbols {  // segexe.cpp: the symbol table of the segmented formats
+    std::vector<std::vector<uint8_t>> entries;  // the 8-byte entries, in reading order
+    std::vector<std::string> names;
+    uint64_t symbolBytes = 0;
+    uint32_t symbolPos = 0;  // x.out: file position of the symbols
+  } seg;
+  uint32_t textAddress = 0;  // reader.cpp: address of the current TEXT record
 
   // derived
   bool dosMode() const { return dosExe || cpm86; }
@@ -127,8 +179,6 @@ struct RunState {
   }
 };
 
-extern RunState g;
 
-void romform_reset();
 // The output byte order of structured headers: the object's, reversed by -V.
-ByteOrder romform_headerOrder();
+ByteOrder romform_headerOrder(RunState &run);

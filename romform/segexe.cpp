@@ -15,16 +15,17 @@
 namespace {
 
 struct Bytes {
+  ByteOrder order;  // of the structured headers
   std::vector<uint8_t> b;
   void u8(uint8_t v) { b.push_back(v); }
   void u16(uint32_t v) {
     uint8_t f[2];
-    romform_headerOrder().put16(f, static_cast<uint16_t>(v));
+    order.put16(f, static_cast<uint16_t>(v));
     b.insert(b.end(), f, f + 2);
   }
   void u32(uint32_t v) {
     uint8_t f[4];
-    romform_headerOrder().put32(f, v);
+    order.put32(f, v);
     b.insert(b.end(), f, f + 4);
   }
   void zeros(size_t n) { b.insert(b.end(), n, 0); }
@@ -32,13 +33,9 @@ struct Bytes {
 
 // The symbol table of the segmented formats: the 8-byte entries and the
 // names, in reading order.
-std::vector<std::vector<uint8_t>> g_entries;
-std::vector<std::string> g_names;
-uint64_t g_symbolBytes = 0;
-uint32_t g_symbolPos = 0;  // x.out: file position of the symbols
 
-uint64_t imageEnd() {
-  const auto &pages = image_sorted();
+uint64_t imageEnd(RunState &run) {
+  const auto &pages = image_sorted(run);
   for (auto it = pages.rbegin(); it != pages.rend(); ++it)
     if ((*it)->hasData()) return (*it)->high;
   return 0;
@@ -53,14 +50,7 @@ uint32_t fileLength(const SegmentEntry &s, uint64_t e) {
 
 }  // namespace
 
-void segexe_reset() {
-  g_entries.clear();
-  g_names.clear();
-  g_symbolBytes = 0;
-  g_symbolPos = 0;
-}
-
-void seg_symbol(const ObjSymEntry &e) {
+void seg_symbol(RunState &run, const ObjSymEntry &e) {
   uint16_t kind;
   if (e.psect.empty())
     kind = 1;
@@ -71,50 +61,50 @@ void seg_symbol(const ObjSymEntry &e) {
   else
     kind = 3;
   if (e.flags & SYM_GLOBAL) kind += 0x20;
-  Bytes b;
+  Bytes b{romform_headerOrder(run), {}};
   b.u16(kind);
   b.u16(e.selector);
   b.u32(e.value);
-  g_entries.push_back(std::move(b.b));
-  g_names.emplace_back(e.name);
-  g_symbolBytes += 8 + e.name.size() + 1;
+  run.seg.entries.push_back(std::move(b.b));
+  run.seg.names.emplace_back(e.name);
+  run.seg.symbolBytes += 8 + e.name.size() + 1;
 }
 
-void seg_descriptors() {
-  uint32_t at = g.special[SP_atxsegadr_];
-  if (!g.segTable || !at || g.segments.empty()) return;
-  for (size_t i = 0; i < g.segments.size(); i++) {
-    const SegmentEntry &s = g.segments[i];
-    Bytes d;
+void seg_descriptors(RunState &run) {
+  uint32_t at = run.special[SP_atxsegadr_];
+  if (!run.segTable || !at || run.segments.empty()) return;
+  for (size_t i = 0; i < run.segments.size(); i++) {
+    const SegmentEntry &s = run.segments[i];
+    Bytes d{romform_headerOrder(run), {}};
     d.u32(s.base);
     d.u32(s.size);
     d.u16(s.selector);
     d.u16(s.kind == 1 ? 1 : 0);
-    image_store(d.b.data(), static_cast<uint32_t>(at + 12 * i), d.b.size());
+    image_store(run, d.b.data(), static_cast<uint32_t>(at + 12 * i), d.b.size());
   }
 }
 
-void jr_write() {
-  g.out.setLimit("segmented executable", BINARY_LIMIT);
-  const bool is386 = g.special[SP_is386] != 0;
+void jr_write(RunState &run) {
+  run.out.setLimit("segmented executable", BINARY_LIMIT);
+  const bool is386 = run.special[SP_is386] != 0;
   const uint32_t width = is386 ? 4 : 2;
-  const uint64_t e = imageEnd();
+  const uint64_t e = imageEnd(run);
   std::vector<uint32_t> lengths;
-  for (SegmentEntry &s : g.segments) {
+  for (SegmentEntry &s : run.segments) {
     s.size = round16(s.size);
     lengths.push_back(fileLength(s, e));
     if (lengths.back() < s.size) s.kind = 3;
   }
-  const uint32_t n = static_cast<uint32_t>(g.segments.size());
+  const uint32_t n = static_cast<uint32_t>(run.segments.size());
   const uint32_t hs = 28 + 28 * n;
 
   // Segment records, then each segment's data and relocation offsets.
-  Bytes recs;
+  Bytes recs{romform_headerOrder(run), {}};
   uint64_t relocBefore = 0;
   for (size_t i = 0; i < n; i++) {
-    const SegmentEntry &s = g.segments[i];
+    const SegmentEntry &s = run.segments[i];
     uint64_t pos = s.base + static_cast<uint64_t>(hs) + relocBefore;
-    g.out.checkSize(pos);
+    run.out.checkSize(pos);
     uint32_t rbytes = static_cast<uint32_t>(s.relocs.size()) * width;
     recs.u16(s.kind);
     recs.u16(s.selector);
@@ -124,47 +114,47 @@ void jr_write() {
     recs.u32(rbytes);
     recs.u32(static_cast<uint32_t>(s.relocs.size()));
     recs.u32(0);
-    write_binary_range(s.base, lengths[i], static_cast<int64_t>(hs + relocBefore));
-    Bytes r;
+    write_binary_range(run, s.base, lengths[i], static_cast<int64_t>(hs + relocBefore));
+    Bytes r{romform_headerOrder(run), {}};
     for (uint32_t off : s.relocs) width == 4 ? r.u32(off) : r.u16(off);
-    g.out.writeAt(static_cast<int64_t>(pos + lengths[i]), r.b.data(), r.b.size());
+    run.out.writeAt(static_cast<int64_t>(pos + lengths[i]), r.b.data(), r.b.size());
     relocBefore += rbytes;
   }
-  g.out.writeAt(28, recs.b.data(), recs.b.size());
+  run.out.writeAt(28, recs.b.data(), recs.b.size());
 
   // Symbol table at the end: entries, then names.
-  uint64_t symOffset = g.out.size();
-  Bytes st;
-  for (const auto &en : g_entries) st.b.insert(st.b.end(), en.begin(), en.end());
-  for (const std::string &nm : g_names) {
+  uint64_t symOffset = run.out.size();
+  Bytes st{romform_headerOrder(run), {}};
+  for (const auto &en : run.seg.entries) st.b.insert(st.b.end(), en.begin(), en.end());
+  for (const std::string &nm : run.seg.names) {
     st.b.insert(st.b.end(), nm.begin(), nm.end());
     st.b.push_back(0);
   }
-  g.out.writeAt(static_cast<int64_t>(symOffset), st.b.data(), st.b.size());
+  run.out.writeAt(static_cast<int64_t>(symOffset), st.b.data(), st.b.size());
 
-  uint16_t entrySel = static_cast<uint16_t>(g.start >> 16);
-  for (const SegmentEntry &s : g.segments)
+  uint16_t entrySel = static_cast<uint16_t>(run.start >> 16);
+  for (const SegmentEntry &s : run.segments)
     if (s.kind == 1) {
       entrySel = s.selector;
       break;
     }
   uint16_t flags = 4;
-  if (g.special[SP_large_code]) flags += 2;
+  if (run.special[SP_large_code]) flags += 2;
   if (is386) flags += 4;
-  if (g.special[SP_large_data]) flags += 1;
-  Bytes h;
+  if (run.special[SP_large_data]) flags += 1;
+  Bytes h{romform_headerOrder(run), {}};
   h.u16(0x524A);  // "JR"
   h.u16(hs);
   h.u16(n);
   h.u16(0);
-  h.u16(g.start & 0xFFFF);
+  h.u16(run.start & 0xFFFF);
   h.u16(entrySel);
   h.u16(flags);
-  h.u16(g.exeParam);
+  h.u16(run.exeParam);
   h.u32(static_cast<uint32_t>(symOffset));
-  h.u32(static_cast<uint32_t>(g_entries.size()));
+  h.u32(static_cast<uint32_t>(run.seg.entries.size()));
   h.u32(0);
-  g.out.writeAt(0, h.b.data(), h.b.size());
+  run.out.writeAt(0, h.b.data(), h.b.size());
 }
 
 // x.out layout: a 32-byte header, a 64-byte extended header, the segment
@@ -172,22 +162,22 @@ void jr_write() {
 constexpr uint32_t kXoutSegTable = 96;
 constexpr uint32_t kXoutRecord = 24;
 
-int64_t xout_prepare() {
-  g.out.setLimit("x.out executable", BINARY_LIMIT);
-  const std::string &t = g.xoutText;
+int64_t xout_prepare(RunState &run) {
+  run.out.setLimit("x.out executable", BINARY_LIMIT);
+  const std::string &t = run.xoutText;
   const bool largeCode = !t.empty() && t[0] == 'l';
   const bool largeData = t.size() > 1 && t[1] == 'l';
-  const bool is386 = g.special[SP_is386] != 0;
-  const uint64_t e = imageEnd();
-  const uint32_t n = static_cast<uint32_t>(g.segments.size());
+  const bool is386 = run.special[SP_is386] != 0;
+  const uint64_t e = imageEnd(run);
+  const uint32_t n = static_cast<uint32_t>(run.segments.size());
   const uint32_t tableEnd = kXoutSegTable + (n + 1) * kXoutRecord;
 
   uint32_t text = 0, data = 0, bss = 0;
   uint16_t eseg = 0;
   bool esegFound = false;
-  Bytes table;
+  Bytes table{romform_headerOrder(run), {}};
   uint64_t prevPos = tableEnd, lastPos = tableEnd, lastSize = 0;
-  for (SegmentEntry &s : g.segments) {
+  for (SegmentEntry &s : run.segments) {
     s.size = round16(s.size);
     uint32_t len = fileLength(s, e);
     uint16_t attr = s.flags;
@@ -210,7 +200,7 @@ int64_t xout_prepare() {
       }
     }
     uint64_t pos = s.base ? static_cast<uint64_t>(tableEnd) + s.base : prevPos;
-    g.out.checkSize(pos);
+    run.out.checkSize(pos);
     prevPos = lastPos = pos;
     lastSize = s.size;
     table.u16(s.kind);
@@ -222,24 +212,24 @@ int64_t xout_prepare() {
     table.u32(s.size);
     table.u32(s.second);
   }
-  g_symbolPos = static_cast<uint32_t>((lastPos + lastSize + 15) & ~static_cast<uint64_t>(15));
-  g.out.checkSize(static_cast<uint64_t>(g_symbolPos) + g_symbolBytes);
+  run.seg.symbolPos = static_cast<uint32_t>((lastPos + lastSize + 15) & ~static_cast<uint64_t>(15));
+  run.out.checkSize(static_cast<uint64_t>(run.seg.symbolPos) + run.seg.symbolBytes);
   table.u16(3);
   table.u16(1);
   table.u16(0);
   table.u16(0);
-  table.u32(g_symbolPos);
-  table.u32(static_cast<uint32_t>(g_symbolBytes));
+  table.u32(run.seg.symbolPos);
+  table.u32(static_cast<uint32_t>(run.seg.symbolBytes));
   table.u32(0);
   table.u32(0);
 
-  Bytes h;
+  Bytes h{romform_headerOrder(run), {}};
   h.u16(0x0206);
   h.u16(64);
   h.u32(text);
   h.u32(data);
   h.u32(bss);
-  h.u32(static_cast<uint32_t>(g_symbolBytes));
+  h.u32(static_cast<uint32_t>(run.seg.symbolBytes));
   h.u32(0);
   h.u32(0);
   h.u8(is386 ? 0x4A : 0x69);
@@ -257,17 +247,17 @@ int64_t xout_prepare() {
   h.u16(eseg);
   h.u16(0);
   h.zeros(kXoutSegTable - h.b.size());
-  g.out.writeAt(0, h.b.data(), h.b.size());
-  g.out.writeAt(kXoutSegTable, table.b.data(), table.b.size());
+  run.out.writeAt(0, h.b.data(), h.b.size());
+  run.out.writeAt(kXoutSegTable, table.b.data(), table.b.size());
   return tableEnd;
 }
 
-void xout_finish() {
-  Bytes s;
-  for (size_t i = 0; i < g_entries.size(); i++) {
-    s.b.insert(s.b.end(), g_entries[i].begin(), g_entries[i].end());
-    s.b.insert(s.b.end(), g_names[i].begin(), g_names[i].end());
+void xout_finish(RunState &run) {
+  Bytes s{romform_headerOrder(run), {}};
+  for (size_t i = 0; i < run.seg.entries.size(); i++) {
+    s.b.insert(s.b.end(), run.seg.entries[i].begin(), run.seg.entries[i].end());
+    s.b.insert(s.b.end(), run.seg.names[i].begin(), run.seg.names[i].end());
     s.b.push_back(0);
   }
-  g.out.writeAt(g_symbolPos, s.b.data(), s.b.size());
+  run.out.writeAt(run.seg.symbolPos, s.b.data(), s.b.size());
 }

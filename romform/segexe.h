@@ -5,13 +5,14 @@
 
 #include <cstdint>
 
+struct RunState;
+
 struct ObjSymEntry;
 
-void seg_symbol(const ObjSymEntry &e);
-void seg_descriptors();
-void jr_write();
+void seg_symbol(RunState &run, const ObjSymEntry &e);
+void seg_descriptors(RunState &run);
+void jr_write(RunState &run);
 // Writes the x.out headers and segment table; returns the file offset of
 // image address 0.
-int64_t xout_prepare();
-void xout_finish();
-void segexe_reset();
+int64_t xout_prepare(RunState &run);
+void xout_finish(RunState &run);

@@ -101,6 +101,42 @@ std::vector<Case> cases() {
                 obj_nextFnInfo(c, i) == ObjFnRead::Entry && obj_nextFnInfo(c, end) == ObjFnRead::End &&
                 a.second == "_f" && s.localSize == 2 && s.argSize == 3 && i.group == 4;
        }},
+      {"FNINFO every kind",
+       [](ObjBody &b) {
+         bool ok = true;
+         for (uint8_t kind = FN_CALL; kind <= FN_BREAK; kind++) {
+           ObjFnInfo e;
+           e.kind = kind;
+           e.first = "_a";
+           e.second = "_b";
+           e.group = static_cast<uint16_t>(0x100 + kind);
+           e.group2 = 0x2345;
+           e.localSize = 0x10000u + kind;
+           e.argSize = kind;
+           ok = ok && obj_putFnInfo(b, e);
+         }
+         return ok;
+       },
+       [](ObjCursor &c) {
+         for (uint8_t kind = FN_CALL; kind <= FN_BREAK; kind++) {
+           ObjFnInfo e;
+           if (obj_nextFnInfo(c, e) != ObjFnRead::Entry || e.kind != kind) return false;
+           bool pair = kind == FN_CALL || kind == FN_ARG || kind == FN_BREAK;
+           bool grouped = kind == FN_INDIR || kind == FN_INDARG;
+           if (kind != FN_SIGARG && e.first != "_a") return false;
+           if (pair && e.second != "_b") return false;
+           if (grouped && e.group != 0x100 + kind) return false;
+           if (kind == FN_SIZE && (e.localSize != 0x10000u + kind || e.argSize != kind)) return false;
+           if (kind == FN_SIGARG && (e.group != 0x100 + kind || e.group2 != 0x2345)) return false;
+         }
+         ObjFnInfo end;
+         return obj_nextFnInfo(c, end) == ObjFnRead::End;
+       }},
+      {"FNCONF without depth", [](ObjBody &b) { return obj_putFnConf(b, {"cstack", "??", "?_", false, 0}); },
+       [](ObjCursor &c) {
+         ObjFnConf f;
+         return obj_parseFnConf(c, f) && f.localPrefix == "??" && !f.hasDepth && c.atEnd();
+       }},
       {"FNCONF", [](ObjBody &b) { return obj_putFnConf(b, {"cstack", "??", "?_", true, 8}); },
        [](ObjCursor &c) {
          ObjFnConf f;

@@ -171,21 +171,11 @@ void obj_ident(std::span<const uint8_t> body, ObjModule *) {
 
 void obj_psectbound(std::span<const uint8_t> body, ObjModule *) {
   ObjCursor c(body, g.order);
-  uint8_t at = c.u8();
-  uint16_t flags = c.u16();
-  uint32_t start = c.u32();
-  uint32_t end = c.u32();
-  if (!c.ok()) return;
-  c.seek(at);
-  std::string_view name = c.str();
-  if (!c.ok()) return;
-  const char *cls = nullptr;
-  if (!c.atEnd()) {
-    std::string_view cn = c.str();
-    if (c.ok()) cls = intern(cn);
-  }
+  ObjPsectBound rec;
+  if (!obj_parsePsectBound(c, rec)) return;
+  const char *cls = rec.hasClass ? intern(rec.className) : nullptr;
   // A bound whose end lies below its start occupies nothing.
-  obj_add_psect(name, cls, flags, start, end >= start ? end - start : 0);
+  obj_add_psect(rec.name, cls, rec.flags, rec.start, rec.end >= rec.start ? rec.end - rec.start : 0);
 }
 
 void obj_fninfo(std::span<const uint8_t> body, ObjModule *) {
@@ -247,16 +237,12 @@ void relocExpression(ObjCursor &c, ObjModule *m) {
 
 void obj_reloc(std::span<const uint8_t> body, ObjModule *m) {
   ObjCursor c(body, g.order);
-  while (!c.atEnd()) {
-    (void)c.u16();  // offset
-    uint8_t kind = c.u8();
-    if (!c.ok()) return;
-    unsigned high = kind >> 4;
-    if (kind >= 0xF0 || high == RELOC_COMPLEX || high == RELOC_RCOMPLEX)
-      relocExpression(c, m);
-    else
-      (void)c.str();
-    if (!c.ok()) return;
+  ObjRelocEntry e;
+  // Only complex entries carry anything the scan uses: their expressions.
+  while (obj_readReloc(c, e, true) == ObjRelocRead::Entry) {
+    if (!obj_relocIsComplex(e.kind)) continue;
+    ObjCursor x(e.expr, g.order);
+    relocExpression(x, m);
   }
 }
 
