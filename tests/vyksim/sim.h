@@ -148,11 +148,9 @@ bool readHex(const std::string &text, std::vector<std::pair<uint32_t, uint8_t>> 
 // Makes the core for the device.
 Machine *makeMachine(const Device &dev, const Options &opt);
 
-// Program words from image bytes: 12/14-bit cores take two bytes a word at
-// byte address 2 * word (little-endian); VYK18 the same with byte
-// addresses.  Bytes past program memory (configuration, ID, EEPROM) are
-// left out.  Returns false when a word lies outside program memory and
-// below the configuration area.
+// Program words from image bytes: two bytes a word, little-endian, the word
+// at byte address 2 * word (on VYK18 PC is that byte address).  Bytes past
+// program memory (configuration, ID, EEPROM) are left out.
 std::vector<std::pair<uint32_t, uint16_t>> imageWords(const Device &dev,
                                                       const std::vector<std::pair<uint32_t, uint8_t>> &bytes);
 

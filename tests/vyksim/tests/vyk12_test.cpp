@@ -68,3 +68,22 @@ TEST(Vyk12Stops, ResetWordWrapsToZero) {
 }
 
 }  // namespace
+
+namespace {
+
+using namespace simtest;
+
+// VYK12E: no bundled device has the core, so a description like the
+// VYK16B50's with the core changed: the bank comes from BSR (movlb), not
+// from FSR, and BSR is not a file register.
+TEST(Vyk12E, MovlbSelectsTheBank) {
+  Device dev = device("VYK16B50");
+  dev.core = Core::VYK12E;
+  const Case c = {"movlb 2, then a bank-2 access; FSR bits do not select", 0x10, {0x012, 0x030}, 0x5A, 0x18,
+                  {{0x04, 0x60}, {0x08, 0x11}}, {}, 0x5A, 0x18, {{0x50, 0x5A}, {0x08, 0x11}}, 0x12, 2, 2};
+  run1x(dev, c);
+  const Failure f = {"return is a VYK12IE instruction", {0x01E}, "undefined instruction 0x001E"};
+  expectFailure<Core1x>(dev, f, 1);
+}
+
+}  // namespace

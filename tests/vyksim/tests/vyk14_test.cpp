@@ -100,3 +100,34 @@ TEST(Vyk14Stops, DeviceFacts) {
 }
 
 }  // namespace
+
+namespace {
+
+using namespace simtest;
+
+// VYK14 has no automatic context save: what the handler changes stays.
+TEST(Vyk14Interrupt, EntryClearsGieAndSavesNothing) {
+  const Device dev = device("VYK16A87");
+  Options opt;
+  opt.interrupts = {4};  // after goto, bsf, movlw
+  Core1x m(dev, opt);
+  m.load({
+      {0x000, 0x2808},  // goto 8
+      {0x004, 0x080B},  // movf INTCON,w (handler)
+      {0x005, 0x00F0},  // movwf 70h
+      {0x006, 0x0009},  // retfie
+      {0x008, 0x178B},  // bsf INTCON,7
+      {0x009, 0x3042},  // movlw 42h
+      {0x00A, 0x0000},  // nop  <- the interrupt comes before it
+      {0x00B, 0x0063},  // sleep
+  });
+  m.run();
+  ASSERT_EQ(m.res.stop, Stop::Sleep) << m.res.why;
+  EXPECT_EQ(m.peek(0x70), 0x00);  // GIE was clear in the handler
+  EXPECT_EQ(m.W, 0x00);           // and W is not restored
+  EXPECT_EQ(m.ram[Core1x::INTCON] & 0x80, 0x80);
+  EXPECT_EQ(m.res.pc, 0x00Bu);
+  EXPECT_EQ(m.res.deepestStack, 1u);
+}
+
+}  // namespace

@@ -99,3 +99,22 @@ TEST(Vyk14EInterrupt, ContextSavedAndRestored) {
 }
 
 }  // namespace
+
+namespace {
+
+using namespace simtest;
+
+// VYK14EX: the VYK16E82's description with the core changed: movlb takes
+// the 0x0140 words and six bits, 0x0020 is the debugger's setcnt.
+TEST(Vyk14EX, MovlbWords) {
+  Device dev = device("VYK16E82");
+  dev.core = Core::VYK14EX;
+  dev.banks = 64;
+  const Case c = {"movlb 33 (0x0161)", 0x10, {0x0161, 0x00A0}, 0x5A, 0x18, {}, {}, 0x5A, 0x18, {{0x10A0, 0x5A}, {0x08, 33}},
+                  0x12, 2, 2};
+  run1x(dev, c);
+  const Failure f = {"setcnt on VYK14EX", {0x0025}, "undefined instruction 0x0025"};
+  expectFailure<Core1x>(dev, f, 1);
+}
+
+}  // namespace
