@@ -165,6 +165,15 @@ int main(int argc, char **argv) {
 
   std::unique_ptr<Machine> m(makeMachine(dev, cl.opt));
   m->load(imageWords(dev, bytes));
+  // Both addresses must be plain data bytes of the device (a core register
+  // keeps its own meaning and would never print or stop the run).
+  for (uint32_t a : {io.out, io.exit}) {
+    if (a >= m->kind.size() || (m->kind[a] != KIND_IO_OUT && m->kind[a] != KIND_IO_EXIT) || io.out == io.exit) {
+      char buf[96];
+      std::snprintf(buf, sizeof buf, "0x%X cannot be a test I/O address on the %s", a, dev.name.c_str());
+      usage(buf);
+    }
+  }
   const Result &r = m->run();
   std::fflush(stdout);
 
