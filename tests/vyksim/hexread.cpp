@@ -1,23 +1,15 @@
-// A small Intel HEX reader for the simulator: data records (00), end of
-// file (01), extended segment (02) and extended linear (04) addresses;
-// start records (03, 05) are accepted and ignored.  Every line's length,
-// hex digits and checksum are checked.
+// The simulator's Intel HEX reader: one record a line, decoded by the
+// shared codec (common/hexcodec.h); this file gives the records their
+// meaning.  Data records (00), end of file (01), extended segment (02) and
+// extended linear (04) addresses; start records (03, 05) are accepted and
+// ignored.  A line that is not exactly one well-formed record with a good
+// checksum is refused with its line number.
 #include <cstdio>
 
+#include "common/hexcodec.h"
 #include "tests/vyksim/sim.h"
 
 namespace vyksim {
-
-namespace {
-
-int hexDigit(char c) {
-  if (c >= '0' && c <= '9') return c - '0';
-  if (c >= 'A' && c <= 'F') return c - 'A' + 10;
-  if (c >= 'a' && c <= 'f') return c - 'a' + 10;
-  return -1;
-}
-
-}  // namespace
 
 bool readHex(const std::string &text, std::vector<std::pair<uint32_t, uint8_t>> &bytes, std::string &error) {
   uint32_t base = 0;
@@ -40,34 +32,27 @@ bool readHex(const std::string &text, std::vector<std::pair<uint32_t, uint8_t>> 
     if (line.empty()) continue;
     if (ended) return bad("data after the end-of-file record");
     if (line[0] != ':') return bad("a record must start with ':'");
-    if (line.size() < 11 || (line.size() - 1) % 2 != 0) return bad("bad record length");
-    std::vector<uint8_t> rec;
-    for (size_t i = 1; i + 1 < line.size(); i += 2) {
-      int hi = hexDigit(line[i]), lo = hexDigit(line[i + 1]);
-      if (hi < 0 || lo < 0) return bad("bad hex digit");
-      rec.push_back(static_cast<uint8_t>(hi << 4 | lo));
-    }
-    uint32_t count = rec[0];
-    if (rec.size() != count + 5) return bad("byte count does not match the record");
-    uint8_t sum = 0;
-    for (uint8_t b : rec) sum = static_cast<uint8_t>(sum + b);
-    if (sum != 0) return bad("checksum mismatch");
-    uint32_t offset = static_cast<uint32_t>(rec[1]) << 8 | rec[2];
-    switch (rec[3]) {
-      case 0x00:
-        for (uint32_t i = 0; i < count; ++i) bytes.push_back({base + ((offset + i) & 0xFFFF), rec[4 + i]});
+    HexRecord rec;
+    size_t at = 0;
+    auto *p = reinterpret_cast<const uint8_t *>(line.data());
+    if (hex_decodeIntel(p, line.size(), at, rec) != HexStatus::Ok) return bad("bad record (a bad hex digit or too short)");
+    if (at != line.size()) return bad("more characters than the record's byte count");
+    if (!rec.checksumOk) return bad("checksum mismatch");
+    switch (rec.type) {
+      case IHEX_DATA:
+        for (uint32_t i = 0; i < rec.count; ++i) bytes.push_back({base + ((rec.address + i) & 0xFFFF), rec.data[i]});
         break;
-      case 0x01: ended = true; break;
-      case 0x02:
-        if (count != 2) return bad("bad extended segment address record");
-        base = (static_cast<uint32_t>(rec[4]) << 8 | rec[5]) << 4;
+      case IHEX_END: ended = true; break;
+      case IHEX_EXT_SEGMENT:
+        if (rec.count != 2) return bad("bad extended segment address record");
+        base = (static_cast<uint32_t>(rec.data[0]) << 8 | rec.data[1]) << 4;
         break;
-      case 0x04:
-        if (count != 2) return bad("bad extended linear address record");
-        base = (static_cast<uint32_t>(rec[4]) << 8 | rec[5]) << 16;
+      case IHEX_EXT_LINEAR:
+        if (rec.count != 2) return bad("bad extended linear address record");
+        base = (static_cast<uint32_t>(rec.data[0]) << 8 | rec.data[1]) << 16;
         break;
-      case 0x03:
-      case 0x05: break;
+      case IHEX_START_SEGMENT:
+      case IHEX_START_LINEAR: break;
       default: return bad("unknown record type");
     }
   }

@@ -32,9 +32,10 @@ TEST(HexReader, MalformedFiles) {
   const char *const cases[][2] = {
       {"020000000130CD\n:00000001FF\n", "line 1: a record must start with ':'"},
       {":020000000130CE\n:00000001FF\n", "line 1: checksum mismatch"},
-      {":030000000130CD\n:00000001FF\n", "line 1: byte count does not match the record"},
-      {":02000000013XCD\n:00000001FF\n", "line 1: bad hex digit"},
-      {":0000000\n:00000001FF\n", "line 1: bad record length"},
+      {":030000000130CD\n:00000001FF\n", "line 1: bad record (a bad hex digit or too short)"},
+      {":010000000130CD\n:00000001FF\n", "line 1: more characters than the record's byte count"},
+      {":02000000013XCD\n:00000001FF\n", "line 1: bad record (a bad hex digit or too short)"},
+      {":0000000\n:00000001FF\n", "line 1: bad record (a bad hex digit or too short)"},
       {":020000000130CD\n", "line 2: no end-of-file record"},
       {":00000001FF\n:020000000130CD\n", "line 2: data after the end-of-file record"},
       {":0100000401FA\n:00000001FF\n", "line 1: bad extended linear address record"},
