@@ -28,6 +28,10 @@ files = {
     "spin.hex": image([0x2800]),
     # movlw 1; addlw 0FFh; sleep
     "trace.hex": image([0x3001, 0x3EFF, 0x0063]),
+    # VYK18: movlw 1; addlw 0FFh; bz +0; sleep
+    "trace18.hex": image([0x0E01, 0x0FFF, 0xE000, 0x0003]),
+    # VYK14E: goto 8; (4) incf 70h,f; retfie; (8) bsf INTCON,7; nop x3; movf 70h,w; movwf 0Dh (exit)
+    "irq14e.hex": image([0x2808, 0, 0, 0, 0x0AF0, 0x0009, 0, 0, 0x178B, 0, 0, 0, 0x0870, 0x008D]),
     "badsum.hex": ":020000000130CE\n:00000001FF\n",
     "noeof.hex": ":020000000130CD\n",
     "baddigit.hex": ":0200000001G0CF\n:00000001FF\n",
