@@ -505,7 +505,7 @@ void Core1x::interrupt() {
 
 // ---- data memory -------------------------------------------------------------
 uint32_t Core1x::indfAddress() const {
-  if (dev.core == Core::VYK12 || twelve()) return ram[FSR] & (dataSize_ - 1);
+  if (twelve()) return ram[FSR] & (dataSize_ - 1);
   return ((ram[STATUS] >> 7 & 1u) << 8 | ram[FSR]) & (dataSize_ - 1);
 }
 
