@@ -8,7 +8,11 @@
 #   %srcroot  the source tree (shared fixtures live in tests/fixtures)
 #   %mkinst   %mkinst DIR copies the installation tree into DIR (for stub
 #             passes) and prints the copy's bin directory
+#   %vyksim   the instruction-set simulator (a test tool, not installed),
+#             reading its devices from this installation
+#   %python   the Python interpreter (test-program encoders)
 import os
+import sys
 import lit.formats
 
 config.name = "kv8"
@@ -22,6 +26,8 @@ config.substitutions.append(("%bin", config.kv8_bin_dir))
 config.substitutions.append(("%dat", config.kv8_dat_dir))
 config.substitutions.append(("%family", config.kv8_family_dir))
 config.substitutions.append(("%srcroot", config.kv8_src_root))
+config.substitutions.append(("%vyksim", os.path.join(config.kv8_obj_root, "tests", "vyksim", "vyksim") + " --family=" + config.kv8_family_dir))
+config.substitutions.append(("%python", sys.executable))
 config.substitutions.append(("%mkinst", "sh " + os.path.join(config.kv8_src_root, "tests", "fixtures", "mkinst.sh") + " " + config.kv8_version_dir))
 
 path = os.pathsep.join([config.kv8_bin_dir, config.kv8_llvm_bin,

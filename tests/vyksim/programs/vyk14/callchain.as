@@ -1,0 +1,26 @@
+; A call chain as deep as the stack (8 levels): prints a dot a level, exits with 0.
+; Runs on the VYK16A87 (VYK14 core) under vyksim; see ../README.
+	processor	VYK16A87
+#include "vyksim.inc"
+STATUS	equ	03h
+PCL	equ	02h
+FSR	equ	04h
+INDF	equ	00h
+PCLATH	equ	0Ah
+OUT	equ	VYKSIM_OUT_14
+EXIT	equ	VYKSIM_EXIT_14
+	psect	vyksim_test,class=CODE,delta=2,abs
+	org	0
+depth	equ	20h
+	movlw	8
+	movwf	depth
+	call	rec
+	movlw	10
+	movwf	OUT
+	clrf	EXIT
+rec:
+	movlw	'.'
+	movwf	OUT
+	decfsz	depth,f
+	call	rec
+	return

@@ -1,0 +1,28 @@
+; A call chain one level deeper than the stack: the simulator stops it.
+; Runs on the VYK16E82 (VYK14E core) under vyksim; see ../README.
+	processor	VYK16E82
+#include "vyksim.inc"
+STATUS	equ	03h
+WREG	equ	09h
+FSR0L	equ	04h
+FSR0H	equ	05h
+FSR1L	equ	06h
+FSR1H	equ	07h
+OUT	equ	VYKSIM_OUT_14E
+EXIT	equ	VYKSIM_EXIT_14E
+	psect	vyksim_test,class=CODE,delta=2,abs
+	org	0
+depth	equ	70h
+	movlb	0
+	movlw	17
+	movwf	depth
+	call	rec
+	movlw	10
+	movwf	OUT
+	clrf	EXIT
+rec:
+	movlw	'.'
+	movwf	OUT
+	decfsz	depth,f
+	call	rec
+	return
