@@ -362,6 +362,56 @@ void sdb_add_location(MerrowContext &cx, SdbSymbol *sym, const SdbLocation &loc)
     std::fprintf(stderr, "Added location to '%s': %s\n", sym->sdb_name ? sym->sdb_name : "", location_text(l).c_str());
 }
 
+namespace {
+SdbSymbol *innermostIn(SdbSymbol *scope, const char *file, uint32_t line) {
+  for (SdbSymbol *m : scope->bl_members) {
+    if (m->sdb_sclass != sc_func && m->sdb_sclass != sc_block) continue;
+    if (!m->bl_file || std::strcmp(m->bl_file, file) != 0 || line < m->bl_start || line > m->bl_end) continue;
+    SdbSymbol *inner = innermostIn(m, file, line);
+    return inner ? inner : m;
+  }
+  return nullptr;
+}
+}  // namespace
+
+SdbSymbol *sdb_innermost_block(MerrowContext &cx, const char *file, uint32_t line) {
+  if (!cx.debug.sdb_global || !file) return nullptr;
+  for (SdbSymbol *m : cx.debug.sdb_global->bl_members) {
+    if (m->sdb_sclass != sc_module && m->sdb_sclass != sc_asmodule) continue;
+    if (SdbSymbol *b = innermostIn(m, file, line)) return b;
+  }
+  return nullptr;
+}
+
+void sdb_print_locals(MerrowContext &cx, const SdbSymbol *scope, FILE *out) {
+  for (const SdbSymbol *m : scope->bl_members) {
+    if (m->sdb_sclass != sc_auto && m->sdb_sclass != sc_param && m->sdb_sclass != sc_reg &&
+        m->sdb_sclass != sc_static)
+      continue;
+    std::fprintf(out, "%s %s = %s; ", m->sdb_name ? m->sdb_name : "", type_text(cx, m->va_type).c_str(),
+                 pd_location_text(m, scope));
+  }
+}
+
+void sdb_function_symbols(MerrowContext &cx, const SdbSymbol *func, ProgramSymbol **entry, ProgramSymbol **end) {
+  *entry = *end = nullptr;
+  if (!func || !func->bl_func || !func->bl_func->sdb_name) return;
+  *entry = find_symbol(cx, func->bl_func->sdb_name);
+  *end = find_symbol(cx, cache_concat("__end_of", func->bl_func->sdb_name));
+}
+
+uint32_t sdb_float_size(MerrowContext &cx) { return machine_has_prefix(cx, "IEEE_FLT") ? 4 : 3; }
+uint32_t sdb_double_size(MerrowContext &cx) { return machine_has_prefix(cx, "IEEE_DBL") ? 4 : 3; }
+
+bool type_has_all_quals(const DebugType &t, uint64_t mask) {
+  uint64_t quals = 0;
+  for (size_t i = t.ty_mods.size(); i-- > 0;) {
+    if (t.ty_mods[i].tm_class == TC_PTR) break;
+    if (t.ty_mods[i].tm_class == TC_QUAL) quals |= t.ty_mods[i].tm_quals;
+  }
+  return (quals & mask) == mask;
+}
+
 // ---- the reader -----------------------------------------------------------------------
 
 namespace {

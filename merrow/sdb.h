@@ -19,6 +19,7 @@
 #include "merrow/debugtype.h"
 
 struct MerrowContext;
+struct ProgramSymbol;
 
 enum SdbClass : uint32_t {
   sc_null = 0, sc_extern = 1, sc_global = 2, sc_static = 3, sc_auto = 4, sc_param = 5,
@@ -151,6 +152,19 @@ void sdb_add_location(MerrowContext &cx, SdbSymbol *sym, const SdbLocation &loc)
 // Enters a member of a scope at the end of its name-hash chain.
 void sdb_hash_enter(SdbSymbol *scope, SdbSymbol *sym);
 uint32_t sdb_hash_index(const char *name);
+
+// The innermost function body or block of a source file whose lines
+// include `line`; none when no scope of that file does.
+SdbSymbol *sdb_innermost_block(MerrowContext &cx, const char *file, uint32_t line);
+// The locals of a scope, each as its name, its type and " = <location>; ".
+void sdb_print_locals(MerrowContext &cx, const SdbSymbol *scope, FILE *out);
+// The program symbols of a function body's entry and of its "__end_of" label.
+void sdb_function_symbols(MerrowContext &cx, const SdbSymbol *func, ProgramSymbol **entry, ProgramSymbol **end);
+// Bytes of float and double: 4 with IEEE_FLT (IEEE_DBL) among the run's prefixes, else 3.
+uint32_t sdb_float_size(MerrowContext &cx);
+uint32_t sdb_double_size(MerrowContext &cx);
+// True when the qualifiers before the type's first pointer carry every bit of the mask.
+bool type_has_all_quals(const DebugType &t, uint64_t mask);
 
 // The dump of the whole model and the text of one type.
 void sdb_dump(MerrowContext &cx, FILE *out);

@@ -186,4 +186,27 @@ TEST_F(Reader, DefinesAndTheFramePointer) {
   EXPECT_STREQ(sdb_define(cx, "version"), "2");
 }
 
+TEST_F(Reader, ScopeQueries) {
+  SdbSymbol *mod = read(
+      "[p VYK14 IEEE_DBL ]\n\"1 m.c\n[v _f f `(v 1 e 0 _f ]\n\"10 m.c\n{\n[v x x `CVi 1 a 2 3 ]\n"
+      "\"12 m.c\n{\n[v y y `*Ci 1 a 2 5 ]\n\"14 m.c\n}\n\"16 m.c\n}\n");
+  const char *file = cache_absolutePath("m.c");
+  SdbSymbol *body = mod->bl_members.back();
+  ASSERT_EQ(body->sdb_sclass, sc_func);
+  EXPECT_EQ(sdb_innermost_block(cx, file, 11), body);
+  EXPECT_EQ(sdb_innermost_block(cx, file, 13), body->bl_members[1]);
+  EXPECT_EQ(sdb_innermost_block(cx, file, 20), nullptr);
+  EXPECT_EQ(sdb_float_size(cx), 3u);
+  EXPECT_EQ(sdb_double_size(cx), 4u);
+  EXPECT_TRUE(type_has_all_quals(body->bl_members[0]->va_type, 0x400000 | 0x2));
+  EXPECT_FALSE(type_has_all_quals(body->bl_members[1]->bl_members[0]->va_type, 0x400000));
+  char *buf = nullptr;
+  size_t len = 0;
+  FILE *out = open_memstream(&buf, &len);
+  sdb_print_locals(cx, body, out);
+  std::fclose(out);
+  EXPECT_EQ(std::string(buf, len), "x volatile const i2 = ; ");
+  std::free(buf);
+}
+
 }  // namespace
