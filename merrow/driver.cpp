@@ -93,8 +93,7 @@ bool decimalNumber(const char *text, uint32_t &out) {
   return true;
 }
 
-void spaceList(MerrowContext &cx, const char *kind, const char *list, std::set<uint32_t> &into) {
-  (void)cx;
+void spaceList(const char *kind, const char *list, std::set<uint32_t> &into) {
   std::string text(list);
   size_t start = 0;
   while (start <= text.size()) {
@@ -158,9 +157,9 @@ void longOption(MerrowContext &cx, const char *arg) {
   const char *eq = std::strchr(o, '=');
   const std::string key(o, eq ? static_cast<size_t>(eq - o) : std::strlen(o));
   const char *value = eq ? eq + 1 : "";
-  if (strcasecmp(key.c_str(), "code-spaces") == 0) return spaceList(cx, "code", value, cx.model.code_spaces);
-  if (strcasecmp(key.c_str(), "data-spaces") == 0) return spaceList(cx, "data", value, cx.model.data_spaces);
-  if (strcasecmp(key.c_str(), "eeprom-spaces") == 0) return spaceList(cx, "eeprom", value, cx.model.eeprom_spaces);
+  if (strcasecmp(key.c_str(), "code-spaces") == 0) return spaceList("code", value, cx.model.code_spaces);
+  if (strcasecmp(key.c_str(), "data-spaces") == 0) return spaceList("data", value, cx.model.data_spaces);
+  if (strcasecmp(key.c_str(), "eeprom-spaces") == 0) return spaceList("eeprom", value, cx.model.eeprom_spaces);
   unrecognized(arg);
 }
 
@@ -322,8 +321,6 @@ bool readInput(MerrowContext &cx, const std::string &name) {
   return true;
 }
 
-OutputFile g_pending;  // the output being written, removed by a fatal message
-
 void writeOutput(MerrowContext &cx, const OutputSlot &slot, const std::string &name) {
   const FormatDescriptor &d = format_table[slot.format - 1];
   for (const std::string &in : cx.input_files)
@@ -335,18 +332,16 @@ void writeOutput(MerrowContext &cx, const OutputSlot &slot, const std::string &n
     msg(2185, d.fd_name, name);
     return;
   }
-  if (!outfile_open(g_pending, name)) msg_fatal(378, "output", name);
+  if (!outfile_open(cx.pending, name)) msg_fatal(378, "output", name);
   verbose_log(cx, "Writing '%s' as %s", name.c_str(), d.fd_name);
   std::fflush(stderr);
-  if (d.fd_write) d.fd_write(cx, g_pending.fp, name.c_str());
+  if (d.fd_write) d.fd_write(cx, cx.pending.fp, name.c_str());
   std::fflush(stdout);
-  if (!outfile_commit(g_pending)) msg_fatal(378, "output", name);
+  if (!outfile_commit(cx.pending)) msg_fatal(378, "output", name);
   cx.outputNames.push_back(name);
 }
 
 }  // namespace
-
-void merrow_abandon_output() { outfile_abandon(g_pending); }
 
 void verbose_log(MerrowContext &cx, const char *format, ...) {
   if (cx.opt.opt_verbose < 1) return;

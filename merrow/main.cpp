@@ -5,6 +5,7 @@
 #include "common/alert.h"
 #include "common/args.h"
 #include "common/kvdebug.h"
+#include "common/outfile.h"
 #include "merrow/merrow.h"
 
 namespace {
@@ -14,9 +15,10 @@ MerrowContext *g_run;  // for the exit hook only
 // The exit hook: a fatal message ends the run here.
 [[noreturn]] void merrow_cleanup(int status) {
   std::fflush(stdout);
-  merrow_abandon_output();
-  if (g_run)
+  if (g_run) {
+    outfile_abandon(g_run->pending);
     for (const std::string &name : g_run->outputNames) kvdebug_zipAddFile(name.c_str());
+  }
   kvdebug_finish();
   std::exit(status);
 }

@@ -9,6 +9,7 @@
 #include <string>
 #include <vector>
 
+#include "common/outfile.h"
 #include "merrow/model.h"
 #include "merrow/processor.h"
 #include "merrow/sdb.h"
@@ -65,13 +66,12 @@ struct MerrowContext {
   std::vector<std::string> input_files;
   std::vector<OutputSlot> output_slots;
   std::vector<std::string> outputNames;  // every output file named so far
+  OutputFile pending;                    // the output being written; a fatal message removes it
   int messageFormats = 0;                // the -e choice handed to the message module
 };
 
 // The program's entry: the exit status.
 int merrow_main(MerrowContext &cx, int argc, char **argv);
-// Removes the output being written (the exit hook calls it).
-void merrow_abandon_output();
 // "==> " and the text on standard error with -v.
 void verbose_log(MerrowContext &cx, const char *format, ...) __attribute__((format(printf, 2, 3)));
 // The 1-based number of a format key (messages 602 to 604, fatal).
