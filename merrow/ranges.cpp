@@ -111,7 +111,8 @@ const AddrPair *rangeHolding(const Ranges &rs, uint64_t a, size_t *at) {
 }
 
 void calc_block_ranges_r(MerrowContext &cx, SdbSymbol *b, const Ranges &fr) {
-  if (b->bl_ranges.empty() && b->sdb_sclass != sc_func) {
+  // A function without ranges (no map file placed it) gives its blocks none.
+  if (b->bl_ranges.empty() && b->sdb_sclass != sc_func && !fr.empty()) {
     uint64_t first = 0, last = 0;
     const int rf = line_address_any(cx, b->bl_file, b->bl_start, &first, &fr);
     DB_CHECK_TEXT(rf != 0, "find_line_address_retv != 0");
