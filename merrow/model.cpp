@@ -540,6 +540,7 @@ void map_data_list_to_segments(MerrowContext &cx) {
     const uint64_t reach = std::max(end, first->da_addr + first->da_len);
     if (s.sg_load + s.sg_size < reach) s.sg_size = reach - s.sg_load;
   }
+  for (const DataBlock &dp : m.datablocks) DB_CHECK_TEXT(dp.da_seg != 0, "dp->da_seg != 0");
   TRACE_EXIT("ensure_contiguous_data", "seg_list after: %zu", m.segments.size());
 
   if (cx.opt.opt_verbose >= 1) {
