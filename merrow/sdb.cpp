@@ -669,7 +669,7 @@ void SdbReader::almanac() {
       value = decimal(entry.substr(eq + 1));
       entry.resize(eq);
     } else {
-      ++value;
+      value = static_cast<int64_t>(static_cast<uint64_t>(value) + 1);  // wraps, as a 64-bit counter does
     }
     for (char &c : entry) c = static_cast<char>(std::tolower(static_cast<unsigned char>(c)));
     table[entry] = value;

@@ -180,7 +180,11 @@ TEST_F(Reader, AMissingFileIsAnEmptyAssemblyModuleReadOnce) {
 }
 
 TEST_F(Reader, DefinesAndTheFramePointer) {
-  read("[p VYK14 ]\n[d frameptr 0x40 ]\n[d frameptr 9 ]\n[d version 2 ]\n");
+  read("[p VYK14 ]\n[d frameptr 0x40 ]\n[d frameptr 9 ]\n[d version 2 ]\n"
+       "[a r Red green=5 blue top=9223372036854775807 over ]\n");
+  EXPECT_EQ(cx.debug.almanacR["red"], 0);
+  EXPECT_EQ(cx.debug.almanacR["blue"], 6);
+  EXPECT_EQ(cx.debug.almanacR["over"], INT64_MIN);  // the counter wraps
   EXPECT_TRUE(sdb_has_framptr(cx));
   EXPECT_EQ(sdb_frameptr(cx), 0x40);
   EXPECT_STREQ(sdb_define(cx, "version"), "2");
