@@ -51,6 +51,7 @@ template <class... A> void put(FILE *fp, const char *format, const A &...a) {
 }
 
 struct HexWriter {
+  explicit HexWriter(const Run &r) : run(r) {}
   const Run &run;
   FILE *fp = nullptr;
   uint32_t lastUpper = 0;
