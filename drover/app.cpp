@@ -4,6 +4,14 @@
 // --setoption, the -V echo, --exefailmsg and the count of failed passes live
 // here too.
 #include "drover/app.h"
+#include "drover/arglist.h"
+#include "drover/compile.h"
+#include "drover/config.h"
+#include "drover/driver.h"
+#include "drover/info.h"
+#include "drover/options.h"
+#include "drover/spine.h"
+#include "drover/util.h"
 
 #include <fcntl.h>
 #include <unistd.h>
@@ -24,12 +32,6 @@
 #include "common/safealloc.h"
 #include "common/stringcache.h"
 #include "common/vector.h"
-#include "drover/arglist.h"
-#include "drover/config.h"
-#include "drover/driver.h"
-#include "drover/info.h"
-#include "drover/options.h"
-#include "drover/spine.h"
 
 const char *const pass_programs[PASS_COUNT] = {
     "weaver", "macrox", "syntan", "gencode", "mnemo", "binder", "romform",
@@ -247,9 +249,6 @@ bool vecHas(const Vector *v, const char *text) {
   return false;
 }
 
-void addAll(ArgList *args, const Vector *v) {
-  for (uint32_t i = 0; i < vec_size(v); ++i) arglist_add(args, static_cast<const char *>(vec_elementAt(v, i)));
-}
 
 const char *optionValueName(const OptionValue *values, uint64_t value) {
   for (const OptionValue *v = values; v && v->names; ++v)
@@ -362,14 +361,14 @@ ArgList *preprocessorArgs(const char *source, const char *base, int depKind, int
     arglist_add(args, "-std=c99");
     arglist_add(args, "-Wconversion");
     if (opts.ccmode == CCMODE_ZOT) arglist_add(args, "-pedantic");
-    addAll(args, opts.parserOptions);
+    arglist_addAll(args, opts.parserOptions);
   }
   // The preprocessor options: -D, -I and -U in order, the standard include
   // directories, the driver's predefined macros.
-  addAll(args, opts.cppOptions);
+  arglist_addAll(args, opts.cppOptions);
   for (const char *slot : drv.includeSlots)
     if (slot && *slot) arglist_add(args, slot);
-  addAll(args, predefined_macros());
+  arglist_addAll(args, predefined_macros());
   // Dependencies.
   if (c99) {
     if (depKind == DEPRUN_LIST) {
@@ -487,7 +486,7 @@ bool run_parser(const char *source, const char *base) {
     arglist_add(args, "--cfgdata=disabled");
     arglist_add(args, "--cfgmap=disabled");
   }
-  addAll(args, opts.parserOptions);
+  arglist_addAll(args, opts.parserOptions);
   if (opts.opt & OPT_LOCAL) arglist_add(args, "--mintzl");
   parser_device_args(args);
   arglist_add(args, cache_concat(base, drv.gccStyle ? "i" : "pre"));
@@ -520,7 +519,7 @@ bool run_assembler(const char *source, const char *base, const char *output, int
     arglist_add(args, opts.chip->c_file);
   }
   arglist_addf(args, "-ver=V%s", drv.version ? drv.version : "");
-  if (!(kind & ASM_STARTUP)) addAll(args, opts.asmOptions);
+  if (!(kind & ASM_STARTUP)) arglist_addAll(args, opts.asmOptions);
   if (opts.asmlist) arglist_add(args, cache_concat("-l", cache_concat(base, "lst")));
   arglist_addf(args, "--opt=%s%s", (o & OPT_DEBUG) ? "debug," : "",
                (o & OPT_SPACE) ? "space" : (o & OPT_SPEED) ? "speed" : "");

@@ -65,59 +65,6 @@ enum : int { ASM_STARTUP = 1, ASM_COMPILER = 2, ASM_RUNTIME = 4, ASM_USER = 8, A
 // mnemo on one source into `output`.
 bool run_assembler(const char *source, const char *base, const char *output, int kind);
 
-// ---- the whole-program and C99 passes (compile.cpp) ---------------------------------
 // The C99 front end's argument list for one source up to its output
 // option: its preprocessing arguments with "-o" and `output`.
 ArgList *c99_preprocessor_args(const char *source, const char *base, int depKind, const char *output);
-// The C99 front end compiles the source (not the preprocessed file) into
-// <base>syntan; with --asmlist weaver then interleaves the source lines.
-bool run_c99_front_end(const char *source, const char *base);
-// The code generator over the program's intermediate files and libraries:
-// feature mode writes the feature list to `featureFile`; program mode
-// writes the program's assembly file and returns its name (none on failure).
-const char *run_code_generator(int featureMode, const char *featureFile, Vector *inputsList,
-                               const char *outBase);
-// The prototype file of --proto (<base>pro) sorted and laid out as a header:
-// extern functions, then static ones, each with and without parameters.
-void rewrite_prototypes(const char *path, const char *source);
-// The qualifier options of syntan, or (with "-Xclang" before each) of the
-// C99 front end.
-void qualifier_options(ArgList *args, int clangPrefix);
-// "--cfgdata=<file>" or "--cfgdata=disabled".
-void config_data_options(ArgList *args);
-// A runtime library of the code generator: the device back end maps the
-// name, a relative one is taken from the library directory; message 141
-// when the file does not exist.
-const char *runtime_library_path(const char *name);
-// The function information file of the code generator.
-const char *funcdat_file();
-// -B, -N and -Q options from the object scanner.
-void scanner_symbol_options(ArgList *args);
-// -PMS options of every memory space's classes.
-void codegen_memory_space_options(ArgList *args);
-
-// ---- the link and output passes (link.cpp) ---------------------------------------
-struct LinkFiles {
-  const char *symFile;  // symbol file
-  const char *lkmFile;  // LKM map file
-  const char *mapFile;  // map file
-  const char *absFile;  // absolute object
-};
-// One link step (STAGE_PRELINK or STAGE_FINAL): binder with the runtime
-// start-up module written and assembled for the stage; on success the LKM
-// map file is loaded into the LKM model.
-bool run_link(int stage, const char *startupBase, const LinkFiles &files);
-// romform writes `output` of the kind; for Intel HEX fettle then runs.
-bool run_hex_converter(const char *absFile, const char *output, uint64_t kind);
-bool run_hex_tool(const char *hexFile);
-// merrow for one debug-output kind (any other kind counts as success).
-bool run_converter(const char *hexFile, const char *lkmFile, uint64_t kind);
-// shelver "r" into `library`; the -T options with `withUserOptions`.
-bool run_librarian(const char *library, Vector *members, int withUserOptions);
-// weaver with its two files.
-bool run_weaver(const char *source, const char *second);
-// Message 1374 for every unsupported feature the prelink's symbols name,
-// with the alternative its paired symbol gives.
-void process_nosup_syms();
-// The driver's own arguments, quoted in the start-up module's header.
-void startup_setDriverArgs(Vector *args);

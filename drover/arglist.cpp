@@ -8,6 +8,7 @@
 #include "common/kvdebug.h"
 #include "common/safealloc.h"
 #include "common/stringcache.h"
+#include "common/vector.h"
 #include "drover/info.h"
 
 namespace {
@@ -101,3 +102,8 @@ void arglist_prependFlaggedf(ArgList *list, uint32_t flags, const char *format, 
 void arglist_prependRaw(ArgList *list, const char *text) { prepend(list, 0, text); }
 
 uint32_t arglist_count(const ArgList *list) { return list_size(list->args); }
+
+void arglist_addAll(ArgList *list, const Vector *texts) {
+  for (uint32_t i = 0; texts && i < vec_size(texts); ++i)
+    arglist_add(list, static_cast<const char *>(vec_elementAt(texts, i)));
+}

@@ -34,6 +34,8 @@ void arglist_addf(ArgList *list, const char *format, ...) __attribute__((format(
 void arglist_addFlaggedf(ArgList *list, uint32_t flags, const char *format, ...)
     __attribute__((format(printf, 3, 4)));
 void arglist_addRaw(ArgList *list, const char *text);
+// Every string of the vector, in order (none for a null vector).
+void arglist_addAll(ArgList *list, const Vector *texts);
 // "-D<macro>=<value>" or "-D<macro>", also recorded for --info.
 void arglist_define(ArgList *list, const char *macro, const char *value);
 void arglist_prepend(ArgList *list, const char *text);

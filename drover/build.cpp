@@ -24,23 +24,23 @@
 #include "common/vector.h"
 #include "drover/app.h"
 #include "drover/arglist.h"
+#include "drover/build.h"
+#include "drover/compile.h"
 #include "drover/config.h"
 #include "drover/driver.h"
 #include "drover/inputs.h"
+#include "drover/link.h"
 #include "drover/memclasses.h"
 #include "drover/memxml.h"
-#include "drover/util.h"
 #include "drover/options.h"
 #include "drover/spine.h"
 #include "drover/startup.h"
 #include "drover/usbconfig.h"
+#include "drover/util.h"
 
 namespace {
 
-const char *at(const Vector *v, uint32_t i) { return static_cast<const char *>(vec_elementAt(v, i)); }
-uint32_t size(const Vector *v) { return v ? vec_size(v) : 0; }
 bool clean() { return !build_failed(); }
-const char *ext(const char *objectStyle, const char *gccStyle) { return drv.gccStyle ? gccStyle : objectStyle; }
 bool libraryOutput() { return (opts.output & (OUT_LPP | OUT_A | OUT_LIB)) != 0; }
 
 // The output base: the output name without its extension and with a dot,
@@ -111,11 +111,11 @@ bool compile_c_source(const char *path) {
 
 bool assemble_source(const char *path, int kind) {
   const char *base = source_base(path);
-  const char *output = cache_concat(base, opts.asmOnly ? ext("as", "s") : ext("obj", "o"));
+  const char *output = cache_concat(base, opts.asmOnly ? output_ext("as", "s") : output_ext("obj", "o"));
   if (opts.preOnly || opts.preprocessAsm) {
     if (!run_preprocessor(path, base, DEPRUN_NONE)) return false;
     if (opts.preOnly || (opts.dep & DEP_STOP)) return true;
-    return run_assembler(cache_concat(base, ext("pre", "i")), base, output, kind);
+    return run_assembler(cache_concat(base, output_ext("pre", "i")), base, output, kind);
   }
   if (opts.dep & DEP_STOP) return true;
   return run_assembler(path, base, output, kind);
@@ -124,15 +124,15 @@ bool assemble_source(const char *path, int kind) {
 bool build_runtime_modules(int stage) {
   Vector *sources = runtime_support_sources(stage);
   const bool onlyLibraries = opts.output && !(opts.output & ~static_cast<uint64_t>(OUT_LPP | OUT_A | OUT_LIB));
-  if (size(sources) == 0 || onlyLibraries || opts.preOnly || (opts.dep & DEP_STOP) ||
-      size(inputs.syntanFiles) == 0 || opts.pass1Only) {
+  if (count_of(sources) == 0 || onlyLibraries || opts.preOnly || (opts.dep & DEP_STOP) ||
+      count_of(inputs.syntanFiles) == 0 || opts.pass1Only) {
     vec_destroy(sources);
     return true;
   }
   const uint64_t opt = opts.opt;
   opts.opt &= ~static_cast<uint64_t>(OPT_LOCAL);
-  for (uint32_t i = 0; i < size(sources); ++i) {
-    const char *src = at(sources, i);
+  for (uint32_t i = 0; i < count_of(sources); ++i) {
+    const char *src = text_at(sources, i);
     // Every runtime support source is an ordinary input (none is flagged
     // for the temporary library).
     classify_input(src);
@@ -152,9 +152,9 @@ bool build_output_library(bool intermediate) {
   if (intermediate && (opts.output & OUT_A) && !(opts.output & OUT_LPP)) libExt = "a";
   Vector *members = vec_new();
   if (intermediate || (opts.output & OUT_A))
-    for (uint32_t i = 0; i < size(inputs.syntanFiles); ++i) vec_add(members, at(inputs.syntanFiles, i));
+    for (uint32_t i = 0; i < count_of(inputs.syntanFiles); ++i) vec_add(members, text_at(inputs.syntanFiles, i));
   if (!intermediate || (opts.output & OUT_A))
-    for (uint32_t i = 0; i < size(inputs.objects); ++i) vec_add(members, at(inputs.objects, i));
+    for (uint32_t i = 0; i < count_of(inputs.objects); ++i) vec_add(members, text_at(inputs.objects, i));
   bool ok = run_librarian(cache_concat(outBase(), libExt), members, 1);
   vec_destroy(members);
   return ok;
@@ -163,8 +163,8 @@ bool build_output_library(bool intermediate) {
 // Both code-generator runs; false when the program was not compiled.
 bool generate_code() {
   Vector *input = vec_new();
-  for (uint32_t i = 0; i < size(inputs.syntanFiles); ++i) vec_add(input, at(inputs.syntanFiles, i));
-  for (uint32_t i = 0; i < size(inputs.syntanLibs); ++i) vec_add(input, at(inputs.syntanLibs, i));
+  for (uint32_t i = 0; i < count_of(inputs.syntanFiles); ++i) vec_add(input, text_at(inputs.syntanFiles, i));
+  for (uint32_t i = 0; i < count_of(inputs.syntanLibs); ++i) vec_add(input, text_at(inputs.syntanLibs, i));
   bool go = true;
   if (!opts.pass1Only && (opts.runtime & (RT_CLIB | RT_C90LIB))) {
     const char *featureFile = new_temp_name("fea");
@@ -181,8 +181,8 @@ bool generate_code() {
     if (go) {
       // The temporary libraries joined the library list: the final run reads them too.
       vec_removeAll(input);
-      for (uint32_t i = 0; i < size(inputs.syntanFiles); ++i) vec_add(input, at(inputs.syntanFiles, i));
-      for (uint32_t i = 0; i < size(inputs.syntanLibs); ++i) vec_add(input, at(inputs.syntanLibs, i));
+      for (uint32_t i = 0; i < count_of(inputs.syntanFiles); ++i) vec_add(input, text_at(inputs.syntanFiles, i));
+      for (uint32_t i = 0; i < count_of(inputs.syntanLibs); ++i) vec_add(input, text_at(inputs.syntanLibs, i));
     }
   }
   if (go) {
@@ -190,7 +190,7 @@ bool generate_code() {
     const bool keepAsm = opts.asmOnly && !(opts.opt & OPT_ASM);
     if (assembly && !libraryOutput() && !keepAsm) {
       // With -S the assembler writes optimised assembly in place of an object.
-      const char *output = cache_concat(outBase(), opts.asmOnly ? ext("as", "s") : ext("obj", "o"));
+      const char *output = cache_concat(outBase(), opts.asmOnly ? output_ext("as", "s") : output_ext("obj", "o"));
       run_assembler(assembly, outBase(), output, ASM_COMPILER);
     }
   }
@@ -236,7 +236,7 @@ void scanReorder(const char *library, Vector *members) {
   ArgList *args = arglist_new(PASS_SHELVER);
   arglist_add(args, "o");
   arglist_add(args, library);
-  for (uint32_t i = 0; i < vec_size(members); ++i) arglist_add(args, at(members, i));
+  for (uint32_t i = 0; i < vec_size(members); ++i) arglist_add(args, text_at(members, i));
   run_pass(args);
 }
 
@@ -253,12 +253,12 @@ void run_build() {
                              inputs.hexInputs};
     const char *first = nullptr;
     for (const Vector *l : lists)
-      if (size(l)) {
-        first = at(l, 0);
+      if (count_of(l)) {
+        first = text_at(l, 0);
         break;
       }
     if (!first) msg_fatal(836);
-    if (first) opts.outputBase = cache_replaceExtension(osdep_basename(first), opts.compileOnly ? ext("obj", "o") : "hex");
+    if (first) opts.outputBase = cache_replaceExtension(osdep_basename(first), opts.compileOnly ? output_ext("obj", "o") : "hex");
   }
   // Configuration data.
   config_select_device();
@@ -275,36 +275,36 @@ void run_build() {
   // The standard include options follow the -D, -I and -U options in
   // every preprocessing run (app.cpp).
   // The C sources.
-  const bool echo = !opts.quiet && !drv.msgFormatFlag && size(inputs.cSources) + size(inputs.asmSources) >= 2;
-  const uint32_t sourceCount = size(inputs.cSources) + size(inputs.asmSources);
+  const bool echo = !opts.quiet && !drv.msgFormatFlag && count_of(inputs.cSources) + count_of(inputs.asmSources) >= 2;
+  const uint32_t sourceCount = count_of(inputs.cSources) + count_of(inputs.asmSources);
   // Sources classified later (runtime modules) join the lists; the user's
   // are the ones there now.
-  const uint32_t cCount = size(inputs.cSources), asmCount = size(inputs.asmSources);
+  const uint32_t cCount = count_of(inputs.cSources), asmCount = count_of(inputs.asmSources);
   for (uint32_t i = 0; i < cCount; ++i) {
-    if (echo) msg_print("%s", at(inputs.cSources, i));
-    compile_c_source(at(inputs.cSources, i));
+    if (echo) msg_print("%s", text_at(inputs.cSources, i));
+    compile_c_source(text_at(inputs.cSources, i));
   }
   // The assembler sources.
   if (!opts.asmOnly)
     for (uint32_t i = 0; i < asmCount; ++i) {
-      if (echo) msg_print("%s", at(inputs.asmSources, i));
-      assemble_source(at(inputs.asmSources, i), ASM_USER);
+      if (echo) msg_print("%s", text_at(inputs.asmSources, i));
+      assemble_source(text_at(inputs.asmSources, i), ASM_USER);
     }
   // The rest only on a clean build whose stage-0 runtime modules built.
   if (!clean() || !build_runtime_modules(0)) return;
-  if ((opts.output & (OUT_LPP | OUT_A)) && size(inputs.syntanFiles)) {
+  if ((opts.output & (OUT_LPP | OUT_A)) && count_of(inputs.syntanFiles)) {
     build_output_library(true);
     return;
   }
-  if (!opts.preOnly && size(inputs.objects)) obj_scan(inputs.objects, &kScanHooks);
+  if (!opts.preOnly && count_of(inputs.objects)) obj_scan(inputs.objects, &kScanHooks);
   // Code generation.
   bool programCompiled = false;
   // --pass1 stops after the intermediate files.
-  if (clean() && !opts.preOnly && !(opts.dep & DEP_STOP) && size(inputs.syntanFiles) && !opts.pass1Only) {
+  if (clean() && !opts.preOnly && !(opts.dep & DEP_STOP) && count_of(inputs.syntanFiles) && !opts.pass1Only) {
     programCompiled = generate_code();
     if (!opts.pass1Only && programCompiled) {
       if (!inputs.objects) inputs.objects = vec_new();
-      vec_insert(inputs.objects, cache_concat(outBase(), ext("obj", "o")), 0);
+      vec_insert(inputs.objects, cache_concat(outBase(), output_ext("obj", "o")), 0);
     }
   }
   // The device's per-bank classes take the psects the memory report
@@ -312,7 +312,7 @@ void run_build() {
   // link step.
   register_psects();
   // The link.
-  const bool linkable = clean() && (!(opts.output & OUT_A) || size(inputs.syntanFiles)) && !opts.compileOnly &&
+  const bool linkable = clean() && (!(opts.output & OUT_A) || count_of(inputs.syntanFiles)) && !opts.compileOnly &&
                         !opts.asmOnly && !opts.preOnly && !opts.pass1Only && !(opts.dep & DEP_STOP) &&
                         !(opts.output & OUT_LIB);
   if (linkable) {
@@ -321,11 +321,11 @@ void run_build() {
     files.lkmFile = cache_concat(outBase(), "lkm");
     files.mapFile = opts.mapGiven ? (opts.mapFile && *opts.mapFile ? opts.mapFile : cache_concat(outBase(), "map"))
                                   : new_temp_name("map");
-    files.absFile = new_temp_name(ext("obj", "o"));
+    files.absFile = new_temp_name(output_ext("obj", "o"));
     const bool linked = link_program(files);
     if (linked) write_outputs(files);
-    if (sourceCount == 1 && vec_size(drv.fileArgs) == 1 && size(inputs.objects) == 1 && !opts.nodel)
-      std::remove(at(inputs.objects, 0));
+    if (sourceCount == 1 && vec_size(drv.fileArgs) == 1 && count_of(inputs.objects) == 1 && !opts.nodel)
+      std::remove(text_at(inputs.objects, 0));
     if (!linked || opts.getoption) return;
     // The memory summary, from the map read back.
     drop_transient_classes();
@@ -341,5 +341,5 @@ void run_build() {
     append_function_info(map, funcdat_file());
   }
   // The object library.
-  if ((opts.output & (OUT_LIB | OUT_A)) && size(inputs.objects) && clean()) build_output_library(false);
+  if ((opts.output & (OUT_LIB | OUT_A)) && count_of(inputs.objects) && clean()) build_output_library(false);
 }

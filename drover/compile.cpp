@@ -24,6 +24,7 @@
 #include "common/vector.h"
 #include "drover/app.h"
 #include "drover/arglist.h"
+#include "drover/compile.h"
 #include "drover/config.h"
 #include "drover/driver.h"
 #include "drover/inputs.h"
@@ -31,6 +32,7 @@
 #include "drover/memclasses.h"
 #include "drover/options.h"
 #include "drover/spine.h"
+#include "drover/util.h"
 
 namespace {
 
@@ -88,15 +90,9 @@ const Qualifier kQualifiers[] = {
 
 constexpr uint64_t kAddrqualReject = 8;
 
-const char *at(const Vector *v, uint32_t i) { return static_cast<const char *>(vec_elementAt(v, i)); }
 
-void addAll(ArgList *args, const Vector *v) {
-  for (uint32_t i = 0; v && i < vec_size(v); ++i) arglist_add(args, at(v, i));
-}
 
-const char *ext(const char *objectStyle, const char *gccStyle) { return drv.gccStyle ? gccStyle : objectStyle; }
 
-bool fileExists(const char *path) { return path && osdep_exists(path); }
 
 // "--cfgdata=<file>" or "--cfgdata=disabled".
 void cfgdataOption(ArgList *args) {
@@ -235,9 +231,9 @@ const char *runtime_library_path(const char *name) {
   const char *base = mapped[0] == '/' ? mapped : cache_pathJoin(reg_instdir(REG_LIB) ? reg_instdir(REG_LIB) : ".", mapped);
   const char *lpp = cache_concat(base, ".lpp");
   const char *a = cache_concat(base, ".a");
-  const char *path = drv.gccStyle ? (!fileExists(a) && fileExists(lpp) ? lpp : a)
-                                  : (!fileExists(lpp) && fileExists(a) ? a : lpp);
-  if (!fileExists(path)) msg_fatal(141, "library", path);
+  const char *path = drv.gccStyle ? (!file_present(a) && file_present(lpp) ? lpp : a)
+                                  : (!file_present(lpp) && file_present(a) ? a : lpp);
+  if (!file_present(path)) msg_fatal(141, "library", path);
   return path;
 }
 
@@ -257,7 +253,7 @@ bool run_c99_front_end(const char *source, const char *base) {
   bool ok = run_pass(args);
   if (ok && opts.asmlist) {
     ArgList *w = arglist_new(PASS_WEAVER);
-    arglist_add(w, cache_concat(base, ext("pre", "i")));
+    arglist_add(w, cache_concat(base, output_ext("pre", "i")));
     arglist_add(w, cache_concat(base, "syntan"));
     ok = run_pass(w);
   }
@@ -329,7 +325,7 @@ const char *run_code_generator(int featureMode, const char *featureFile, Vector 
     output = featureFile;
   } else {
     bool keepAsm = (opts.asmOnly && !(o & OPT_ASM)) || (opts.runtime & RT_KEEP);
-    output = keepAsm ? cache_concat(outBase, ext("as", "s")) : new_temp_name(ext("as", "s"));
+    output = keepAsm ? cache_concat(outBase, output_ext("as", "s")) : new_temp_name(output_ext("as", "s"));
     arglist_add(args, cache_concat("-A", output));
   }
   arglist_add(args, cache_concat("--funcdat=", funcdat_file()));
@@ -364,14 +360,14 @@ const char *run_code_generator(int featureMode, const char *featureFile, Vector 
   // From the object scanner.
   scanner_symbol_options(args);
   // The program.
-  addAll(args, inputsList);
+  arglist_addAll(args, inputsList);
   // Libraries.
   if (!opts.pass1Only) {
-    for (uint32_t i = 0; i < vec_size(opts.libraries); ++i) arglist_add(args, runtime_library_path(at(opts.libraries, i)));
+    for (uint32_t i = 0; i < vec_size(opts.libraries); ++i) arglist_add(args, runtime_library_path(text_at(opts.libraries, i)));
     arglist_add(args, runtime_library_path("vyk-intlib"));
     if (opts.runtime & (RT_CLIB | RT_C90LIB)) arglist_add(args, runtime_library_path("vyk-stdlib"));
   }
-  for (uint32_t i = 0; inputsList && i < vec_size(inputsList); ++i) kvdebug_zipAddFile(at(inputsList, i));
+  for (uint32_t i = 0; inputsList && i < vec_size(inputsList); ++i) kvdebug_zipAddFile(text_at(inputsList, i));
   const bool ok = run_pass(args);
   kvdebug_zipAddFile(output);
   return ok ? output : nullptr;

@@ -26,3 +26,6 @@ extern InputLists inputs;
 // The name of a per-source output: the source's base name with `ext`, in the
 // intermediate directory.
 const char *intermediate_name(const char *source, const char *ext);
+
+// The classification of one file argument into the input lists.
+void classify_input(const char *file);

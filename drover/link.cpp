@@ -26,27 +26,26 @@
 #include "drover/driver.h"
 #include "drover/inputs.h"
 #include "drover/interrupts.h"
+#include "drover/link.h"
 #include "drover/memclasses.h"
 #include "drover/options.h"
 #include "drover/outputopts.h"
 #include "drover/spine.h"
+#include "drover/util.h"
 #include "drover/startup.h"
 
 namespace {
 
-const char *at(const Vector *v, uint32_t i) { return static_cast<const char *>(vec_elementAt(v, i)); }
-const char *ext(const char *objectStyle, const char *gccStyle) { return drv.gccStyle ? gccStyle : objectStyle; }
-bool fileExists(const char *path) { return path && osdep_exists(path); }
 
 bool debugMacroDefined() {
   for (uint32_t i = 0; i < vec_size(opts.cppOptions); ++i)
-    if (std::strncmp(at(opts.cppOptions, i), "-D__DEBUG", 9) == 0) return true;
+    if (std::strncmp(text_at(opts.cppOptions, i), "-D__DEBUG", 9) == 0) return true;
   return false;
 }
 
 bool userVerOption() {
   for (uint32_t i = 0; i < vec_size(opts.linkerOptions); ++i)
-    if (std::strncmp(at(opts.linkerOptions, i), "-ver", 4) == 0) return true;
+    if (std::strncmp(text_at(opts.linkerOptions, i), "-ver", 4) == 0) return true;
   return false;
 }
 
@@ -65,8 +64,8 @@ Vector *dataClassNames() {
 // Writes and assembles the start-up module of a stage; ends the driver when
 // it does not assemble.
 void startupModule(int stage, const char *startupBase, ArgList *) {
-  const char *source = cache_concat(startupBase, ext("as", "s"));
-  const char *object = cache_concat(startupBase, ext("obj", "o"));
+  const char *source = cache_concat(startupBase, output_ext("as", "s"));
+  const char *object = cache_concat(startupBase, output_ext("obj", "o"));
   const bool keep = (opts.runtime & RT_KEEP) != 0;
   if (stage == STAGE_PRELINK && !keep) {
     osdep_registerTemp(source);
@@ -199,7 +198,7 @@ bool run_link(int stage, const char *startupBase, const LinkFiles &files) {
   if (opts.chip) arglist_add(args, cache_concat("-Q", opts.chip->c_name));
   arglist_add(args, cache_concat("-o", files.absFile));
   for (uint32_t i = 0; i < vec_size(opts.linkerOptions); ++i) {
-    const char *o = at(opts.linkerOptions, i);
+    const char *o = text_at(opts.linkerOptions, i);
     const char *eq = std::strchr(o, '=');
     if (!eq) arglist_add(args, o);
     else if (eq[1]) arglist_addFlagged(args, PASSARG_CONFIGURABLE, o);
@@ -223,14 +222,14 @@ bool run_link(int stage, const char *startupBase, const LinkFiles &files) {
   if (startup) startupModule(stage, startupBase, args);
   linker_class_options(args);
   // Objects and libraries.
-  if (opts.runtime && startup) arglist_add(args, cache_concat(startupBase, ext("obj", "o")));
-  for (uint32_t i = 0; i < vec_size(inputs.objects); ++i) arglist_add(args, at(inputs.objects, i));
+  if (opts.runtime && startup) arglist_add(args, cache_concat(startupBase, output_ext("obj", "o")));
+  for (uint32_t i = 0; i < vec_size(inputs.objects); ++i) arglist_add(args, text_at(inputs.objects, i));
   for (uint32_t i = 0; i < vec_size(opts.libraries); ++i) {
-    const char *name = link_library_name(at(opts.libraries, i));
+    const char *name = link_library_name(text_at(opts.libraries, i));
     const char *base = name[0] == '/' ? name : cache_pathJoin(reg_instdir(REG_LIB) ? reg_instdir(REG_LIB) : ".", name);
     const char *lib = cache_concat(base, ".lib"), *a = cache_concat(base, ".a");
-    arglist_add(args, drv.gccStyle ? (!fileExists(a) && fileExists(lib) ? lib : a)
-                                   : (!fileExists(lib) && fileExists(a) ? a : lib));
+    arglist_add(args, drv.gccStyle ? (!file_present(a) && file_present(lib) ? lib : a)
+                                   : (!file_present(lib) && file_present(a) ? a : lib));
   }
   // The link, then the LKM map file into the model.
   lkm_init();
@@ -258,7 +257,7 @@ bool run_hex_converter(const char *absFile, const char *output, uint64_t kind) {
 bool run_hex_tool(const char *hexFile) {
   ArgList *args = arglist_new(PASS_FETTLE);
   arglist_add(args, hexFile);
-  for (uint32_t i = 0; i < vec_size(inputs.hexInputs); ++i) arglist_add(args, at(inputs.hexInputs, i));
+  for (uint32_t i = 0; i < vec_size(inputs.hexInputs); ++i) arglist_add(args, text_at(inputs.hexInputs, i));
   if (drv.msgFormatFlag) arglist_add(args, "-E1");
   arglist_add(args, cache_concat("-O", hexFile));
   arglist_add(args, cache_concat("-logfile=", cache_concat(cache_stripExtension(hexFile), ".hxl")));
@@ -303,7 +302,7 @@ bool run_converter(const char *hexFile, const char *lkmFile, uint64_t kind) {
   arglist_add(args, name);
   if (drv.msgFormatFlag) arglist_add(args, "-E1");
   if (kind == 0x8000 || kind == 0x10000) arglist_add(args, cache_concat(cache_stripExtension(hexFile), ".omf"));
-  for (uint32_t i = 0; i < vec_size(opts.cvtOptions); ++i) arglist_add(args, at(opts.cvtOptions, i));
+  for (uint32_t i = 0; i < vec_size(opts.cvtOptions); ++i) arglist_add(args, text_at(opts.cvtOptions, i));
   converter_device_args(args, kind);
   return run_pass(args);
 }
@@ -313,10 +312,10 @@ bool run_librarian(const char *library, Vector *members, int withUserOptions) {
   ArgList *args = arglist_new(PASS_SHELVER);
   arglist_add(args, cmode_option());
   if (withUserOptions)
-    for (uint32_t i = 0; i < vec_size(opts.libOptions); ++i) arglist_add(args, at(opts.libOptions, i));
+    for (uint32_t i = 0; i < vec_size(opts.libOptions); ++i) arglist_add(args, text_at(opts.libOptions, i));
   arglist_add(args, "r");
   arglist_add(args, library);
-  for (uint32_t i = 0; i < vec_size(members); ++i) arglist_add(args, at(members, i));
+  for (uint32_t i = 0; i < vec_size(members); ++i) arglist_add(args, text_at(members, i));
   return run_pass(args);
 }
 

@@ -1,6 +1,15 @@
 // The spine of drover (see spine.h): `drover_main` runs the start-up, the
 // option engine, the checks, the classification of the inputs and the build
 // in their fixed order and leaves through `cleanup`.
+#include "drover/app.h"
+#include "drover/build.h"
+#include "drover/driver.h"
+#include "drover/help.h"
+#include "drover/info.h"
+#include "drover/inputs.h"
+#include "drover/interrupts.h"
+#include "drover/link.h"
+#include "drover/options.h"
 #include "drover/spine.h"
 
 #include <sys/time.h>
@@ -24,12 +33,6 @@
 #include "common/registry.h"
 #include "common/stringcache.h"
 #include "common/vector.h"
-#include "drover/app.h"
-#include "drover/driver.h"
-#include "drover/help.h"
-#include "drover/interrupts.h"
-#include "drover/info.h"
-#include "drover/options.h"
 
 DriverState drv;
 

@@ -46,9 +46,3 @@ const char *spine_messageFormat();
 // The optimisation bits of --opt as the build uses them (warning 1511 when
 // the retired stable mode was asked for).
 uint64_t normalise_opt(uint64_t bits);
-
-// Hooks of the later stages of a build, called by drover_main.
-// The classification of one file argument into the input lists.
-void classify_input(const char *file);
-// One whole build; the passes it runs count in drv.failedPasses.
-void run_build();

@@ -250,3 +250,8 @@ void append_function_info(FILE *map, const char *funcdat) {
   hash_destroy(modules);
   std::fclose(map);
 }
+
+const char *text_at(const Vector *v, uint32_t i) { return static_cast<const char *>(vec_elementAt(v, i)); }
+uint32_t count_of(const Vector *v) { return v ? vec_size(v) : 0; }
+const char *output_ext(const char *objectStyle, const char *gccStyle) { return drv.gccStyle ? gccStyle : objectStyle; }
+bool file_present(const char *path) { return path && osdep_exists(path); }

@@ -5,9 +5,22 @@
 // code generator's function information appended to the linker's map.
 #pragma once
 
+#include <cstdint>
 #include <cstdio>
 
 struct ArgList;
+
+struct Vector;
+
+// ---- small helpers of the build road ----------------------------------------------
+// The i-th string of a vector of strings.
+const char *text_at(const Vector *v, uint32_t i);
+// The count of a vector, 0 for none.
+uint32_t count_of(const Vector *v);
+// An output extension: the object-style one, or with the GCC style the other.
+const char *output_ext(const char *objectStyle, const char *gccStyle);
+// True for a path that names an existing file.
+bool file_present(const char *path);
 
 // ---- temporary files -------------------------------------------------------------
 // Interns and registers the name for removal at exit; returns it.

@@ -24,6 +24,8 @@
 
 namespace fettle {
 
+struct Run;
+
 // Cell kinds (low four bits of a cell's attribute byte).
 enum : uint8_t {
   K_UNUSED = 0,
@@ -140,7 +142,7 @@ struct ChecksumSpec {
 class Image {
 public:
   Image();
-  void store(uint8_t data, uint32_t addr, uint8_t kind);
+  void store(const Run &run, uint8_t data, uint32_t addr, uint8_t kind);
   // Adds [start, end] to the fill layer where no earlier fill lies.
   void addFill(uint64_t start, uint64_t end, const FillGen *gen, uint64_t anchor,
                uint64_t cntOff);
@@ -148,7 +150,7 @@ public:
   // 64); false when there is none.
   bool nextBlock(uint64_t from, uint32_t &base) const;
   // The 64 cells of an existing block, both layers merged.
-  void view(uint32_t base, uint8_t data[BLOCK], uint8_t attr[BLOCK]) const;
+  void view(const Run &run, uint32_t base, uint8_t data[BLOCK], uint8_t attr[BLOCK]) const;
   // The first layer only (used before any fill exists).
   const HexBlock *dense(uint32_t base) const;
   const std::map<uint32_t, HexBlock> &blocks() const { return blocks_; }
@@ -161,9 +163,10 @@ private:
   std::map<uint32_t, HexBlock>::iterator last_;
 };
 
-uint8_t fill_byte(const FillGen &gen, const FillRun &run, uint64_t addr);
+uint8_t fill_byte(const FillGen &gen, const FillRun &fill, uint64_t addr);
 
-// All state of one run.
+// All state of one run: main owns it and passes it by reference (a second
+// run is a new Run).
 struct Run {
   std::string progName = "fettle";
   uint32_t unit = 1;
@@ -190,39 +193,41 @@ struct Run {
   uint32_t badChecksums = 0;  // input records whose checksum failed
   std::string log;            // log text, written out at the end
   Image image;
+  // Output files not yet renamed into place, removed by the exit hook.
+  std::vector<OutputFile *> pending;
+  OutputFile hexPending, logPending;
 };
 
-extern Run *g;
 
 // Legend of the cell kinds.
 char kind_letter(uint8_t kind);
-const char *kind_name(uint8_t kind);  // null for a kind without a name
+const char *kind_name(const Run &run, uint8_t kind);  // null for a kind without a name
 
 // The byte used for a store of `data` at `addr` after every mask.
-uint8_t apply_masks(uint32_t addr, uint8_t data);
-void store_byte(uint8_t data, uint32_t addr, uint8_t kind);
+uint8_t apply_masks(const Run &run, uint32_t addr, uint8_t data);
+void store_byte(Run &run, uint8_t data, uint32_t addr, uint8_t kind);
 
 // Command line (options.cpp).
-void scan_args(int argc, char **argv);
-void apply_args(int argc, char **argv);
+void scan_args(Run &run, int argc, char **argv);
+void apply_args(Run &run, int argc, char **argv);
 
 // Input (hexin.cpp): reads one Intel HEX text into the image.
-void read_hex(InputFile &in, int index, const uint8_t *text, size_t length);
-void read_inputs();
+void read_hex(Run &run, InputFile &in, int index, const uint8_t *text, size_t length);
+void read_inputs(Run &run);
 
 // Operations (ops.cpp).
-void run_operations();
+void run_operations(Run &run);
 
 // Files written through a temporary beside the target (output.cpp).
 using PendingFile = OutputFile;
-bool pending_open(PendingFile &f, const std::string &target);
-bool pending_commit(PendingFile &f);
-void pending_discard(PendingFile &f);
-void discard_all_pending();
+bool pending_open(Run &run, PendingFile &f, const std::string &target);
+bool pending_commit(Run &run, PendingFile &f);
+void pending_discard(Run &run, PendingFile &f);
+void discard_all_pending(Run &run);
 
 // Output (output.cpp).
-void hex_records(FILE *fp);
-void log_memory_report(FILE *fp);
-void write_outputs(PendingFile *log);
+void hex_records(Run &run, FILE *fp);
+void log_memory_report(Run &run, FILE *fp);
+void write_outputs(Run &run, PendingFile *log);
 
 }  // namespace fettle

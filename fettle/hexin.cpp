@@ -14,7 +14,7 @@
 namespace fettle {
 
 // record: ':' count addr-hi addr-lo type data{count} checksum
-void read_hex(InputFile &in, int index, const uint8_t *text, size_t length) {
+void read_hex(Run &run, InputFile &in, int index, const uint8_t *text, size_t length) {
   const uint8_t kind = (uint8_t)((K_INPUT + index) | in.forced);
   HexRecord rec;
   size_t pos = 0;
@@ -43,7 +43,7 @@ void read_hex(InputFile &in, int index, const uint8_t *text, size_t length) {
     // the run ends without output once every input has been read.  (When the
     // user disabled the message, the data is taken as it stands.)
     if (!rec.checksumOk && msg(636, in.name, in.records)) {
-      g->badChecksums++;
+      run.badChecksums++;
       if (type == 1) return;
       continue;
     }
@@ -53,7 +53,7 @@ void read_hex(InputFile &in, int index, const uint8_t *text, size_t length) {
     case 0:
       for (int i = 0; i < count; i++) {
         if (in.cur >= in.rstart && in.cur <= in.rend)
-          store_byte(data[i], in.cur + in.shift, kind);
+          store_byte(run, data[i], in.cur + in.shift, kind);
         in.cur++;
       }
       break;
@@ -62,13 +62,13 @@ void read_hex(InputFile &in, int index, const uint8_t *text, size_t length) {
     case 3: {
       uint16_t cs = (uint16_t)(data[0] << 8 | data[1]);
       uint16_t ip = (uint16_t)(data[2] << 8 | data[3]);
-      if (g->haveStartSeg) {
-        if (cs != g->cs) msg(2059, "CS");
-        if (ip != g->ip) msg(2059, "IP");
+      if (run.haveStartSeg) {
+        if (cs != run.cs) msg(2059, "CS");
+        if (ip != run.ip) msg(2059, "IP");
       }
-      g->haveStartSeg = true;
-      g->cs = cs;
-      g->ip = ip;
+      run.haveStartSeg = true;
+      run.cs = cs;
+      run.ip = ip;
       break;
     }
     case 4:
@@ -80,14 +80,14 @@ void read_hex(InputFile &in, int index, const uint8_t *text, size_t length) {
   }
 }
 
-void read_inputs() {
-  for (size_t i = 0; i < g->inputs.size(); i++) {
-    InputFile &in = g->inputs[i];
+void read_inputs(Run &run) {
+  for (size_t i = 0; i < run.inputs.size(); i++) {
+    InputFile &in = run.inputs[i];
     std::vector<uint8_t> text;
     uint8_t buf[65536];
     size_t got;
     while ((got = fread(buf, 1, sizeof buf, in.fp)) > 0) text.insert(text.end(), buf, buf + got);
-    read_hex(in, (int)i, text.data(), text.size());
+    read_hex(run, in, (int)i, text.data(), text.size());
     fclose(in.fp);
     in.fp = nullptr;
     kvdebug_zipAddFile(in.name.c_str());

@@ -8,7 +8,6 @@
 
 namespace fettle {
 
-Run *g = nullptr;
 
 namespace {
 
@@ -30,16 +29,16 @@ char kind_letter(uint8_t kind) {
 
 // Inputs carry their command-line argument as their name.  The legend rows
 // stop at the first kind without a name, so only inputs actually given show.
-const char *kind_name(uint8_t kind) {
+const char *kind_name(const Run &run, uint8_t kind) {
   kind = kind_of(kind);
   if (kind < K_INPUT) return kNames[kind];
   size_t index = kind - K_INPUT;
-  if (g && index < g->inputs.size()) return g->inputs[index].arg.c_str();
+  if (index < run.inputs.size()) return run.inputs[index].arg.c_str();
   return nullptr;
 }
 
-uint8_t apply_masks(uint32_t addr, uint8_t data) {
-  for (const MaskSpec &m : g->masks)
+uint8_t apply_masks(const Run &run, uint32_t addr, uint8_t data) {
+  for (const MaskSpec &m : run.masks)
     if (addr >= m.start && addr <= m.end) data &= m.m[addr % m.n];
   return data;
 }
@@ -75,18 +74,18 @@ const HexBlock *Image::dense(uint32_t base) const {
   return it == blocks_.end() ? nullptr : &it->second;
 }
 
-void Image::store(uint8_t data, uint32_t addr, uint8_t kind) {
+void Image::store(const Run &run, uint8_t data, uint32_t addr, uint8_t kind) {
   HexBlock &b = block(addr & ~(BLOCK - 1));
   uint32_t i = addr & (BLOCK - 1);
   uint8_t oldAttr = b.attr[i], oldData = b.data[i];
   if ((oldAttr & FORCED) && (kind & FORCED) && oldData != data)
-    msg(962, addr, kind_name(oldAttr), kind_name(kind));
+    msg(962, addr, kind_name(run, oldAttr), kind_name(run, kind));
   uint8_t k = kind_of(kind);
   if (oldAttr == 0 || (kind & FORCED) || k == K_REPLACE || k == K_DELETE || k == K_CHECKSUM) {
     b.attr[i] = kind;
     b.data[i] = data;
   } else if (k != K_FILL && !(oldAttr & FORCED) && oldData != data) {
-    msg_fatal(944, addr, kind_name(oldAttr), kind_name(kind));
+    msg_fatal(944, addr, kind_name(run, oldAttr), kind_name(run, kind));
   }
 }
 
@@ -124,10 +123,10 @@ void Image::addFill(uint64_t start, uint64_t end, const FillGen *gen, uint64_t a
   }
 }
 
-uint8_t fill_byte(const FillGen &gen, const FillRun &run, uint64_t addr) {
+uint8_t fill_byte(const FillGen &gen, const FillRun &fill, uint64_t addr) {
   uint32_t pos = (uint32_t)(addr % gen.len);
   if (!gen.hasInc) return gen.pattern[pos];
-  uint64_t count = run.cntOff + addr / gen.len - run.anchor / gen.len;
+  uint64_t count = fill.cntOff + addr / gen.len - fill.anchor / gen.len;
   unsigned __int128 inc = (unsigned __int128)(__int128)gen.inc;  // sign-extended
   unsigned __int128 v = gen.base + inc * count;
   return (uint8_t)(v >> (8 * pos));
@@ -150,7 +149,7 @@ bool Image::nextBlock(uint64_t from, uint32_t &base) const {
   return true;
 }
 
-void Image::view(uint32_t base, uint8_t data[BLOCK], uint8_t attr[BLOCK]) const {
+void Image::view(const Run &run, uint32_t base, uint8_t data[BLOCK], uint8_t attr[BLOCK]) const {
   const HexBlock *b = dense(base);
   if (b) {
     memcpy(data, b->data, BLOCK);
@@ -169,21 +168,21 @@ void Image::view(uint32_t base, uint8_t data[BLOCK], uint8_t attr[BLOCK]) const 
       uint32_t i = (uint32_t)(a - lo);
       if (attr[i] != 0) continue;
       attr[i] = K_FILL;
-      data[i] = apply_masks((uint32_t)a, fill_byte(*f->second.gen, f->second, a));
+      data[i] = apply_masks(run, (uint32_t)a, fill_byte(*f->second.gen, f->second, a));
     }
   }
 }
 
 // ---- the store rule ------------------------------------------------------------
 
-void store_byte(uint8_t data, uint32_t addr, uint8_t kind) {
-  data = apply_masks(addr, data);
-  g->image.store(data, addr, kind);
-  if (g->sizeFlag) {
+void store_byte(Run &run, uint8_t data, uint32_t addr, uint8_t kind) {
+  data = apply_masks(run, addr, data);
+  run.image.store(run, data, addr, kind);
+  if (run.sizeFlag) {
     if (kind_of(kind) == K_DELETE)
-      g->sizeTotal--;
+      run.sizeTotal--;
     else
-      g->sizeTotal++;
+      run.sizeTotal++;
   }
 }
 

@@ -4,6 +4,7 @@
 #include <cstdio>
 #include <cstdlib>
 #include <cstring>
+#include <memory>
 
 #include "common/alert.h"
 #include "common/args.h"
@@ -12,17 +13,22 @@
 
 namespace {
 
+// The message printer's exit hook takes only the status, so the run that
+// main owns is reachable from here for it.
+fettle::Run *g_run = nullptr;
+
 // The exit hook: removes unfinished output files, closes the inputs and
 // exits with the status.
 [[noreturn]] void cleanup(int status) {
-  fettle::discard_all_pending();
-  if (fettle::g)
-    for (fettle::InputFile &in : fettle::g->inputs)
+  if (g_run) {
+    fettle::discard_all_pending(*g_run);
+    for (fettle::InputFile &in : g_run->inputs)
       if (in.fp) {
         fclose(in.fp);
         in.fp = nullptr;
         kvdebug_zipAddFile(in.name.c_str());
       }
+  }
   fflush(stdout);
   kvdebug_finish();
   exit(status);
@@ -36,28 +42,29 @@ int main(int argc, char **argv) {
   msg_setExitHook(cleanup);
   kvdebug_setProgramLabel("fettle");
   msg_init();
-  static Run run;
-  g = &run;
+  auto state = std::make_unique<Run>();
+  Run &run = *state;
+  g_run = &run;
   if (argc > 0 && argv[0]) {
     const char *slash = strrchr(argv[0], '/');
     run.progName = slash ? slash + 1 : argv[0];
   }
   osdep_passArgs(&argc, &argv, "fettle");
 
-  scan_args(argc, argv);
-  apply_args(argc, argv);
+  scan_args(run, argc, argv);
+  apply_args(run, argc, argv);
   msg_setPosition(nullptr, static_cast<const uint32_t *>(nullptr), nullptr, nullptr);
-  read_inputs();
+  read_inputs(run);
   // A corrupt input record (its checksum failed) means the image cannot be
   // trusted: nothing is written.
   if (run.badChecksums) cleanup(1);
 
-  static PendingFile logFile;
+  PendingFile &logFile = run.logPending;
   if (!run.logFile.empty()) {
-    if (!pending_open(logFile, run.logFile)) msg_fatal(378, "logfile", run.logFile);
+    if (!pending_open(run, logFile, run.logFile)) msg_fatal(378, "logfile", run.logFile);
     run.log = "### Fettle logfile and output summary ###\n";
   }
-  run_operations();
-  write_outputs(run.logFile.empty() ? nullptr : &logFile);
+  run_operations(run);
+  write_outputs(run, run.logFile.empty() ? nullptr : &logFile);
   cleanup(msg_hasErrors() ? 1 : 0);
 }

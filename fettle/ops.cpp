@@ -17,9 +17,9 @@ namespace fettle {
 
 namespace {
 
-template <class... A> void logf(const char *format, const A &...a) {
+template <class... A> void logf(Run &run, const char *format, const A &...a) {
   const MsgArg args[] = {MsgArg(a)..., MsgArg()};
-  g->log += msg_formatArgs(format, args, sizeof...(A));
+  run.log += msg_formatArgs(format, args, sizeof...(A));
 }
 
 uint64_t width_mask(uint32_t width) {
@@ -30,12 +30,12 @@ uint64_t width_mask(uint32_t width) {
 
 // Up to `width` bytes of input data from `a` on, lowest address least
 // significant; false when one of them is not input data.
-bool read_input_value(uint64_t a, uint32_t width, uint64_t &value) {
+bool read_input_value(Run &run, uint64_t a, uint32_t width, uint64_t &value) {
   value = 0;
   for (uint32_t j = 0; j < width; j++) {
     uint64_t x = a + j;
     if (x > 0xFFFFFFFFull) return false;
-    const HexBlock *b = g->image.dense((uint32_t)x & ~(BLOCK - 1));
+    const HexBlock *b = run.image.dense((uint32_t)x & ~(BLOCK - 1));
     if (!b) return false;
     uint32_t i = (uint32_t)x & (BLOCK - 1);
     if (kind_of(b->attr[i]) < K_INPUT) return false;
@@ -44,12 +44,12 @@ bool read_input_value(uint64_t a, uint32_t width, uint64_t &value) {
   return true;
 }
 
-void find_one(FindSpec &f) {
+void find_one(Run &run, FindSpec &f) {
   uint64_t wmask = width_mask(f.width);
   int digits = (int)(2 * f.width);
-  logf("\n Search results for %s (%0*llXh & %0*llXh):", f.title, digits,
+  logf(run, "\n Search results for %s (%0*llXh & %0*llXh):", f.title, digits,
        (unsigned long long)(f.code & wmask), digits, (unsigned long long)(f.mask & wmask));
-  const auto &blocks = g->image.blocks();
+  const auto &blocks = run.image.blocks();
   for (auto it = blocks.lower_bound(f.start & ~(BLOCK - 1)); it != blocks.end(); ++it) {
     uint64_t base = it->first;
     if (base >= f.end) break;
@@ -59,51 +59,51 @@ void find_one(FindSpec &f) {
     if (rem) a += f.align - rem;
     for (; a < hi; a += f.align) {
       uint64_t value;
-      if (!read_input_value(a, f.width, value)) continue;
+      if (!read_input_value(run, a, f.width, value)) continue;
       if ((value & f.mask) != (f.code & f.mask)) continue;
       f.matches++;
       if (f.warn) msg(1212, f.title, digits, (unsigned long long)value, (unsigned long long)a);
-      logf("\n  found (%0*llXh) at address %Xh", digits, (unsigned long long)value, (uint32_t)a);
+      logf(run, "\n  found (%0*llXh) at address %Xh", digits, (unsigned long long)value, (uint32_t)a);
       if (f.rmask) {
         uint64_t repl = ((f.rcode & f.rmask) | (value & ~f.rmask)) & wmask;
         for (uint32_t j = 0; j < f.width; j++)
-          store_byte((uint8_t)(repl >> (8 * j)), (uint32_t)(a + j), K_REPLACE);
-        logf(", replaced with (%0*llXh)", digits, (unsigned long long)repl);
+          store_byte(run, (uint8_t)(repl >> (8 * j)), (uint32_t)(a + j), K_REPLACE);
+        logf(run, ", replaced with (%0*llXh)", digits, (unsigned long long)repl);
       } else if (f.del) {
-        for (uint32_t j = 0; j < f.width; j++) store_byte(0, (uint32_t)(a + j), K_DELETE);
-        logf(" and deleted");
+        for (uint32_t j = 0; j < f.width; j++) store_byte(run, 0, (uint32_t)(a + j), K_DELETE);
+        logf(run, " and deleted");
       }
     }
   }
-  if (f.matches == 0) logf("\n  No occurances found.");
+  if (f.matches == 0) logf(run, "\n  No occurances found.");
 }
 
 // ---- serials, strings, reservations -------------------------------------------------
 
-void store_serial(const SerialSpec &s) {
+void store_serial(Run &run, const SerialSpec &s) {
   uint32_t addr = s.addr, value = s.value;
   for (uint32_t r = 0; r < s.reps; r++) {
     for (uint32_t i = 0; i < s.bytes; i++)
-      store_byte((uint8_t)(value >> (8 * (s.bytes - 1 - i))), addr + i, (uint8_t)(K_SERIAL | s.forced));
+      store_byte(run, (uint8_t)(value >> (8 * (s.bytes - 1 - i))), addr + i, (uint8_t)(K_SERIAL | s.forced));
     addr += (uint32_t)s.interval;
     value += (uint32_t)s.incr;
   }
 }
 
-void store_code(uint32_t &addr, uint32_t code, uint32_t bytes, uint8_t forced) {
+void store_code(Run &run, uint32_t &addr, uint32_t code, uint32_t bytes, uint8_t forced) {
   for (uint32_t i = 0; i < bytes; i++)
-    store_byte(i < 4 ? (uint8_t)(code >> (8 * (bytes - 1 - i))) : 0, addr++,
+    store_byte(run, i < 4 ? (uint8_t)(code >> (8 * (bytes - 1 - i))) : 0, addr++,
                (uint8_t)(K_TRAILING | forced));
 }
 
-void store_string(const StringSpec &s) {
+void store_string(Run &run, const StringSpec &s) {
   uint32_t addr = s.addr;
   const uint8_t kind = (uint8_t)(K_STRING | s.forced);
   if (!s.packed) {
     // Every character and the terminating NUL, each followed by the code.
     for (size_t i = 0; i <= s.text.size(); i++) {
-      store_byte(i < s.text.size() ? (uint8_t)s.text[i] : 0, addr++, kind);
-      store_code(addr, s.tcode, s.tbytes, s.forced);
+      store_byte(run, i < s.text.size() ? (uint8_t)s.text[i] : 0, addr++, kind);
+      store_code(run, addr, s.tcode, s.tbytes, s.forced);
     }
     return;
   }
@@ -114,39 +114,39 @@ void store_string(const StringSpec &s) {
     uint8_t c1 = (uint8_t)t[i];
     uint8_t c2 = c1 ? (uint8_t)t[i + 1] : 0;
     uint16_t word = c1 ? (uint16_t)(c1 * 128 | (c2 & 0x7F)) : 0;
-    store_byte((uint8_t)word, addr++, kind);
-    store_byte((uint8_t)(word >> 8), addr++, kind);
+    store_byte(run, (uint8_t)word, addr++, kind);
+    store_byte(run, (uint8_t)(word >> 8), addr++, kind);
     if (!c1 || !c2) break;
   }
 }
 
-void reserve_checksum(const ChecksumSpec &ck) {
+void reserve_checksum(Run &run, const ChecksumSpec &ck) {
   uint32_t addr = ck.dest, placed = 0;
   while (placed < ck.width) {
     for (uint32_t j = 0; j < ck.perCode && placed < ck.width; j++, placed++)
-      store_byte(0, addr++, (uint8_t)(K_RESERVED | ck.forced));
-    store_code(addr, ck.tcode, ck.tlen, ck.forced);
+      store_byte(run, 0, addr++, (uint8_t)(K_RESERVED | ck.forced));
+    store_code(run, addr, ck.tcode, ck.tlen, ck.forced);
   }
 }
 
 // ---- fills ------------------------------------------------------------------------
 
-void add_fill_range(const FillSpec &f, uint64_t from, uint64_t to, uint64_t cntOff) {
-  g->image.addFill(from, to, &f.gen, from, cntOff);
-  if (g->sizeFlag) g->sizeTotal += (uint32_t)(to - from + 1);
+void add_fill_range(Run &run, const FillSpec &f, uint64_t from, uint64_t to, uint64_t cntOff) {
+  run.image.addFill(from, to, &f.gen, from, cntOff);
+  if (run.sizeFlag) run.sizeTotal += (uint32_t)(to - from + 1);
 }
 
-void fill_one(const FillSpec &f) {
+void fill_one(Run &run, const FillSpec &f) {
   if (!f.dataOnly) {
-    add_fill_range(f, f.start, f.end, 0);
+    add_fill_range(run, f, f.start, f.end, 0);
     return;
   }
   // Only the record-length pieces that hold data are completed.  The pieces
   // are aligned to the record length; the stores stay within the range.
-  uint64_t len = g->recordLength;
+  uint64_t len = run.recordLength;
   uint64_t first = f.start / len * len;
   std::vector<uint64_t> pieces;
-  const auto &blocks = g->image.blocks();
+  const auto &blocks = run.image.blocks();
   for (auto it = blocks.lower_bound((uint32_t)first & ~(BLOCK - 1)); it != blocks.end(); ++it) {
     if (it->first > f.end) break;
     for (uint32_t i = 0; i < BLOCK; i++) {
@@ -164,7 +164,7 @@ void fill_one(const FillSpec &f) {
     while (j + 1 < pieces.size() && pieces[j + 1] == pieces[j] + 1) j++;
     uint64_t from = std::max<uint64_t>(pieces[i] * len, f.start);
     uint64_t to = std::min<uint64_t>(pieces[j] * len + len - 1, f.end);
-    add_fill_range(f, from, to, count);
+    add_fill_range(run, f, from, to, count);
     count += (to + 1) / f.gen.len - from / f.gen.len;
     i = j + 1;
   }
@@ -300,15 +300,15 @@ struct Summer {
 
 // One scan of a checksum's range; false when a cell still reserved for a
 // result stops it.
-bool scan_checksum(ChecksumSpec &ck) {
+bool scan_checksum(Run &run, ChecksumSpec &ck) {
   uint32_t base;
-  if (!g->image.nextBlock(ck.start & ~(BLOCK - 1), base)) msg_fatal(2071, ck.start);
+  if (!run.image.nextBlock(ck.start & ~(BLOCK - 1), base)) msg_fatal(2071, ck.start);
   Summer sum(ck);
   bool voids = false;
   uint8_t data[BLOCK], attr[BLOCK];
   uint64_t at = ck.start & ~(BLOCK - 1);
-  while (g->image.nextBlock(at, base) && base <= ck.end) {
-    g->image.view(base, data, attr);
+  while (run.image.nextBlock(at, base) && base <= ck.end) {
+    run.image.view(run, base, data, attr);
     uint64_t lo = std::max<uint64_t>(base, ck.start);
     uint64_t hi = std::min<uint64_t>((uint64_t)base + BLOCK - 1, ck.end);
     for (uint64_t x = lo; x <= hi; x++) {
@@ -329,36 +329,36 @@ bool scan_checksum(ChecksumSpec &ck) {
   sum.finish(ck.result);
   for (uint32_t i = 0; i < ck.width; i++) {
     uint8_t byte = ck.bigEndian ? ck.result[ck.width - 1 - i] : ck.result[i];
-    store_byte(byte, ck.dest + i + ck.tlen * (i / ck.perCode), (uint8_t)(K_CHECKSUM | ck.forced));
+    store_byte(run, byte, ck.dest + i + ck.tlen * (i / ck.perCode), (uint8_t)(K_CHECKSUM | ck.forced));
   }
   ck.status = 3;
   return true;
 }
 
-void run_checksums() {
+void run_checksums(Run &run) {
   for (;;) {
     int finished = 0;
-    for (ChecksumSpec &ck : g->checksums)
-      if (ck.status != 3 && scan_checksum(ck)) finished++;
+    for (ChecksumSpec &ck : run.checksums)
+      if (ck.status != 3 && scan_checksum(run, ck)) finished++;
     if (!finished) break;
   }
-  for (ChecksumSpec &ck : g->checksums)
+  for (ChecksumSpec &ck : run.checksums)
     if (ck.status != 3) msg_fatal(945, ck.start, ck.end);
 }
 
 }  // namespace
 
-void run_operations() {
-  if (!g->finds.empty()) {
-    g->log += "### OP Code find / replace / delete results ###";
-    for (size_t i = g->finds.size(); i-- > 0;) find_one(g->finds[i]);
-    g->log += "\n\n";
+void run_operations(Run &run) {
+  if (!run.finds.empty()) {
+    run.log += "### OP Code find / replace / delete results ###";
+    for (size_t i = run.finds.size(); i-- > 0;) find_one(run, run.finds[i]);
+    run.log += "\n\n";
   }
-  for (size_t i = g->serials.size(); i-- > 0;) store_serial(g->serials[i]);
-  for (size_t i = g->strings.size(); i-- > 0;) store_string(g->strings[i]);
-  for (const ChecksumSpec &ck : g->checksums) reserve_checksum(ck);
-  for (const auto &f : g->fills) fill_one(*f);
-  run_checksums();
+  for (size_t i = run.serials.size(); i-- > 0;) store_serial(run, run.serials[i]);
+  for (size_t i = run.strings.size(); i-- > 0;) store_string(run, run.strings[i]);
+  for (const ChecksumSpec &ck : run.checksums) reserve_checksum(run, ck);
+  for (const auto &f : run.fills) fill_one(run, *f);
+  run_checksums(run);
 }
 
 }  // namespace fettle

@@ -121,20 +121,20 @@ void expect(const char *&p, char c, UsageRow row) {
 }
 
 // Option addresses are in addressing units; these give byte addresses.
-uint32_t unit_start(uint32_t a) {
-  uint64_t v = (uint64_t)a * g->unit;
+uint32_t unit_start(Run &run, uint32_t a) {
+  uint64_t v = (uint64_t)a * run.unit;
   return v > 0xFFFFFFFFull ? 0xFFFFFFFFu : (uint32_t)v;
 }
-uint32_t unit_end(uint32_t e) {
-  uint64_t v = ((uint64_t)e + 1) * g->unit - 1;
+uint32_t unit_end(Run &run, uint32_t e) {
+  uint64_t v = ((uint64_t)e + 1) * run.unit - 1;
   return v > 0xFFFFFFFFull ? 0xFFFFFFFFu : (uint32_t)v;
 }
 
 // ---- inputs ------------------------------------------------------------------
 
 // file.hex, or [r[start]-[end]][sOffset],file.hex
-void add_input(const char *arg, uint8_t forced) {
-  if (g->inputs.size() >= (size_t)MAX_INPUTS) msg_fatal(958, MAX_INPUTS);
+void add_input(Run &run, const char *arg, uint8_t forced) {
+  if (run.inputs.size() >= (size_t)MAX_INPUTS) msg_fatal(958, MAX_INPUTS);
   InputFile in;
   in.arg = arg;
   in.forced = forced;
@@ -148,7 +148,7 @@ void add_input(const char *arg, uint8_t forced) {
         sSeen = true;
         p++;
         uint32_t shift = need_number(p, 16, U_FILE);
-        in.shift = (uint32_t)((uint64_t)shift * g->unit);
+        in.shift = (uint32_t)((uint64_t)shift * run.unit);
         if (p != comma && *p != 'r' && *p != 'R') bad_assignment(U_FILE);
       } else if ((*p == 'r' || *p == 'R') && !rSeen) {
         rSeen = true;
@@ -157,8 +157,8 @@ void add_input(const char *arg, uint8_t forced) {
         if (hexval(*p) >= 0) start = need_number(p, 16, U_FILE);
         expect(p, '-', U_FILE);
         if (hexval(*p) >= 0) end = need_number(p, 16, U_FILE);
-        in.rstart = unit_start(start);
-        in.rend = end == 0 ? 0xFFFFFFFFu : unit_end(end);
+        in.rstart = unit_start(run, start);
+        in.rend = end == 0 ? 0xFFFFFFFFu : unit_end(run, end);
         if (p != comma && *p != 's' && *p != 'S') bad_assignment(U_FILE);
       } else {
         bad_assignment(U_FILE);
@@ -169,14 +169,14 @@ void add_input(const char *arg, uint8_t forced) {
   }
   in.fp = fopen(in.name.c_str(), "rb");
   if (!in.fp) msg_fatal(141, "input", in.name);
-  g->inputs.push_back(std::move(in));
+  run.inputs.push_back(std::move(in));
 }
 
 // ---- -CK -------------------------------------------------------------------------
 
 // =start-end@dest[+offset][wWidth][tCode[.n]][gAlgorithm][pPoly][rWidth][sWidth[.Bytes]]
-void parse_ck(const char *p, uint8_t forced) {
-  if (g->checksums.size() >= 3) msg_fatal(1198, "-CK", 3);
+void parse_ck(Run &run, const char *p, uint8_t forced) {
+  if (run.checksums.size() >= 3) msg_fatal(1198, "-CK", 3);
   ChecksumSpec ck{};
   ck.forced = forced;
   ck.algorithm = 1;
@@ -188,7 +188,7 @@ void parse_ck(const char *p, uint8_t forced) {
   expect(p, '-', U_CK);
   uint32_t end = need_number(p, 16, U_CK);
   expect(p, '@', U_CK);
-  ck.dest = unit_start(need_number(p, 16, U_CK));
+  ck.dest = unit_start(run, need_number(p, 16, U_CK));
   bool widthGiven = false;
   int64_t width = 0;
   while (*p) {
@@ -293,8 +293,8 @@ void parse_ck(const char *p, uint8_t forced) {
   }
   ck.bigEndian = widthGiven && width > 0;
   if (start > end) msg_fatal(949);
-  ck.start = unit_start(start);
-  ck.end = unit_end(end);
+  ck.start = unit_start(run, start);
+  ck.end = unit_end(run, end);
   if (ck.revWidth) {
     if (ck.start % ck.revWidth) msg(2063, "start");
     if (((uint64_t)ck.end + 1) % ck.revWidth) msg(2063, "end");
@@ -304,14 +304,14 @@ void parse_ck(const char *p, uint8_t forced) {
   else if (ck.width % ck.perCode)
     msg(2079, ck.width, ck.perCode);
   ck.result.assign(ck.width, 0);
-  g->checksums.push_back(std::move(ck));
+  run.checksums.push_back(std::move(ck));
 }
 
 // ---- -FILL -----------------------------------------------------------------------
 
 // =[wN:]value[,value...][+=inc|-=inc]@start[:end][,data]
-void parse_fill(const char *p) {
-  if (g->fills.size() >= 64) msg_fatal(1198, "-FILL", 64);
+void parse_fill(Run &run, const char *p) {
+  if (run.fills.size() >= 64) msg_fatal(1198, "-FILL", 64);
   auto fs = std::make_unique<FillSpec>();
   FillGen &gen = fs->gen;
   uint32_t width = 2;
@@ -350,17 +350,17 @@ void parse_fill(const char *p) {
   }
   if (*p) bad_assignment(U_FILL);
   if (start > end) msg_fatal(951);
-  fs->start = unit_start(start);
-  fs->end = unit_end(end);
+  fs->start = unit_start(run, start);
+  fs->end = unit_end(run, end);
   if (((uint64_t)fs->end - fs->start + 1) % gen.len) msg(2031);
-  g->fills.push_back(std::move(fs));
+  run.fills.push_back(std::move(fs));
 }
 
 // ---- -MASK -----------------------------------------------------------------------
 
 // =hexcode@start-end
-void parse_mask(const char *p) {
-  if (g->masks.size() >= 64) msg_fatal(1198, "-MASK", 64);
+void parse_mask(Run &run, const char *p) {
+  if (run.masks.size() >= 64) msg_fatal(1198, "-MASK", 64);
   expect(p, '=', U_MASK);
   MaskSpec m{};
   size_t digits = hex_run(p);
@@ -375,9 +375,9 @@ void parse_mask(const char *p) {
   uint32_t end = need_number(p, 16, U_MASK);
   if (*p) bad_assignment(U_MASK);
   if (start > end) msg_fatal(951);
-  m.start = unit_start(start);
-  m.end = unit_end(end);
-  g->masks.push_back(m);
+  m.start = unit_start(run, start);
+  m.end = unit_end(run, end);
+  run.masks.push_back(m);
 }
 
 // ---- -FIND -----------------------------------------------------------------------
@@ -387,8 +387,8 @@ uint64_t width_mask(uint32_t width) {
 }
 
 // =code[Mmask]@start-end[/align][w][tTitle][,REPLACE=code[Mmask]|,DELETE]
-void parse_find(const char *p) {
-  if (g->finds.size() >= 3) msg_fatal(1198, "-FIND", 3);
+void parse_find(Run &run, const char *p) {
+  if (run.finds.size() >= 3) msg_fatal(1198, "-FIND", 3);
   expect(p, '=', U_FIND);
   FindSpec f{};
   size_t digits = hex_run(p);
@@ -414,7 +414,7 @@ void parse_find(const char *p) {
     } else if (c == '/') {
       uint32_t align = need_number(p, 16, U_FIND);
       if (align == 0) msg_fatal(1245, "-FIND /align");
-      f.align = (uint32_t)((uint64_t)align * g->unit);
+      f.align = (uint32_t)((uint64_t)align * run.unit);
     } else if (c == 'w' || c == 'W') {
       f.warn = true;
     } else if (c == 't' || c == 'T') {
@@ -431,8 +431,8 @@ void parse_find(const char *p) {
   }
   if (!rangeSeen) bad_assignment(U_FIND);
   if (start > end) msg_fatal(951);
-  f.start = unit_start(start);
-  f.end = unit_end(end);
+  f.start = unit_start(run, start);
+  f.end = unit_end(run, end);
   if (f.start % f.align) {
     uint64_t up = ((uint64_t)f.start / f.align + 1) * f.align;
     f.start = up > 0xFFFFFFFFull ? 0xFFFFFFFFu : (uint32_t)up;
@@ -459,14 +459,14 @@ void parse_find(const char *p) {
       bad_assignment(U_FIND);
     }
   }
-  g->finds.push_back(std::move(f));
+  run.finds.push_back(std::move(f));
 }
 
 // ---- -SERIAL, -STRING, -STRPACK -----------------------------------------------------
 
 // =value[+/-incr]@address[+/-interval][rReps]
-void parse_serial(const char *p, uint8_t forced) {
-  if (g->serials.size() >= 4) msg_fatal(1198, "-SERIAL", 4);
+void parse_serial(Run &run, const char *p, uint8_t forced) {
+  if (run.serials.size() >= 4) msg_fatal(1198, "-SERIAL", 4);
   if (strchr(p, ',')) bad_assignment(U_SERIAL);
   expect(p, '=', U_SERIAL);
   SerialSpec s{};
@@ -482,12 +482,12 @@ void parse_serial(const char *p, uint8_t forced) {
     s.incr = (int32_t)v;
   }
   expect(p, '@', U_SERIAL);
-  s.addr = unit_start(need_number(p, 16, U_SERIAL));
+  s.addr = unit_start(run, need_number(p, 16, U_SERIAL));
   s.interval = (int32_t)s.bytes;
   while (*p) {
     if (*p == '+' || *p == '-') {
       if (!parse_signed(p, 16, v)) bad_assignment(U_SERIAL);
-      s.interval = (int32_t)(v * (int64_t)g->unit);
+      s.interval = (int32_t)(v * (int64_t)run.unit);
     } else if (*p == 'r' || *p == 'R') {
       p++;
       s.reps = need_number(p, 10, U_SERIAL);
@@ -495,18 +495,18 @@ void parse_serial(const char *p, uint8_t forced) {
       bad_assignment(U_SERIAL);
     }
   }
-  g->serials.push_back(s);
+  run.serials.push_back(s);
 }
 
 // -STRING@address[tCode]=text, -STRPACK@address=text
-void parse_string(const char *p, bool packed, uint8_t forced) {
+void parse_string(Run &run, const char *p, bool packed, uint8_t forced) {
   UsageRow row = packed ? U_STRPACK : U_STRING;
-  if (g->strings.size() >= 4) msg_fatal(1198, "-STRING/-STRPACK", 4);
+  if (run.strings.size() >= 4) msg_fatal(1198, "-STRING/-STRPACK", 4);
   StringSpec s{};
   s.packed = packed;
   s.forced = forced;
   expect(p, '@', row);
-  s.addr = unit_start(need_number(p, 16, row));
+  s.addr = unit_start(run, need_number(p, 16, row));
   const char *eq = strchr(p, '=');
   if (!eq) bad_assignment(row);
   if (!packed && (*p == 't' || *p == 'T')) {
@@ -516,33 +516,33 @@ void parse_string(const char *p, bool packed, uint8_t forced) {
   }
   if (p != eq) bad_assignment(row);
   s.text = eq + 1;
-  g->strings.push_back(std::move(s));
+  run.strings.push_back(std::move(s));
 }
 
 // ---- output settings -------------------------------------------------------------
 
-void parse_format(const char *p) {
+void parse_format(Run &run, const char *p) {
   const char *comma = strchr(p, ',');
   std::string word = comma ? std::string(p, comma) : std::string(p);
   if (strcasecmp(word.c_str(), "INHX8M") == 0)
-    g->format = Run::INHX8M;
+    run.format = Run::INHX8M;
   else if (strcasecmp(word.c_str(), "INHX32") == 0)
-    g->format = Run::INHX32;
+    run.format = Run::INHX32;
   else if (strcasecmp(word.c_str(), "INHX032") == 0)
-    g->format = Run::INHX032;
+    run.format = Run::INHX032;
   else
     msg(1202, word);
   if (comma) {
     p = comma + 1;
     uint32_t len = need_number(p, 10, U_FORMAT);
     if (*p) bad_assignment(U_FORMAT);
-    g->recordLength = (len == 0 || len > 128) ? 128 : len;
+    run.recordLength = (len == 0 || len > 128) ? 128 : len;
   }
 }
 
-void parse_breaks(const char *p) {
+void parse_breaks(Run &run, const char *p) {
   for (;;) {
-    g->breaks.push_back(unit_start(need_number(p, 16, U_BREAK)));
+    run.breaks.push_back(unit_start(run, need_number(p, 16, U_BREAK)));
     if (*p == 0) break;
     expect(p, ',', U_BREAK);
   }
@@ -567,7 +567,7 @@ void help_row(int row) {
   }
 }
 
-[[noreturn]] void help(const char *value) {
+[[noreturn]] void help(Run &run, const char *value) {
   if (value) {
     int found = -1;
     if (value[0] == '+') {
@@ -585,7 +585,7 @@ void help_row(int row) {
     fflush(stderr);
     out("Copyright (C) 2020 Quorvane. All rights reserved.\n");
     fflush(stdout);
-    msg(1031, g->progName);
+    msg(1031, run.progName);
     msg(1032);
     msg(1033);
     fflush(stderr);
@@ -602,7 +602,7 @@ bool w_level_ok(const char *p) {
   return end != p && v != 0;
 }
 
-void apply_option(const char *text, const char *arg, uint8_t forced) {
+void apply_option(Run &run, const char *text, const char *arg, uint8_t forced) {
   if (text[1] == '-') {
     if (ci_prefix(text, "--edf=") || ci_prefix(text, "--kvdebug=")) return;
     if (ci_prefix(text, "--disl=")) return msg_disable_list(text + 7);
@@ -626,8 +626,8 @@ void apply_option(const char *text, const char *arg, uint8_t forced) {
       const char *p = text + 5;
       if (*p != '=') bad_assignment(U_SLA);
       p++;
-      if (!parse_number(p, 16, g->sla) || *p) bad_assignment(U_SLA);
-      g->haveSla = true;
+      if (!parse_number(p, 16, run.sla) || *p) bad_assignment(U_SLA);
+      run.haveSla = true;
       return;
     }
     msg(168, arg);
@@ -636,43 +636,43 @@ void apply_option(const char *text, const char *arg, uint8_t forced) {
   switch (text[1] & ~0x20) {
   case 'A':
   case 'B':
-    if (ci_prefix(text, "-break=")) parse_breaks(text + 7);
+    if (ci_prefix(text, "-break=")) parse_breaks(run, text + 7);
     return;  // -addressing= was handled by the second scan; others are ignored
   case 'C':
-    if (ci_prefix(text, "-CK")) return parse_ck(text + 3, forced);
+    if (ci_prefix(text, "-CK")) return parse_ck(run, text + 3, forced);
     break;
   case 'E':
     msg_useFormats(1);
     return;
   case 'F':
-    if (ci_prefix(text, "-FILL=")) return parse_fill(text + 6);
-    if (ci_prefix(text, "-FIND")) return parse_find(text + 5);
-    if (ci_prefix(text, "-FORMAT=")) return parse_format(text + 8);
+    if (ci_prefix(text, "-FILL=")) return parse_fill(run, text + 6);
+    if (ci_prefix(text, "-FIND")) return parse_find(run, text + 5);
+    if (ci_prefix(text, "-FORMAT=")) return parse_format(run, text + 8);
     break;
   case 'H':
-    if (strcasecmp(text, "-HELP") == 0) help(nullptr);
-    if (ci_prefix(text, "-HELP=")) help(text + 6);
+    if (strcasecmp(text, "-HELP") == 0) help(run, nullptr);
+    if (ci_prefix(text, "-HELP=")) help(run, text + 6);
     break;
   case 'L':
     if (ci_prefix(text, "-LOGFILE=")) {
       if (!text[9]) bad_assignment(U_LOGFILE);
-      g->logFile = text + 9;
+      run.logFile = text + 9;
       return;
     }
     break;
   case 'M':
-    if (ci_prefix(text, "-MASK")) return parse_mask(text + 5);
+    if (ci_prefix(text, "-MASK")) return parse_mask(run, text + 5);
     break;
   case 'O':
-    g->outputGiven = true;
-    g->output = text + 2;
+    run.outputGiven = true;
+    run.output = text + 2;
     return;
   case 'S':
-    if (ci_prefix(text, "-SERIAL")) return parse_serial(text + 7, forced);
-    if (ci_prefix(text, "-STRPACK")) return parse_string(text + 8, true, forced);
-    if (ci_prefix(text, "-STRING")) return parse_string(text + 7, false, forced);
+    if (ci_prefix(text, "-SERIAL")) return parse_serial(run, text + 7, forced);
+    if (ci_prefix(text, "-STRPACK")) return parse_string(run, text + 8, true, forced);
+    if (ci_prefix(text, "-STRING")) return parse_string(run, text + 7, false, forced);
     if (strcasecmp(text, "-SIZE") == 0) {
-      g->sizeFlag = true;
+      run.sizeFlag = true;
       return;
     }
     break;
@@ -687,7 +687,7 @@ void apply_option(const char *text, const char *arg, uint8_t forced) {
 
 }  // namespace
 
-void scan_args(int argc, char **argv) {
+void scan_args(Run &run, int argc, char **argv) {
   for (int i = 1; i < argc; i++) {
     const char *a = argv[i][0] == '+' ? argv[i] + 1 : argv[i];
     if (ci_prefix(a, "--edf=")) msg_passOption(a);
@@ -699,18 +699,18 @@ void scan_args(int argc, char **argv) {
       continue;
     }
     if (!ci_prefix(a, "-addressing=")) continue;
-    if (g->addressingSeen) msg_fatal(1198, "-ADDRESSING", 1);
+    if (run.addressingSeen) msg_fatal(1198, "-ADDRESSING", 1);
     const char *p = a + 12;
     uint32_t u;
     if (!parse_number(p, 16, u) || *p) bad_assignment(U_ADDRESSING);
     if (u < 1 || u > 4) msg_fatal(928, "-ADDRESSING");
-    g->unit = u;
-    g->addressingSeen = true;
+    run.unit = u;
+    run.addressingSeen = true;
   }
   kvdebug_printArgv(argc - 1, argv + 1);
 }
 
-void apply_args(int argc, char **argv) {
+void apply_args(Run &run, int argc, char **argv) {
   for (int i = 1; i < argc; i++) {
     const char *text = argv[i];
     uint8_t forced = 0;
@@ -719,9 +719,9 @@ void apply_args(int argc, char **argv) {
       text++;
     }
     if (*text == '-')
-      apply_option(text, argv[i], forced);
+      apply_option(run, text, argv[i], forced);
     else
-      add_input(text, forced);
+      add_input(run, text, forced);
   }
 }
 

@@ -20,28 +20,24 @@ namespace fettle {
 
 // ---- files through a temporary --------------------------------------------------
 
-namespace {
-std::vector<PendingFile *> pending;
-}
-
-bool pending_open(PendingFile &f, const std::string &target) {
+bool pending_open(Run &run, PendingFile &f, const std::string &target) {
   if (!outfile_open(f, target)) return false;
-  pending.push_back(&f);
+  run.pending.push_back(&f);
   return true;
 }
 
-bool pending_commit(PendingFile &f) {
-  pending.erase(std::remove(pending.begin(), pending.end(), &f), pending.end());
+bool pending_commit(Run &run, PendingFile &f) {
+  run.pending.erase(std::remove(run.pending.begin(), run.pending.end(), &f), run.pending.end());
   return outfile_commit(f);
 }
 
-void pending_discard(PendingFile &f) {
+void pending_discard(Run &run, PendingFile &f) {
   outfile_abandon(f);
-  pending.erase(std::remove(pending.begin(), pending.end(), &f), pending.end());
+  run.pending.erase(std::remove(run.pending.begin(), run.pending.end(), &f), run.pending.end());
 }
 
-void discard_all_pending() {
-  while (!pending.empty()) pending_discard(*pending.back());
+void discard_all_pending(Run &run) {
+  while (!run.pending.empty()) pending_discard(run, *run.pending.back());
 }
 
 // ---- Intel HEX ---------------------------------------------------------------------
@@ -55,6 +51,8 @@ template <class... A> void put(FILE *fp, const char *format, const A &...a) {
 }
 
 struct HexWriter {
+  explicit HexWriter(const Run &r) : run(r) {}
+  const Run &run;
   FILE *fp = nullptr;
   uint32_t lastUpper = 0;
   bool wrote04 = false;
@@ -73,7 +71,7 @@ struct HexWriter {
   void flush() {
     if (!recLen) return;
     uint32_t upper = recStart >> 16;
-    if (upper != lastUpper || (g->format == Run::INHX032 && !wrote04)) {
+    if (upper != lastUpper || (run.format == Run::INHX032 && !wrote04)) {
       uint8_t value[2] = {(uint8_t)(upper >> 8), (uint8_t)upper};
       record(2, 0, IHEX_EXT_LINEAR, value);
       lastUpper = upper;
@@ -85,7 +83,7 @@ struct HexWriter {
 
   void add(uint32_t addr, uint8_t data, bool breakHere) {
     if (recLen && (addr != recStart + recLen || (addr & 0xFFFF) == 0 || breakHere ||
-                   recLen >= g->recordLength))
+                   recLen >= run.recordLength))
       flush();
     if (!recLen) recStart = addr;
     rec[recLen++] = data;
@@ -94,17 +92,17 @@ struct HexWriter {
 
 }  // namespace
 
-void hex_records(FILE *fp) {
-  HexWriter w;
+void hex_records(Run &run, FILE *fp) {
+  HexWriter w{run};
   w.fp = fp;
-  std::vector<uint32_t> breaks = g->breaks;
+  std::vector<uint32_t> breaks = run.breaks;
   std::sort(breaks.begin(), breaks.end());
   uint8_t data[BLOCK], attr[BLOCK];
   uint32_t base;
   uint64_t at = 0;
-  while (g->image.nextBlock(at, base)) {
-    if (g->format == Run::INHX8M && base >= 0x10000) break;
-    g->image.view(base, data, attr);
+  while (run.image.nextBlock(at, base)) {
+    if (run.format == Run::INHX8M && base >= 0x10000) break;
+    run.image.view(run, base, data, attr);
     for (uint32_t i = 0; i < BLOCK; i++) {
       if (kind_empty(attr[i])) {
         w.flush();
@@ -116,13 +114,13 @@ void hex_records(FILE *fp) {
     at = (uint64_t)base + BLOCK;
   }
   w.flush();
-  if (g->haveSla) {
-    uint8_t v[4] = {(uint8_t)(g->sla >> 24), (uint8_t)(g->sla >> 16), (uint8_t)(g->sla >> 8),
-                    (uint8_t)g->sla};
+  if (run.haveSla) {
+    uint8_t v[4] = {(uint8_t)(run.sla >> 24), (uint8_t)(run.sla >> 16), (uint8_t)(run.sla >> 8),
+                    (uint8_t)run.sla};
     w.record(4, 0, IHEX_START_LINEAR, v);
   }
-  if (g->haveStartSeg) {
-    uint8_t v[4] = {(uint8_t)(g->cs >> 8), (uint8_t)g->cs, (uint8_t)(g->ip >> 8), (uint8_t)g->ip};
+  if (run.haveStartSeg) {
+    uint8_t v[4] = {(uint8_t)(run.cs >> 8), (uint8_t)run.cs, (uint8_t)(run.ip >> 8), (uint8_t)run.ip};
     w.record(4, 0, IHEX_START_SEGMENT, v);
   }
   w.record(0, 0, IHEX_END, nullptr);
@@ -130,8 +128,8 @@ void hex_records(FILE *fp) {
 
 // ---- the log's memory report ------------------------------------------------------------
 
-void log_memory_report(FILE *fp) {
-  fwrite(g->log.data(), 1, g->log.size(), fp);
+void log_memory_report(Run &run, FILE *fp) {
+  fwrite(run.log.data(), 1, run.log.size(), fp);
   fputs("### Memory Usage ###", fp);
   // Ranges of consecutive addresses per kind; addresses between blocks are
   // unused and extend the unused ranges.
@@ -156,25 +154,25 @@ void log_memory_report(FILE *fp) {
   uint64_t at = 0;
   bool any = false;
   uint64_t prevEnd = 0;
-  while (g->image.nextBlock(at, base)) {
+  while (run.image.nextBlock(at, base)) {
     if (any && base > prevEnd + 1) visit(K_UNUSED, (uint32_t)(prevEnd + 1), base - 1);
-    g->image.view(base, data, attr);
+    run.image.view(run, base, data, attr);
     for (uint32_t i = 0; i < BLOCK; i++) visit(kind_of(attr[i]), base + i, base + i);
     any = true;
     prevEnd = (uint64_t)base + BLOCK - 1;
     at = prevEnd + 1;
   }
   if (curKind >= 0) ranges[curKind].push_back({curFirst, curLast});
-  for (int k = 0; k < 16 && kind_name((uint8_t)k); k++) {
+  for (int k = 0; k < 16 && kind_name(run, (uint8_t)k); k++) {
     if (ranges[k].empty()) continue;
-    put(fp, "\n %s ranges:\n  ", kind_name((uint8_t)k));
+    put(fp, "\n %s ranges:\n  ", kind_name(run, (uint8_t)k));
     for (const Range &r : ranges[k]) put(fp, "%Xh - %Xh\n  ", r.first, r.last);
   }
-  if (g->sizeFlag) put(fp, "\nTotal data: %u (%Xh) bytes\n", g->sizeTotal, g->sizeTotal);
-  if (!g->checksums.empty()) {
+  if (run.sizeFlag) put(fp, "\nTotal data: %u (%Xh) bytes\n", run.sizeTotal, run.sizeTotal);
+  if (!run.checksums.empty()) {
     fputs("\n### Checksum Reports ###\n", fp);
-    for (size_t i = 0; i < g->checksums.size(); i++) {
-      const ChecksumSpec &ck = g->checksums[i];
+    for (size_t i = 0; i < run.checksums.size(); i++) {
+      const ChecksumSpec &ck = run.checksums[i];
       put(fp, " Checksum %i : (%Xh to %Xh) = 0x", (int)i, ck.start, ck.end);
       std::string digits;
       for (uint8_t b : ck.result) hex_appendDigits(digits, b, 2);
@@ -183,12 +181,12 @@ void log_memory_report(FILE *fp) {
     }
   }
   fputs("\n### Hex Memory Map ###\n Legend:\n", fp);
-  for (int k = 0; k < 16 && kind_name((uint8_t)k); k++)
-    put(fp, "  %c = %s\n", kind_letter((uint8_t)k), kind_name((uint8_t)k));
+  for (int k = 0; k < 16 && kind_name(run, (uint8_t)k); k++)
+    put(fp, "  %c = %s\n", kind_letter((uint8_t)k), kind_name(run, (uint8_t)k));
   at = 0;
   char line[8 + 2 + BLOCK + 1];
-  while (g->image.nextBlock(at, base)) {
-    g->image.view(base, data, attr);
+  while (run.image.nextBlock(at, base)) {
+    run.image.view(run, base, data, attr);
     snprintf(line, sizeof line, "%08X: ", base);
     for (uint32_t i = 0; i < BLOCK; i++) line[10 + i] = kind_letter(attr[i]);
     line[10 + BLOCK] = '\n';
@@ -199,26 +197,26 @@ void log_memory_report(FILE *fp) {
 
 // ---- the end of the run --------------------------------------------------------------
 
-void write_outputs(PendingFile *log) {
-  static PendingFile hexFile;
-  if (!g->outputGiven) {
-    hex_records(stdout);
-  } else if (!g->output.empty()) {
-    if (!pending_open(hexFile, g->output)) msg_fatal(378, "temporary output", g->output);
-    hex_records(hexFile.fp);
-    if (!pending_commit(hexFile)) msg_fatal(378, "output", g->output);
-    kvdebug_zipAddFile(g->output.c_str());
+void write_outputs(Run &run, PendingFile *log) {
+  PendingFile &hexFile = run.hexPending;
+  if (!run.outputGiven) {
+    hex_records(run, stdout);
+  } else if (!run.output.empty()) {
+    if (!pending_open(run, hexFile, run.output)) msg_fatal(378, "temporary output", run.output);
+    hex_records(run, hexFile.fp);
+    if (!pending_commit(run, hexFile)) msg_fatal(378, "output", run.output);
+    kvdebug_zipAddFile(run.output.c_str());
   }
-  if (g->sizeFlag) {
-    const MsgArg args[] = {MsgArg(g->sizeTotal), MsgArg(g->sizeTotal)};
+  if (run.sizeFlag) {
+    const MsgArg args[] = {MsgArg(run.sizeTotal), MsgArg(run.sizeTotal)};
     std::string line = msg_formatArgs("Total data: %u (%Xh) bytes\n", args, 2);
     fputs(line.c_str(), stdout);
   }
   fflush(stdout);
   if (log) {
-    log_memory_report(log->fp);
-    if (!pending_commit(*log)) msg_fatal(378, "logfile", g->logFile);
-    kvdebug_zipAddFile(g->logFile.c_str());
+    log_memory_report(run, log->fp);
+    if (!pending_commit(run, *log)) msg_fatal(378, "logfile", run.logFile);
+    kvdebug_zipAddFile(run.logFile.c_str());
   }
 }
 

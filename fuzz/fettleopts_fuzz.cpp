@@ -19,13 +19,11 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t *data, size_t size) {
   char c = word.size() > at + 1 ? (char)(word[at + 1] | 0x20) : 0;
   if (c == 'h' || c == '-') return 0;
   auto run = std::make_unique<fettle::Run>();
-  fettle::g = run.get();
   char *argv[] = {const_cast<char *>("fettle"), word.data(), nullptr};
   try {
-    fettle::scan_args(2, argv);
-    fettle::apply_args(2, argv);
+    fettle::scan_args(*run, 2, argv);
+    fettle::apply_args(*run, 2, argv);
   } catch (const fuzz::Exited &) {
   }
-  fettle::g = nullptr;
   return 0;
 }

@@ -14,7 +14,6 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t *data, size_t size) {
   fuzz::setUpOnce();
   static FILE *sink = fopen("/dev/null", "w");
   auto run = std::make_unique<fettle::Run>();
-  fettle::g = run.get();
   fettle::InputFile in;
   in.arg = in.name = "fuzz.hex";
   // The second input of the run is forced, so both store paths are taken.
@@ -23,11 +22,10 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t *data, size_t size) {
   run->inputs.push_back(in);
   try {
     size_t half = size / 2;
-    fettle::read_hex(run->inputs[0], 0, data, half);
-    fettle::read_hex(run->inputs[1], 1, data + half, size - half);
-    if (sink) fettle::hex_records(sink);
+    fettle::read_hex(*run, run->inputs[0], 0, data, half);
+    fettle::read_hex(*run, run->inputs[1], 1, data + half, size - half);
+    if (sink) fettle::hex_records(*run, sink);
   } catch (const fuzz::Exited &) {
   }
-  fettle::g = nullptr;
   return 0;
 }

@@ -10,6 +10,7 @@
 #include <string>
 
 #include "drover/app.h"
+#include "drover/compile.h"
 
 namespace {
 

@@ -26,6 +26,7 @@
 #include "drover/config.h"
 #include "drover/driver.h"
 #include "drover/interrupts.h"
+#include "drover/link.h"
 #include "drover/llist.h"
 #include "drover/options.h"
 #include "drover/startup.h"
