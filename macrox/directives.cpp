@@ -378,6 +378,7 @@ uint32_t do_directive(Macrox &m, uint32_t pending) {
     if (deps) return drop_line(m, pending);
     flush_pending(m, pending);
     out_str(m, "#endasm ");
+    push_back_char(m, skip_blanks(m));
     for (;;) {
       Ch e = get_char(m);
       if (e == 0) {

@@ -252,6 +252,7 @@ Ch get_char(Macrox &m) {
     Ch c;
     if (s->nunget) {
       c = s->unget[--s->nunget];
+      if (c == '\n' && s->kind == SRC_FILE) ++m.line;
     } else if (s == m.stack.front() && m.preIncludePos < m.preInclude.size()) {
       return static_cast<unsigned char>(m.preInclude[m.preIncludePos++]);
     } else if (s->pos < s->len) {
@@ -350,6 +351,9 @@ void push_back_char(Macrox &m, Ch c) {
   if (!s) return;
   if (s->nunget >= static_cast<int>(sizeof s->unget / sizeof s->unget[0])) pfatal(m, 159);
   s->unget[s->nunget++] = c;
+  // A newline of a file counts when it is read; stepping back over it
+  // steps back over the line too.
+  if (c == '\n' && s->kind == SRC_FILE) --m.line;
 }
 
 InputSource *push_text(Macrox &m, const Ch *text, size_t n, SrcKind kind) {

@@ -25,17 +25,79 @@ uint32_t name_hash(const Str32 &name) {
   return h;
 }
 
-void unlink_macro(Macrox &m, MacroDef *d) {
-  MacroDef **pp = &m.macroTable[d->hash % TABLE_SIZE];
-  while (*pp && *pp != d) pp = &(*pp)->next;
-  if (*pp) *pp = d->next;
+uint64_t index_hash(const Ch *p, size_t n) {
+  uint64_t h = 0xcbf29ce484222325ull;
+  for (size_t i = 0; i < n; ++i) h = (h ^ static_cast<uint64_t>(p[i])) * 0x100000001b3ull;
+  return h ^ (h >> 29);
 }
 
+MacroDef *const kTombstone = reinterpret_cast<MacroDef *>(uintptr_t{1});
+
+void index_grow(Macrox &m) {
+  std::vector<Macrox::IndexSlot> old = std::move(m.macroIndex);
+  m.macroIndex.assign(old.empty() ? 4096 : old.size() * 2, Macrox::IndexSlot{0, nullptr});
+  m.macroIndexUsed = 0;
+  const size_t mask = m.macroIndex.size() - 1;
+  for (const auto &s : old) {
+    if (!s.def || s.def == kTombstone) continue;
+    size_t i = s.hash & mask;
+    while (m.macroIndex[i].def) i = (i + 1) & mask;
+    m.macroIndex[i] = s;
+    ++m.macroIndexUsed;
+  }
+}
+
+void index_insert(Macrox &m, MacroDef *d) {
+  if ((m.macroIndexUsed + 1) * 2 > m.macroIndex.size()) index_grow(m);
+  const size_t mask = m.macroIndex.size() - 1;
+  size_t i = d->fullHash & mask;
+  while (m.macroIndex[i].def && m.macroIndex[i].def != kTombstone) i = (i + 1) & mask;
+  if (!m.macroIndex[i].def) ++m.macroIndexUsed;
+  m.macroIndex[i] = Macrox::IndexSlot{d->fullHash, d};
+}
+
+void index_remove(Macrox &m, MacroDef *d) {
+  const size_t mask = m.macroIndex.size() - 1;
+  for (size_t i = d->fullHash & mask; m.macroIndex[i].def; i = (i + 1) & mask)
+    if (m.macroIndex[i].def == d) {
+      m.macroIndex[i].def = kTombstone;
+      return;
+    }
+}
+
+void unlink_macro(Macrox &m, MacroDef *d) {
+  index_remove(m, d);
+  m.macroOrder.erase({d->hash, d->name});
+  const uint32_t b = d->hash % TABLE_SIZE;
+  if (d->prev) d->prev->next = d->next;
+  else m.macroTable[b] = d->next;
+  if (d->next) d->next->prev = d->prev;
+  else m.macroTails[b] = d->prev;
+  d->next = d->prev = nullptr;
+}
+
+// Before the first record of the chain with the same hash whose name is not
+// less than the new name, else at the chain's end.
 void insert_macro(Macrox &m, MacroDef *d) {
-  MacroDef **pp = &m.macroTable[d->hash % TABLE_SIZE];
-  while (*pp && !((*pp)->hash == d->hash && !((*pp)->name < d->name))) pp = &(*pp)->next;
-  d->next = *pp;
-  *pp = d;
+  const uint32_t b = d->hash % TABLE_SIZE;
+  auto it = m.macroOrder.lower_bound({d->hash, d->name});
+  MacroDef *before = it != m.macroOrder.end() && it->first.first == d->hash ? it->second : nullptr;
+  if (before) {
+    d->next = before;
+    d->prev = before->prev;
+    if (before->prev) before->prev->next = d;
+    else m.macroTable[b] = d;
+    before->prev = d;
+  } else {
+    d->prev = m.macroTails[b];
+    d->next = nullptr;
+    if (d->prev) d->prev->next = d;
+    else m.macroTable[b] = d;
+    m.macroTails[b] = d;
+  }
+  m.macroOrder.emplace(std::make_pair(d->hash, d->name), d);
+  d->fullHash = index_hash(d->name.data(), d->name.size());
+  index_insert(m, d);
 }
 
 void set_body(MacroDef *d, const std::string &text) {
@@ -97,16 +159,20 @@ void discard_expansions(Macrox &m) {
 
 }  // namespace
 
-void macros_init(Macrox &m) { m.macroTable.assign(TABLE_SIZE, nullptr); }
+void macros_init(Macrox &m) {
+  m.macroTable.assign(TABLE_SIZE, nullptr);
+  m.macroTails.assign(TABLE_SIZE, nullptr);
+  index_grow(m);
+}
 
 MacroDef *lookup_macro(Macrox &m, const Str32 &name) {
-  uint32_t h = name_hash(name);
-  for (MacroDef *d = m.macroTable[h % TABLE_SIZE]; d; d = d->next) {
-    if (d->hash != h) continue;
-    int c = d->name.compare(name);
-    if (c >= 0) return c == 0 ? d : nullptr;
+  const uint64_t h = index_hash(name.data(), name.size());
+  const size_t mask = m.macroIndex.size() - 1;
+  for (size_t i = h & mask;; i = (i + 1) & mask) {
+    const Macrox::IndexSlot &s = m.macroIndex[i];
+    if (!s.def) return nullptr;
+    if (s.hash == h && s.def != kTombstone && s.def->name == name) return s.def;
   }
-  return nullptr;
 }
 
 MacroDef *find_macro(Macrox &m, Ch first) {
@@ -124,8 +190,8 @@ MacroDef *define_macro(Macrox &m, const Str32 &name, bool remove, bool *existed)
     unlink_macro(m, old);
     if (old->disable > 0) {
       // Its text is still being read: keep the record alive but out of the table.
-      old->next = nullptr;
       old->name.push_back(CH_NOEXPAND);
+      m.retired.push_back(old);
     } else {
       delete old;
     }
@@ -448,11 +514,12 @@ bool expand_macro(Macrox &m, MacroDef *d) {
           }
           Str32 left = m.nameBuf;
           if (paste_tokens(m, left)) continue;
-          if (left == d->name) arg.push_back(CH_NOEXPAND);
           arg += left;
         } else {
+          // A name equal to the called macro is stored unmarked: its own
+          // disable count is lowered while the argument is read, so a
+          // nested call such as F(F(1)) expands.
           scan_name(m, c);
-          if (m.nameBuf == d->name) arg.push_back(CH_NOEXPAND);
           arg += m.nameBuf;
         }
         continue;
@@ -559,10 +626,9 @@ bool paste_tokens(Macrox &m, const Str32 &left) {
     push_back_char(m, d);
     return false;
   }
-  Str32 joined;
   size_t i = 0;
   while (i < left.size() && left[i] == CH_NOEXPAND) ++i;
-  joined.assign(left, i, Str32::npos);
+  Str32 joined(left.begin() + static_cast<std::ptrdiff_t>(i), left.end());
   if (op) {
     joined.push_back(d);
   } else {

@@ -12,8 +12,10 @@
 
 #include <cstdint>
 #include <cstdio>
+#include <map>
 #include <memory>
 #include <string>
+#include <unordered_map>
 #include <vector>
 
 #include "common/alert.h"
@@ -66,9 +68,11 @@ enum DepMode { DEP_NONE, DEP_LIST, DEP_GCC };
 
 struct MacroDef {
   MacroDef *next = nullptr;
+  MacroDef *prev = nullptr;
   Str32 body;
   bool hasBody = false;
   uint32_t hash = 0;
+  uint64_t fullHash = 0;  // the lookup index's hash of the name
   int32_t params = -1;  // -1 object-like, -2 __LINE__, -3 __FILE__, 0..31 function-like
   int32_t disable = 0;
   std::string defFile;  // empty: predefined or from the command line
@@ -154,7 +158,20 @@ struct Macrox {
   uint32_t includeDepth = 0;
 
   // ---- macros
-  std::vector<MacroDef *> macroTable;  // 8192 chains
+  std::vector<MacroDef *> macroTable;  // 8192 chains (the order of the dump and the report)
+  // The same records by name, for lookups: the chains of the table are long
+  // where many names have the same character sum.
+  struct IndexSlot {
+    uint64_t hash;
+    MacroDef *def;  // none: free; kTombstone: removed
+  };
+  std::vector<IndexSlot> macroIndex;  // open addressing, a power of two
+  size_t macroIndexUsed = 0;          // live and removed slots
+  std::vector<MacroDef *> retired;
+  std::vector<MacroDef *> macroTails;  // the last record of each chain
+  // The records by hash and name: a chain holds the names of one hash in
+  // ascending order, so the place of a new name is found here.
+  std::map<std::pair<uint32_t, Str32>, MacroDef *> macroOrder;  // removed while their text was still being read
   uint32_t expansionDepth = 0;
   MacroDef *firstExpansion = nullptr;
   size_t workUsed = 0;  // characters of the macro work area in use

@@ -191,6 +191,7 @@ void output_loop(Macrox &m) {
       pending = do_directive(m, pending);
       if (m.copyRest) {
         m.copyRest = false;
+        push_back_char(m, skip_blanks(m));
         copy_line(m);
       }
       if (deps) {

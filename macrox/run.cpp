@@ -46,6 +46,7 @@ Macrox::~Macrox() {
       delete head;
       head = n;
     }
+  for (MacroDef *d : retired) delete d;
   if (includeTable) hash_destroy(includeTable);
   if (listedTable) hash_destroy(listedTable);
 }
