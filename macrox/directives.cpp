@@ -86,8 +86,9 @@ uint32_t open_group(Macrox &m, Directive d, uint32_t pending) {
   push_cond(m, 1);
   Ch c = skip_blanks(m);
   if (c == '\n' || c == 0) {
+    push_back_char(m, c);
     pmsg(m, 108);
-    return pending + (c == '\n');
+    return drop_line(m, pending);
   }
   bool holds;
   if (d == D_IF) {
@@ -129,8 +130,9 @@ uint32_t do_elif(Macrox &m, uint32_t pending) {
   m.active = true;  // the expression is read as active text
   Ch c = skip_blanks(m);
   if (c == '\n' || c == 0) {
+    push_back_char(m, c);
     pmsg(m, 108);
-    return pending + (c == '\n');
+    return drop_line(m, pending);
   }
   push_back_char(m, c);
   if (eval_condition(m)) {

@@ -157,6 +157,17 @@ void discard_expansions(Macrox &m) {
   }
 }
 
+// Leaves the rest of a directive line unread but its newline.
+void skip_to_eol(Macrox &m) {
+  for (;;) {
+    Ch c = get_char(m);
+    if (c == '\n' || c == 0) {
+      push_back_char(m, c);
+      return;
+    }
+  }
+}
+
 }  // namespace
 
 void macros_init(Macrox &m) {
@@ -233,9 +244,9 @@ void define_from_option(Macrox &m, const std::string &text) {
 void parse_define(Macrox &m) {
   Ch c = skip_blanks(m);
   if (!isNameStart(c)) {
+    push_back_char(m, c);
     pmsg(m, 112);
-    if (c != '\n' && c != 0) skip_line(m);
-    else push_back_char(m, c);
+    skip_to_eol(m);
     return;
   }
   scan_name(m, c);
@@ -249,9 +260,9 @@ void parse_define(Macrox &m) {
     if (c != ')') {
       for (;;) {
         if (!isNameStart(c)) {
+          push_back_char(m, c);
           pmsg(m, 112);
-          if (c != '\n' && c != 0) skip_line(m);
-          else push_back_char(m, c);
+          skip_to_eol(m);
           return;
         }
         scan_name(m, c);
@@ -259,9 +270,9 @@ void parse_define(Macrox &m) {
         c = skip_blanks(m);
         if (c == ')') break;
         if (c != ',') {
+          push_back_char(m, c);
           pmsg(m, 112);
-          if (c != '\n' && c != 0) skip_line(m);
-          else push_back_char(m, c);
+          skip_to_eol(m);
           return;
         }
         if (params.size() >= static_cast<size_t>(MAX_PARAMS)) pfatal(m, 148);
@@ -371,8 +382,8 @@ void parse_define(Macrox &m) {
 void parse_undef(Macrox &m) {
   Ch c = skip_blanks(m);
   if (!isNameStart(c)) {
-    pmsg(m, 114);
     push_back_char(m, c);
+    pmsg(m, 114);
     return;
   }
   scan_name(m, c);

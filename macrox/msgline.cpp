@@ -38,7 +38,7 @@ int caret_column() {
     std::string clean;
     clean.reserve(text.size());
     for (size_t i = 0; i < s->len; ++i)
-      if (s->text[i] < 0x7F00) clean.push_back(text[i]);
+      if (s->text[i] < 0x7F00 && s->text[i] != '\r') clean.push_back(text[i]);
     if (clean.empty() || clean.back() != '\n') clean.push_back('\n');
     std::fprintf(stderr, "%6lld:\t%s", static_cast<long long>(m.posLine), clean.c_str());
     s->linePrinted = true;
