@@ -142,6 +142,7 @@ void interlist(Weaver &w, FILE *in, FILE *out) {
       continue;
     }
     line = n;
+    while (i < text.size() && (text[i] == ' ' || text[i] == '\t')) ++i;
     while (i < text.size() && (text[i] == '-' || text[i] == '+')) ++i;
     while (i < text.size() && text[i] >= '0' && text[i] <= '9') ++i;
     while (i < text.size() && (text[i] == ' ' || text[i] == '\t')) ++i;
