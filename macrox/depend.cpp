@@ -29,13 +29,15 @@ int include_compare(const void *a, const void *b) {
   return std::strcmp(static_cast<const char *>(a), static_cast<const char *>(b));
 }
 
+// Only regular files are included: a directory or a device (which may never
+// end) does not count as found.
 FILE *open_regular(const std::string &path) {
   FILE *fp = std::fopen(path.c_str(), "r");
   if (!fp) return nullptr;
-  struct stat st;
-  if (fstat(fileno(fp), &st) == 0 && S_ISDIR(st.st_mode)) {
+  struct stat st{};
+  if (fstat(fileno(fp), &st) != 0 || !S_ISREG(st.st_mode)) {
     std::fclose(fp);
-    errno = EISDIR;
+    errno = S_ISDIR(st.st_mode) ? EISDIR : ENOENT;
     return nullptr;
   }
   return fp;
@@ -68,6 +70,7 @@ bool try_path(Macrox &m, const std::string &path) {
   const char *key = cache_string(opened.c_str());
   hash_insert(m.includeTable, key, key);
   ++m.includeDepth;
+  charge_work(m, 64);
   push_file(m, fp, opened);
   return true;
 }

@@ -409,6 +409,7 @@ Ch expand_name(Macrox &m, Ch first) {
 }
 
 bool expand_macro(Macrox &m, MacroDef *d) {
+  charge_work(m, 1);
   if (m.html) report_macro_row(m, *d);
   if (m.expansionDepth == 0) m.firstExpansion = d;
   if (m.expansionDepth + 1 >= MAX_EXPANSION_DEPTH) {

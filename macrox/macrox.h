@@ -193,6 +193,11 @@ struct Macrox {
   bool discardOutput = false;  // -dM: the text goes nowhere
   bool depHeadWritten = false;
 
+  // A bound on the work of one run (expansions, inclusions, output), for
+  // the fuzz harness; 0: none.  Past it the run ends with status 1.
+  uint64_t workBudget = 0;
+  uint64_t work = 0;
+
   // ---- #if sizeof table
   SizeRow sizes[8] = {{0x1, 1, 8}, {0x10, 2, 8}, {0x2, 4, 8}, {0x400, 6, 8},
                       {0x20, 8, 8}, {0x4, 4, 8}, {0x8, 8, 8}, {0x200, 0, 8}};
@@ -225,6 +230,11 @@ constexpr size_t EXPANSION_CAP = 10238;
 constexpr uint32_t MAX_INCLUDE_DIRS = 255;
 constexpr uint32_t MAX_INCLUDE_DEPTH = 200;
 constexpr uint32_t MAX_EXPANSION_DEPTH = 1000;
+
+inline void charge_work(Macrox &m, uint64_t n) {
+  m.work += n;
+  if (m.workBudget && m.work > m.workBudget) msg_exit(1);
+}
 
 // ---- input.cpp
 Ch get_char(Macrox &m);
@@ -293,6 +303,7 @@ void report_close(Macrox &m);
 
 // ---- msgline.cpp
 void msgline_install(Macrox &m);
+void msgline_release(Macrox &m);  // the hooks no longer see this run
 void report_position(Macrox &m);
 void set_position(Macrox &m, const std::string &name, int64_t line);
 // -E<file>: every message line is appended to the file (none: standard error).

@@ -57,6 +57,12 @@ void msgline_install(Macrox &m) {
   msg_setCaretHook(caret_column);
 }
 
+void msgline_release(Macrox &m) {
+  if (g_run == &m) g_run = nullptr;
+  msg_setCaretHook(nullptr);
+  msg_setPosition("", nullptr);
+}
+
 void msgline_useFile(FILE *fp) {
   g_messageFile = fp;
   msg_setOutputHook(fp ? to_message_file : nullptr);

@@ -135,6 +135,7 @@ void out_text(Macrox &m, const char *s, size_t n) { m.out.append(s, n); }
 
 void out_flush(Macrox &m) {
   if (m.out.empty()) return;
+  charge_work(m, m.out.size() / 16);
   if (!m.discardOutput && m.depMode == DEP_NONE && m.outFp) std::fwrite(m.out.data(), 1, m.out.size(), m.outFp);
   m.out.clear();
 }
