@@ -44,7 +44,7 @@ Directive recognise(Macrox &m, Str32 name) {
 
 // The rest of a directive line must be empty; returns the pending count
 // with the line's newline added.
-uint32_t end_of_line(Macrox &m, uint32_t pending) {
+uint64_t end_of_line(Macrox &m, uint64_t pending) {
   Ch c = skip_blanks(m);
   if (c != '\n' && c != 0) {
     pmsg(m, 163);
@@ -54,7 +54,7 @@ uint32_t end_of_line(Macrox &m, uint32_t pending) {
   return pending + (c == '\n');
 }
 
-uint32_t drop_line(Macrox &m, uint32_t pending) {
+uint64_t drop_line(Macrox &m, uint64_t pending) {
   Ch c = get_char(m);
   if (c == 0) return pending;
   if (c != '\n') skip_line(m);
@@ -82,7 +82,7 @@ void push_cond(Macrox &m, uint8_t flags) {
 }
 
 // if-group: ("if" expression | "ifdef" name | "ifndef" name) end-of-line
-uint32_t open_group(Macrox &m, Directive d, uint32_t pending) {
+uint64_t open_group(Macrox &m, Directive d, uint64_t pending) {
   push_cond(m, 1);
   Ch c = skip_blanks(m);
   if (c == '\n' || c == 0) {
@@ -113,7 +113,7 @@ uint32_t open_group(Macrox &m, Directive d, uint32_t pending) {
   return end_of_line(m, pending);
 }
 
-uint32_t do_elif(Macrox &m, uint32_t pending) {
+uint64_t do_elif(Macrox &m, uint64_t pending) {
   if (m.condTop == 0) {
     pmsg(m, 102, "elif");
     return drop_line(m, pending);
@@ -144,7 +144,7 @@ uint32_t do_elif(Macrox &m, uint32_t pending) {
   return end_of_line(m, pending);
 }
 
-uint32_t do_else(Macrox &m, uint32_t pending) {
+uint64_t do_else(Macrox &m, uint64_t pending) {
   if (m.condTop == 0) {
     pmsg(m, 102, "else");
     return drop_line(m, pending);
@@ -166,7 +166,7 @@ uint32_t do_else(Macrox &m, uint32_t pending) {
   return end_of_line(m, pending);
 }
 
-uint32_t do_endif(Macrox &m, uint32_t pending) {
+uint64_t do_endif(Macrox &m, uint64_t pending) {
   if (m.condTop == 0) {
     pmsg(m, 102, "endif");
     return drop_line(m, pending);
@@ -180,7 +180,7 @@ uint32_t do_endif(Macrox &m, uint32_t pending) {
 }
 
 // include-line: "include" ( '"' chars '"' | "<" chars ">" ), the name possibly from a macro
-bool do_include(Macrox &m, uint32_t &pending) {
+bool do_include(Macrox &m, uint64_t &pending) {
   Ch c = skip_blanks(m);
   while (isNameStart(c)) {
     Ch r = expand_name(m, c);
@@ -236,7 +236,7 @@ bool do_include(Macrox &m, uint32_t &pending) {
 }
 
 // line-line: "line" digits [ '"' name '"' | name ]
-uint32_t do_line(Macrox &m, uint32_t pending) {
+uint64_t do_line(Macrox &m, uint64_t pending) {
   std::string text = collect_line(m);
   size_t i = 0;
   uint64_t value = 0;
@@ -274,7 +274,7 @@ uint32_t do_line(Macrox &m, uint32_t pending) {
 }  // namespace
 
 // directive: "#" [ name rest-of-line ]
-uint32_t do_directive(Macrox &m, uint32_t pending) {
+uint64_t do_directive(Macrox &m, uint64_t pending) {
   m.inDirective = true;
   struct Leave {
     Macrox &m;

@@ -187,7 +187,7 @@ struct Macrox {
   std::string out;  // buffered output
   FILE *outFp = nullptr;
   std::string outPath;
-  uint32_t pendingNewlines = 0;
+  uint64_t pendingNewlines = 0;
   bool markerNeeded = false;
   std::string lastMarkerName;
   bool discardOutput = false;  // -dM: the text goes nowhere
@@ -278,7 +278,7 @@ bool eval_condition(Macrox &m);
 void set_sizes(Macrox &m, const std::string &opt, bool pointers);
 
 // ---- directives.cpp
-uint32_t do_directive(Macrox &m, uint32_t pending);
+uint64_t do_directive(Macrox &m, uint64_t pending);
 
 // ---- output.cpp
 void out_char(Macrox &m, char c);
@@ -286,7 +286,7 @@ void out_text(Macrox &m, const char *s, size_t n);
 inline void out_str(Macrox &m, const std::string &s) { out_text(m, s.data(), s.size()); }
 void out_flush(Macrox &m);
 void write_marker(Macrox &m);
-void flush_pending(Macrox &m, uint32_t &pending);
+void flush_pending(Macrox &m, uint64_t &pending);
 void output_loop(Macrox &m);
 
 // ---- depend.cpp

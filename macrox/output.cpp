@@ -164,7 +164,7 @@ void write_marker(Macrox &m) {
 
 // Resolves the pending newlines before text: newlines, or a line marker
 // when the correspondence with the source was lost or the run is long.
-void flush_pending(Macrox &m, uint32_t &pending) {
+void flush_pending(Macrox &m, uint64_t &pending) {
   bool marker;
   if (m.markerNeeded) marker = pending > 4 || cur_is_file(m);
   else marker = pending > 4;
@@ -175,7 +175,7 @@ void flush_pending(Macrox &m, uint32_t &pending) {
 }
 
 void output_loop(Macrox &m) {
-  uint32_t pending = 0;
+  uint64_t pending = 0;
   const bool deps = m.depMode != DEP_NONE;
   for (;;) {
     uint32_t lead = 0;
