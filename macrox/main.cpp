@@ -30,6 +30,5 @@ int main(int argc, char **argv) {
   static macrox::Macrox run;
   g_run = &run;
   osdep_passArgs(&argc, &argv, "macrox");
-  if (kvdebug_flags()) kvdebug_printArgv(argc, argv);
   return macrox::macrox_run(run, argc, argv);
 }

@@ -57,6 +57,7 @@ int macrox_run(Macrox &m, int argc, char **argv) {
   set_cmode("jrn");
   predefine_macros(m);
   parse_options(m, std::vector<std::string>(argv + 1, argv + argc));
+  if (kvdebug_flags() & KVDEBUG_TRACE) kvdebug_printArgv(argc, argv);
   m.asmComments = get_cmode() == CM_VNASM;
   if (m.failOnWarnings) msg_setFailOnWarnings(1);
   if (m.useTemplates) msg_useFormats(1);
