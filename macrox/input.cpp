@@ -61,7 +61,7 @@ bool refill(FileReader &f) {
 
 // Reads the next line of a file source into its buffer: at most
 // FILE_LINE_CAP-1 bytes and a newline; a NUL byte ends the line's text.
-bool read_line(Macrox &m, InputSource *s) {
+bool read_line(InputSource *s) {
   FileReader &f = s->file;
   Ch *t = s->text.data();
   size_t n = 0;
@@ -111,7 +111,6 @@ done:
   s->len = n;
   s->pos = 0;
   s->linePrinted = false;
-  (void)m;
   return true;
 }
 
@@ -128,7 +127,6 @@ InputSource *new_source(Macrox &m) {
   s->macro = nullptr;
   s->reenabled = nullptr;
   s->args.clear();
-  s->expansions = 0;
   s->ended = false;
   s->hasLineName = false;
   s->lineName.clear();
@@ -322,7 +320,7 @@ Ch get_char(Macrox &m) {
         }
       }
     } else if (s->kind == SRC_FILE) {
-      if (read_line(m, s)) continue;
+      if (read_line(s)) continue;
       if (!pop_source(m)) {
         s->len = s->pos = 0;
         return 0;

@@ -102,7 +102,6 @@ struct InputSource {
   bool hasLineName = false;
   MacroDef *macro = nullptr;
   std::vector<Str32> args;  // argument texts of the macro call
-  uint32_t expansions = 0;
   bool ended = false;
   MacroDef *reenabled = nullptr;  // argument text: the macro whose disable count was lowered
   bool linePrinted = false;       // message display: the current line was shown
@@ -174,7 +173,6 @@ struct Macrox {
   std::map<std::pair<uint32_t, Str32>, MacroDef *> macroOrder;  // removed while their text was still being read
   uint32_t expansionDepth = 0;
   MacroDef *firstExpansion = nullptr;
-  size_t workUsed = 0;  // characters of the macro work area in use
 
   // ---- conditional groups
   CondLevel cond[32];
@@ -187,7 +185,6 @@ struct Macrox {
   std::string out;  // buffered output
   FILE *outFp = nullptr;
   std::string outPath;
-  uint64_t pendingNewlines = 0;
   bool markerNeeded = false;
   std::string lastMarkerName;
   bool discardOutput = false;  // -dM: the text goes nowhere
