@@ -169,6 +169,16 @@ bool read_comment(Macrox &m, bool block, Ch opener) {
   const bool copying = m.keepComments && m.active && !m.inDirective && m.depMode == DEP_NONE;
   m.raw = true;
   if (copying) {
+    // A kept comment goes where it stands: after the pending newlines of a
+    // line it begins, after the blank that precedes it.
+    if (m.lineStart) {
+      flush_pending(m, m.pending);
+      m.lineStart = false;
+    }
+    if (m.blankPending) {
+      out_char(m, ' ');
+      m.blankPending = false;
+    }
     out_char(m, static_cast<char>(opener));
     out_char(m, block ? '*' : static_cast<char>(opener));
   }

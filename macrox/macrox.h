@@ -186,6 +186,9 @@ struct Macrox {
   FILE *outFp = nullptr;
   std::string outPath;
   bool markerNeeded = false;
+  uint64_t pending = 0;       // newlines of the current run of empty or skipped lines
+  bool lineStart = false;     // the output loop has not begun the current line's text
+  bool blankPending = false;  // a blank is due before the next token of the line
   std::string lastMarkerName;
   bool discardOutput = false;  // -dM: the text goes nowhere
   bool depHeadWritten = false;

@@ -18,11 +18,10 @@ void maybe_flush(Macrox &m) {
 
 struct LineWriter {
   Macrox &m;
-  bool blank = false;
   void token() {
-    if (blank) {
+    if (m.blankPending) {
       m.out.push_back(' ');
-      blank = false;
+      m.blankPending = false;
     }
   }
 };
@@ -77,6 +76,7 @@ void copy_line(Macrox &m) {
   for (;;) {
     Ch c = get_char(m);
     if (c == '\n' || c == 0) {
+      m.blankPending = false;
       m.out.push_back('\n');
       if (!cur_is_file(m)) m.markerNeeded = true;
       if (c == 0) push_back_char(m, c);
@@ -102,7 +102,7 @@ void copy_line(Macrox &m) {
       continue;
     }
     if (k == CC_BLANK || c == CH_SEP) {
-      if (c < 256) w.blank = true;
+      if (c < 256) m.blankPending = true;
       continue;
     }
     if (k == CC_DIGIT || k == CC_DOT) {
@@ -175,19 +175,24 @@ void flush_pending(Macrox &m, uint64_t &pending) {
 }
 
 void output_loop(Macrox &m) {
-  uint64_t pending = 0;
+  uint64_t &pending = m.pending;
   const bool deps = m.depMode != DEP_NONE;
   for (;;) {
     uint32_t lead = 0;
     Ch c;
+    m.lineStart = true;
+    m.blankPending = false;
     for (;;) {
       c = get_char(m);
       if (c == CH_SEP || charClass(c) == CC_BLANK) {
         if (m.inAsm && c < 256) ++lead;
+        // After a kept comment that began the line, a blank stays.
+        if (!m.lineStart && c < 256) m.blankPending = true;
         continue;
       }
       break;
     }
+    m.lineStart = false;
     if (c == '#') {
       pending = do_directive(m, pending);
       if (m.copyRest) {
