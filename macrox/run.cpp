@@ -1,5 +1,6 @@
 // The run of macrox: start-up in its fixed order, the output loop, and the
 // work of the exit hook (dependency list, output file, trace).
+#include <sys/stat.h>
 #include <unistd.h>
 
 #include <cerrno>
@@ -84,6 +85,12 @@ int macrox_run(Macrox &m, int argc, char **argv) {
   FILE *in = stdin;
   if (input != "-") {
     in = std::fopen(input.c_str(), "r");
+    struct stat st{};
+    if (in && fstat(fileno(in), &st) == 0 && S_ISDIR(st.st_mode)) {
+      std::fclose(in);
+      in = nullptr;
+      errno = EISDIR;
+    }
     if (!in) msg_fatal(141, "input", input);
   }
   if (m.depMode != DEP_NONE) {
