@@ -1,0 +1,107 @@
+// Device queries of the assembler.
+#include "asm/device.h"
+
+#include <cstring>
+
+#include "c/common/chip.h"
+#include "c/common/chipinfo.h"
+#include "common/alert.h"
+#include "common/vector.h"
+
+namespace {
+
+bool haveDevice(AsmContext &ctx) {
+  if (ctx.chip) return true;
+  if (ctx.noDeviceLine != ctx.physLine) {
+    ctx.noDeviceLine = ctx.physLine;
+    msg(814);
+  }
+  return false;
+}
+
+}  // namespace
+
+bool is_arch(AsmContext &ctx, uint32_t mask) { return haveDevice(ctx) && (ctx.chip->c_arch->bits & mask) != 0; }
+bool is_emidrange(AsmContext &ctx) { return is_arch(ctx, ARCH_VYK14E | ARCH_VYK14EX); }
+bool is_vyk12_family(AsmContext &ctx) { return is_arch(ctx, ARCH_VYK12 | ARCH_VYK12E | ARCH_VYK12IE); }
+bool is_vyk14_family(AsmContext &ctx) { return is_arch(ctx, ARCH_VYK14 | ARCH_VYK14E | ARCH_VYK14EX); }
+uint32_t chip_arch(AsmContext &ctx) { return haveDevice(ctx) ? ctx.chip->c_arch->bits : 0; }
+uint32_t page_mask(AsmContext &ctx) { return haveDevice(ctx) && ctx.chip->c_pagesize ? ctx.chip->c_pagesize - 1 : 0; }
+
+uint32_t page_bits(AsmContext &ctx) {
+  if (!haveDevice(ctx) || ctx.chip->c_pagesize == 0) return 0;
+  uint64_t size = ctx.chip->c_romsize > ctx.opt.minRom ? ctx.chip->c_romsize : ctx.opt.minRom;
+  if (size <= ctx.chip->c_pagesize) return 0;
+  uint64_t pages = (size - 1) / ctx.chip->c_pagesize;
+  uint32_t bits = 0;
+  while (pages) {
+    ++bits;
+    pages >>= 1;
+  }
+  return bits;
+}
+
+uint32_t word_mask(AsmContext &ctx) { return is_vyk14_family(ctx) ? 0x3FFF : 0xFFF; }
+uint32_t num_banks(AsmContext &ctx) { return haveDevice(ctx) ? ctx.chip->c_banks : 0; }
+
+bool is_useridmem(AsmContext &ctx, uint64_t address) {
+  return haveDevice(ctx) && address <= UINT32_MAX && chip_inIdLoc(ctx.chip, static_cast<uint32_t>(address));
+}
+bool is_cfgmem(AsmContext &ctx, uint64_t address) {
+  return haveDevice(ctx) && address <= UINT32_MAX && chip_inConfigMem(ctx.chip, static_cast<uint32_t>(address));
+}
+
+bool is_text_psect(AsmContext &ctx, const Symbol *psect) {
+  if (psect->flags & SF_NOTE) return false;
+  const char *n = psect->s_name;
+  if (std::strncmp(n, "swtext", 6) == 0 || std::strncmp(n, "string", 6) == 0) return false;
+  if (std::strstr(n, "text")) return true;
+  return ctx.chip && std::strcmp(n, "intentry") == 0 && is_emidrange(ctx);
+}
+
+bool is_abs_psect(const Symbol *psect) { return (psect->flags & (SF_ABS | SF_OVRLD)) == (SF_ABS | SF_OVRLD); }
+
+void add_dabs(AsmContext &ctx, uint32_t space, uint64_t address, uint64_t size, Symbol *sym) {
+  DabsRecord r{space, address, size, ""};
+  if (sym) {
+    sym->flags = (sym->flags | SF_DABS | SF_GLOBAL) & ~(SF_EXTERN | SF_UNDEF);
+    sym->value = ExprValue{};
+    sym->value.v_offs = static_cast<int64_t>(address);
+    ++sym->refCount;
+    r.name = sym->s_name;
+  }
+  ctx.dabs.push_back(r);
+}
+
+void add_linear_dabs(AsmContext &ctx, uint32_t space, uint64_t address, uint64_t size, Symbol *sym) {
+  if (!is_emidrange(ctx)) {
+    msg(849);
+    return;
+  }
+  if (address <= UINT32_MAX && size <= INT32_MAX) {
+    Vector *pieces = chip_splitLinear(ctx.chip, static_cast<uint32_t>(address), static_cast<int32_t>(size));
+    for (uint32_t i = 0; i < vec_size(pieces); ++i) {
+      const MemRange *r = static_cast<const MemRange *>(vec_elementAt(pieces, i));
+      add_dabs(ctx, space, r->lo, static_cast<uint64_t>(r->hi) - r->lo + 1, nullptr);
+    }
+    vec_destroy(pieces);
+  }
+  if (sym) {
+    uint64_t linear = address;
+    if (address < ctx.chip->c_linearbase && address <= UINT32_MAX)
+      linear = chip_bankedToLinear(ctx.chip, static_cast<uint32_t>(address));
+    add_dabs(ctx, space, linear, 0, sym);
+  }
+}
+
+void lookup_chip(AsmContext &ctx, const char *name) {
+  const char *path = ctx.opt.chipInfoFile.empty() ? nullptr : ctx.opt.chipInfoFile.c_str();
+  ctx.chip = chipinfo_load(path, name);
+  if (ctx.opt.maxivyk) chip_setupMemory(ctx.chip);
+}
+
+void parse_opt_level(AsmContext &ctx, const char *words) {
+  if (std::strstr(words, "debug") || std::strstr(words, "DEBUG")) ctx.opt.optDebug = true;
+  if (std::strstr(words, "speed") || std::strstr(words, "SPEED")) ctx.opt.optSpeed = true;
+  if (std::strstr(words, "space") || std::strstr(words, "SPACE")) ctx.opt.optSpace = true;
+}

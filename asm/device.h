@@ -1,0 +1,32 @@
+// Device queries of the assembler: the current device's architecture, page
+// and bank geometry and memory regions; code-psect classification, the
+// absolute data reservations (DABS, DLABS), the device lookup and the
+// "--opt=" words.
+#pragma once
+
+#include <cstdint>
+
+#include "asm/context.h"
+
+// Every query needs a current device; without one it reports message 814
+// once per source line and answers 0.
+bool is_arch(AsmContext &ctx, uint32_t mask);
+bool is_emidrange(AsmContext &ctx);
+bool is_vyk12_family(AsmContext &ctx);
+bool is_vyk14_family(AsmContext &ctx);
+uint32_t chip_arch(AsmContext &ctx);
+uint32_t page_mask(AsmContext &ctx);
+uint32_t page_bits(AsmContext &ctx);
+uint32_t word_mask(AsmContext &ctx);
+uint32_t num_banks(AsmContext &ctx);
+bool is_useridmem(AsmContext &ctx, uint64_t address);
+bool is_cfgmem(AsmContext &ctx, uint64_t address);
+
+bool is_text_psect(AsmContext &ctx, const Symbol *psect);
+bool is_abs_psect(const Symbol *psect);
+void add_dabs(AsmContext &ctx, uint32_t space, uint64_t address, uint64_t size, Symbol *sym);
+void add_linear_dabs(AsmContext &ctx, uint32_t space, uint64_t address, uint64_t size, Symbol *sym);
+// The named device from the chip-information file or the database (a
+// fatal message when it is unknown), made current.
+void lookup_chip(AsmContext &ctx, const char *name);
+void parse_opt_level(AsmContext &ctx, const char *words);

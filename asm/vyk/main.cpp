@@ -1,0 +1,40 @@
+// mnemo: the macro assembler for the 12-bit and 14-bit instruction-word
+// devices.
+//
+//   mnemo [options] sources...      (or "mnemo @commandfile")
+//
+// Reads every source, with its includes and macros, into psects of
+// instruction nodes and builds the configuration words.  Exit status 1
+// after a fatal message or when an error was reported, else 0.
+#include <cstdio>
+#include <cstdlib>
+#include <string>
+#include <vector>
+
+#include "asm/context.h"
+#include "asm/driver.h"
+#include "common/alert.h"
+#include "common/args.h"
+#include "common/kvdebug.h"
+
+namespace {
+
+void cleanup(int status) {
+  std::fflush(stdout);
+  kvdebug_finish();
+  std::exit(status);
+}
+
+}  // namespace
+
+int main(int argc, char **argv) {
+  msg_setAppName("assembler");
+  msg_setExitHook(cleanup);
+  kvdebug_setProgramLabel("mnemo");
+  osdep_passArgs(&argc, &argv, "MNEMO");
+  AsmContext ctx;
+  asm_parseOptions(ctx, std::vector<std::string>(argv + 1, argv + argc));
+  if (kvdebug_tracing()) kvdebug_printArgv(argc, argv);
+  int status = asm_run(ctx);
+  cleanup(status);
+}
