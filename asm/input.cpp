@@ -246,8 +246,7 @@ const char *rest_of_line(AsmContext &ctx) {
 
 int open_include(AsmContext &ctx, const char *name, bool fromCommandLine) {
   if (ctx.includeDepth >= kMaxIncludeDepth) {
-    msg(2142, kMaxIncludeDepth, name);
-    return 0;
+    msg_fatal(2142, kMaxIncludeDepth);
   }
   FILE *f = openWithFallbacks(name);
   if (!f && name[0] != '/') {

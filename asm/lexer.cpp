@@ -62,12 +62,12 @@ const KeywordEntry *ask(AsmContext &ctx, const KeywordTable &t, const std::strin
   return k;
 }
 
-// Whether the rest of the line begins with EQU or SET.
-bool restStartsEquSet(AsmContext &ctx) {
+// Whether the rest of the line begins with the word (any case).
+bool restStartsWith(AsmContext &ctx, const char *word) {
   const char *rest = rest_of_line(ctx);
-  if (std::strlen(rest) < 3) return false;
-  if (strncasecmp(rest, "equ", 3) != 0 && strncasecmp(rest, "set", 3) != 0) return false;
-  return !isNameChar(static_cast<unsigned char>(rest[3]));
+  size_t n = std::strlen(word);
+  if (std::strlen(rest) < n || strncasecmp(rest, word, n) != 0) return false;
+  return !isNameChar(static_cast<unsigned char>(rest[n]));
 }
 
 }  // namespace
@@ -321,10 +321,12 @@ int asm_lex(AsmContext &ctx) {
       Symbol *sym = sym_lookup(ctx, cache_string(word.c_str()), ctx.nameSpace);
       ctx.tokSymbol = sym;
       if (!(sym->flags & SF_MACRO) || ctx.nameSpace != NS_ORDINARY) return TK_NAME;
-      if (restStartsEquSet(ctx)) {
+      if (restStartsWith(ctx, "equ") || restStartsWith(ctx, "set")) {
         msg(843);
         continue;
       }
+      // A definition of the same name again is read as a definition.
+      if (restStartsWith(ctx, "macro")) return TK_NAME;
       macro_expand(ctx, sym->macro);
       continue;
     }

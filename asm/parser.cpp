@@ -161,20 +161,13 @@ void Parser::line(int t) {
         return;
       }
       if (n == TK_MACRO) {
-        if (!(sym->flags & SF_UNDEF) || (sym->flags & SF_MACRO)) {
-          msg(858);
-          // The body is read all the same, so that it is not parsed as code.
-          MacroRecord scratch;
-          scratch.kind = MK_MACRO;
-          macro_read_body(ctx_, &scratch);
-        } else {
-          sym->flags |= SF_MACRO;
-          if (!sym->macro) {
-            sym->macro = macro_new(ctx_, MK_MACRO);
-            sym->macro->symbol = sym;
-          }
-          macro_read_body(ctx_, sym->macro);
+        if (!(sym->flags & SF_UNDEF) || (sym->flags & SF_MACRO)) msg(858);
+        sym->flags |= SF_MACRO;
+        if (!sym->macro) {
+          sym->macro = macro_new(ctx_, MK_MACRO);
+          sym->macro->symbol = sym;
         }
+        macro_read_body(ctx_, sym->macro);
         node_append(ctx_, TK_ENDM, 0);
         next();
         endOfStatement();
@@ -835,7 +828,8 @@ void Parser::controls() {
         const char *s = text();
         if (!lineEnd(tok_)) fail();
         endOfStatement();
-        if (open_include(ctx_, s)) node_append(ctx_, TK_INCLUDE, 0)->text = s;
+        node_append(ctx_, TK_INCLUDE, 0)->text = s;
+        open_include(ctx_, s);
         ctx_.lexMode = LM_NORMAL;
         return;
       }
@@ -1178,7 +1172,8 @@ void Parser::statement(int t) {
       const char *s = text();
       if (!lineEnd(tok_)) fail();
       endOfStatement();
-      if (open_include(ctx_, s)) node_append(ctx_, TK_INCLUDE, 0)->text = s;
+      node_append(ctx_, TK_INCLUDE, 0)->text = s;
+      open_include(ctx_, s);
       return;
     }
     case TK_COND:

@@ -35,6 +35,8 @@ const KeywordEntry kKeywords[] = {
     {"include", TK_INCLUDE, 0, 0, 0xFFFFFFFFu, SHAPE_NONE}, {"if", TK_IF, 0, 0, 0xFFFFFFFFu, SHAPE_NONE},
     {"endif", TK_ENDIF, 0, 0, 0xFFFFFFFFu, SHAPE_NONE}, {"config", TK_CONFIG, 0, 0, 0xFFFFFFFFu, SHAPE_NONE},
     {"asmopt", TK_ASMOPT, 0, 0, 0xFFFFFFFFu, SHAPE_NONE}, {"fnsize", TK_FNSIZE, 0, 0, 0xFFFFFFFFu, SHAPE_NONE},
+    {"fncall", TK_FNCALL, 0, 0, 0xFFFFFFFFu, SHAPE_NONE}, {"fnroot", TK_FNROOT, 0, 0, 0xFFFFFFFFu, SHAPE_NONE},
+    {"signat", TK_SIGNAT, 0, 0, 0xFFFFFFFFu, SHAPE_NONE},
     {"list", TK_LIST, 1, 0, 0xFFFFFFFFu, SHAPE_NONE}, {"opt", TK_OPT, 0, 0, 0xFFFFFFFFu, SHAPE_NONE},
 };
 
