@@ -88,11 +88,16 @@ Symbol *configPsect(AsmContext &ctx, bool idloc) {
 
 void comment(AsmContext &ctx, const char *text) { init_summary_comments(ctx, text); }
 
+// Whether configuration data was named for the run and can be read.
+bool haveData(AsmContext &ctx) {
+  return !ctx.opt.cfgDisabled && !ctx.opt.cfgData.empty() && cfg_is_available() && cfg_is_ready();
+}
+
 }  // namespace
 
-int cfg_classify(AsmContext &, const char *what) {
+int cfg_classify(AsmContext &ctx, const char *what) {
   if (findOption(what)) return 2;
-  if (!cfg_is_available() || !cfg_is_ready()) return 3;
+  if (!haveData(ctx)) return 3;
   if (cfg_find_setting(what)) return 0;
   if (cfg_find_register(what)) return 1;
   return 3;
@@ -179,7 +184,7 @@ void add_config_word(AsmContext &ctx, uint64_t address, uint64_t value, bool mas
 }
 
 void cfg_make_psects(AsmContext &ctx) {
-  if (!ctx.chip || !cfg_is_available() || !cfg_is_ready()) return;
+  if (!ctx.chip || !haveData(ctx)) return;
   const ConfigOptions &c = ctx.cfg;
   const bool cfgDefault = c.defaultConfigs == 1 || (c.defaultConfigs == 0 && c.configNamed);
   const bool idDefault = c.defaultIdlocs == 1 || (c.defaultIdlocs == 0 && c.idlocNamed);

@@ -10,6 +10,7 @@
 #include <deque>
 #include <memory>
 #include <string>
+#include <string_view>
 #include <unordered_map>
 #include <vector>
 
@@ -139,6 +140,9 @@ struct AsmContext {
 
   // ---- symbols and psects
   std::vector<Symbol *> buckets;
+  // The same symbols by name, one index per name space: the buckets keep
+  // the table's own order, the index answers a lookup at once.
+  std::unordered_map<std::string_view, Symbol *> symIndex[3];
   uint32_t symbolCount = 0;
   uint32_t nextSerial = 0;
   uint16_t nextPsectNumber = 0;

@@ -318,7 +318,7 @@ int asm_lex(AsmContext &ctx) {
       }
     }
     if (isLetter(c)) {
-      Symbol *sym = sym_lookup(ctx, cache_string(word.c_str()), ctx.nameSpace);
+      Symbol *sym = sym_lookup(ctx, word.c_str(), ctx.nameSpace);
       ctx.tokSymbol = sym;
       if (!(sym->flags & SF_MACRO) || ctx.nameSpace != NS_ORDINARY) return TK_NAME;
       if (restStartsWith(ctx, "equ") || restStartsWith(ctx, "set")) {

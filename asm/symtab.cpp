@@ -9,6 +9,13 @@
 #include "common/alert.h"
 #include "common/stringcache.h"
 
+namespace {
+int spaceIndex(uint64_t flags) {
+  uint64_t space = flags & SF_SPACEMASK;
+  return space == NS_PSECT ? 1 : space == NS_CLASS ? 2 : 0;
+}
+}  // namespace
+
 bool SymbolOrder::operator()(const Symbol *a, const Symbol *b) const { return a->serial < b->serial; }
 bool symbol_order(const Symbol *a, const Symbol *b) { return a->serial < b->serial; }
 
@@ -31,6 +38,7 @@ void sym_insert(AsmContext &ctx, Symbol *sym) {
   sym->chain = ctx.buckets[b];
   ctx.buckets[b] = sym;
   sym->inTable = true;
+  ctx.symIndex[spaceIndex(sym->flags)][sym->s_name] = sym;
 }
 
 void sym_unlink(AsmContext &ctx, Symbol *sym) {
@@ -43,9 +51,25 @@ void sym_unlink(AsmContext &ctx, Symbol *sym) {
   *p = sym->chain;
   sym->chain = nullptr;
   sym->inTable = false;
+  auto &index = ctx.symIndex[spaceIndex(sym->flags)];
+  auto it = index.find(sym->s_name);
+  if (it != index.end() && it->second == sym) {
+    index.erase(it);
+    // A symbol of the same name further down the chain is found again.
+    for (Symbol *s = ctx.buckets[sym_bucket(sym->s_name)]; s; s = s->chain)
+      if (spaceIndex(s->flags) == spaceIndex(sym->flags) && std::strcmp(s->s_name, sym->s_name) == 0) {
+        index[s->s_name] = s;
+        break;
+      }
+  }
 }
 
 void make_psect(AsmContext &ctx, Symbol *sym) {
+  if (sym->inTable && !(sym->flags & SF_PSECT)) {
+    sym_unlink(ctx, sym);
+    sym->flags |= SF_PSECT;
+    sym_insert(ctx, sym);
+  }
   sym->flags |= SF_PSECT;
   if (sym->s_psect) return;
   ctx.psectPool.emplace_back();
@@ -61,9 +85,9 @@ void make_psect(AsmContext &ctx, Symbol *sym) {
 }
 
 Symbol *sym_findIn(AsmContext &ctx, const char *name, NameSpace space) {
-  for (Symbol *s = ctx.buckets[sym_bucket(name)]; s; s = s->chain)
-    if ((s->flags & SF_SPACEMASK) == space && std::strcmp(s->s_name, name) == 0) return s;
-  return nullptr;
+  const auto &index = ctx.symIndex[spaceIndex(space)];
+  auto it = index.find(name);
+  return it == index.end() ? nullptr : it->second;
 }
 
 Symbol *sym_find(AsmContext &ctx, const char *name) { return sym_findIn(ctx, name, NS_ORDINARY); }
@@ -83,11 +107,12 @@ Symbol *sym_lookup(AsmContext &ctx, const char *name, NameSpace space) {
   if (space == NS_ORDINARY) {
     s->flags = SF_UNDEF;
     expr_setSymRef(s->value, s);
+    sym_insert(ctx, s);
   } else {
     s->flags = space;
+    sym_insert(ctx, s);
     if (space == NS_PSECT) make_psect(ctx, s);
   }
-  sym_insert(ctx, s);
   return s;
 }
 

@@ -16,6 +16,7 @@
 #include "common/alert.h"
 #include "common/args.h"
 #include "common/kvdebug.h"
+#include "common/stringcache.h"
 
 namespace {
 
@@ -31,6 +32,9 @@ int main(int argc, char **argv) {
   msg_setAppName("assembler");
   msg_setExitHook(cleanup);
   kvdebug_setProgramLabel("mnemo");
+  // Every name, comment and macro text of a large source is interned: a
+  // table of this size keeps the chains short.
+  cache_setBuckets(196613);
   osdep_passArgs(&argc, &argv, "MNEMO");
   AsmContext ctx;
   asm_parseOptions(ctx, std::vector<std::string>(argv + 1, argv + argc));
