@@ -2,6 +2,7 @@
 #include "asm/context.h"
 
 #include "asm/input.h"
+#include "c/common/chipinfo.h"
 
 AsmContext::AsmContext() = default;
 
@@ -9,6 +10,7 @@ AsmContext::~AsmContext() {
   input_close(*this);
   if (summaryFile) std::fclose(summaryFile);
   if (crossRef) std::fclose(crossRef);
+  if (ownsChip) chipinfo_free(chip);
   for (OpNode &n : nodePool) {
     delete n.op_comment;
     delete n.refs;

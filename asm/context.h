@@ -135,6 +135,7 @@ struct AsmContext {
   AsmOptions opt;
   KeywordTables keywords;
   ChipInfo *chip = nullptr;
+  bool ownsChip = false;      // the device record was read for this run
   bool noDeviceReported = false;
   int64_t noDeviceLine = -1;
 

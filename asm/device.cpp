@@ -96,7 +96,9 @@ void add_linear_dabs(AsmContext &ctx, uint32_t space, uint64_t address, uint64_t
 
 void lookup_chip(AsmContext &ctx, const char *name) {
   const char *path = ctx.opt.chipInfoFile.empty() ? nullptr : ctx.opt.chipInfoFile.c_str();
+  if (ctx.ownsChip) chipinfo_free(ctx.chip);
   ctx.chip = chipinfo_load(path, name);
+  ctx.ownsChip = true;
   if (ctx.opt.maxivyk) chip_setupMemory(ctx.chip);
 }
 

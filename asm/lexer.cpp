@@ -23,7 +23,7 @@ struct CharClasses {
   constexpr CharClasses() {
     for (int i = 'A'; i <= 'Z'; ++i) c[i] = CC_UPPER;
     for (int i = 'a'; i <= 'z'; ++i) c[i] = CC_LOWER;
-    c['$'] = c['?'] = c['_'] = CC_LOWER;
+    c[static_cast<int>('$')] = c[static_cast<int>('?')] = c[static_cast<int>('_')] = CC_LOWER;
     for (int i = '0'; i <= '9'; ++i) c[i] = CC_DIGIT | CC_HEX;
     for (int i = 'A'; i <= 'F'; ++i) c[i] |= CC_HEX;
     for (int i = 'a'; i <= 'f'; ++i) c[i] |= CC_HEX;
