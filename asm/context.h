@@ -61,7 +61,7 @@ enum : uint32_t { IE_FILE = 0, IE_MACRO = 1, IE_ARG = 2 };
 struct InputEntry {
   uint32_t kind = IE_FILE;
   FILE *file = nullptr;
-  const char *text = nullptr;   // kinds 1 and 2: the whole text
+  std::string text;             // kinds 1 and 2: the whole text
   size_t pos = 0;               // next unread character of the text
   int64_t savedLine = 0;        // physical line, saved when something is pushed above
   int64_t savedCLine = 0;

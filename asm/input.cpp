@@ -45,14 +45,13 @@ bool readSourceLine(AsmContext &ctx, InputEntry &e, bool *missingNewline) {
     ++ctx.inputSequence;
     return true;
   }
-  const char *t = e.text + e.pos;
-  if (*t == '\0') {
+  if (e.pos >= e.text.size()) {
     e.line.clear();
     return false;
   }
-  const char *nl = std::strchr(t, '\n');
-  size_t n = nl ? static_cast<size_t>(nl - t) + 1 : std::strlen(t);
-  e.line.assign(t, n);
+  size_t nl = e.text.find('\n', e.pos);
+  size_t n = (nl == std::string::npos ? e.text.size() : nl + 1) - e.pos;
+  e.line.assign(e.text, e.pos, n);
   e.pos += n;
   return true;
 }
@@ -156,7 +155,7 @@ int nextChar(AsmContext &ctx) {
       }
       return c;
     }
-    if (e.kind == IE_ARG && e.text[e.pos] == '\0') {
+    if (e.kind == IE_ARG && e.pos >= e.text.size()) {
       endEntry(ctx);  // the rest of the line below follows
       continue;
     }
@@ -290,7 +289,7 @@ void push_text(AsmContext &ctx, const std::string &text, bool expansion) {
   }
   InputEntry e;
   e.kind = expansion ? IE_MACRO : IE_ARG;
-  e.text = cache_string(text.c_str());
+  e.text = text;
   e.name = ctx.fileName;
   ctx.inputs.push_back(std::move(e));
   ctx.listFlag = listed && (ctx.listExpand || ctx.opt.listAll);
