@@ -3,6 +3,7 @@
 
 #include "asm/input.h"
 #include "c/common/chipinfo.h"
+#include "c/common/classes.h"
 
 AsmContext::AsmContext() = default;
 
@@ -11,6 +12,7 @@ AsmContext::~AsmContext() {
   if (summaryFile) std::fclose(summaryFile);
   if (crossRef) std::fclose(crossRef);
   if (ownsChip) chipinfo_free(chip);
+  if (opt.progSpace) free_memory_spaces(opt.progSpace);
   for (OpNode &n : nodePool) {
     delete n.op_comment;
     delete n.refs;

@@ -18,6 +18,8 @@
 #include "asm/records.h"
 
 struct ChipInfo;
+struct MemorySpace;
+struct LinkerClass;
 
 // Options of the command line (fixed after option parsing, except the
 // listing settings that the source's directives change).
@@ -48,7 +50,8 @@ struct AsmOptions {
   std::string udfFile;          // --udf=
   bool optDebug = false, optSpeed = false, optSpace = false;  // --opt=
   std::string progRanges;       // --prog=
-  std::vector<std::pair<uint64_t, uint64_t>> prog;  // the ranges read from it
+  MemorySpace *progSpace = nullptr;  // space 3 with the class "program" of those ranges
+  LinkerClass *progClass = nullptr;
   bool libPaths = false;        // --lib
   bool maxivyk = false;         // --maxivyk
   std::string cfgData;          // --cfgdata=
@@ -234,6 +237,12 @@ struct AsmContext {
 
   // ---- configuration words
   ConfigOptions cfg;
+
+  // ---- what the driver hands the output half
+  std::string outName, listName, rlfName;   // the output, listing and relocatable listing
+  std::vector<Symbol *> codePsects;         // code psects in creation order
+  std::vector<std::pair<uint32_t, std::vector<Symbol *>>> mintzlGroups;  // code psects with "mintzl", by group
+  bool paAllowed = false;                   // procedural abstraction may run
 
   // ---- storage of the run: records live until the context goes
   std::deque<ExprValue> exprPool;

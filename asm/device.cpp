@@ -5,6 +5,8 @@
 
 #include "c/common/chip.h"
 #include "c/common/chipinfo.h"
+#include "c/common/classes.h"
+#include "common/kvdebug.h"
 #include "common/alert.h"
 #include "common/vector.h"
 
@@ -49,6 +51,59 @@ bool is_useridmem(AsmContext &ctx, uint64_t address) {
 }
 bool is_cfgmem(AsmContext &ctx, uint64_t address) {
   return haveDevice(ctx) && address <= UINT32_MAX && chip_inConfigMem(ctx.chip, static_cast<uint32_t>(address));
+}
+
+uint32_t bank_offset_bits(AsmContext &ctx) {
+  if (!haveDevice(ctx)) return 0;
+  uint32_t size = ctx.chip->c_banksize;
+  if (size <= 1) {
+    db_assert("bank size > 1", __FILE__, __LINE__);
+    return 0;
+  }
+  uint32_t bits = 0;
+  for (uint32_t v = size - 1; v; v >>= 1) ++bits;
+  return bits;
+}
+
+uint64_t qdx_rom_reserve(AsmContext &ctx) {
+  if (!haveDevice(ctx)) return 0;
+  const uint64_t x = 2ull * ctx.chip->c_pagesize;
+  const uint64_t m = x < 512 ? x : 512;
+  const uint64_t r = ctx.opt.qdx ? 512 : 0;
+  uint64_t s = 0;
+  if (ctx.opt.progClass) {
+    bool first = true;
+    for (const RangeNode *n = ctx.opt.progClass->lc_ranges[RANGE_CLASS]; n; n = n->next) {
+      uint64_t bytes = (static_cast<uint64_t>(n->hi) - n->lo) * 2 + 2;
+      if (first || bytes < s) s = bytes;
+      first = false;
+    }
+  }
+  if (s >= m) return s < x ? s : x;
+  uint64_t larger = s > r ? s : r;
+  return x > larger ? x - larger : 0;
+}
+
+int select_chip(AsmContext &ctx, const char *name) {
+  const char *path = ctx.opt.chipInfoFile.empty() ? nullptr : ctx.opt.chipInfoFile.c_str();
+  ChipInfo *ci = chipinfo_get(path, name);
+  if (!ci) return 0;
+  if (ctx.ownsChip) chipinfo_free(ctx.chip);
+  ctx.chip = ci;
+  ctx.ownsChip = true;
+  return 1;
+}
+
+void set_prog_ranges(AsmContext &ctx, const char *option) {
+  if (!ctx.opt.progSpace) {
+    MemorySpace tmpl{};
+    tmpl.ms_name = "program";
+    tmpl.ms_number = 3;
+    tmpl.ms_unit = UNIT_WORDS;
+    ctx.opt.progSpace = add_memory_space(&ctx.opt.progSpace, &tmpl);
+    ctx.opt.progClass = add_class(ctx.opt.progSpace, "program", UNIT_WORDS, 0, 0, 0);
+  }
+  parse_class_ranges(ctx.opt.progClass, option);
 }
 
 bool is_text_psect(AsmContext &ctx, const Symbol *psect) {

@@ -22,6 +22,16 @@ uint32_t num_banks(AsmContext &ctx);
 bool is_useridmem(AsmContext &ctx, uint64_t address);
 bool is_cfgmem(AsmContext &ctx, uint64_t address);
 
+// Bits of an address within a RAM bank.
+uint32_t bank_offset_bits(AsmContext &ctx);
+// Program memory the optimiser keeps back for the debugger and the
+// smallest "--prog" range.
+uint64_t qdx_rom_reserve(AsmContext &ctx);
+// Makes the named device current without ending the run; 1 when found.
+int select_chip(AsmContext &ctx, const char *name);
+// The "--prog=" ranges into the class "program" of memory space 3.
+void set_prog_ranges(AsmContext &ctx, const char *option);
+
 bool is_text_psect(AsmContext &ctx, const Symbol *psect);
 bool is_abs_psect(const Symbol *psect);
 void add_dabs(AsmContext &ctx, uint32_t space, uint64_t address, uint64_t size, Symbol *sym);

@@ -49,7 +49,10 @@ void longOption(AsmContext &ctx, const std::string &a) {
   else if (prefixNoCase(a, "--disl=")) msg_disable_list(value("--disl=").c_str());
   else if (prefixNoCase(a, "--chip=")) o.device = cache_toUpper(value("--chip=").c_str());
   else if (prefixNoCase(a, "--opt=")) parse_opt_level(ctx, value("--opt=").c_str());
-  else if (prefixNoCase(a, "--prog=")) o.progRanges = value("--prog=");
+  else if (prefixNoCase(a, "--prog=")) {
+    o.progRanges = value("--prog=");
+    set_prog_ranges(ctx, a.c_str());
+  }
   else if (prefixNoCase(a, "--kvdebug=")) kvdebug_parse(value("--kvdebug=").c_str());
   else if (prefixNoCase(a, "--cmode=")) set_cmode(value("--cmode=").c_str());
   else if (prefixNoCase(a, "--cfgdata=")) {
@@ -188,6 +191,32 @@ void asm_parseOptions(AsmContext &ctx, const std::vector<std::string> &args) {
   for (; i < args.size(); ++i) o.sources.push_back(args[i]);
 }
 
+void asm_outputNames(AsmContext &ctx) {
+  const AsmOptions &o = ctx.opt;
+  const char *first = o.sources.empty() ? "" : o.sources[0].c_str();
+  ctx.outName = !o.outName.empty() ? o.outName : cache_replaceExtension(first, o.asmOutput ? "opt" : "obj");
+  ctx.listName = !o.listName.empty() ? o.listName : cache_replaceExtension(first, "lst");
+  ctx.rlfName = cache_replaceExtension(ctx.listName.c_str(), "rlf");
+  ctx.radix = 10;
+}
+
+void asm_classifyPsects(AsmContext &ctx) {
+  ctx.codePsects.clear();
+  ctx.mintzlGroups.clear();
+  for (Symbol *p : ctx.psects) {
+    if (!is_text_psect(ctx, p)) continue;
+    ctx.codePsects.push_back(p);
+    if (!(p->s_psect->optim & PO_MINTZL)) continue;
+    auto it = ctx.mintzlGroups.begin();
+    while (it != ctx.mintzlGroups.end() && it->first != p->s_psect->group) ++it;
+    if (it == ctx.mintzlGroups.end()) {
+      ctx.mintzlGroups.emplace_back(p->s_psect->group, std::vector<Symbol *>{});
+      it = ctx.mintzlGroups.end() - 1;
+    }
+    it->second.push_back(p);
+  }
+}
+
 void asm_readSources(AsmContext &ctx) {
   sym_init(ctx);
   ctx.radix = 10;
@@ -211,11 +240,14 @@ int asm_run(AsmContext &ctx) {
     ctx.crossRef = std::fopen(name.c_str(), "w");
     if (!ctx.crossRef) msg(461, "cross reference", name);
   }
+  ctx.paAllowed = o.optimise && !is_vyk12_family(ctx);
   asm_readSources(ctx);
   if (ctx.crossRef) {
     std::fclose(ctx.crossRef);
     ctx.crossRef = nullptr;
   }
+  asm_outputNames(ctx);
+  asm_classifyPsects(ctx);
   // The optimiser, encoder and object writer follow here; until they exist
   // no output file is written, so nothing half-made can look finished.
   return msg_hasErrors() ? 1 : 0;

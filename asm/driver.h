@@ -16,5 +16,9 @@ void asm_parseOptions(AsmContext &ctx, const std::vector<std::string> &args);
 // Everything after the options: the device, the parse, the configuration
 // words.  The result is the exit status.
 int asm_run(AsmContext &ctx);
+// The output, listing and relocatable-listing names.
+void asm_outputNames(AsmContext &ctx);
+// The code psects (creation order) and the mintzl groups of them.
+void asm_classifyPsects(AsmContext &ctx);
 // The parse alone on a device already set (for tests and the fuzz harness).
 void asm_readSources(AsmContext &ctx);

@@ -74,14 +74,7 @@ void node_insert(AsmContext &ctx, OpNode *after, OpNode *node) {
   if (ctx.opt.listing && !ctx.opt.optimise) {
     CLineRecord *last = ctx.clines.empty() ? nullptr : ctx.clines.back();
     if (ctx.cFile && (last == nullptr || last->line != static_cast<uint32_t>(ctx.cLine) || last->file != ctx.cFile)) {
-      ctx.clinePool.emplace_back();
-      CLineRecord *r = &ctx.clinePool.back();
-      r->file = ctx.cFile;
-      r->line = static_cast<uint32_t>(ctx.cLine);
-      r->node = node;
-      r->sequence = ctx.inputSequence;
-      ctx.clines.push_back(r);
-      node->cline = r;
+      cline_add(ctx, ctx.cFile, static_cast<uint32_t>(ctx.cLine), node);
       return;
     }
   }
@@ -193,3 +186,42 @@ OpNode *node_append(AsmContext &ctx, int32_t kind, uint16_t subop) {
   ctx.lastNode = n;
   return n;
 }
+
+void print_summary_comments(AsmContext &ctx, bool strip, FILE *out, void (*alsoTo)(void *, const char *), void *context) {
+  if (!ctx.summaryFile) return;
+  std::rewind(ctx.summaryFile);
+  char buf[4096];
+  std::string line;
+  while (std::fgets(buf, sizeof buf, ctx.summaryFile)) {
+    line += buf;
+    if (line.empty() || line.back() != '\n') continue;
+    const char *text = line.c_str();
+    if (strip && text[0] == ';') {
+      text += line.size() >= 2 ? 2 : 1;
+      if (alsoTo) alsoTo(context, text);
+    }
+    std::fputs(text, out);
+    line.clear();
+  }
+  if (!line.empty()) std::fputs(line.c_str(), out);
+}
+
+const char *token_name(AsmContext &ctx, const OpNode *node) {
+  if (const KeywordEntry *k = ctx.keywords.main.byTokenValue(node->op_type, node->subop)) return k->name;
+  msg(992);
+  return "";
+}
+
+CLineRecord *cline_add(AsmContext &ctx, const char *file, uint32_t line, OpNode *node) {
+  ctx.clinePool.emplace_back();
+  CLineRecord *r = &ctx.clinePool.back();
+  r->file = file;
+  r->line = line;
+  r->node = node;
+  r->sequence = ctx.inputSequence;
+  ctx.clines.push_back(r);
+  if (node) node->cline = r;
+  return r;
+}
+
+CLineRecord *cline_last(AsmContext &ctx) { return ctx.clines.empty() ? nullptr : ctx.clines.back(); }

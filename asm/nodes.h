@@ -4,6 +4,7 @@
 #pragma once
 
 #include <cstdint>
+#include <cstdio>
 #include <vector>
 
 #include "asm/context.h"
@@ -32,6 +33,15 @@ void comments_take(AsmContext &ctx, std::vector<const char *> &to);
 // A ";!" summary comment goes to the summary file; any other text becomes a
 // pending comment of the next node.
 void init_summary_comments(AsmContext &ctx, const char *text);
+// Copies the summary comments to `out`; with `strip` a line that begins
+// with ";" loses its first two characters and is also handed to `alsoTo`.
+void print_summary_comments(AsmContext &ctx, bool strip, FILE *out, void (*alsoTo)(void *, const char *) = nullptr,
+                            void *context = nullptr);
+// The mnemonic of a node's kind and sub-operation (message 992 and "" when
+// the main keyword table has none).
+const char *token_name(AsmContext &ctx, const OpNode *node);
+CLineRecord *cline_add(AsmContext &ctx, const char *file, uint32_t line, OpNode *node);
+CLineRecord *cline_last(AsmContext &ctx);
 // Appends a node at the end of the current psect's list (the parser's new
 // node).
 OpNode *node_append(AsmContext &ctx, int32_t kind, uint16_t subop);

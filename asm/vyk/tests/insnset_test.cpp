@@ -6,6 +6,8 @@
 #include <string>
 #include <vector>
 
+#include "asm/device.h"
+#include "asm/nodes.h"
 #include "asm/tests/support/asmtest.h"
 
 using asmtest::assemble;
@@ -121,6 +123,56 @@ TEST(Operands, ComputedJumpMarkLastsUntilALabel) {
   EXPECT_EQ(dump(*r.ctx),
             "nop\nmovwf 2,f [cj]\nnop [cj]\n_l1: [cj]\nnop [cj]\nF1: [cj]\nnop [cj]\nS1: [cj]\nnop [cj]\n"
             "l1:\nnop\naddwf 2,w\naddwf 2,f [cj]\n");
+}
+
+}  // namespace
+
+namespace {
+
+TEST(DeviceQueries, PagesWordsPsectsAndOptWords) {
+  AsmContext ctx;
+  ChipInfo *chip = asmtest::fakeChip(ARCH_VYK14);
+  chip->c_romsize = 0x800;
+  chip->c_pagesize = 0x800;
+  ctx.chip = chip;
+  EXPECT_EQ(page_bits(ctx), 0u);
+  ctx.opt.minRom = 0x1000;  // -R1000
+  EXPECT_EQ(page_bits(ctx), 1u);
+  EXPECT_EQ(word_mask(ctx), 0x3FFFu);
+  ctx.chip = asmtest::fakeChip(ARCH_VYK12);
+  EXPECT_EQ(word_mask(ctx), 0xFFFu);
+
+  parse_opt_level(ctx, "speed,debug");
+  EXPECT_TRUE(ctx.opt.optSpeed);
+  EXPECT_TRUE(ctx.opt.optDebug);
+  EXPECT_FALSE(ctx.opt.optSpace);
+
+  sym_init(ctx);
+  Symbol *sw = sym_lookup(ctx, "swtext1", NS_PSECT);
+  Symbol *text = sym_lookup(ctx, "maintext", NS_PSECT);
+  Symbol *ie = sym_lookup(ctx, "intentry", NS_PSECT);
+  EXPECT_FALSE(is_text_psect(ctx, sw));
+  EXPECT_TRUE(is_text_psect(ctx, text));
+  EXPECT_FALSE(is_text_psect(ctx, ie));
+  ctx.chip = asmtest::fakeChip(ARCH_VYK14E);
+  EXPECT_TRUE(is_text_psect(ctx, ie));
+
+  OpNode probe;
+  probe.op_type = 317;
+  probe.subop = 11;
+  EXPECT_STREQ(token_name(ctx, &probe), "movlw");
+}
+
+TEST(DeviceQueries, DebuggerReserve) {
+  AsmContext ctx;
+  ChipInfo *chip = asmtest::fakeChip(ARCH_VYK14E);
+  chip->c_pagesize = 0x800;
+  ctx.chip = chip;
+  EXPECT_EQ(qdx_rom_reserve(ctx), 0x1000u);  // no debugger, no ranges: two pages
+  ctx.opt.qdx = true;
+  EXPECT_EQ(qdx_rom_reserve(ctx), 0x1000u - 512);
+  set_prog_ranges(ctx, "--prog=00h-07FFhx4");
+  EXPECT_EQ(qdx_rom_reserve(ctx), 0x1000u);  // a range of 0x1000 bytes is at least 512
 }
 
 }  // namespace
