@@ -150,7 +150,7 @@ struct AsmContext {
   uint32_t symbolCount = 0;
   uint32_t nextSerial = 0;
   uint16_t nextPsectNumber = 0;
-  uint16_t nextLabelNumber = 0;
+  uint32_t nextLabelNumber = 0;
   size_t longestName = 0;
   std::vector<Symbol *> psects;        // every psect, in creation order
   Symbol *defaultPsect = nullptr;

@@ -85,6 +85,9 @@ int Parser::run() {
     }
     ctx_.lexMode = LM_NORMAL;
     ctx_.nameSpace = NS_ORDINARY;
+    // A line marker's decimal radix ends with its line, also when the line
+    // was dropped after an error.
+    if (ctx_.radixStack && ctx_.eolTaken) radix_pop(ctx_);
     if (ctx_.sawEnd) break;
   }
   return errors_ ? 1 : 0;

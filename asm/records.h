@@ -258,7 +258,7 @@ struct Symbol {
   std::set<int64_t> indirSignatures;                             // FNINDIR
   OpNode *labelNode = nullptr;
   uint64_t flags = 0;
-  uint16_t labelNumber = 0;
+  uint32_t labelNumber = 0;     // made-up labels; 32 bits, so "L%u" never repeats
   uint16_t signature = 0;
   uint16_t refCount = 0;
   uint16_t fnsizeArgs = 0, fnsizeAutos = 0;  // FNSIZE: the second operand, then the first

@@ -96,6 +96,11 @@ TEST(Expressions, RadixDirectiveAndLineMarkers) {
       " fload 10\n");
   EXPECT_EQ(dump(*r.ctx), "fload 16\nfload 16\nfload 1203982336\nfload 8\nfload 10\n");
   EXPECT_EQ(r.numbers(), "");
+
+  // A marker line dropped after a syntax error still gives its radix back.
+  asmtest::Result bad = assemble(" radix hex\n# 5 5 junk\n fload 10\n");
+  EXPECT_EQ(bad.numbers(), "876");
+  EXPECT_EQ(dump(*bad.ctx), "fload 16\n");
 }
 
 TEST(Expressions, Float24AndNormalize32) {
