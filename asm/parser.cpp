@@ -59,7 +59,7 @@ class Parser {
   void names(int t);
   void psect();
   void psectFlag(Symbol *p, int t);
-  void listOptions(bool on);
+  void listOptions(bool on, bool inControls = false);
   void controls();
   void asmopt(int t);
   void config();
@@ -735,7 +735,7 @@ void Parser::psect() {
 }
 
 // LIST / NOLIST options: c=, n=, t=, p=, r=
-void Parser::listOptions(bool on) {
+void Parser::listOptions(bool on, bool inControls) {
   ctx_.lexMode = LM_LIST;
   if (!ctx_.opt.listAll) ctx_.listOn = on;
   else ctx_.listOn = true;
@@ -787,11 +787,15 @@ void Parser::listOptions(bool on) {
         break;
       }
       default:
+        if (inControls) {  // the next control, not an option
+          ctx_.lexMode = LM_NORMAL;
+          return;
+        }
         fail();
     }
     if (tok_ == TK_COMMA) t = next();
-    else t = tok_;
-    if (!lineEnd(t) && tok_ != TK_COMMA && t == tok_ && !(t >= TK_LIST_C && t <= TK_LIST_OFF)) fail();
+    else if (lineEnd(tok_) || inControls) break;  // among controls the next control follows
+    else fail();
   }
   ctx_.lexMode = LM_NORMAL;
 }
@@ -813,7 +817,7 @@ void Parser::controls() {
         t = next();
         break;
       case TK_LIST:
-        listOptions(ctx_.tokInt != 0);
+        listOptions(ctx_.tokInt != 0, true);
         ctx_.lexMode = LM_OPT;
         t = tok_;
         break;

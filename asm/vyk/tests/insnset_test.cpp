@@ -176,3 +176,17 @@ TEST(DeviceQueries, DebuggerReserve) {
 }
 
 }  // namespace
+
+namespace {
+
+TEST(Controls, OptControlsActAsTheirDirectives) {
+  asmtest::Result r = assemble(" opt list c=80 title \"a\"\n $ nolist\n opt asmopt_push asmopt_off\n nop\n");
+  EXPECT_EQ(r.numbers(), "2068 2068 2068 2068 2068");
+  EXPECT_EQ(r.ctx->listPageWidth, 80);
+  EXPECT_STREQ(r.ctx->title, "a");
+  EXPECT_FALSE(r.ctx->listOn);
+  EXPECT_EQ(r.ctx->asmoptStack.size(), 1u);
+  EXPECT_TRUE(r.ctx->defaultPsect->s_psect->p_node.head->next->op_flags & NF_NOOPT);
+}
+
+}  // namespace
