@@ -29,12 +29,13 @@ void cleanup(int status) {
 }  // namespace
 
 int main(int argc, char **argv) {
+  // Names, comments and texts of a large source are interned: a table of
+  // this size keeps the chains short.  It must be set before the first
+  // string is interned.
+  cache_setBuckets(196613);
   msg_setAppName("assembler");
   msg_setExitHook(cleanup);
   kvdebug_setProgramLabel("mnemo");
-  // Every name, comment and macro text of a large source is interned: a
-  // table of this size keeps the chains short.
-  cache_setBuckets(196613);
   osdep_passArgs(&argc, &argv, "MNEMO");
   AsmContext ctx;
   asm_parseOptions(ctx, std::vector<std::string>(argv + 1, argv + argc));
