@@ -161,6 +161,7 @@ struct AsmContext {
   uint32_t nextNodeSerial = 0;
   std::vector<OpNode *> freeNodes;
   std::vector<const char *> pendingComments;
+  uint32_t deletedLabels = 0;          // for the optimiser's report
   FILE *summaryFile = nullptr;
   std::vector<CLineRecord *> clines;
   uint64_t inputSequence = 0;

@@ -225,3 +225,52 @@ CLineRecord *cline_add(AsmContext &ctx, const char *file, uint32_t line, OpNode 
 }
 
 CLineRecord *cline_last(AsmContext &ctx) { return ctx.clines.empty() ? nullptr : ctx.clines.back(); }
+
+namespace {
+bool keptLabel(const Symbol *sym) {
+  return std::strncmp(sym->s_name, "__end_of_", 9) == 0 || std::strncmp(sym->s_name, "__ccov", 6) == 0;
+}
+}  // namespace
+
+void psect_collect_refs(AsmContext &ctx, Symbol *psect, JumpTargetFn jumpTarget) {
+  if (!psect->s_psect) return;
+  const NodeList &l = psect->s_psect->p_node;
+  for (OpNode *n = l.head->next; n && n != l.tail; n = n->next) {
+    if (jumpTarget)
+      if (OpNode *target = jumpTarget(ctx, n)) node_add_ref(n, target);
+    if (n->op_type == TK_NAME && n->label) {
+      Symbol *s = n->label;
+      if ((s->flags & SF_GLOBAL) && !(s->flags & SF_UNDEF) && !(s->flags & SF_REFERENCED)) s->flags |= SF_REFERENCED;
+    }
+  }
+}
+
+int node_del_label(AsmContext &ctx, OpNode *label) {
+  Symbol *s = label->label;
+  if (s && keptLabel(s)) return 0;
+  if (s) {
+    s->flags |= SF_UNDEF;
+    s->labelNode = nullptr;
+    s->refCount = 0;
+  }
+  ++ctx.deletedLabels;
+  node_free(ctx, label);
+  return 1;
+}
+
+uint32_t psect_del_unused_labels(AsmContext &ctx, Symbol *psect) {
+  if (!psect->s_psect) return 0;
+  uint32_t count = 0;
+  const NodeList &l = psect->s_psect->p_node;
+  for (OpNode *n = l.head->next; n && n != l.tail;) {
+    OpNode *next = n->next;
+    if (n->op_type == TK_NAME && n->label && !(n->op_flags & (NF_CPOS | NF_NOOPT)) &&
+        !(n->label->flags & SF_REFERENCED) && (!n->refs || n->refs->empty())) {
+      ++count;
+      if (keptLabel(n->label)) ++ctx.deletedLabels;  // counted all the same
+      else node_del_label(ctx, n);
+    }
+    n = next;
+  }
+  return count;
+}

@@ -23,6 +23,17 @@ OpNode *node_label_before(AsmContext &ctx, OpNode *node);
 void node_add_ref(OpNode *ref, OpNode *label);
 void node_del_ref(OpNode *ref, OpNode *label);
 void psect_clear_refs(AsmContext &ctx, Symbol *psect);
+// The optimiser's answer to "which label node does this node jump to or
+// call" (none for other nodes).
+using JumpTargetFn = OpNode *(*)(AsmContext &ctx, const OpNode *node);
+// Adds every jumping node to its target label's reference list; labels of
+// global, defined symbols are marked referenced.
+void psect_collect_refs(AsmContext &ctx, Symbol *psect, JumpTargetFn jumpTarget);
+// Deletes a label node and undefines its symbol; labels named "__end_of_..."
+// and "__ccov..." are kept (0).  1 when deleted.
+int node_del_label(AsmContext &ctx, OpNode *label);
+// Deletes the labels nothing refers to; the count, kept ones included.
+uint32_t psect_del_unused_labels(AsmContext &ctx, Symbol *psect);
 
 void node_copy_comments(OpNode *dst, const OpNode *src);
 void node_append_comments(OpNode *src, OpNode *dst);

@@ -68,3 +68,35 @@ TEST(Nodes, FreeingTwiceAndPendingComments) {
 }
 
 }  // namespace
+
+namespace {
+
+// A jump's target: the label node of the symbol its operand names.
+OpNode *targetOf(AsmContext &, const OpNode *n) {
+  if (n->form != FORM_TARGET || n->op1.kind != EK_SYMREF || !n->op1.symbol) return nullptr;
+  return n->op1.symbol->labelNode;
+}
+
+TEST(Nodes, UnreferencedLabelsAreDeleted) {
+  asmtest::Result r = asmtest::assemble(
+      " psect p\n"
+      "used: fnop\n"
+      "unused: fnop\n"
+      "__end_of_f: fnop\n"
+      " global pub\n"
+      "pub: fnop\n"
+      " fjump used\n");
+  AsmContext &ctx = *r.ctx;
+  Symbol *p = sym_findIn(ctx, "p", NS_PSECT);
+  psect_collect_refs(ctx, p, targetOf);
+  EXPECT_TRUE(sym_find(ctx, "pub")->flags & SF_REFERENCED);
+  ASSERT_TRUE(sym_find(ctx, "used")->labelNode->refs);
+  EXPECT_EQ(psect_del_unused_labels(ctx, p), 2u);  // "unused", and "__end_of_f" counted but kept
+  EXPECT_EQ(asmtest::dump(ctx, "p"), "used:\nfnop\nfnop\n__end_of_f:\nfnop\npub:\nfnop\nfjump used\n");
+  EXPECT_TRUE(sym_find(ctx, "unused")->flags & SF_UNDEF);
+  EXPECT_EQ(ctx.deletedLabels, 2u);
+  psect_clear_refs(ctx, p);
+  EXPECT_FALSE(sym_find(ctx, "used")->labelNode->refs);
+}
+
+}  // namespace
