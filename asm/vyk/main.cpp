@@ -15,13 +15,20 @@
 #include "asm/driver.h"
 #include "common/alert.h"
 #include "common/args.h"
+#include "common/html.h"
 #include "common/kvdebug.h"
 #include "common/stringcache.h"
 
 namespace {
 
+bool g_html = false;
+
 void cleanup(int status) {
   std::fflush(stdout);
+  if (g_html) {
+    g_html = false;
+    HTML_close();
+  }
   kvdebug_finish();
   std::exit(status);
 }
@@ -40,6 +47,15 @@ int main(int argc, char **argv) {
   AsmContext ctx;
   asm_parseOptions(ctx, std::vector<std::string>(argv + 1, argv + argc));
   if (kvdebug_tracing()) kvdebug_printArgv(argc, argv);
+  if (!ctx.opt.udfFile.empty()) {
+    const char *path = ctx.opt.udfFile.c_str();
+    if (HTML_open(path, "Assembler information for ", path, "udf_styles.css")) {
+      g_html = true;
+      HTML_useTOC(3);
+      HTML_anchor("AS");
+      HTML_commandLine(argv, argc, "Assembler");
+    }
+  }
   int status = asm_run(ctx);
   cleanup(status);
 }
