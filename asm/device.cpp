@@ -7,6 +7,7 @@
 #include "c/common/chipinfo.h"
 #include "c/common/classes.h"
 #include "common/kvdebug.h"
+#include "common/kvinstdir.h"
 #include "common/alert.h"
 #include "common/vector.h"
 
@@ -161,4 +162,16 @@ void parse_opt_level(AsmContext &ctx, const char *words) {
   if (std::strstr(words, "debug") || std::strstr(words, "DEBUG")) ctx.opt.optDebug = true;
   if (std::strstr(words, "speed") || std::strstr(words, "SPEED")) ctx.opt.optSpeed = true;
   if (std::strstr(words, "space") || std::strstr(words, "SPACE")) ctx.opt.optSpace = true;
+}
+
+const char *strip_install_dir(AsmContext &ctx, const char *path) {
+  if (!ctx.opt.libPaths || !path) return path;
+  const char *dir = kvinstdir(0);
+  if (!dir || !*dir) return path;
+  size_t n = std::strlen(dir);
+  while (n > 1 && dir[n - 1] == '/') --n;
+  if (std::strncmp(path, dir, n) != 0 || (path[n] != '/' && path[n] != '\0')) return path;
+  const char *rest = path + n;
+  while (*rest == '/') ++rest;
+  return rest;
 }

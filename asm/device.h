@@ -40,3 +40,6 @@ void add_linear_dabs(AsmContext &ctx, uint32_t space, uint64_t address, uint64_t
 // fatal message when it is unknown), made current.
 void lookup_chip(AsmContext &ctx, const char *name);
 void parse_opt_level(AsmContext &ctx, const char *words);
+// With "--lib", a path under the installation directory without that
+// directory and the slashes after it; otherwise the path itself.
+const char *strip_install_dir(AsmContext &ctx, const char *path);
