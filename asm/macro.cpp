@@ -401,17 +401,21 @@ void do_rept(AsmContext &ctx, const ExprValue &count) {
   MacroRecord *rec = macro_new(ctx, MK_REPT);
   macro_read_body(ctx, rec);
   rec->repetition = n;
-  if (n > 0) startRepetition(ctx, rec);
+  // Repetitions of an empty body give nothing but their LOCAL labels' numbers.
+  if (n > 0 && rec->body.empty()) ctx.localLabelCounter += static_cast<uint32_t>(rec->locals * static_cast<uint64_t>(n));
+  else if (n > 0) startRepetition(ctx, rec);
 }
 
 void do_irp(AsmContext &ctx) {
   MacroRecord *rec = macro_new(ctx, MK_IRP);
   macro_read_body(ctx, rec);
-  if (!rec->items.empty()) startRepetition(ctx, rec);
+  if (rec->body.empty()) ctx.localLabelCounter += static_cast<uint32_t>(rec->locals * rec->items.size());
+  else if (!rec->items.empty()) startRepetition(ctx, rec);
 }
 
 void do_irpc(AsmContext &ctx) {
   MacroRecord *rec = macro_new(ctx, MK_IRPC);
   macro_read_body(ctx, rec);
-  if (!rec->chars.empty()) startRepetition(ctx, rec);
+  if (rec->body.empty()) ctx.localLabelCounter += static_cast<uint32_t>(rec->locals * rec->chars.size());
+  else if (!rec->chars.empty()) startRepetition(ctx, rec);
 }
