@@ -133,8 +133,12 @@ void asm_parseOptions(AsmContext &ctx, const std::vector<std::string> &args) {
     switch (std::toupper(static_cast<unsigned char>(a[1]))) {
       case 'A': o.asmOutput = true; break;
       case 'C':
+        // The driver's device file is an INI file; "-C" before a source is
+        // the cross-reference option.
         if (!rest.empty()) o.chipInfoFile = rest;
-        else if (pairNext) o.chipInfoFile = args[++i];
+        else if (pairNext && args[i + 1].size() > 4 &&
+                 strcasecmp(args[i + 1].c_str() + args[i + 1].size() - 4, ".ini") == 0)
+          o.chipInfoFile = args[++i];
         else o.crossRef = true;
         break;
       case 'E':

@@ -34,12 +34,13 @@ TEST(Options, TheDriversPairsAndTheLetters) {
   // "-C" and "-o" alone: cross-reference and optimisation; the first
   // source names the outputs.
   AsmContext hand;
-  asm_parseOptions(hand, {"-C", "-o", "-I", "-Iinc", "a.as", "b.as"});
+  asm_parseOptions(hand, {"-o", "-I", "-Iinc", "-C", "a.as", "b.as"});
   EXPECT_TRUE(hand.opt.crossRef);
   EXPECT_TRUE(hand.opt.chipInfoFile.empty());
   EXPECT_TRUE(hand.opt.optimise);
   EXPECT_TRUE(hand.opt.listAll);
   EXPECT_EQ(hand.includeDirs, std::vector<std::string>{"inc"});
+  EXPECT_EQ(hand.opt.sources, (std::vector<std::string>{"a.as", "b.as"}));
   asm_outputNames(hand);
   EXPECT_EQ(hand.outName, "a.obj");
   EXPECT_EQ(hand.listName, "a.lst");
