@@ -1,19 +1,23 @@
-// Whole-line reader.  The buffer starts at 150 bytes and doubles while no
-// newline has been read, so a long line costs linear time.
+// Whole-line reader and loop guard.  The line buffer starts at 150 bytes and
+// doubles while no newline has been read, so a long line costs linear time.
 #include "c/common/lkm/linereader.h"
 
 #include <cstdlib>
 #include <cstring>
 
 #include "common/alert.h"
+#include "common/kvdebug.h"
 #include "common/safealloc.h"
 
 namespace {
-constexpr size_t kFirstSize = 150;
-}
 
-char *read_whole_line_simple(FILE *fp, size_t *length) {
+constexpr size_t kFirstSize = 150;
+
+// Reads up to and including the next newline.  `keepPartial` decides what
+// an end of file before the newline gives: the text read so far, or none.
+char *readLine(FILE *fp, bool keepPartial, size_t *length, size_t *capacity) {
   if (length) *length = 0;
+  if (capacity) *capacity = 0;
   if (fp == nullptr) return nullptr;
   size_t cap = kFirstSize;
   size_t len = 0;
@@ -21,16 +25,16 @@ char *read_whole_line_simple(FILE *fp, size_t *length) {
   for (;;) {
     int c = getc_unlocked(fp);  // every program is single-threaded
     if (c == EOF) {
-      // End of file (or a read error) before the newline: the unfinished
-      // line is not a line.
-      free(buf);
-      return nullptr;
+      if (len == 0 || !keepPartial || ferror(fp)) {
+        free(buf);
+        return nullptr;
+      }
+      break;
     }
     if (len + 2 > cap) {
       if (cap > UINT32_MAX / 2) {
         free(buf);
         msg_fatal(296);  // a line longer than any buffer can hold
-        msg_exit(1);
       }
       size_t ncap = cap * 2;
       char *grown = static_cast<char *>(safe_calloc(static_cast<uint32_t>(ncap)));
@@ -44,5 +48,45 @@ char *read_whole_line_simple(FILE *fp, size_t *length) {
   }
   buf[len] = '\0';
   if (length) *length = len;
+  if (capacity) *capacity = cap;
   return buf;
 }
+
+}  // namespace
+
+char *read_whole_line(FILE *fp, size_t *length, size_t *capacity) { return readLine(fp, true, length, capacity); }
+char *read_whole_line_length(FILE *fp, size_t *length) { return readLine(fp, true, length, nullptr); }
+char *read_whole_line_simple(FILE *fp) { return readLine(fp, true, nullptr, nullptr); }
+char *read_complete_line(FILE *fp, size_t *length) { return readLine(fp, false, length, nullptr); }
+
+LoopGuard *loopguard_new(uint64_t limit) {
+  LoopGuard *g = new LoopGuard;
+  g->limit = limit;
+  return g;
+}
+
+void loopguard_init(LoopGuard *guard) {
+  if (guard == nullptr) {
+    db_assert("loopguard != NULL", __FILE__, __LINE__);
+    return;
+  }
+  guard->count = 0;
+}
+
+bool loopguard_tick(LoopGuard *guard) {
+  if (guard == nullptr) return false;
+  ++guard->count;
+  return guard->count <= guard->limit;
+}
+
+bool loopguard_ok(const LoopGuard *guard) { return guard != nullptr && guard->count <= guard->limit; }
+
+uint64_t loopguard_count(const LoopGuard *guard) {
+  if (guard == nullptr) {
+    db_assert("loopguard != NULL", __FILE__, __LINE__);
+    return 0;
+  }
+  return guard->count;
+}
+
+void loopguard_free(LoopGuard *guard) { delete guard; }

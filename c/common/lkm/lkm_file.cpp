@@ -295,7 +295,7 @@ bool lkm_next_line(FILE *fp) {
   LkmState &st = S();
   for (;;) {
     size_t len = 0;
-    char *buf = read_whole_line_simple(fp, &len);
+    char *buf = read_complete_line(fp, &len);
     if (buf == nullptr) {
       st.lkm_currtoks.clear();
       st.text.clear();
@@ -603,7 +603,7 @@ bool lkm_isLKM(FILE *fp) {
   rewind(fp);
   for (;;) {
     size_t len = 0;
-    char *buf = read_whole_line_simple(fp, &len);
+    char *buf = read_complete_line(fp, &len);
     if (buf == nullptr) return false;
     len = strlen(buf);
     if (len && buf[len - 1] == '\n') len--;

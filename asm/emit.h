@@ -1,0 +1,34 @@
+// Value emission: one operand value into the current TEXT record, least
+// significant byte first, with a RELOC entry when the linker must finish
+// it; the empty TEXT record that tells the linker a psect's full size.
+//
+// The object writer owns the buffers and the file: it hands each finished
+// record to `sink` (type and body), which writes it through objfmt.
+#pragma once
+
+#include <cstdint>
+#include <functional>
+#include <span>
+#include <vector>
+
+#include "asm/context.h"
+
+constexpr size_t kRecordBuffer = 512;  // a record's header and body
+
+struct ObjWriter {
+  Symbol *psect = nullptr;      // the psect of the TEXT record being filled
+  uint32_t textOffset = 0;      // byte offset of its first data byte
+  std::vector<uint8_t> data;    // its data bytes
+  std::vector<uint8_t> relocs;  // the RELOC entries for it
+  // Receives each finished record; false after a write error.
+  std::function<bool(uint8_t type, std::span<const uint8_t> body)> sink;
+};
+
+// Puts base plus the expression's constant part, cut to `bits` bits, into
+// the psect's TEXT record, and a relocation when the expression is not a
+// constant.  `bits` 0 is one addressing unit.
+void emit_value(AsmContext &ctx, ObjWriter &w, Symbol *psect, uint64_t base, const ExprValue &e, uint32_t bits);
+// Writes out the TEXT record being filled and its RELOC record.
+void emit_flush(AsmContext &ctx, ObjWriter &w);
+// The psect's padded size as an empty TEXT record, when less was emitted.
+void emit_psect_size(AsmContext &ctx, ObjWriter &w, Symbol *psect);

@@ -1,0 +1,320 @@
+// Source input.  Each entry of the input stack keeps the line it is reading,
+// so a text pushed in the middle of a line (a macro argument, an expansion)
+// is read before the rest of that line.  A file line is read whole, of any
+// length, by the whole-line reader.
+#include "asm/input.h"
+
+#include <cctype>
+#include <cerrno>
+#include <cstdlib>
+#include <cstring>
+#include <string>
+#include <sys/stat.h>
+
+#include "asm/macro.h"
+#include "c/common/lkm/linereader.h"
+#include "common/alert.h"
+#include "common/kvdebug.h"
+#include "common/stringcache.h"
+
+namespace {
+
+void notePosition(AsmContext &ctx) {
+  msg_setPosition(ctx.fileName, &ctx.physLine, nullptr, nullptr);
+}
+
+// Reads the next line of an entry into its line buffer; false when it has
+// no more.
+bool readSourceLine(AsmContext &ctx, InputEntry &e, bool *missingNewline) {
+  *missingNewline = false;
+  e.linePos = 0;
+  if (e.kind == IE_FILE) {
+    size_t len = 0;
+    char *buf = read_whole_line_length(e.file, &len);
+    if (!buf) {
+      e.line.clear();
+      return false;
+    }
+    e.line.assign(buf, len);
+    std::free(buf);
+    if (e.line.empty() || e.line.back() != '\n') {
+      *missingNewline = true;
+      e.line.push_back('\n');
+    }
+    if (e.line.size() >= 2 && e.line[e.line.size() - 2] == '\r') e.line.erase(e.line.size() - 2, 1);
+    ++ctx.inputSequence;
+    return true;
+  }
+  if (e.pos >= e.text.size()) {
+    e.line.clear();
+    return false;
+  }
+  size_t nl = e.text.find('\n', e.pos);
+  size_t n = (nl == std::string::npos ? e.text.size() : nl + 1) - e.pos;
+  e.line.assign(e.text, e.pos, n);
+  e.pos += n;
+  return true;
+}
+
+bool fileExists(const std::string &path) {
+  struct stat st;
+  return ::stat(path.c_str(), &st) == 0 && S_ISREG(st.st_mode);
+}
+
+// The path itself; then the file name wholly in lower case, wholly in
+// upper case, and with only its extension in lower case.
+FILE *openWithFallbacks(const std::string &path) {
+  std::string dir, file = path;
+  size_t slash = path.rfind('/');
+  if (slash != std::string::npos) {
+    dir = path.substr(0, slash + 1);
+    file = path.substr(slash + 1);
+  }
+  std::string lower = file, upper = file, ext = file;
+  for (char &c : lower) c = static_cast<char>(std::tolower(static_cast<unsigned char>(c)));
+  for (char &c : upper) c = static_cast<char>(std::toupper(static_cast<unsigned char>(c)));
+  size_t dot = ext.rfind('.');
+  if (dot != std::string::npos)
+    for (size_t i = dot; i < ext.size(); ++i) ext[i] = static_cast<char>(std::tolower(static_cast<unsigned char>(ext[i])));
+  for (const std::string &cand : {path, dir + lower, dir + upper, dir + ext}) {
+    if (!fileExists(cand)) continue;
+    if (FILE *f = std::fopen(cand.c_str(), "r")) return f;
+  }
+  return nullptr;
+}
+
+// Ends the top entry; false when nothing is left at all.
+bool endEntry(AsmContext &ctx) {
+  InputEntry e = std::move(ctx.inputs.back());
+  ctx.inputs.pop_back();
+  if (e.kind != IE_FILE) {
+    if (!ctx.inputs.empty()) ctx.listFlag = ctx.inputs.back().savedList;
+    if (e.kind == IE_MACRO) macro_end(ctx);
+    return true;
+  }
+  std::fclose(e.file);
+  if (ctx.includeDepth) --ctx.includeDepth;
+  if (!ctx.inputs.empty()) {
+    InputEntry &below = ctx.inputs.back();
+    ctx.physLine = below.savedLine;
+    if (ctx.cLineMode) ctx.cLine = below.savedCLine;
+    ctx.listFlag = below.savedList;
+    ctx.fileName = below.name;
+    notePosition(ctx);
+    if (ctx.crossRef) std::fprintf(ctx.crossRef, "~%s\n", ctx.fileName);
+    return true;
+  }
+  ctx.fileName = "";
+  notePosition(ctx);
+  for (;;) {
+    const char *next = next_source_name(ctx);
+    if (!next) return false;
+    if (open_include(ctx, next, true)) return true;
+  }
+}
+
+void startInput(AsmContext &ctx) {
+  ctx.inputStarted = true;
+  for (;;) {
+    const char *first = next_source_name(ctx);
+    if (!first) {
+      ctx.atEnd = true;
+      return;
+    }
+    if (open_include(ctx, first, true)) return;
+  }
+}
+
+// The line's special comments, found anywhere in it.
+void noteSpecialComments(AsmContext &ctx, const std::string &line) {
+  ctx.lineVolatile = line.find(";volatile") != std::string::npos;
+  ctx.lineVolsfr = line.find(";volsfr") != std::string::npos;
+  ctx.lineCPos = line.find(";#") != std::string::npos;
+}
+
+int nextChar(AsmContext &ctx) {
+  if (!ctx.inputStarted) startInput(ctx);
+  for (;;) {
+    if (ctx.atEnd || ctx.inputs.empty()) {
+      ctx.atEnd = true;
+      return -1;
+    }
+    InputEntry &e = ctx.inputs.back();
+    if (e.linePos < e.line.size()) {
+      unsigned char c = static_cast<unsigned char>(e.line[e.linePos++]);
+      if (c == 0x7F && e.kind == IE_MACRO && e.linePos < e.line.size()) {
+        unsigned char idx = static_cast<unsigned char>(e.line[e.linePos++]);
+        macro_substitute(ctx, idx);
+        continue;
+      }
+      if (c == '\n') {
+        // In an argument text a newline is a blank, so that an argument
+        // never ends the line it is used in.
+        if (e.kind == IE_ARG) return ' ';
+        return 0;
+      }
+      return c;
+    }
+    if (e.kind == IE_ARG && e.pos >= e.text.size()) {
+      endEntry(ctx);  // the rest of the line below follows
+      continue;
+    }
+    bool missingNewline = false;
+    if (readSourceLine(ctx, e, &missingNewline)) {
+      if (e.kind != IE_ARG) noteSpecialComments(ctx, e.line);
+      if (e.kind == IE_FILE) {
+        ++ctx.physLine;
+        if (ctx.lineCPos) ++ctx.cLine;
+        else if (ctx.cLineMode) ctx.cLine = ctx.physLine;
+        if (missingNewline) msg(337);
+      }
+      continue;
+    }
+    if (!endEntry(ctx)) {
+      ctx.atEnd = true;
+      return -1;
+    }
+  }
+}
+
+}  // namespace
+
+const char *next_source_name(AsmContext &ctx) {
+  if (ctx.nextSource >= ctx.opt.sources.size()) return nullptr;
+  return cache_string(ctx.opt.sources[ctx.nextSource++].c_str());
+}
+
+int input_char(AsmContext &ctx) {
+  int c;
+  if (ctx.ungot != -2) {
+    c = ctx.ungot;
+    ctx.ungot = -2;
+  } else {
+    c = nextChar(ctx);
+  }
+  ctx.eolTaken = c <= 0;
+  return c;
+}
+
+void unget_char(AsmContext &ctx, int c) { ctx.ungot = c; }
+
+int peek_char(AsmContext &ctx) {
+  int c = input_char(ctx);
+  unget_char(ctx, c);
+  return c < 0 ? 0 : c;
+}
+
+void skip_to_eol(AsmContext &ctx) {
+  if (ctx.ungot != -2) {
+    int c = ctx.ungot;
+    ctx.ungot = -2;
+    if (c <= 0) return;
+  } else if (ctx.eolTaken) {
+    return;
+  }
+  for (;;) {
+    if (ctx.inputs.empty()) return;
+    InputEntry &e = ctx.inputs.back();
+    if (e.linePos >= e.line.size()) {
+      if (e.kind == IE_ARG) {
+        ctx.inputs.pop_back();
+        continue;
+      }
+      break;
+    }
+    unsigned char c = static_cast<unsigned char>(e.line[e.linePos++]);
+    if (c == '\n' && e.kind != IE_ARG) break;
+    if (c == 0x7F && e.linePos < e.line.size()) ++e.linePos;  // a reference goes with the line
+  }
+  ctx.eolTaken = true;
+}
+
+const char *rest_of_line(AsmContext &ctx) {
+  std::string rest;
+  if (ctx.ungot > 0) rest += static_cast<char>(ctx.ungot);
+  if (ctx.ungot != 0 && !(ctx.ungot == -2 && ctx.eolTaken)) {
+    for (size_t k = ctx.inputs.size(); k-- > 0;) {
+      const InputEntry &e = ctx.inputs[k];
+      size_t i = e.linePos;
+      for (; i < e.line.size() && e.line[i] != '\n'; ++i) rest += e.line[i];
+      if (e.kind != IE_ARG || i < e.line.size()) break;
+    }
+  }
+  return cache_trimSpace(cache_string(rest.c_str()));
+}
+
+int open_include(AsmContext &ctx, const char *name, bool fromCommandLine) {
+  if (ctx.includeDepth >= kMaxIncludeDepth) {
+    msg_fatal(2142, kMaxIncludeDepth);
+  }
+  FILE *f = openWithFallbacks(name);
+  if (!f && name[0] != '/') {
+    for (const std::string &dir : ctx.includeDirs) {
+      f = openWithFallbacks(dir + "/" + name);
+      if (f) break;
+    }
+  }
+  if (!f) {
+    errno = ENOENT;
+    msg(140, fromCommandLine ? "" : "include", name);
+    return 0;
+  }
+  if (ctx.crossRef) std::fprintf(ctx.crossRef, "~%s\n", name);
+  if (!ctx.inputs.empty()) {
+    InputEntry &cur = ctx.inputs.back();
+    cur.savedLine = ctx.physLine;
+    cur.savedCLine = ctx.cLine;
+    cur.savedList = ctx.listFlag;
+  }
+  InputEntry e;
+  e.kind = IE_FILE;
+  e.file = f;
+  e.name = cache_string(name);
+  ctx.inputs.push_back(std::move(e));
+  if (!fromCommandLine) ++ctx.includeDepth;
+  ctx.fileName = ctx.inputs.back().name;
+  ctx.physLine = 0;
+  ctx.cLine = 0;
+  notePosition(ctx);
+  return 1;
+}
+
+void push_text(AsmContext &ctx, const std::string &text, bool expansion) {
+  bool listed = true;
+  if (!ctx.inputs.empty()) {
+    InputEntry &cur = ctx.inputs.back();
+    cur.savedLine = ctx.physLine;
+    cur.savedList = ctx.listFlag;
+    listed = ctx.listFlag;
+  }
+  InputEntry e;
+  e.kind = expansion ? IE_MACRO : IE_ARG;
+  e.text = text;
+  e.name = ctx.fileName;
+  ctx.inputs.push_back(std::move(e));
+  ctx.listFlag = listed && (ctx.listExpand || ctx.opt.listAll);
+}
+
+void radix_push(AsmContext &ctx, int radix) {
+  if (ctx.radixStack != 0 || radix == 0) {
+    db_assert("radix_stack == 0 && radix != 0", __FILE__, __LINE__);
+    return;
+  }
+  ctx.radixStack = ctx.radix;
+  ctx.radix = radix;
+}
+
+void radix_pop(AsmContext &ctx) {
+  if (ctx.radixStack == 0) {
+    db_assert("radix_stack != 0", __FILE__, __LINE__);
+    return;
+  }
+  ctx.radix = ctx.radixStack;
+  ctx.radixStack = 0;
+}
+
+void input_close(AsmContext &ctx) {
+  for (InputEntry &e : ctx.inputs)
+    if (e.kind == IE_FILE && e.file) std::fclose(e.file);
+  ctx.inputs.clear();
+}

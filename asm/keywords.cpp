@@ -1,0 +1,161 @@
+// Keyword tables: layout, the character filter and lookup.
+#include "asm/keywords.h"
+
+#include <cstring>
+
+#include "asm/records.h"
+#include "common/alert.h"
+
+namespace {
+
+constexpr size_t kMaxWord = 64;  // longer words are never keywords
+
+// Lower-cases `word` into `buf`; false when it is too long to be a keyword.
+bool lowerCopy(std::string_view word, char *buf) {
+  if (word.size() >= kMaxWord) return false;
+  for (size_t i = 0; i < word.size(); ++i) {
+    char c = word[i];
+    buf[i] = (c >= 'A' && c <= 'Z') ? static_cast<char>(c + 32) : c;
+  }
+  buf[word.size()] = '\0';
+  return true;
+}
+
+const KeywordEntry kPsectFlags[] = {
+    {"abs", TK_PSECTFLAG, 0x80, 0, 0, SHAPE_NONE},     {"global", TK_PSECTFLAG, 0x10, 0, 0, SHAPE_NONE},
+    {"local", TK_PSECTFLAG, 0x800, 0, 0, SHAPE_NONE},  {"ovrld", TK_PSECTFLAG, 0x40, 0, 0, SHAPE_NONE},
+    {"pure", TK_PSECTFLAG, 0x20, 0, 0, SHAPE_NONE},    {"bit", TK_PSECTFLAG, 0x400, 0, 0, SHAPE_NONE},
+    {"inpage", TK_PSECTFLAG, 0x800, 0, 0, SHAPE_NONE}, {"note", TK_PSECTFLAG, 0x1000, 0, 0, SHAPE_NONE},
+    {"reloc", TK_PF_RELOC, 0, 0, 0, SHAPE_NONE},       {"size", TK_PF_SIZE, 0, 0, 0, SHAPE_NONE},
+    {"class", TK_PF_CLASS, 0, 0, 0, SHAPE_NONE},       {"space", TK_PF_SPACE, 0, 0, 0, SHAPE_NONE},
+    {"delta", TK_PF_DELTA, 0, 0, 0, SHAPE_NONE},       {"with", TK_PF_WITH, 0, 0, 0, SHAPE_NONE},
+    {"pad", TK_PF_PAD, 0, 0, 0, SHAPE_NONE},           {"merge", TK_PF_MERGE, 0, 0, 0, SHAPE_NONE},
+    {"split", TK_PF_SPLIT, 0, 0, 0, SHAPE_NONE},       {"inline", TK_PF_INLINE, 0, 0, 0, SHAPE_NONE},
+    {"keep", TK_PF_KEEP, 0, 0, 0, SHAPE_NONE},         {"pa", TK_PF_PA, 0, 0, 0, SHAPE_NONE},
+    {"optim", TK_PF_OPTIM, 0, 0, 0, SHAPE_NONE},       {"jump", TK_PF_JUMP, 0, 0, 0, SHAPE_NONE},
+    {"peep", TK_PF_PEEP, 0, 0, 0, SHAPE_NONE},         {"remove", TK_PF_REMOVE, 0, 0, 0, SHAPE_NONE},
+    {"group", TK_PF_GROUP, 0, 0, 0, SHAPE_NONE},       {"noexec", TK_PF_NOEXEC, 0, 0, 0, SHAPE_NONE},
+    {"mintzl", TK_PF_MINTZL, 0, 0, 0, SHAPE_NONE},     {"codecov", TK_PF_CODECOV, 0, 0, 0, SHAPE_NONE},
+};
+
+const KeywordEntry kOptControls[] = {
+    {"cond", TK_COND, 1, 0, 0, SHAPE_NONE},
+    {"nocond", TK_COND, 0, 0, 0, SHAPE_NONE},
+    {"expand", TK_EXPAND, 1, 0, 0, SHAPE_NONE},
+    {"noexpand", TK_EXPAND, 0, 0, 0, SHAPE_NONE},
+    {"include", TK_INCLUDE, 1, 0, 0, SHAPE_NONE},
+    {"list", TK_LIST, 1, 0, 0, SHAPE_NONE},
+    {"nolist", TK_LIST, 0, 0, 0, SHAPE_NONE},
+    {"title", TK_TITLE, 1, 0, 0, SHAPE_NONE},
+    {"subtitle", TK_SUBTITLE, 1, 0, 0, SHAPE_NONE},
+    {"callstack", TK_CALLSTACK, 1, 0, 0, SHAPE_NONE},
+    {"stack", TK_CALLSTACK, 0, 0, 0, SHAPE_NONE},
+    {"pagelength", TK_PAGELENGTH, 1, 0, 0, SHAPE_NONE},
+    {"pagewidth", TK_PAGEWIDTH, 1, 0, 0, SHAPE_NONE},
+    {"asmopt_on", TK_ASMOPT_ONOFF, 1, 0, 0, SHAPE_NONE},
+    {"asmopt_off", TK_ASMOPT_ONOFF, 0, 0, 0, SHAPE_NONE},
+    {"asmopt_push", TK_ASMOPT_PUSHPOP, 1, 0, 0, SHAPE_NONE},
+    {"asmopt_pop", TK_ASMOPT_PUSHPOP, 0, 0, 0, SHAPE_NONE},
+};
+
+const KeywordEntry kAsmoptArgs[] = {
+    {"off", TK_ASMOPT_OFF, 0, 0, 0, SHAPE_NONE},
+    {"on", TK_ASMOPT_ON, 1, 0, 0, SHAPE_NONE},
+    {"push", TK_ASMOPT_PUSH, 2, 0, 0, SHAPE_NONE},
+    {"pop", TK_ASMOPT_POP, 3, 0, 0, SHAPE_NONE},
+};
+
+const KeywordEntry kListOptions[] = {
+    {"c", TK_LIST_C, 0, 0, 0, SHAPE_NONE},   {"t", TK_LIST_T, 0, 0, 0, SHAPE_NONE},
+    {"r", TK_LIST_R, 0, 0, 0, SHAPE_NONE},   {"n", TK_LIST_N, 0, 0, 0, SHAPE_NONE},
+    {"x", TK_LIST_X, 0, 0, 0, SHAPE_NONE},   {"p", TK_LIST_P, 0, 0, 0, SHAPE_NONE},
+    {"on", TK_LIST_ON, 0, 0, 0, SHAPE_NONE}, {"off", TK_LIST_OFF, 0, 0, 0, SHAPE_NONE},
+};
+
+template <size_t N> const KeywordEntry *give(const KeywordEntry (&a)[N], size_t *count) {
+  *count = N;
+  return a;
+}
+
+}  // namespace
+
+const KeywordEntry *psect_flag_entries(size_t *count) { return give(kPsectFlags, count); }
+const KeywordEntry *opt_control_entries(size_t *count) { return give(kOptControls, count); }
+const KeywordEntry *asmopt_arg_entries(size_t *count) { return give(kAsmoptArgs, count); }
+const KeywordEntry *list_option_entries(size_t *count) { return give(kListOptions, count); }
+
+// h = ((c << 9) + (h >> 2)) kept to 16 bits, c the character as a signed byte.
+uint32_t KeywordTable::hash(std::string_view w) {
+  uint32_t h = 0;
+  for (char ch : w) {
+    int32_t c = static_cast<signed char>(ch);
+    h = static_cast<uint32_t>((c * 512) + static_cast<int32_t>(h >> 2)) & 0xFFFF;
+  }
+  return h;
+}
+
+KeywordTable::KeywordTable(const KeywordEntry *entries, size_t count, uint32_t slots, bool withFilter)
+    : entries_(entries), count_(count), slots_(slots, nullptr), withFilter_(withFilter) {
+  // The filter starts with every bit set: no keyword has any character at
+  // any position; each keyword then clears its own.
+  if (withFilter_) std::memset(filter_, 0xFF, sizeof filter_);
+  for (size_t i = 0; i < count; ++i) {
+    const KeywordEntry &e = entries[i];
+    std::string_view name(e.name);
+    if (withFilter_)
+      for (size_t p = 0; p < name.size() && p < 8; ++p) filter_[static_cast<unsigned char>(name[p]) & 0x7F] &= ~(1u << p);
+    uint32_t slot = name.empty() ? 0 : hash(name) % slots;
+    size_t step = 1;
+    size_t probes = 1;
+    // A second entry of the same name (the table's unreachable duplicate)
+    // is laid out after the first and never found.
+    while (slots_[slot] != nullptr) {
+      slot = static_cast<uint32_t>((slot + step) % slots);
+      step += 2;
+      ++probes;
+    }
+    slots_[slot] = &e;
+    if (probes > longest_) longest_ = probes;
+  }
+}
+
+const KeywordEntry *KeywordTable::find(std::string_view word) const {
+  char buf[kMaxWord];
+  if (!lowerCopy(word, buf)) return nullptr;
+  std::string_view w(buf, word.size());
+  if (withFilter_)
+    for (size_t p = 0; p < w.size() && p < 8; ++p)
+      if (filter_[static_cast<unsigned char>(w[p]) & 0x7F] & (1u << p)) return nullptr;
+  const uint32_t n = static_cast<uint32_t>(slots_.size());
+  uint32_t slot = w.empty() ? 0 : hash(w) % n;
+  size_t step = 1;
+  for (size_t probes = 0; probes < n; ++probes) {
+    const KeywordEntry *e = slots_[slot];
+    if (e == nullptr) return nullptr;
+    if (w == e->name) return e;
+    slot = static_cast<uint32_t>((slot + step) % n);
+    step += 2;
+  }
+  return nullptr;
+}
+
+const KeywordEntry *KeywordTable::byTokenValue(int token, int value) const {
+  for (size_t i = 0; i < count_; ++i)
+    if (entries_[i].token == token && entries_[i].value == value) return &entries_[i];
+  return nullptr;
+}
+
+namespace {
+KeywordTable makeTable(const KeywordEntry *(*get)(size_t *), uint32_t slots, bool filter) {
+  size_t n = 0;
+  const KeywordEntry *e = get(&n);
+  return KeywordTable(e, n, slots, filter);
+}
+}  // namespace
+
+KeywordTables::KeywordTables()
+    : main(makeTable(target_keywords, 331, true)),
+      psectFlags(makeTable(psect_flag_entries, 59, false)),
+      optControls(makeTable(opt_control_entries, 43, false)),
+      asmoptArgs(makeTable(asmopt_arg_entries, 11, false)),
+      listOptions(makeTable(list_option_entries, 17, false)) {}

@@ -1,0 +1,335 @@
+// The scanner.
+#include "asm/lexer.h"
+
+#include <cctype>
+#include <cstdlib>
+#include <cstring>
+#include <string>
+
+#include "asm/device.h"
+#include "asm/input.h"
+#include "asm/macro.h"
+#include "asm/symtab.h"
+#include "common/alert.h"
+#include "common/stringcache.h"
+
+namespace {
+
+// Character classes of the 128 ASCII characters.
+enum : uint8_t { CC_UPPER = 0x01, CC_LOWER = 0x02, CC_DIGIT = 0x04, CC_BLANK = 0x08, CC_PUNCT = 0x10, CC_HEX = 0x40 };
+
+struct CharClasses {
+  uint8_t c[128] = {};
+  constexpr CharClasses() {
+    for (int i = 'A'; i <= 'Z'; ++i) c[i] = CC_UPPER;
+    for (int i = 'a'; i <= 'z'; ++i) c[i] = CC_LOWER;
+    c[static_cast<int>('$')] = c[static_cast<int>('?')] = c[static_cast<int>('_')] = CC_LOWER;
+    for (int i = '0'; i <= '9'; ++i) c[i] = CC_DIGIT | CC_HEX;
+    for (int i = 'A'; i <= 'F'; ++i) c[i] |= CC_HEX;
+    for (int i = 'a'; i <= 'f'; ++i) c[i] |= CC_HEX;
+    for (char b : {'\b', '\t', '\f', '\r', ' '}) c[static_cast<int>(b)] = CC_BLANK;
+    for (char p : {'!', '"', '\'', '#', '%', '&', '(', ')', '*', '+', ',', '-', '.', '/', ':', ';', '<', '=', '>',
+                   '[', ']', '\\', '^'})
+      c[static_cast<int>(p)] = CC_PUNCT;
+  }
+};
+constexpr CharClasses kClasses;
+
+uint8_t cls(int ch) { return (ch > 0 && ch < 128) ? kClasses.c[ch] : 0; }
+bool isLetter(int ch) { return cls(ch) & (CC_UPPER | CC_LOWER); }
+bool isDigit(int ch) { return cls(ch) & CC_DIGIT; }
+bool isHex(int ch) { return cls(ch) & CC_HEX; }
+bool isNameChar(int ch) { return (cls(ch) & (CC_UPPER | CC_LOWER | CC_DIGIT)) || ch == '@'; }
+
+int hexValue(int ch) {
+  if (ch >= '0' && ch <= '9') return ch - '0';
+  if (ch >= 'a' && ch <= 'f') return ch - 'a' + 10;
+  if (ch >= 'A' && ch <= 'F') return ch - 'A' + 10;
+  return 99;
+}
+
+void setValue(AsmContext &ctx, const KeywordEntry *k) {
+  ctx.tokKeyword = k;
+  ctx.tokInt = k->value;
+  if (k->mask) ctx.insnMask = k->mask;
+}
+
+// A keyword of a table, with the rule that "config" is a name while a psect
+// or class name is read.
+const KeywordEntry *ask(AsmContext &ctx, const KeywordTable &t, const std::string &w) {
+  const KeywordEntry *k = t.find(w);
+  if (k && k->token == TK_CONFIG && ctx.nameSpace != NS_ORDINARY) return nullptr;
+  return k;
+}
+
+// Whether the rest of the line begins with the word (any case).
+bool restStartsWith(AsmContext &ctx, const char *word) {
+  const char *rest = rest_of_line(ctx);
+  size_t n = std::strlen(word);
+  if (std::strlen(rest) < n || strncasecmp(rest, word, n) != 0) return false;
+  return !isNameChar(static_cast<unsigned char>(rest[n]));
+}
+
+}  // namespace
+
+void push_token(AsmContext &ctx, int token) {
+  ctx.pushedToken = token;
+  ctx.havePushed = true;
+  ctx.pushedValue = {ctx.tokInt, ctx.tokFloat, ctx.tokText, ctx.tokSymbol, ctx.tokKeyword};
+}
+
+int lex_token(AsmContext &ctx, int first, int radix) {
+  std::string text(1, static_cast<char>(first));
+  bool prefix = radix != 0;
+  int c = input_char(ctx);
+  if (!prefix && first == '0' && (c == 'x' || c == 'X')) {
+    radix = 16;
+    prefix = true;
+    text.clear();
+    c = input_char(ctx);
+  } else if (!prefix && first == '0' && (c == 'b' || c == 'B')) {
+    radix = 2;
+    prefix = true;
+    text.clear();
+    c = input_char(ctx);
+  }
+  bool sawPoint = false, sawExp = false;
+  for (;;) {
+    if (isHex(c) || isDigit(c)) {
+      if ((c == 'e' || c == 'E') && radix != 16) {
+        int n = input_char(ctx);
+        if (n == '+' || n == '-' || isDigit(n)) {
+          sawExp = true;
+          text += static_cast<char>(c);
+          text += static_cast<char>(n);
+          c = input_char(ctx);
+          continue;
+        }
+        unget_char(ctx, n);
+      }
+      text += static_cast<char>(c);
+      c = input_char(ctx);
+      continue;
+    }
+    if (c == '.' && !prefix) {
+      sawPoint = true;
+      text += '.';
+      c = input_char(ctx);
+      continue;
+    }
+    break;
+  }
+  // Suffix letters.
+  bool suffix = false;
+  if (c == 'h' || c == 'H') {
+    if (prefix) msg(794);
+    radix = 16;
+    suffix = true;
+    c = input_char(ctx);
+  } else if (c == 'o' || c == 'O' || c == 'q' || c == 'Q') {
+    if (prefix) msg(794);
+    radix = 8;
+    suffix = true;
+    c = input_char(ctx);
+  }
+  unget_char(ctx, c);
+  if (!prefix && !suffix && !text.empty()) {
+    char last = text.back();
+    if (last == 'B' && text.size() > 1) {
+      radix = 2;
+      suffix = true;
+      text.pop_back();
+    } else if ((last == 'b' || last == 'f') && text.size() > 1) {
+      text.pop_back();
+      int64_t v = 0;
+      for (char d : text) {
+        if (isDigit(d)) {
+          v = v * 10 + (d - '0');
+          if (v > 0xFFFFFFFFLL) v = 0xFFFFFFFFLL;
+        } else if (isHex(d)) {
+          msg(223);
+          v = 0;
+          break;
+        } else {
+          msg(788, static_cast<int>(d));
+          break;
+        }
+      }
+      ctx.tokInt = v;
+      return last == 'b' ? TK_BACKREF : TK_FWDREF;
+    }
+  }
+  if (!prefix && !suffix) {
+    bool otherLetter = false;
+    for (char d : text)
+      if (std::isalpha(static_cast<unsigned char>(d)) && d != 'e' && d != 'E') otherLetter = true;
+    if (!otherLetter && (sawPoint || sawExp || text.find_first_of("eE") != std::string::npos) &&
+        isDigit(static_cast<unsigned char>(text[0]))) {
+      ctx.tokFloat = std::strtod(text.c_str(), nullptr);
+      return TK_FLOATNUM;
+    }
+  }
+  if (radix == 0) radix = ctx.radix;
+  uint64_t v = 0;
+  for (char d : text) {
+    int dv = hexValue(static_cast<unsigned char>(d));
+    if (dv == 99) {
+      msg(788, static_cast<int>(d));
+      break;
+    }
+    if (dv >= radix) {
+      msg(223);
+      v = 0;
+      break;
+    }
+    v = v * static_cast<uint64_t>(radix) + static_cast<uint64_t>(dv);
+  }
+  ctx.tokInt = static_cast<int64_t>(v);
+  return TK_NUMBER;
+}
+
+int asm_lex(AsmContext &ctx) {
+  if (ctx.havePushed) {
+    ctx.havePushed = false;
+    ctx.tokInt = ctx.pushedValue.i;
+    ctx.tokFloat = ctx.pushedValue.f;
+    ctx.tokText = ctx.pushedValue.t;
+    ctx.tokSymbol = ctx.pushedValue.s;
+    ctx.tokKeyword = ctx.pushedValue.k;
+    return ctx.pushedToken;
+  }
+  for (;;) {
+    int c = input_char(ctx);
+    while (c == '\t' || c == '\f' || c == ' ' || c == '\r' || c == '\b') c = input_char(ctx);
+    if (c <= 0) {
+      if (ctx.radixStack) radix_pop(ctx);
+      return c == 0 ? TK_EOL : TK_EOF;
+    }
+    ctx.tokKeyword = nullptr;
+    switch (c) {
+      case '(': return TK_LPAREN;
+      case ')': return TK_RPAREN;
+      case '[': return TK_LBRACKET;
+      case ']': return TK_RBRACKET;
+      case ',': return TK_COMMA;
+      case ':': return TK_COLON;
+      case '=': ctx.tokInt = OP_EQ; return TK_EQUALS;
+      case '*': ctx.tokInt = OP_MUL; return TK_STAR;
+      case '/': ctx.tokInt = OP_DIV; return TK_DIVOP;
+      case '&': ctx.tokInt = OP_AND; return TK_ANDOP;
+      case '^': ctx.tokInt = OP_XOR; return TK_OROP;
+      case '|': ctx.tokInt = OP_OR; return TK_OROP;
+      case '~': ctx.tokInt = OP_NOT; return TK_NOTOP;
+      case '+':
+        if (peek_char(ctx) == '+') { input_char(ctx); return TK_INCR; }
+        ctx.tokInt = OP_PLUS;
+        return TK_PLUS;
+      case '-':
+        if (peek_char(ctx) == '-') { input_char(ctx); return TK_DECR; }
+        ctx.tokInt = OP_MINUS;
+        return TK_MINUS;
+      case '<': {
+        int n = peek_char(ctx);
+        if (n == '>') { input_char(ctx); ctx.tokInt = OP_NE; return TK_RELOP; }
+        if (n == '=') { input_char(ctx); ctx.tokInt = OP_LE; return TK_RELOP; }
+        if (n == '<') { input_char(ctx); ctx.tokInt = OP_SHL; return TK_SHIFTOP; }
+        ctx.tokInt = OP_LT;
+        return TK_RELOP;
+      }
+      case '>': {
+        int n = peek_char(ctx);
+        if (n == '=') { input_char(ctx); ctx.tokInt = OP_GE; return TK_RELOP; }
+        if (n == '>') { input_char(ctx); ctx.tokInt = OP_SHR; return TK_SHIFTOP; }
+        ctx.tokInt = OP_GT;
+        return TK_RELOP;
+      }
+      case ';': {
+        std::string text(";");
+        for (int n = input_char(ctx); n > 0; n = input_char(ctx)) text += static_cast<char>(n);
+        unget_char(ctx, 0);
+        ctx.tokText = cache_string(text.c_str());
+        return TK_COMMENT;
+      }
+      case '"':
+      case '\'': {
+        std::string text;
+        int n;
+        for (n = input_char(ctx); n > 0 && n != c; n = input_char(ctx)) text += static_cast<char>(n);
+        if (n != c) {
+          msg(968);
+          unget_char(ctx, n);
+        }
+        ctx.tokText = cache_string(text.c_str());
+        return TK_STRING;
+      }
+      case '#':
+        if (ctx.radixStack == 0) radix_push(ctx, 10);
+        return TK_HASH;
+      default:
+        break;
+    }
+    int n = peek_char(ctx);
+    if (c == '$' && isHex(n) && ctx.lexMode != LM_DEVICE) return lex_token(ctx, input_char(ctx), 16);
+    if (c == '$' && ctx.lexMode != LM_DEVICE) return TK_DOLLAR;
+    if (c == '%' && isDigit(n)) return lex_token(ctx, input_char(ctx), 2);
+    if (c == '@' && isDigit(n)) return lex_token(ctx, input_char(ctx), 8);
+    if (isDigit(c) && ctx.lexMode != LM_DEVICE) return lex_token(ctx, c, 0);
+    // A word.
+    std::string word(1, static_cast<char>(c));
+    if (isLetter(c) || ctx.lexMode == LM_DEVICE) {
+      for (int m = input_char(ctx);; m = input_char(ctx)) {
+        bool take = ctx.lexMode == LM_DEVICE ? (m > 0 && m != ',' && m != ';' && !(cls(m) & CC_BLANK)) : isNameChar(m);
+        if (!take) {
+          unget_char(ctx, m);
+          break;
+        }
+        word += static_cast<char>(m);
+      }
+    }
+    if (ctx.lexMode == LM_WORDS || ctx.lexMode == LM_CONFIG) {
+      if (isLetter(c) || isDigit(c)) {
+        ctx.tokText = cache_string(word.c_str());
+        return TK_STRING;
+      }
+    }
+    const KeywordEntry *k = nullptr;
+    if (ctx.lexMode == LM_OPT) k = ask(ctx, ctx.keywords.optControls, word);
+    if (!k && (ctx.lexMode == LM_LIST || ctx.lexMode == LM_DEVICE)) {
+      if (ctx.lexMode == LM_DEVICE) {
+        ctx.deviceName = cache_toUpper(cache_string(word.c_str()));
+        ctx.tokText = ctx.deviceName;
+        return TK_CHIPNAME;
+      }
+      k = ask(ctx, ctx.keywords.listOptions, word);
+      if (!k) k = ask(ctx, ctx.keywords.listOptions, word + "a");
+    }
+    if (!k && ctx.nameSpace != NS_ORDINARY) k = ask(ctx, ctx.keywords.psectFlags, word);
+    if (!k && ctx.lexMode == LM_ASMOPT) k = ask(ctx, ctx.keywords.asmoptArgs, word);
+    if (k) {
+      setValue(ctx, k);
+      return k->token;
+    }
+    if (word[0] != '_') {
+      k = ask(ctx, ctx.keywords.main, word);
+      if (k && k->token == TK_FSR && !target_registerWordsAllowed(ctx)) k = nullptr;
+      if (k) {
+        setValue(ctx, k);
+        return k->token;
+      }
+    }
+    if (isLetter(c)) {
+      Symbol *sym = sym_lookup(ctx, word.c_str(), ctx.nameSpace);
+      ctx.tokSymbol = sym;
+      if (!(sym->flags & SF_MACRO) || ctx.nameSpace != NS_ORDINARY) return TK_NAME;
+      if (restStartsWith(ctx, "equ") || restStartsWith(ctx, "set")) {
+        msg(843);
+        continue;
+      }
+      // A definition of the same name again is read as a definition.
+      if (restStartsWith(ctx, "macro")) return TK_NAME;
+      macro_expand(ctx, sym->macro);
+      continue;
+    }
+    msg(844);
+  }
+}

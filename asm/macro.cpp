@@ -1,0 +1,421 @@
+// Macros and repetition.
+#include "asm/macro.h"
+
+#include <cctype>
+#include <cstring>
+#include <unordered_map>
+
+#include "asm/input.h"
+#include "asm/lexer.h"
+#include "common/alert.h"
+#include "common/kvdebug.h"
+#include "common/stringcache.h"
+
+namespace {
+
+bool isLetter(int c) { return c > 0 && c < 128 && (std::isalpha(c) || c == '_' || c == '?' || c == '$'); }
+bool isNameChar(int c) { return isLetter(c) || (c > 0 && c < 128 && std::isdigit(c)) || c == '@'; }
+bool isBlank(int c) { return c == ' ' || c == '\t' || c == '\f' || c == '\r' || c == '\b'; }
+
+std::string trim(const std::string &s) {
+  size_t b = 0, e = s.size();
+  while (b < e && isBlank(static_cast<unsigned char>(s[b]))) ++b;
+  while (e > b && isBlank(static_cast<unsigned char>(s[e - 1]))) --e;
+  return s.substr(b, e - b);
+}
+
+int skipBlanks(AsmContext &ctx) {
+  int c = input_char(ctx);
+  while (isBlank(c)) c = input_char(ctx);
+  return c;
+}
+
+std::string readName(AsmContext &ctx, int first) {
+  std::string name(1, static_cast<char>(first));
+  int c = input_char(ctx);
+  while (isNameChar(c)) {
+    name += static_cast<char>(c);
+    c = input_char(ctx);
+  }
+  unget_char(ctx, c);
+  return name;
+}
+
+// The malformed parameter list of a macro header: the message, and the
+// rest of the line is dropped.
+void parseAbort(AsmContext &ctx) {
+  msg(2140);
+  skip_to_eol(ctx);
+}
+
+using Names = std::unordered_map<std::string, unsigned>;
+
+// LOCAL names: NAME tokens separated by commas up to the end of the line or
+// a comment.
+void readLocalNames(AsmContext &ctx, Names &names, MacroRecord *rec) {
+  for (;;) {
+    int c = skipBlanks(ctx);
+    if (c <= 0) return;
+    if (c == ';') {
+      skip_to_eol(ctx);
+      return;
+    }
+    if (!isLetter(c)) {
+      msg(797);
+      skip_to_eol(ctx);
+      return;
+    }
+    std::string name = readName(ctx, c);
+    if (names.count(name)) {
+      msg(798);
+    } else {
+      ++rec->locals;
+      names[name] = 0x80 + rec->locals;
+    }
+    c = skipBlanks(ctx);
+    if (c <= 0) return;
+    if (c == ';') {
+      skip_to_eol(ctx);
+      return;
+    }
+    if (c != ',') {
+      msg(797);
+      skip_to_eol(ctx);
+      return;
+    }
+  }
+}
+
+bool isMainKeyword(AsmContext &ctx, const std::string &w, int *token) {
+  if (w.empty() || w[0] == '_') return false;
+  const KeywordEntry *k = ctx.keywords.main.find(w);
+  if (!k) return false;
+  *token = k->token;
+  return true;
+}
+
+void dropTrailingBlanks(std::string &s) {
+  while (!s.empty() && isBlank(static_cast<unsigned char>(s.back()))) s.pop_back();
+}
+
+// The body text, up to the matching ENDM.
+std::string readMacroText(AsmContext &ctx, Names &names, MacroRecord *rec, uint32_t *highestPositional) {
+  std::string body;
+  int level = 1;
+  for (;;) {
+    bool psectLine = false;
+    bool keepNewline = true;
+    int c = input_char(ctx);
+    if (c < 0) {
+      msg(791);
+      return body;
+    }
+    while (c > 0) {
+      if (isLetter(c)) {
+        std::string word = readName(ctx, c);
+        int token = 0;
+        if (isMainKeyword(ctx, word, &token)) {
+          if (token == TK_MACRO || token == TK_REPT || token == TK_IRP || token == TK_IRPC) ++level;
+          if (token == TK_ENDM && --level == 0) {
+            dropTrailingBlanks(body);
+            skip_to_eol(ctx);
+            return body;
+          }
+          if (token == TK_PSECT) psectLine = true;
+          if (token == TK_LOCAL && !psectLine && level == 1) {
+            dropTrailingBlanks(body);
+            readLocalNames(ctx, names, rec);
+            keepNewline = false;
+            break;
+          }
+          body += word;
+        } else {
+          auto it = names.find(word);
+          if (it != names.end()) {
+            body += '\x7F';
+            body += static_cast<char>(it->second);
+          } else {
+            body += word;
+          }
+        }
+        c = input_char(ctx);
+        continue;
+      }
+      if (c > 0 && c < 128 && std::isdigit(c)) {
+        body += static_cast<char>(c);
+        c = input_char(ctx);
+        while (c > 0 && c < 128 && std::isxdigit(c)) {
+          body += static_cast<char>(c);
+          c = input_char(ctx);
+        }
+        continue;
+      }
+      if (c == '"') {
+        body += '"';
+        int prev = 0;
+        for (c = input_char(ctx); c > 0; c = input_char(ctx)) {
+          body += static_cast<char>(c);
+          if (c == '"' && prev != '\\') break;
+          prev = c;
+        }
+        if (c > 0) c = input_char(ctx);
+        continue;
+      }
+      if (level == 1 && c == '&') {
+        c = input_char(ctx);
+        if (c == '&') {
+          body += '&';
+          c = input_char(ctx);
+        }
+        continue;
+      }
+      if (level == 1 && c == '@') {
+        int d = input_char(ctx);
+        if (d > 0 && d < 128 && std::isdigit(d)) {
+          uint32_t n = static_cast<uint32_t>(d - '0');
+          body += '\x7F';
+          body += static_cast<char>(n + 1);
+          if (n + 1 > *highestPositional) *highestPositional = n + 1;
+          c = input_char(ctx);
+          continue;
+        }
+        body += '@';
+        c = d;
+        continue;
+      }
+      if (c == ';') {
+        int d = input_char(ctx);
+        if (d == ';') {
+          dropTrailingBlanks(body);
+          skip_to_eol(ctx);
+          c = 0;
+          break;
+        }
+        body += ';';
+        for (c = d; c > 0; c = input_char(ctx)) body += static_cast<char>(c);
+        break;
+      }
+      body += static_cast<char>(c);
+      c = input_char(ctx);
+    }
+    if (c < 0) {
+      msg(791);
+      return body;
+    }
+    if (keepNewline) body += '\n';
+  }
+}
+
+// The parameter names of a header: NAME separated by commas, ended by the
+// end of the line, a comment or ")".  With `firstOnly` (IRP, IRPC) the
+// comma after the first name ends the list.  False after a malformed list.
+bool readParameterNames(AsmContext &ctx, Names &names, MacroRecord *rec, bool firstOnly) {
+  for (;;) {
+    int c = skipBlanks(ctx);
+    if (c <= 0 || c == ')') return true;
+    if (c == ';') {
+      unget_char(ctx, c);
+      return true;
+    }
+    if (!isLetter(c)) {
+      parseAbort(ctx);
+      return false;
+    }
+    std::string name = readName(ctx, c);
+    if (!names.count(name)) names[name] = ++rec->params;
+    c = skipBlanks(ctx);
+    if (c == ',') {
+      if (firstOnly) return true;
+      continue;
+    }
+    if (c <= 0 || c == ')') return true;
+    if (c == ';') {
+      unget_char(ctx, c);
+      return true;
+    }
+    parseAbort(ctx);
+    return false;
+  }
+}
+
+void startRepetition(AsmContext &ctx, MacroRecord *rec) {
+  if (ctx.frames.size() >= kMaxMacroDepth) msg_fatal(2141, kMaxMacroDepth);
+  if (ctx.expansionLimit && ++ctx.expansions > ctx.expansionLimit) msg_fatal(2141, kMaxMacroDepth);
+  MacroFrame frame;
+  frame.record = rec;
+  if (rec->kind == MK_IRP) frame.args.push_back(rec->items[static_cast<size_t>(rec->repetition)]);
+  if (rec->kind == MK_IRPC) frame.args.push_back(std::string(1, rec->chars[static_cast<size_t>(rec->repetition)]));
+  for (uint32_t i = 0; i < rec->locals; ++i) frame.labels.push_back(cache_sprintf("??%04u", ctx.localLabelCounter++));
+  ctx.frames.push_back(std::move(frame));
+  push_text(ctx, rec->body, true);
+}
+
+}  // namespace
+
+MacroRecord *macro_new(AsmContext &ctx, uint32_t kind) {
+  ctx.macroPool.emplace_back();
+  MacroRecord *r = &ctx.macroPool.back();
+  r->kind = kind;
+  return r;
+}
+
+std::optional<std::string> read_macro_arg(AsmContext &ctx) {
+  int c = skipBlanks(ctx);
+  if (c <= 0) {
+    unget_char(ctx, c);
+    return std::nullopt;
+  }
+  if (c == ';') {
+    skip_to_eol(ctx);
+    unget_char(ctx, 0);
+    return std::nullopt;
+  }
+  std::string arg;
+  for (;;) {
+    if (c <= 0) {
+      unget_char(ctx, c);
+      return arg;
+    }
+    if (c == ',') return arg;
+    if (c == ';') {
+      skip_to_eol(ctx);
+      unget_char(ctx, 0);
+      return arg;
+    }
+    if (c == '!') {
+      c = input_char(ctx);
+      if (c > 0) arg += static_cast<char>(c);
+      c = input_char(ctx);
+      continue;
+    }
+    if (c == '<') {
+      int depth = 1;
+      for (c = input_char(ctx); c > 0; c = input_char(ctx)) {
+        if (c == '!') {
+          c = input_char(ctx);
+          if (c <= 0) break;
+          arg += static_cast<char>(c);
+          continue;
+        }
+        if (c == '<') ++depth;
+        if (c == '>' && --depth == 0) break;
+        arg += static_cast<char>(c);
+      }
+      if (c <= 0) {
+        msg(793);
+        unget_char(ctx, c);
+        return arg;
+      }
+      c = input_char(ctx);
+      continue;
+    }
+    arg += static_cast<char>(c);
+    c = input_char(ctx);
+  }
+}
+
+void macro_read_body(AsmContext &ctx, MacroRecord *rec) {
+  Names names;
+  uint32_t positional = 0;
+  rec->params = 0;
+  rec->locals = 0;
+  bool ok = true;
+  if (rec->kind != MK_REPT) ok = readParameterNames(ctx, names, rec, rec->kind != MK_MACRO);
+  if (ok && rec->kind == MK_IRPC) {
+    std::optional<std::string> s = read_macro_arg(ctx);
+    rec->chars = s ? trim(*s) : std::string();
+  } else if (ok && rec->kind == MK_IRP) {
+    rec->items.clear();
+    while (std::optional<std::string> item = read_macro_arg(ctx)) {
+      std::string t = trim(*item);
+      if (!t.empty() && t[0] == ';') continue;
+      rec->items.push_back(t);
+    }
+  }
+  rec->repetition = 0;
+  skip_to_eol(ctx);
+  std::string body = readMacroText(ctx, names, rec, &positional);
+  if (positional > rec->params) rec->params = positional;
+  if (rec->hasBody && rec->body != body && rec->symbol) msg(1260, rec->symbol->s_name);
+  rec->body = body;
+  rec->hasBody = true;
+  push_token(ctx, TK_EOL);
+}
+
+void macro_expand(AsmContext &ctx, MacroRecord *rec) {
+  if (rec == nullptr) return;
+  ctx.currentMacro = rec;
+  if (rec->kind == MK_MACRO) {
+    std::vector<std::string> args;
+    for (uint32_t i = 0; i < rec->params; ++i) {
+      std::optional<std::string> a = read_macro_arg(ctx);
+      args.push_back(a ? *a : std::string());
+    }
+    skip_to_eol(ctx);
+    startRepetition(ctx, rec);
+    ctx.frames.back().args = std::move(args);
+    return;
+  }
+  startRepetition(ctx, rec);
+}
+
+void macro_substitute(AsmContext &ctx, unsigned char b) {
+  unsigned n = b & 0x7F;
+  if (n == 0 || ctx.frames.empty()) return;
+  const MacroFrame &f = ctx.frames.back();
+  const std::vector<std::string> &from = (b & 0x80) ? f.labels : f.args;
+  if (n > from.size()) return;
+  push_text(ctx, from[n - 1], false);
+}
+
+void macro_end(AsmContext &ctx) {
+  if (ctx.frames.empty()) return;
+  MacroRecord *rec = ctx.frames.back().record;
+  ctx.frames.pop_back();
+  ctx.currentMacro = ctx.frames.empty() ? nullptr : ctx.frames.back().record;
+  switch (rec->kind) {
+    case MK_IRP:
+      if (static_cast<size_t>(++rec->repetition) < rec->items.size()) startRepetition(ctx, rec);
+      break;
+    case MK_IRPC:
+      if (static_cast<size_t>(++rec->repetition) < rec->chars.size()) startRepetition(ctx, rec);
+      break;
+    case MK_REPT:
+      if (--rec->repetition > 0) startRepetition(ctx, rec);
+      break;
+    default:
+      break;
+  }
+}
+
+void do_rept(AsmContext &ctx, const ExprValue &count) {
+  int64_t n = count.v_offs;
+  if (!count.isConst() || n < 0) {
+    msg(799);
+    n = 1;
+  }
+  if (n > static_cast<int64_t>(UINT32_MAX)) {
+    db_assert("v_offs fits 32 bits", __FILE__, __LINE__);
+    n = UINT32_MAX;
+  }
+  MacroRecord *rec = macro_new(ctx, MK_REPT);
+  macro_read_body(ctx, rec);
+  rec->repetition = n;
+  // Repetitions of an empty body give nothing but their LOCAL labels' numbers.
+  if (n > 0 && rec->body.empty()) ctx.localLabelCounter += static_cast<uint32_t>(rec->locals * static_cast<uint64_t>(n));
+  else if (n > 0) startRepetition(ctx, rec);
+}
+
+void do_irp(AsmContext &ctx) {
+  MacroRecord *rec = macro_new(ctx, MK_IRP);
+  macro_read_body(ctx, rec);
+  if (rec->body.empty()) ctx.localLabelCounter += static_cast<uint32_t>(rec->locals * rec->items.size());
+  else if (!rec->items.empty()) startRepetition(ctx, rec);
+}
+
+void do_irpc(AsmContext &ctx) {
+  MacroRecord *rec = macro_new(ctx, MK_IRPC);
+  macro_read_body(ctx, rec);
+  if (rec->body.empty()) ctx.localLabelCounter += static_cast<uint32_t>(rec->locals * rec->chars.size());
+  else if (!rec->chars.empty()) startRepetition(ctx, rec);
+}

@@ -1,0 +1,183 @@
+// The assembler's symbol table.
+#include "asm/symtab.h"
+
+#include <algorithm>
+#include <cstring>
+
+#include "asm/expr.h"
+#include "asm/nodes.h"
+#include "common/alert.h"
+#include "common/stringcache.h"
+
+namespace {
+int spaceIndex(uint64_t flags) {
+  uint64_t space = flags & SF_SPACEMASK;
+  return space == NS_PSECT ? 1 : space == NS_CLASS ? 2 : 0;
+}
+}  // namespace
+
+bool SymbolOrder::operator()(const Symbol *a, const Symbol *b) const { return a->serial < b->serial; }
+bool symbol_order(const Symbol *a, const Symbol *b) { return a->serial < b->serial; }
+
+// h = 2h + c over the bytes, 32-bit.
+uint32_t sym_bucket(const char *name) {
+  uint32_t h = 0;
+  for (const unsigned char *p = reinterpret_cast<const unsigned char *>(name); *p; ++p) h = 2 * h + *p;
+  return h % kSymbolBuckets;
+}
+
+Symbol *sym_alloc(AsmContext &ctx) {
+  ctx.symbolPool.emplace_back();
+  Symbol *s = &ctx.symbolPool.back();
+  s->serial = ++ctx.nextSerial;
+  return s;
+}
+
+void sym_insert(AsmContext &ctx, Symbol *sym) {
+  uint32_t b = sym_bucket(sym->s_name);
+  sym->chain = ctx.buckets[b];
+  ctx.buckets[b] = sym;
+  sym->inTable = true;
+  ctx.symIndex[spaceIndex(sym->flags)][sym->s_name] = sym;
+}
+
+void sym_unlink(AsmContext &ctx, Symbol *sym) {
+  Symbol **p = &ctx.buckets[sym_bucket(sym->s_name)];
+  while (*p && *p != sym) p = &(*p)->chain;
+  if (*p == nullptr) {
+    msg(782);
+    return;
+  }
+  *p = sym->chain;
+  sym->chain = nullptr;
+  sym->inTable = false;
+  auto &index = ctx.symIndex[spaceIndex(sym->flags)];
+  auto it = index.find(sym->s_name);
+  if (it != index.end() && it->second == sym) {
+    index.erase(it);
+    // A symbol of the same name further down the chain is found again.
+    for (Symbol *s = ctx.buckets[sym_bucket(sym->s_name)]; s; s = s->chain)
+      if (spaceIndex(s->flags) == spaceIndex(sym->flags) && std::strcmp(s->s_name, sym->s_name) == 0) {
+        index[s->s_name] = s;
+        break;
+      }
+  }
+}
+
+void make_psect(AsmContext &ctx, Symbol *sym) {
+  if (sym->inTable && !(sym->flags & SF_PSECT)) {
+    sym_unlink(ctx, sym);
+    sym->flags |= SF_PSECT;
+    sym_insert(ctx, sym);
+  }
+  sym->flags |= SF_PSECT;
+  if (sym->s_psect) return;
+  ctx.psectPool.emplace_back();
+  PsectPart *p = &ctx.psectPool.back();
+  sym->s_psect = p;
+  p->number = ctx.nextPsectNumber++;
+  p->p_node.psect = sym;
+  p->p_node.head = node_sentinel(ctx, sym);
+  p->p_node.tail = node_sentinel(ctx, sym);
+  p->p_node.head->next = p->p_node.tail;
+  p->p_node.tail->prev = p->p_node.head;
+  ctx.psects.push_back(sym);
+}
+
+Symbol *sym_findIn(AsmContext &ctx, const char *name, NameSpace space) {
+  const auto &index = ctx.symIndex[spaceIndex(space)];
+  auto it = index.find(name);
+  return it == index.end() ? nullptr : it->second;
+}
+
+Symbol *sym_find(AsmContext &ctx, const char *name) { return sym_findIn(ctx, name, NS_ORDINARY); }
+
+Symbol *sym_lookup(AsmContext &ctx, const char *name, NameSpace space) {
+  if (ctx.crossRef && space == NS_ORDINARY)
+    std::fprintf(ctx.crossRef, "%s %lld\n", name, static_cast<long long>(ctx.physLine));
+  if (Symbol *s = sym_findIn(ctx, name, space)) return s;
+  if (ctx.symbolCount + 1 >= kSymbolBuckets) msg_fatal(309);
+  Symbol *s = sym_alloc(ctx);
+  ++ctx.symbolCount;
+  s->s_name = cache_string(name);
+  s->defFile = ctx.fileName;
+  s->defLine = ctx.physLine;
+  size_t len = std::strlen(name);
+  if (len > ctx.longestName) ctx.longestName = len;
+  if (space == NS_ORDINARY) {
+    s->flags = SF_UNDEF;
+    expr_setSymRef(s->value, s);
+    sym_insert(ctx, s);
+  } else {
+    s->flags = space;
+    sym_insert(ctx, s);
+    if (space == NS_PSECT) make_psect(ctx, s);
+  }
+  return s;
+}
+
+Symbol *sym_new_label(AsmContext &ctx) {
+  Symbol *s = sym_alloc(ctx);
+  s->labelNumber = ++ctx.nextLabelNumber;
+  s->s_name = cache_sprintf("L%u", static_cast<unsigned>(s->labelNumber));
+  expr_setSymRef(s->value, s);
+  return s;
+}
+
+Symbol *sym_define_abs(AsmContext &ctx, const char *name, int64_t value) {
+  if (Symbol *old = sym_find(ctx, name)) return old;
+  Symbol *s = sym_lookup(ctx, name, NS_ORDINARY);
+  s->flags = (s->flags & ~SF_UNDEF) | SF_SET | SF_GLOBAL;
+  s->value = ExprValue{};
+  s->value.v_offs = value;
+  s->refCount = 1;
+  return s;
+}
+
+void sym_init(AsmContext &ctx) {
+  ctx.buckets.assign(kSymbolBuckets, nullptr);
+  ctx.fileName = cache_string("(command line)");
+  ctx.physLine = 0;
+  Symbol *t = sym_lookup(ctx, "__TANDREL__", NS_ORDINARY);
+  t->flags = (t->flags & ~SF_UNDEF) | SF_SET;
+  t->value = ExprValue{};
+  t->value.v_offs = 1;
+  Symbol *abs = sym_lookup(ctx, "", NS_PSECT);
+  if (abs == nullptr) msg(781);
+  abs->flags |= SF_ABS | SF_OVRLD | SF_GLOBAL;
+  abs->value = ExprValue{};
+  ctx.defaultPsect = abs;
+  ctx.currentPsect = abs;
+  ctx.fileName = "";
+}
+
+std::vector<Symbol *> sym_sorted(AsmContext &ctx) {
+  std::vector<Symbol *> all;
+  for (Symbol *head : ctx.buckets)
+    for (Symbol *s = head; s; s = s->chain) all.push_back(s);
+  std::sort(all.begin(), all.end(), [](const Symbol *a, const Symbol *b) {
+    int c = std::strcmp(a->s_name, b->s_name);
+    return c != 0 ? c < 0 : a->serial < b->serial;
+  });
+  return all;
+}
+
+std::vector<Symbol *> number_psects(AsmContext &ctx) {
+  std::vector<Symbol *> v = ctx.psects;
+  for (Symbol *p : v) {
+    uint32_t depth = 1;
+    for (Symbol *w = p->s_psect->with; w; w = w->s_psect ? w->s_psect->with : nullptr) {
+      if (w == p) {
+        msg(783);
+        break;
+      }
+      if (++depth > v.size()) break;  // a cycle that does not pass through p
+    }
+    p->s_psect->depth = depth;
+  }
+  std::sort(v.begin(), v.end(), [](const Symbol *a, const Symbol *b) {
+    if (a->s_psect->depth != b->s_psect->depth) return a->s_psect->depth > b->s_psect->depth;
+    return a->serial > b->serial;
+  });
+  return v;
+}

@@ -1,0 +1,32 @@
+// The assembler's symbol table: one chained hash table (60493 buckets) for
+// every name of an assembly in three name spaces (ordinary names, psects,
+// classes).  A psect is a Symbol with a psect part that holds its flags and
+// its node list.
+#pragma once
+
+#include <cstdint>
+#include <vector>
+
+#include "asm/context.h"
+
+void sym_init(AsmContext &ctx);
+// The symbol of that name and space, made when absent.
+Symbol *sym_lookup(AsmContext &ctx, const char *name, NameSpace space);
+// An existing ordinary symbol, or none.
+Symbol *sym_find(AsmContext &ctx, const char *name);
+// A symbol of that name and space if there is one (never makes one).
+Symbol *sym_findIn(AsmContext &ctx, const char *name, NameSpace space);
+void make_psect(AsmContext &ctx, Symbol *sym);
+Symbol *sym_alloc(AsmContext &ctx);
+// A made-up label "L%u" outside the table.
+Symbol *sym_new_label(AsmContext &ctx);
+Symbol *sym_define_abs(AsmContext &ctx, const char *name, int64_t value);
+void sym_insert(AsmContext &ctx, Symbol *sym);
+void sym_unlink(AsmContext &ctx, Symbol *sym);
+// Every symbol of the table sorted by name; the table is not changed.
+std::vector<Symbol *> sym_sorted(AsmContext &ctx);
+// The psects sorted for output: depth along the "with" chain, greatest
+// first, then newest first.
+std::vector<Symbol *> number_psects(AsmContext &ctx);
+bool symbol_order(const Symbol *a, const Symbol *b);
+uint32_t sym_bucket(const char *name);

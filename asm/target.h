@@ -1,0 +1,68 @@
+// The device-line interface of the assembler core: what differs between the
+// 12/14-bit line and the 18-series line.  The core calls these operations
+// by fixed names; each line implements them in its own folder (asm/vyk/ for
+// the 12/14-bit line), and the core's unit tests link a fake target.
+//
+// The device line gives its main keyword table (mnemonics with their
+// instruction-set masks and operand shapes, register and operator words,
+// directives) as data, checks and completes the operands of an instruction
+// node after the parser has read them, and will encode nodes for the object
+// writer.
+#pragma once
+
+#include <cstddef>
+#include <cstdint>
+
+struct AsmContext;
+struct OpNode;
+
+// Operand shape of an instruction keyword: how the parser reads its
+// operands.  Directives and other words have SHAPE_NONE.
+enum OperandShape : uint8_t {
+  SHAPE_NONE = 0,     // not an instruction
+  SHAPE_FD,           // f [, d]
+  SHAPE_FREG,         // f [, d] with d the register only
+  SHAPE_FDW,          // f [, d], d = W turns it into another instruction
+  SHAPE_F,            // f (or an address that selects a bank)
+  SHAPE_FB,           // f, b
+  SHAPE_BARE,         // no operand
+  SHAPE_K,            // k
+  SHAPE_A,            // a jump or call target
+  SHAPE_FSRK,         // n, k
+  SHAPE_FSRMOV,       // ++n, --n, n++, n--, k[n], [k]n
+  SHAPE_K3,           // k1, k2, k3
+};
+
+// One keyword of a table.  The mask is the set of architecture bits of the
+// devices that have the instruction (0xFFFFFFFF every device, 0 for words
+// that are not instructions).
+struct KeywordEntry {
+  const char *name;  // lower case
+  uint16_t token;
+  int16_t value;
+  int16_t status;
+  uint32_t mask;
+  uint8_t shape;
+};
+
+// The device line's main keyword table, in table order.
+const KeywordEntry *target_keywords(size_t *count);
+
+// Whether a register word of the main table (token TK_FSR) counts as a
+// keyword on the current device; otherwise it is read as a name.
+bool target_registerWordsAllowed(AsmContext &ctx);
+
+// Called when an instruction node's operands are in place and before the
+// node is linked: the line's operand checks and rewrites (destination
+// rules, operand ranges, marks that later stages read).
+void target_checkInstruction(AsmContext &ctx, OpNode *node, const KeywordEntry &keyword);
+
+// The mask of an instruction word on the current device.
+uint32_t target_wordMask(AsmContext &ctx);
+
+// The machine name the relocatable listing's IDENT record carries.
+const char *target_machineName();
+
+// The encoder hook of the object writer: the words of one instruction node
+// at its address.  The reading half never calls it.
+size_t target_encode(AsmContext &ctx, const OpNode *node, uint32_t *words, size_t capacity);
