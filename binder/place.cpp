@@ -134,6 +134,19 @@ bool wordNumber(const OptionRun &run, const std::string &word, size_t at, uint32
   return true;
 }
 
+// What a word of an entry names: a class or a psect (`ref`), a number (`v`),
+// or nothing the link knows.
+enum class WordIs { Class, Psect, Number, Nothing };
+WordIs resolveWord(Link &lk, const OptionRun &run, const std::string &word, size_t at, LinkSymbol *&ref,
+                   uint32_t &v) {
+  LinkSymbol *o = word.empty() ? nullptr : findPsectOrClass(lk, word);
+  if (o) {
+    ref = o;
+    return isClass(o) ? WordIs::Class : WordIs::Psect;
+  }
+  return wordNumber(run, word, at, v) ? WordIs::Number : WordIs::Nothing;
+}
+
 // The psect or class an entry places, with the psects "+" joins to it.
 LinkSymbol *entryTarget(Link &lk, const PlacementEntry &e) {
   LinkSymbol *s = findPsectOrClass(lk, e.name);
@@ -165,28 +178,31 @@ void linkAddress(Link &lk, OptionRun &run, const PlacementEntry &e, const Psect 
     if (e.link == PlaceFrom::Dot) {
       c.linkMode = Dot;
     } else {
-      LinkSymbol *o = e.linkWord.empty() ? nullptr : findPsectOrClass(lk, e.linkWord);
-      uint32_t v;
-      if (o && isClass(o)) {
-        c.linkMode = InClass;
-        r.linkRef = o;
-        if (!e.slash) c.loadMode = InClass;
-      } else if (o) {
-        c.linkMode = AfterPsect;
-        r.linkRef = o;
-        if (!e.slash) {
-          c.loadMode = AfterPsect;
-          r.loadRef = o;
-        }
-      } else if (wordNumber(run, e.linkWord, e.linkWordAt, v)) {
-        c.linkCur = v;
-        c.linkMode = Explicit;
-        if (!e.slash) {
-          c.loadMode = Explicit;
-          c.loadCur = v;
-        }
-      } else {
-        msg_fatal(451);
+      LinkSymbol *o = nullptr;
+      uint32_t v = 0;
+      switch (resolveWord(lk, run, e.linkWord, e.linkWordAt, o, v)) {
+        case WordIs::Class:
+          c.linkMode = InClass;
+          r.linkRef = o;
+          if (!e.slash) c.loadMode = InClass;
+          break;
+        case WordIs::Psect:
+          c.linkMode = AfterPsect;
+          r.linkRef = o;
+          if (!e.slash) {
+            c.loadMode = AfterPsect;
+            r.loadRef = o;
+          }
+          break;
+        case WordIs::Number:
+          c.linkCur = v;
+          c.linkMode = Explicit;
+          if (!e.slash) {
+            c.loadMode = Explicit;
+            c.loadCur = v;
+          }
+          break;
+        case WordIs::Nothing: msg_fatal(451);
       }
     }
   }
@@ -221,22 +237,27 @@ void loadAddress(Link &lk, const OptionRun &run, const PlacementEntry &e, LinkSy
     c.loadCur = c.savedLoad;
     c.loadMode = Catenate;
   } else {
-    LinkSymbol *o = e.loadWord.empty() ? nullptr : findPsectOrClass(lk, e.loadWord);
-    uint32_t v;
-    if (o && isClass(o)) {
-      c.loadMode = InClass;
-      r.loadClass = o;
-    } else if (o) {
-      c.loadMode = AfterPsect;
-      r.loadRef = o;
-    } else if (wordNumber(run, e.loadWord, e.loadWordAt, v)) {
-      c.loadCur = v;
-      c.loadMode = Explicit;
-    } else {
-      // No load address: the load cursor goes on from where it was.
-      c.loadCur = c.savedLoad;
-      c.loadMode = Catenate;
-      if (!e.loadWord.empty()) badFormat(run, e.loadWordAt);
+    LinkSymbol *o = nullptr;
+    uint32_t v = 0;
+    switch (resolveWord(lk, run, e.loadWord, e.loadWordAt, o, v)) {
+      case WordIs::Class:
+        c.loadMode = InClass;
+        r.loadClass = o;
+        break;
+      case WordIs::Psect:
+        c.loadMode = AfterPsect;
+        r.loadRef = o;
+        break;
+      case WordIs::Number:
+        c.loadCur = v;
+        c.loadMode = Explicit;
+        break;
+      case WordIs::Nothing:
+        // No load address: the load cursor goes on from where it was.
+        c.loadCur = c.savedLoad;
+        c.loadMode = Catenate;
+        if (!e.loadWord.empty()) badFormat(run, e.loadWordAt);
+        break;
     }
   }
   if (e.hasLoadMin) {
