@@ -673,15 +673,15 @@ void finishPsects(Link &lk, SpaceExtent (&extents)[kExtentSpaces]) {
       }
     }
     if (lk.opt.relocatable && isPsect(S) && !S->sy_psect) {
-      uint8_t body[OBJ_MAX_BODY];
+      // With -R, an empty TEXT record gives the psect's size.
+      ObjText size;
+      size.offset = R->ps_size;
+      size.psect = S->sy_name;
       ObjBody b(lk.byteOrder);
-      b.u32(R->ps_size);
-      b.str(S->sy_name);
-      if (!b.overflowed()) {
-        std::memcpy(body, b.data(), b.size());
+      if (obj_putText(b, size)) {
         text_flush(lk);
         out_flush(lk);
-        out_write(lk, REC_TEXT, std::span<const uint8_t>(body, b.size()));
+        out_write(lk, REC_TEXT, b.span());
       }
     }
     if (R->ps_space < kExtentSpaces && isPsect(S)) {
