@@ -1,9 +1,12 @@
 // binder: the linker's shared model and the entry points of its modules.
+// One link is one Link object (below), owned by main and passed to every
+// module by reference.
 //
-// main.cpp reads the options and runs the three passes over the inputs;
-// io.cpp reads object files and libraries and writes the output object;
-// sym.cpp keeps the symbol table, psects and classes and handles the
-// records that define them; place.cpp gives every psect its addresses;
+// options.cpp reads the command line; driver.cpp runs the three passes
+// over the inputs; io.cpp reads object files and libraries and writes the
+// output object; sym.cpp keeps the symbol table, psects and classes and
+// handles the records that define them; placement.cpp parses -P and
+// place.cpp gives every psect its addresses;
 // ranges.cpp keeps the free memory of the classes and allocates psects in
 // it; reloc.cpp patches the code; call.cpp keeps the call-graph records.
 #pragma once

@@ -310,15 +310,19 @@ void text_flush(Link &lk) {
 // Reads a TEXT body into the text buffer; returns the psect, or none when
 // the record is too short.
 static LinkSymbol *textExtent(Link &lk, std::span<const uint8_t> body, bool keep) {
-  size_t nameLen = 0;
-  while (4 + nameLen < body.size() && body[4 + nameLen]) nameLen++;
-  if (body.size() < nameLen + 5) {
-    msg(516, static_cast<int>(body.size()), 4, static_cast<int>(nameLen));
+  ObjCursor c(body, lk.byteOrder);
+  ObjText text;
+  if (!obj_parseText(c, text)) {
+    // The message gives the length of the name as far as the body holds it.
+    size_t cut = 0;
+    while (4 + cut < body.size() && body[4 + cut]) cut++;
+    msg(516, static_cast<int>(body.size()), 4, static_cast<int>(cut));
     return nullptr;
   }
-  uint32_t length = static_cast<uint32_t>(body.size() - 5 - nameLen);
-  uint32_t offset = lk.byteOrder.get32(body.data());
-  std::string_view name(reinterpret_cast<const char *>(body.data()) + 4, nameLen);
+  const size_t nameLen = text.psect.size();
+  uint32_t length = static_cast<uint32_t>(text.data.size());
+  uint32_t offset = text.offset;
+  std::string_view name = text.psect;
   LinkSymbol *ps = sym_psectOwn(lk, name);
   PartRef part = psect_part(ps);
   Psect *p = part.rec;

@@ -134,6 +134,19 @@ bool wordNumber(const OptionRun &run, const std::string &word, size_t at, uint32
   return true;
 }
 
+// What a word of an entry names: a class or a psect (`ref`), a number (`v`),
+// or nothing the link knows.
+enum class WordIs { Class, Psect, Number, Nothing };
+WordIs resolveWord(Link &lk, const OptionRun &run, const std::string &word, size_t at, LinkSymbol *&ref,
+                   uint32_t &v) {
+  LinkSymbol *o = word.empty() ? nullptr : findPsectOrClass(lk, word);
+  if (o) {
+    ref = o;
+    return isClass(o) ? WordIs::Class : WordIs::Psect;
+  }
+  return wordNumber(run, word, at, v) ? WordIs::Number : WordIs::Nothing;
+}
+
 // The psect or class an entry places, with the psects "+" joins to it.
 LinkSymbol *entryTarget(Link &lk, const PlacementEntry &e) {
   LinkSymbol *s = findPsectOrClass(lk, e.name);
@@ -165,28 +178,31 @@ void linkAddress(Link &lk, OptionRun &run, const PlacementEntry &e, const Psect 
     if (e.link == PlaceFrom::Dot) {
       c.linkMode = Dot;
     } else {
-      LinkSymbol *o = e.linkWord.empty() ? nullptr : findPsectOrClass(lk, e.linkWord);
-      uint32_t v;
-      if (o && isClass(o)) {
-        c.linkMode = InClass;
-        r.linkRef = o;
-        if (!e.slash) c.loadMode = InClass;
-      } else if (o) {
-        c.linkMode = AfterPsect;
-        r.linkRef = o;
-        if (!e.slash) {
-          c.loadMode = AfterPsect;
-          r.loadRef = o;
-        }
-      } else if (wordNumber(run, e.linkWord, e.linkWordAt, v)) {
-        c.linkCur = v;
-        c.linkMode = Explicit;
-        if (!e.slash) {
-          c.loadMode = Explicit;
-          c.loadCur = v;
-        }
-      } else {
-        msg_fatal(451);
+      LinkSymbol *o = nullptr;
+      uint32_t v = 0;
+      switch (resolveWord(lk, run, e.linkWord, e.linkWordAt, o, v)) {
+        case WordIs::Class:
+          c.linkMode = InClass;
+          r.linkRef = o;
+          if (!e.slash) c.loadMode = InClass;
+          break;
+        case WordIs::Psect:
+          c.linkMode = AfterPsect;
+          r.linkRef = o;
+          if (!e.slash) {
+            c.loadMode = AfterPsect;
+            r.loadRef = o;
+          }
+          break;
+        case WordIs::Number:
+          c.linkCur = v;
+          c.linkMode = Explicit;
+          if (!e.slash) {
+            c.loadMode = Explicit;
+            c.loadCur = v;
+          }
+          break;
+        case WordIs::Nothing: msg_fatal(451);
       }
     }
   }
@@ -221,22 +237,27 @@ void loadAddress(Link &lk, const OptionRun &run, const PlacementEntry &e, LinkSy
     c.loadCur = c.savedLoad;
     c.loadMode = Catenate;
   } else {
-    LinkSymbol *o = e.loadWord.empty() ? nullptr : findPsectOrClass(lk, e.loadWord);
-    uint32_t v;
-    if (o && isClass(o)) {
-      c.loadMode = InClass;
-      r.loadClass = o;
-    } else if (o) {
-      c.loadMode = AfterPsect;
-      r.loadRef = o;
-    } else if (wordNumber(run, e.loadWord, e.loadWordAt, v)) {
-      c.loadCur = v;
-      c.loadMode = Explicit;
-    } else {
-      // No load address: the load cursor goes on from where it was.
-      c.loadCur = c.savedLoad;
-      c.loadMode = Catenate;
-      if (!e.loadWord.empty()) badFormat(run, e.loadWordAt);
+    LinkSymbol *o = nullptr;
+    uint32_t v = 0;
+    switch (resolveWord(lk, run, e.loadWord, e.loadWordAt, o, v)) {
+      case WordIs::Class:
+        c.loadMode = InClass;
+        r.loadClass = o;
+        break;
+      case WordIs::Psect:
+        c.loadMode = AfterPsect;
+        r.loadRef = o;
+        break;
+      case WordIs::Number:
+        c.loadCur = v;
+        c.loadMode = Explicit;
+        break;
+      case WordIs::Nothing:
+        // No load address: the load cursor goes on from where it was.
+        c.loadCur = c.savedLoad;
+        c.loadMode = Catenate;
+        if (!e.loadWord.empty()) badFormat(run, e.loadWordAt);
+        break;
     }
   }
   if (e.hasLoadMin) {
@@ -652,15 +673,15 @@ void finishPsects(Link &lk, SpaceExtent (&extents)[kExtentSpaces]) {
       }
     }
     if (lk.opt.relocatable && isPsect(S) && !S->sy_psect) {
-      uint8_t body[OBJ_MAX_BODY];
+      // With -R, an empty TEXT record gives the psect's size.
+      ObjText size;
+      size.offset = R->ps_size;
+      size.psect = S->sy_name;
       ObjBody b(lk.byteOrder);
-      b.u32(R->ps_size);
-      b.str(S->sy_name);
-      if (!b.overflowed()) {
-        std::memcpy(body, b.data(), b.size());
+      if (obj_putText(b, size)) {
         text_flush(lk);
         out_flush(lk);
-        out_write(lk, REC_TEXT, std::span<const uint8_t>(body, b.size()));
+        out_write(lk, REC_TEXT, b.span());
       }
     }
     if (R->ps_space < kExtentSpaces && isPsect(S)) {

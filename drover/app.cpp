@@ -5,9 +5,8 @@
 // here too.
 #include "drover/app.h"
 #include "drover/arglist.h"
+#include "drover/backend.h"
 #include "drover/compile.h"
-#include "drover/config.h"
-#include "drover/driver.h"
 #include "drover/info.h"
 #include "drover/options.h"
 #include "drover/spine.h"

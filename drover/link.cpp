@@ -22,17 +22,13 @@
 #include "common/vector.h"
 #include "drover/app.h"
 #include "drover/arglist.h"
-#include "drover/config.h"
-#include "drover/driver.h"
+#include "drover/backend.h"
 #include "drover/inputs.h"
-#include "drover/interrupts.h"
 #include "drover/link.h"
-#include "drover/memclasses.h"
 #include "drover/options.h"
 #include "drover/outputopts.h"
 #include "drover/spine.h"
 #include "drover/util.h"
-#include "drover/startup.h"
 
 namespace {
 

@@ -17,7 +17,7 @@
 #include "common/shahash.h"
 #include "common/stringcache.h"
 #include "common/uxml2.h"
-#include "drover/memclasses.h"
+#include "drover/backend.h"
 #include "drover/options.h"
 #include "drover/spine.h"
 #include "drover/util.h"

@@ -24,7 +24,7 @@
 #include "common/stringcache.h"
 #include "common/vector.h"
 #include "drover/app.h"
-#include "drover/driver.h"
+#include "drover/backend.h"
 #include "drover/help.h"
 #include "drover/info.h"
 #include "drover/memxml.h"

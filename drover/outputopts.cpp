@@ -11,8 +11,7 @@
 #include "common/alert.h"
 #include "common/stringcache.h"
 #include "drover/arglist.h"
-#include "drover/driver.h"
-#include "drover/memclasses.h"
+#include "drover/backend.h"
 #include "drover/options.h"
 #include "drover/spine.h"
 

@@ -2,12 +2,11 @@
 // option engine, the checks, the classification of the inputs and the build
 // in their fixed order and leaves through `cleanup`.
 #include "drover/app.h"
+#include "drover/backend.h"
 #include "drover/build.h"
-#include "drover/driver.h"
 #include "drover/help.h"
 #include "drover/info.h"
 #include "drover/inputs.h"
-#include "drover/interrupts.h"
 #include "drover/link.h"
 #include "drover/options.h"
 #include "drover/spine.h"

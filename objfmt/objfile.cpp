@@ -259,6 +259,13 @@ bool obj_parseText(ObjCursor &c, ObjText &t) {
   return c.ok();
 }
 
+bool obj_putText(ObjBody &b, const ObjText &t) {
+  ObjBody copy = b;
+  if (!copy.u32(t.offset) || !copy.str(t.psect) || !copy.bytes(t.data) || copy.overflowed()) return false;
+  b = copy;
+  return true;
+}
+
 bool obj_nextSym(ObjCursor &c, ObjSymEntry &e, bool xsym) {
   if (c.atEnd()) return false;
   e = ObjSymEntry{};

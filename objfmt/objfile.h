@@ -310,6 +310,8 @@ struct ObjText {
   std::span<const uint8_t> data;
 };
 bool obj_parseText(ObjCursor &c, ObjText &t);
+// Builds a TEXT body; false (the body as it was) when it does not fit.
+bool obj_putText(ObjBody &b, const ObjText &t);
 
 struct ObjSymEntry {
   uint32_t value = 0;

@@ -8,6 +8,7 @@
 
 #include "common/alert.h"
 #include "objfmt/objfile.h"
+#include "romform/headerbytes.h"
 #include "romform/hexout.h"
 #include "romform/progimg.h"
 #include "romform/run.h"
@@ -16,29 +17,10 @@ namespace {
 
 constexpr uint32_t kHeaderSize = 20 + 28 + 3 * 40;
 
-struct Field {
-  ByteOrder order;  // of the structured headers
-  std::vector<uint8_t> b;
-  void u16(uint16_t v) {
-    uint8_t f[2];
-    order.put16(f, v);
-    b.insert(b.end(), f, f + 2);
-  }
-  void u32(uint32_t v) {
-    uint8_t f[4];
-    order.put32(f, v);
-    b.insert(b.end(), f, f + 4);
-  }
-  void name8(const char *n) {
-    uint8_t f[8] = {};
-    for (int i = 0; i < 8 && n[i]; i++) f[i] = static_cast<uint8_t>(n[i]);
-    b.insert(b.end(), f, f + 8);
-  }
-};
 
 uint32_t round4(uint32_t v) { return (v + 3) & ~3u; }
 
-void section(Field &f, const char *name, uint32_t address, uint32_t size, uint32_t offset,
+void section(HeaderBytes &f, const char *name, uint32_t address, uint32_t size, uint32_t offset,
              uint32_t flags) {
   f.name8(name);
   f.u32(address);
@@ -53,15 +35,6 @@ void section(Field &f, const char *name, uint32_t address, uint32_t size, uint32
 }
 
 }  // namespace
-
-void coff_symbol(RunState &run, const ObjSymEntry &e) {
-  KeptSymbol s;
-  s.value = e.value;
-  s.flags = e.flags;
-  s.psect = std::string(e.psect);
-  s.name = std::string(e.name);
-  run.symbols.push_back(std::move(s));
-}
 
 int64_t coff_prepare(RunState &run) {
   run.out.setLimit("COFF", BINARY_LIMIT);
@@ -81,7 +54,7 @@ int64_t coff_prepare(RunState &run) {
   run.out.checkSize(s);
   run.coffOut.symOffset = static_cast<uint32_t>(s);
 
-  Field f{romform_headerOrder(run), {}};
+  HeaderBytes f{romform_headerOrder(run), {}};
   f.u16(run.coffMagic);
   f.u16(3);
   f.u32(static_cast<uint32_t>(std::time(nullptr)));
@@ -105,7 +78,7 @@ int64_t coff_prepare(RunState &run) {
 }
 
 void coff_finish(RunState &run) {
-  Field f{romform_headerOrder(run), {}};
+  HeaderBytes f{romform_headerOrder(run), {}};
   uint32_t offset = 4;
   std::string strings;
   for (const KeptSymbol &s : run.symbols) {

@@ -7,9 +7,7 @@
 
 struct RunState;
 
-struct ObjSymEntry;
 
-void coff_symbol(RunState &run, const ObjSymEntry &e);
 // Writes the headers; returns the file offset of image address 0.
 int64_t coff_prepare(RunState &run);
 // Writes the symbol and string tables after the data.

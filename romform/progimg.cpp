@@ -8,6 +8,7 @@
 
 #include "common/alert.h"
 #include "objfmt/objfile.h"
+#include "romform/headerbytes.h"
 #include "romform/hexout.h"
 #include "romform/image.h"
 #include "romform/run.h"
@@ -15,26 +16,6 @@
 namespace {
 
 
-struct Bytes {
-  ByteOrder order;  // of the structured headers
-  std::vector<uint8_t> b;
-  void u8(uint8_t v) { b.push_back(v); }
-  void u16(uint16_t v) {
-    uint8_t f[2];
-    order.put16(f, v);
-    b.insert(b.end(), f, f + 2);
-  }
-  void u32(uint32_t v) {
-    uint8_t f[4];
-    order.put32(f, v);
-    b.insert(b.end(), f, f + 4);
-  }
-  void le16(uint16_t v) {
-    b.push_back(static_cast<uint8_t>(v));
-    b.push_back(static_cast<uint8_t>(v >> 8));
-  }
-  void zeros(size_t n) { b.insert(b.end(), n, 0); }
-};
 
 uint32_t lowest(RunState &run) {
   for (ImagePage *p : image_sorted(run))
@@ -58,7 +39,7 @@ void paragraphs(RunState &run, uint32_t &minExtra, uint32_t &maxExtra) {
 void dosTable(RunState &run) {
   run.prog.relocPos = 80;
   run.prog.dosTable = true;
-  Bytes t{romform_headerOrder(run), {}};
+  HeaderBytes t{romform_headerOrder(run), {}};
   for (const RelocItem &r : run.relocs) {
     t.u16(static_cast<uint16_t>(r.address & 15));
     t.u16(static_cast<uint16_t>(r.address / 16));
@@ -75,7 +56,7 @@ void segmentFixups(RunState &run) {
   size_t ones = 0;
   while (ones < v.size() && v[ones].segWord == 1) ones++;
   if (!v.empty() && (ones == 0 || (ones < v.size() && v[ones].segWord != 2))) msg_fatal(429);
-  Bytes t{romform_headerOrder(run), {}};
+  HeaderBytes t{romform_headerOrder(run), {}};
   t.le16(static_cast<uint16_t>(ones));
   for (size_t i = 0; i < v.size(); i++) {
     if (i == ones) t.le16(static_cast<uint16_t>(v.size() - ones));
@@ -90,7 +71,7 @@ void programRelocations(RunState &run) {
   std::vector<uint32_t> a;
   for (const RelocItem &r : run.relocs) a.push_back(r.address);
   std::sort(a.begin(), a.end());
-  Bytes t{romform_headerOrder(run), {}};
+  HeaderBytes t{romform_headerOrder(run), {}};
   if (!a.empty()) {
     t.u32(a[0]);
     for (size_t i = 1; i < a.size(); i++) {
@@ -145,15 +126,6 @@ void write_relocations(RunState &run) {
     wordTable(run);
 }
 
-void prog_symbol(RunState &run, const ObjSymEntry &e) {
-  KeptSymbol s;
-  s.value = e.value;
-  s.flags = e.flags;
-  s.psect = std::string(e.psect);
-  s.name = std::string(e.name);
-  run.symbols.push_back(std::move(s));
-}
-
 int64_t dos_prepare(RunState &run) {
   run.out.setLimit("DOS executable", REAL_MODE_LIMIT);
   special_textFallback(run);
@@ -168,7 +140,7 @@ int64_t dos_prepare(RunState &run) {
   run.out.extendTo(total);
   uint32_t minExtra, maxExtra;
   paragraphs(run, minExtra, maxExtra);
-  Bytes h{romform_headerOrder(run), {}};
+  HeaderBytes h{romform_headerOrder(run), {}};
   h.u16(0x5A4D);
   h.u16(static_cast<uint16_t>(total % 512));
   h.u16(static_cast<uint16_t>((total + 511) / 512));
@@ -193,7 +165,7 @@ int64_t cpm_prepare(RunState &run) {
   const uint32_t *sp = run.special;
   uint32_t minExtra, maxExtra;
   paragraphs(run, minExtra, maxExtra);
-  Bytes h{romform_headerOrder(run), {}};
+  HeaderBytes h{romform_headerOrder(run), {}};
   uint16_t len1 = static_cast<uint16_t>((sp[SP_Bdata] + 15) / 16);
   h.u8(1);
   h.u16(len1);
@@ -224,7 +196,7 @@ int64_t progP_prepare(RunState &run) {
     image_sort(run);
   }
   uint32_t nsyms = run.progSyms ? static_cast<uint32_t>(run.symbols.size()) : 0;
-  Bytes h{romform_headerOrder(run), {}};
+  HeaderBytes h{romform_headerOrder(run), {}};
   h.u16(0x601A);
   h.u32(sp[SP_Htext]);
   h.u32(sp[SP_Lbss] - sp[SP_Htext]);
@@ -243,7 +215,7 @@ int64_t progN_prepare(RunState &run) {
   requireZeroStart(run);
   uint32_t *sp = run.special;
   if (sp[SP_Hdata] && !sp[SP_Hbss]) sp[SP_Hbss] = sp[SP_Hdata];
-  Bytes h{romform_headerOrder(run), {}};
+  HeaderBytes h{romform_headerOrder(run), {}};
   h.u32(0x04100301);
   h.u32(32);
   h.u32(sp[SP_Htext]);
@@ -265,7 +237,7 @@ void dos_finish(RunState &run) {
 void prog_finish(RunState &run) {
   const uint32_t *sp = run.special;
   if (run.progSyms && !run.progN) {
-    Bytes t{romform_headerOrder(run), {}};
+    HeaderBytes t{romform_headerOrder(run), {}};
     for (const KeptSymbol &s : run.symbols) {
       uint8_t name[8] = {};
       for (size_t i = 0; i < 7 && i < s.name.size(); i++) name[i] = static_cast<uint8_t>(s.name[i]);

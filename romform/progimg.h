@@ -16,7 +16,6 @@ void special_textFallback(RunState &run);
 // Writes the collected relocations in the layout the options select.
 void write_relocations(RunState &run);
 
-void prog_symbol(RunState &run, const ObjSymEntry &e);
 
 // Headers; each returns the file offset of image address 0.
 int64_t dos_prepare(RunState &run);

@@ -104,6 +104,16 @@ void doReloc(RunState &run, const ObjRecord &rec) {
   if (!c.ok()) damaged(rec);
 }
 
+// A symbol kept for the symbol table written after the image.
+void keepSymbol(RunState &run, const ObjSymEntry &e) {
+  KeptSymbol s;
+  s.value = e.value;
+  s.flags = e.flags;
+  s.psect = std::string(e.psect);
+  s.name = std::string(e.name);
+  run.symbols.push_back(std::move(s));
+}
+
 void doSym(RunState &run, const ObjRecord &rec) {
   ObjCursor c(rec.body, run.order);
   ObjSymEntry e;
@@ -114,10 +124,8 @@ void doSym(RunState &run, const ObjRecord &rec) {
       motorola_symbol(run, e.name, e.value);
     else if (run.ubrof)
       ubrof_symbol(run, e);
-    else if (run.coff)
-      coff_symbol(run, e);
-    else if (run.progP && run.progSyms)
-      prog_symbol(run, e);
+    else if (run.coff || (run.progP && run.progSyms))
+      keepSymbol(run, e);  // the COFF and program-image symbol tables
     else if (run.segExe || run.xout)
       ;  // JR and x.out images take their symbols from XSYM records
     else if (run.symOpen)

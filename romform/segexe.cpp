@@ -8,28 +8,13 @@
 
 #include "common/alert.h"
 #include "objfmt/objfile.h"
+#include "romform/headerbytes.h"
 #include "romform/hexout.h"
 #include "romform/image.h"
 #include "romform/run.h"
 
 namespace {
 
-struct Bytes {
-  ByteOrder order;  // of the structured headers
-  std::vector<uint8_t> b;
-  void u8(uint8_t v) { b.push_back(v); }
-  void u16(uint32_t v) {
-    uint8_t f[2];
-    order.put16(f, static_cast<uint16_t>(v));
-    b.insert(b.end(), f, f + 2);
-  }
-  void u32(uint32_t v) {
-    uint8_t f[4];
-    order.put32(f, v);
-    b.insert(b.end(), f, f + 4);
-  }
-  void zeros(size_t n) { b.insert(b.end(), n, 0); }
-};
 
 // The symbol table of the segmented formats: the 8-byte entries and the
 // names, in reading order.
@@ -61,7 +46,7 @@ void seg_symbol(RunState &run, const ObjSymEntry &e) {
   else
     kind = 3;
   if (e.flags & SYM_GLOBAL) kind += 0x20;
-  Bytes b{romform_headerOrder(run), {}};
+  HeaderBytes b{romform_headerOrder(run), {}};
   b.u16(kind);
   b.u16(e.selector);
   b.u32(e.value);
@@ -75,7 +60,7 @@ void seg_descriptors(RunState &run) {
   if (!run.segTable || !at || run.segments.empty()) return;
   for (size_t i = 0; i < run.segments.size(); i++) {
     const SegmentEntry &s = run.segments[i];
-    Bytes d{romform_headerOrder(run), {}};
+    HeaderBytes d{romform_headerOrder(run), {}};
     d.u32(s.base);
     d.u32(s.size);
     d.u16(s.selector);
@@ -99,7 +84,7 @@ void jr_write(RunState &run) {
   const uint32_t hs = 28 + 28 * n;
 
   // Segment records, then each segment's data and relocation offsets.
-  Bytes recs{romform_headerOrder(run), {}};
+  HeaderBytes recs{romform_headerOrder(run), {}};
   uint64_t relocBefore = 0;
   for (size_t i = 0; i < n; i++) {
     const SegmentEntry &s = run.segments[i];
@@ -115,7 +100,7 @@ void jr_write(RunState &run) {
     recs.u32(static_cast<uint32_t>(s.relocs.size()));
     recs.u32(0);
     write_binary_range(run, s.base, lengths[i], static_cast<int64_t>(hs + relocBefore));
-    Bytes r{romform_headerOrder(run), {}};
+    HeaderBytes r{romform_headerOrder(run), {}};
     for (uint32_t off : s.relocs) width == 4 ? r.u32(off) : r.u16(off);
     run.out.writeAt(static_cast<int64_t>(pos + lengths[i]), r.b.data(), r.b.size());
     relocBefore += rbytes;
@@ -124,7 +109,7 @@ void jr_write(RunState &run) {
 
   // Symbol table at the end: entries, then names.
   uint64_t symOffset = run.out.size();
-  Bytes st{romform_headerOrder(run), {}};
+  HeaderBytes st{romform_headerOrder(run), {}};
   for (const auto &en : run.seg.entries) st.b.insert(st.b.end(), en.begin(), en.end());
   for (const std::string &nm : run.seg.names) {
     st.b.insert(st.b.end(), nm.begin(), nm.end());
@@ -142,7 +127,7 @@ void jr_write(RunState &run) {
   if (run.special[SP_large_code]) flags += 2;
   if (is386) flags += 4;
   if (run.special[SP_large_data]) flags += 1;
-  Bytes h{romform_headerOrder(run), {}};
+  HeaderBytes h{romform_headerOrder(run), {}};
   h.u16(0x524A);  // "JR"
   h.u16(hs);
   h.u16(n);
@@ -175,7 +160,7 @@ int64_t xout_prepare(RunState &run) {
   uint32_t text = 0, data = 0, bss = 0;
   uint16_t eseg = 0;
   bool esegFound = false;
-  Bytes table{romform_headerOrder(run), {}};
+  HeaderBytes table{romform_headerOrder(run), {}};
   uint64_t prevPos = tableEnd, lastPos = tableEnd, lastSize = 0;
   for (SegmentEntry &s : run.segments) {
     s.size = round16(s.size);
@@ -223,7 +208,7 @@ int64_t xout_prepare(RunState &run) {
   table.u32(0);
   table.u32(0);
 
-  Bytes h{romform_headerOrder(run), {}};
+  HeaderBytes h{romform_headerOrder(run), {}};
   h.u16(0x0206);
   h.u16(64);
   h.u32(text);
@@ -253,7 +238,7 @@ int64_t xout_prepare(RunState &run) {
 }
 
 void xout_finish(RunState &run) {
-  Bytes s{romform_headerOrder(run), {}};
+  HeaderBytes s{romform_headerOrder(run), {}};
   for (size_t i = 0; i < run.seg.entries.size(); i++) {
     s.b.insert(s.b.end(), run.seg.entries[i].begin(), run.seg.entries[i].end());
     s.b.insert(s.b.end(), run.seg.names[i].begin(), run.seg.names[i].end());

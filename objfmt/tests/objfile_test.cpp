@@ -148,6 +148,31 @@ TEST(ObjEntries, SymRoundTripInBothOrders) {
   EXPECT_FALSE(c.ok());
 }
 
+TEST(ObjEntries, TextRoundTripInBothOrders) {
+  const uint8_t code[] = {0x30, 0x01, 0xFF};
+  for (const ByteOrder &o : {ByteOrder::little(), ByteOrder::big()}) {
+    ObjBody b(o);
+    ASSERT_TRUE(obj_putText(b, {0x12345678, "text", code}));
+    ObjCursor c(b.span(), o);
+    ObjText t;
+    ASSERT_TRUE(obj_parseText(c, t));
+    EXPECT_EQ(t.offset, 0x12345678u);
+    EXPECT_EQ(t.psect, "text");
+    EXPECT_EQ(std::vector<uint8_t>(t.data.begin(), t.data.end()), std::vector<uint8_t>(code, code + 3));
+    // Every cut inside the offset or the name is refused.
+    for (size_t n = 0; n < 4 + 5; n++) {
+      std::vector<uint8_t> cut(b.data(), b.data() + n);
+      ObjCursor d(cut.data(), cut.size());
+      EXPECT_FALSE(obj_parseText(d, t)) << n;
+    }
+  }
+  // A body that cannot take the data leaves the builder as it was.
+  ObjBody full;
+  std::vector<uint8_t> big(OBJ_MAX_BODY, 0);
+  EXPECT_FALSE(obj_putText(full, {0, "t", big}));
+  EXPECT_EQ(full.size(), 0u);
+}
+
 TEST(ObjEntries, BodyBuilderRefusesOverflow) {
   ObjBody b;
   std::string name(507, 'n');

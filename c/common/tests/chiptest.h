@@ -73,15 +73,7 @@ protected:
     return chipinfo_load(path.c_str(), name);
   }
   // The message printed by a fatal end of `f` ("" when it returns).
-  template <class F> std::string fatalOf(F f) {
-    out.clear();
-    try {
-      f();
-    } catch (const Fatal &) {
-      return out;
-    }
-    return "";
-  }
+  template <class F> std::string fatalOf(F f) { return testmsg::fatalOf(f); }
 };
 
 // A valid 14-bit section body to which a case adds or changes lines.

@@ -38,15 +38,7 @@ protected:
   // Moves to a new source line, so that once-only messages are issued again.
   void nextLine() { ++position; }
   // The message printed by a fatal end of `f` ("" when it returns).
-  template <class F> std::string fatalOf(F f) {
-    out.clear();
-    try {
-      f();
-    } catch (const Fatal &) {
-      return out;
-    }
-    return "";
-  }
+  template <class F> std::string fatalOf(F f) { return testmsg::fatalOf(f); }
   uint32_t position = 1;
 };
 

@@ -23,6 +23,18 @@ struct Exited {
 // Exit hook: unwinds back to the test with the status.
 [[noreturn]] void throwingExit(int status);
 
+// The messages printed since `f` was called when it ended in a fatal
+// message (the exit hook threw); "" when it returned.
+template <class F> std::string fatalOf(F f) {
+  out.clear();
+  try {
+    f();
+  } catch (const Exited &) {
+    return out;
+  }
+  return "";
+}
+
 // Installs capture and throwingExit as the message printer's hooks and
 // empties `out`.
 void captureMessages();

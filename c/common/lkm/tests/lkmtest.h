@@ -44,15 +44,7 @@ protected:
   }
   static std::string slurp(const std::string &path) { return testmsg::slurp(path); }
   // The message printed by a fatal end of `f` ("" when it returns).
-  template <class F> std::string fatalOf(F f) {
-    out.clear();
-    try {
-      f();
-    } catch (const Fatal &) {
-      return out;
-    }
-    return "";
-  }
+  template <class F> std::string fatalOf(F f) { return testmsg::fatalOf(f); }
 };
 
 }  // namespace lkmtest
