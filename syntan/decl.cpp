@@ -42,6 +42,7 @@ struct Declarator {
   std::vector<Deriv> derivs;  // in binding order, nearest the name first
   ParserSymbol *params = nullptr;  // parameters of the outermost function suffix at the name
   bool isFuncDecl = false;         // the name's own level is a function suffix
+  uint64_t fnQuals = 0;            // qualifiers written after that parameter list
 };
 
 bool isTypedefName(Syn &s, int tok) {
@@ -284,6 +285,9 @@ void parseDeclarator(Syn &s, Declarator &d, uint32_t context) {
       Deriv x{Deriv::Func};
       x.proto = paramList(s, x.fnflags, x.params, context != CTX_PROTO && context != CTX_PROTO_KR && context != SUMEM);
       suffixes.push_back(x);
+      for (tok = lex_next(s); tok == T_QUAL; tok = lex_next(s))
+        if (suffixes.size() == 1) d.fnQuals |= s.lex.qual;
+      lex_pushBack(s, tok);
     } else if (tok == OP_ATTR || tok == T_SECTION) {
       continue;
     } else {
@@ -297,6 +301,7 @@ void parseDeclarator(Syn &s, Declarator &d, uint32_t context) {
     d.derivs = inner.derivs;
     d.params = inner.params;
     d.isFuncDecl = inner.isFuncDecl;
+    d.fnQuals = inner.fnQuals;
   } else if (!suffixes.empty() && suffixes[0].kind == Deriv::Func) {
     d.params = suffixes[0].params;
     d.isFuncDecl = true;
@@ -340,14 +345,14 @@ ParserSymbol *declare(Syn &s, uint32_t context, DeclSpec &spec, Declarator &d, P
     if (ty.ty_modif == MFUNC) msg(371);
     else msg(374);
   }
-  if (ty.ty_modif == MFUNC && ty.ty_qualif && !ty.ty_ref) {
-    if (ty.ty_qualif & 0x3u) msg(290);
-    const uint64_t q = ty.ty_qualif;
-    ty.ty_qualif = 0;
+  // A function's own qualifiers go on a link to it, so that the function
+  // level itself is unqualified.
+  if (ty.ty_modif == MFUNC && d.fnQuals) {
+    if (d.fnQuals & 0x3u) msg(290);
     ty = wrap(s, ty);
-    ty.ty_qualif = q;
+    ty.ty_qualif = d.fnQuals;
   }
-  if (sclass != SC_TYPEDEF && sclass != SC_EXTERN && !ty.ty_ref && ty.ty_modif == MNORM &&
+  if (sclass != SC_TYPEDEF && spec.sclass != SC_EXTERN && !ty.ty_ref && ty.ty_modif == MNORM &&
       (ty.ty_basic == TSTRUCT || ty.ty_basic == TUNION) && ty.ty_tag && !(ty.ty_tag->sy_flags & SY_DEFINED))
     msg(198, ty.ty_tag->sy_name);
   (void)name;
@@ -442,6 +447,11 @@ ParserSymbol *structSpec(Syn &s, uint32_t tagClass, uint32_t startOffset) {
       const bool unnamedField = tok == OP_COLON;
       lex_pushBack(s, tok);
       if (!unnamedField) parseDeclarator(s, d, SUMEM);
+      if (d.sym && d.sym->sy_sclass == SUMEM && d.sym->sy_owner == tag && !redefined) {
+        // Named twice: the second becomes an unnamed member of the layout.
+        msg(261, d.sym->sy_name);
+        d.sym = nullptr;
+      }
       t.memberSwitch = true;
       ParserSymbol *m = declare(s, SUMEM, spec, d, tag, offset);
       t.memberSwitch = false;

@@ -81,6 +81,11 @@ std::string xrefName(const std::string &input) {
 }  // namespace
 
 void parse_program(Syn &s) {
+  parse_top_level(s);
+  parse_end(s);
+}
+
+void parse_top_level(Syn &s) {
   for (const std::string &p : s.opt.pragmas)
     if (s.pragmaHandler) s.pragmaHandler(s, p);
   for (;;) {
@@ -101,6 +106,9 @@ void parse_program(Syn &s) {
     external_decl(s);
     srcline_flush(s, s.ic.code);
   }
+}
+
+void parse_end(Syn &s) {
   if (!s.opt.lean)
     for (ParserSymbol *p : s.pending)
       if (!(p->sy_flags & SY_WRITTEN) && !(p->sy_flags & SY_DEFINED)) ic_var(s, p, nullptr);

@@ -391,6 +391,7 @@ void ic_expr(Syn &s, const ExprNode *e, FILE *f) {
 
 void ic_asm(Syn &s, const std::string &text, const char *operands) {
   FILE *f = s.ic.code;
+  if (text.find_first_not_of("\r\n") == std::string::npos) return;
   ic_line(s, s.lex.file, s.lex.line, f);
   srcline_flush(s, f);
   size_t b = 0;

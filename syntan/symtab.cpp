@@ -231,7 +231,7 @@ ParserSymbol *symDeclare(Syn &s, ParserSymbol *sym, uint32_t c, const ParserType
   if (sym->sy_sclass == SC_NONE) {
     sym->sy_declared = 1;
     sym->sy_sclass = c;
-  } else if (sym->sy_lev != t.level || (c == SUMEM && !(sym->sy_sclass == SUMEM && sym->sy_next == owner))) {
+  } else if (sym->sy_lev != t.level || (c == SUMEM && !(sym->sy_sclass == SUMEM && sym->sy_owner == owner))) {
     ParserSymbol *n = symAlloc(s, sym->sy_name);
     pushHead(t, n);
     n->sy_declared = 1;
@@ -259,7 +259,10 @@ ParserSymbol *symDeclare(Syn &s, ParserSymbol *sym, uint32_t c, const ParserType
     }
     bool printed = false;
     if (type) {
-      if (!typeEqual(s, sym->sy_type, nt, true)) {
+      ParserType oldNoProto = sym->sy_type, newNoProto = nt;
+      if (isftn(oldNoProto) && isftn(newNoProto) && oldNoProto.ty_modif == MFUNC && newNoProto.ty_modif == MFUNC)
+        oldNoProto.ty_proto = newNoProto.ty_proto = nullptr;  // the parameters are compared below
+      if (!typeEqual(s, oldNoProto, newNoProto, true)) {
         printed = msg(984) != 0;
       } else if (!typeSameQuals(s, sym->sy_type, nt)) {
         printed = msg(985) != 0;
@@ -302,6 +305,7 @@ ParserSymbol *symDeclare(Syn &s, ParserSymbol *sym, uint32_t c, const ParserType
       break;
     case SUMEM:
       sym->sy_next = owner;
+      sym->sy_owner = owner;
       sym->sy_type = nt;
       if (*sym->sy_name) {
         symAddMember(s, owner, sym, sym->sy_name);

@@ -159,6 +159,14 @@ const ParserType &typeStripLinks(const ParserType &t) {
 void typeDeref(Syn &, ParserType &t) {
   for (int guard = 0;; ++guard) {
     if (guard > 1000) return;
+    // A function level is read before its pointer levels, which belong to
+    // the return type.
+    if (t.ty_modif == MFUNC) {
+      t.ty_modif = MNORM;
+      t.ty_proto = nullptr;
+      t.ty_fnflags = 0;
+      break;
+    }
     if (t.ty_ref) {
       t.ty_ref = static_cast<uint16_t>(t.ty_ref >> 1);
       break;
@@ -166,12 +174,6 @@ void typeDeref(Syn &, ParserType &t) {
     if (t.ty_basic == TLINK && t.ty_link && t.ty_modif == MNORM) {
       t = t.ty_link->sy_type;
       continue;
-    }
-    if (t.ty_modif == MFUNC) {
-      t.ty_modif = MNORM;
-      t.ty_proto = nullptr;
-      t.ty_fnflags = 0;
-      break;
     }
     msg(981);
     return;
