@@ -460,7 +460,7 @@ int identifier(Syn &s, int first) {
   l.ident[n] = '\0';
   l.identLen = n;
   if (cut && !symFindName(s, l.ident)) msg(1390);
-  auto it = l.keywords.find(std::string(l.ident, n));
+  auto it = l.keywords.find(std::string_view(l.ident, n));
   if (it != l.keywords.end()) {
     const int code = it->second;
     switch (code) {

@@ -13,6 +13,7 @@
 #include <cstdint>
 #include <cstdio>
 #include <string>
+#include <string_view>
 #include <unordered_map>
 #include <vector>
 
@@ -65,7 +66,7 @@ struct Lexer {
   int lastTok = 0;
   // -S queue.
   std::vector<QueuedLine> queue;
-  std::unordered_map<std::string, int> keywords;
+  std::unordered_map<std::string_view, int> keywords;
 };
 
 void lex_init(Syn &s);

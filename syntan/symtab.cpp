@@ -1,6 +1,7 @@
 // The symbol table (see symtab.h).
 #include "syntan/symtab.h"
 
+#include <algorithm>
 #include <cstring>
 
 #include "common/alert.h"
@@ -23,9 +24,12 @@ bool matches(const SymTab &t, const ParserSymbol *p) {
 }
 
 void pushHead(SymTab &t, ParserSymbol *p) {
-  const int h = static_cast<int>(sym_hash(p->sy_name));
+  const int h = static_cast<int>(p->sy_hash % SymTab::kChains);
   p->sy_hnext = t.chains[h];
   t.chains[h] = p;
+  ParserSymbol *&head = t.byName[std::string_view(p->sy_name)];
+  p->sy_nnext = head;
+  head = p;
   if (h < t.lowChain) t.lowChain = h;
   if (h + 1 > t.highChain) t.highChain = h + 1;
 }
@@ -38,11 +42,13 @@ bool isMain(const SymTab &t, const ParserSymbol *p, uint32_t sclass) {
 
 // h = 2h + c over the bytes of the name (as unsigned), in 32 bits; the
 // chain is h mod 256.
-uint32_t sym_hash(const char *name) {
+uint32_t sym_fullHash(const char *name) {
   uint32_t h = 0;
   for (const unsigned char *p = reinterpret_cast<const unsigned char *>(name); *p; ++p) h = 2u * h + *p;
-  return h % SymTab::kChains;
+  return h;
 }
+
+uint32_t sym_hash(const char *name) { return sym_fullHash(name) % SymTab::kChains; }
 
 void symInit(Syn &s) {
   SymTab &t = s.syms;
@@ -56,8 +62,10 @@ void symInit(Syn &s) {
 
 ParserSymbol *symFindName(Syn &s, const char *name) {
   SymTab &t = s.syms;
-  for (ParserSymbol *p = t.chains[sym_hash(name)]; p; p = p->sy_hnext)
-    if (std::strcmp(p->sy_name, name) == 0 && matches(t, p)) return p;
+  auto it = t.byName.find(std::string_view(name));
+  if (it == t.byName.end()) return nullptr;
+  for (ParserSymbol *p = it->second; p; p = p->sy_nnext)
+    if (matches(t, p)) return p;
   return nullptr;
 }
 
@@ -91,6 +99,7 @@ ParserSymbol *symAlloc(Syn &s, const char *name) {
   p->sy_lev = static_cast<uint8_t>(t.level);
   p->sy_number = ++t.numberCounter;
   p->sy_name = name && *name ? cache_string(name) : kEmpty;
+  p->sy_hash = sym_fullHash(p->sy_name);
   p->sy_mark = 1;
   if (t.level + 1 > t.highLevel) t.highLevel = t.level + 1;
   return p;
@@ -108,7 +117,7 @@ ParserSymbol *symNewAnon(Syn &s) {
 void symRelevel(Syn &s, ParserSymbol *sym, uint32_t level) {
   SymTab &t = s.syms;
   sym->sy_lev = static_cast<uint8_t>(level);
-  ParserSymbol **pp = &t.chains[sym_hash(sym->sy_name)];
+  ParserSymbol **pp = &t.chains[sym->sy_hash % SymTab::kChains];
   while (*pp && *pp != sym) pp = &(*pp)->sy_hnext;
   if (*pp) {
     *pp = sym->sy_hnext;
@@ -116,14 +125,39 @@ void symRelevel(Syn &s, ParserSymbol *sym, uint32_t level) {
     sym->sy_hnext = *pp;
     *pp = sym;
   }
+  auto it = t.byName.find(std::string_view(sym->sy_name));
+  if (it != t.byName.end()) {
+    ParserSymbol **np = &it->second;
+    while (*np && *np != sym) np = &(*np)->sy_nnext;
+    if (*np) {
+      *np = sym->sy_nnext;
+      while (*np && (*np)->sy_lev > level) np = &(*np)->sy_nnext;
+      sym->sy_nnext = *np;
+      *np = sym;
+    }
+  }
   if (level + 1 > t.highLevel) t.highLevel = level + 1;
 }
 
+namespace {
+
+void unlinkName(SymTab &t, ParserSymbol *sym) {
+  auto it = t.byName.find(std::string_view(sym->sy_name));
+  if (it == t.byName.end()) return;
+  ParserSymbol **np = &it->second;
+  while (*np && *np != sym) np = &(*np)->sy_nnext;
+  if (*np) *np = sym->sy_nnext;
+  sym->sy_nnext = nullptr;
+}
+
+}  // namespace
+
 void symUnlink(Syn &s, ParserSymbol *sym) {
-  ParserSymbol **pp = &s.syms.chains[sym_hash(sym->sy_name)];
+  ParserSymbol **pp = &s.syms.chains[sym->sy_hash % SymTab::kChains];
   while (*pp && *pp != sym) pp = &(*pp)->sy_hnext;
   if (*pp) *pp = sym->sy_hnext;
   sym->sy_hnext = nullptr;
+  unlinkName(s.syms, sym);
 }
 
 void symEnterBlock(Syn &s) {
@@ -135,7 +169,13 @@ void symExitBlock(Syn &s) {
   SymTab &t = s.syms;
   if (t.level == 0) return;
   symCloseScope(s);
-  if (!t.blocks.empty() && t.recent * 2 >= t.capacity - t.live) symReclaim(s);
+  // Reclaim when the records allocated since the last time are at least
+  // half of the free ones; while more blocks may still be added, only once
+  // a whole block and a quarter of the live records have been allocated,
+  // so that the sweeps cost a bounded amount per allocation.
+  const bool due = t.recent * 2 >= t.capacity - t.live;
+  const bool worth = t.blocks.size() >= SymTab::kMaxBlocks || t.recent >= std::max(SymTab::kBlockSize, t.live / 4);
+  if (!t.blocks.empty() && due && worth) symReclaim(s);
   --t.level;
   ic_scope(s, T_RBRACE);
 }
@@ -150,6 +190,7 @@ void symCloseScope(Syn &s) {
       ParserSymbol *p = t.chains[h];
       t.chains[h] = p->sy_hnext;
       p->sy_hnext = nullptr;
+      unlinkName(t, p);
       const uint32_t c = p->sy_sclass;
       if (c != SC_STRTAG && c != SC_EXTERN && (p->sy_flags & SY_USED) && !(p->sy_flags & SY_DEFINED)) {
         const char *what = c == LABEL ? "label" : (c == SC_UNTAG || c == SC_ENTAG) ? "" : "variable";
@@ -448,7 +489,19 @@ const char *symIcName(Syn &s, const ParserSymbol *sym) {
   return cache_sprintf("_%s", sym->sy_name);
 }
 
-void symWriteIcName(Syn &s, const ParserSymbol *sym, FILE *f) { std::fputs(symIcName(s, sym), f); }
+void symWriteIcName(Syn &s, const ParserSymbol *sym, FILE *f) {
+  if (!sym) return;
+  if (sym->sy_flags & SY_LOCALNAME) {
+    std::fprintf(f, "F%u", sym->sy_number);
+    return;
+  }
+  if (s.opt.shroud && !(sym->sy_flags & SY_OWNNAME)) {
+    std::fputs(symIcName(s, sym), f);
+    return;
+  }
+  std::fputc('_', f);
+  std::fputs(sym->sy_name, f);
+}
 
 bool symIsRootFunc(Syn &s, const ParserSymbol *sym) {
   if (!sym || sym->sy_lev != 0 || sym->sy_sclass != SC_EXTERN || !(sym->sy_flags & SY_DEFINED) || !isftn(sym->sy_type))

@@ -9,6 +9,7 @@
 #include <cstdint>
 #include <cstdio>
 #include <string>
+#include <string_view>
 #include <unordered_map>
 #include <vector>
 
@@ -85,12 +86,18 @@ struct ParserSymbol {
   uint8_t sy_lev = 0;
   uint8_t sy_mark = 0;
   uint8_t sy_regargs = 0;  // declared while register arguments were on
+  uint32_t sy_hash = 0;    // the name's hash before it is reduced to a chain
+  ParserSymbol *sy_nnext = nullptr;  // next symbol of the same name in the chains
   bool sy_free = false;    // on the free list
   const char *sy_section = nullptr;
 };
 
+// The chains decide the order of scopes and of the reports at scope exit;
+// lookups go through an index by name whose lists hold the symbols of one
+// name in chain order, so a lookup never walks past other names.
 struct SymTab {
   static constexpr int kChains = 256;
+  std::unordered_map<std::string_view, ParserSymbol *> byName;
   static constexpr uint32_t kBlockSize = 1024;
   static constexpr uint32_t kMaxBlocks = 30;
   ParserSymbol *chains[kChains] = {};
@@ -109,6 +116,8 @@ struct SymTab {
   bool protoVoid = false;  // -p: an empty parameter list is written "(void)"
 };
 
+// The full 32-bit hash of a name; its chain is the hash mod 256.
+uint32_t sym_fullHash(const char *name);
 uint32_t sym_hash(const char *name);
 void symInit(Syn &s);
 ParserSymbol *symLookupName(Syn &s, const char *name);

@@ -29,6 +29,8 @@ bool namesTypedef(const ParserSymbol *td) {
   return td->sy_type.ty_modif == MARRAY || (td->sy_flags & (SY_PROTO | VARARG));
 }
 
+std::string typeText(Syn &s, const ParserType &t, bool lexical, bool expand, bool dims);
+
 void appendBase(Syn &s, std::string &out, const ParserType &p, bool lexical, bool expand) {
   switch (p.ty_basic) {
     case TENUM:
@@ -38,7 +40,7 @@ void appendBase(Syn &s, std::string &out, const ParserType &p, bool lexical, boo
       if (!p.ty_link) return;
       if (expand) {
         const ParserType &inner = lexical && p.ty_link->sy_lextype ? *p.ty_link->sy_lextype : p.ty_link->sy_type;
-        out += make_type_string(s, inner, lexical, true, false);
+        out += typeText(s, inner, lexical, true, false);
       } else {
         out += symIcName(s, p.ty_link);
       }
@@ -46,7 +48,7 @@ void appendBase(Syn &s, std::string &out, const ParserType &p, bool lexical, boo
     case TDOTS: out += icfmt::kDotsWord; return;
     case TSTRUCT:
     case TUNION:
-      if (p.ty_tag) out += cache_sprintf("S%d", static_cast<int>(p.ty_tag->sy_serial));
+      if (p.ty_tag) out += "S" + std::to_string(p.ty_tag->sy_serial);
       return;
     case T_BOOL:
       if (s.opt.boolType) {
@@ -94,7 +96,9 @@ uint64_t typeSize(Syn &s, const ParserType &t) {
   return size * mult;
 }
 
-const char *make_type_string(Syn &s, const ParserType &t, bool lexical, bool expand, bool dims) {
+namespace {
+
+std::string typeText(Syn &s, const ParserType &t, bool lexical, bool expand, bool dims) {
   std::string out;
   const ParserType *p = &t;
   const ParserType *lastArray = nullptr;
@@ -115,13 +119,19 @@ const char *make_type_string(Syn &s, const ParserType &t, bool lexical, bool exp
     if (lastArray) out += cache_sprintf("[%lld]", static_cast<long long>(lastArray->ty_dim));
     if (p->ty_modif == MARRAY) out += cache_sprintf("[%lld]", static_cast<long long>(p->ty_dim));
   }
-  return cache_string(out.c_str());
+  return out;
+}
+
+}  // namespace
+
+const char *make_type_string(Syn &s, const ParserType &t, bool lexical, bool expand, bool dims) {
+  return cache_string(typeText(s, t, lexical, expand, dims).c_str());
 }
 
 void write_type(Syn &s, const ParserType &t, char lead, FILE *f) {
   const bool lexical = lead == icfmt::kLexicalType;
   std::fputc(lead, f);
-  std::fputs(make_type_string(s, t, lexical, false, lexical), f);
+  std::fputs(typeText(s, t, lexical, false, lexical).c_str(), f);
 }
 
 // The part of a C declaration before the declarator name.
