@@ -59,7 +59,7 @@ void appendBase(Syn &s, std::string &out, const ParserType &p, bool lexical, boo
     default: break;
   }
   const uint32_t half = p.ty_basic / 2;
-  if (half == 0 || half >= 12) {
+  if (half == 0 || half > 12) {
     out += '?';
     return;
   }
