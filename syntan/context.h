@@ -5,6 +5,7 @@
 #pragma once
 
 #include <cstdint>
+#include <deque>
 #include <string>
 #include <vector>
 
@@ -77,10 +78,16 @@ struct Syn {
   std::string stringFileName, codeFileName;
   std::vector<ParserSymbol *> pending;  // file-scope declarations for --richsyntan
   int32_t nextString = 0;
+  std::deque<ProtoList> protos;  // every prototype list of the run
   // Receives the text of every #pragma line and _Pragma string.
   void (*pragmaHandler)(Syn &, const std::string &) = nullptr;
 };
 
 void syn_init(Syn &s);
+// Frees what the run allocated outside its containers (symbol blocks and
+// their member tables), for a harness or test that runs many times.
+void syn_release(Syn &s);
+// A new empty prototype list, owned by the run.
+ProtoList *proto_new(Syn &s);
 
 }  // namespace syn

@@ -207,7 +207,7 @@ ProtoList *paramList(Syn &s, uint16_t &fnflags, ParserSymbol *&chain, bool krAll
   --t.level;
   t.memberSwitch = savedMember;
   if (entries.empty()) return nullptr;
-  ProtoList *list = new ProtoList;
+  ProtoList *list = proto_new(s);
   list->entries = std::move(entries);
   return list;
 }

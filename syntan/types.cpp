@@ -41,7 +41,7 @@ void typeAddPointer(Syn &, ParserType &t) {
 
 ProtoList *typeCopyProto(Syn &s, const ProtoList *list) {
   if (!list) return nullptr;
-  ProtoList *n = new ProtoList;
+  ProtoList *n = proto_new(s);
   n->entries.reserve(list->entries.size());
   for (const ParserType &e : list->entries) {
     ParserType c;

@@ -51,6 +51,7 @@ struct SynRun {
   ~SynRun() {
     if (s->ic.out) std::fclose(s->ic.out);
     if (s->ic.code) std::fclose(s->ic.code);
+    syn::syn_release(*s);
     msg_setWarningLevel(0);
   }
   void parse(const std::string &source) {
