@@ -112,6 +112,7 @@ void parse_end(Syn &s) {
   if (!s.opt.lean)
     for (ParserSymbol *p : s.pending)
       if (!(p->sy_flags & SY_WRITTEN) && !(p->sy_flags & SY_DEFINED)) ic_var(s, p, nullptr);
+  if (s.opt.featurePragmas) symWritePrintfMasks(s);
   s.syms.level = 0;
   symCloseScope(s);
 }

@@ -99,10 +99,20 @@ inline constexpr const char *kFuncStart = "[e :U %s ]\n";
 inline constexpr const char *kFuncEnd = "[e :UE %d ]\n";
 inline constexpr const char *kBodyRecord = "[f ]\n";
 inline constexpr const char *kPragmaOpen = "[p ";
+inline constexpr const char *kSwitchOpen = "[e [\\ ";
+inline constexpr const char *kSwitchCase = " , $ ";
+inline constexpr const char *kSwitchEnd = " %d ]\n";
+inline constexpr const char *kInitOpen = "[i ";
+inline constexpr const char *kInitClose = "]\n";
+inline constexpr const char *kInitLevelOpen = ":U ..\n";
+inline constexpr const char *kInitLevelClose = "..\n";
+inline constexpr const char *kPrintfMask = "f _%s %u";
 
 // Text records.
 inline constexpr const char *kSourceLine = "[; ;%s: %d: %.250s";
 inline constexpr const char *kAsmLine = "[; <\" %s ;# \">%s\n";
+inline constexpr const char *kAsmGlobalLabel = "[; <\" global %s%lld ;# \">\n";
+inline constexpr const char *kAsmLabel = "[; <\" %s%lld: ;# \">\n";
 
 // String constants.
 inline constexpr const char *kStringOpen = "[a %d";

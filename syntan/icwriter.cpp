@@ -403,6 +403,80 @@ void ic_asm(Syn &s, const std::string &text, const char *operands) {
   }
 }
 
+void ic_xasm(Syn &s, const std::string &text, const std::vector<AsmOperand> &operands,
+             const std::vector<std::string> &clobbers) {
+  std::string ops;
+  for (const AsmOperand &o : operands)
+    ops += " " + std::string(o.output ? "o" : "i") + "[" + o.name + "]\"" + o.constraint + "\"(" + o.expression + ")";
+  for (const std::string &c : clobbers) ops += " !" + c;
+  ic_asm(s, text, ops.c_str());
+}
+
+void ic_asm_label(Syn &s, const char *prefix, long long number) {
+  FILE *f = s.ic.code;
+  ic_line(s, s.lex.file, s.lex.line, f);
+  srcline_flush(s, f);
+  std::fprintf(f, kAsmGlobalLabel, prefix, number);
+  std::fprintf(f, kAsmLabel, prefix, number);
+}
+
+void ic_expr_stmt(Syn &s, const ExprNode *e, FILE *f) {
+  while (e && e->op == OP_CONV) e = e->left;
+  ic_exprdecls(s, e, f);
+  srcline_flush(s, f);
+  ic_line(s, s.lex.file, s.lex.line, f);
+  std::fputs(kExprOpen, f);
+  ic_expr(s, e, f);
+  std::fputs(kClose, f);
+}
+
+// "[e [\ <expression>", one " , $ <value> <label>" line per case, then
+// " <default> ]"; a switch without cases is one line.
+void ic_switch(Syn &s, const ExprNode *e, const std::vector<SwitchCase> &cases, int32_t defaultLabel) {
+  FILE *f = s.ic.code;
+  srcline_flush(s, f);
+  ic_line(s, s.lex.file, s.lex.line, f);
+  ic_exprdecls(s, e, f);
+  for (const SwitchCase &c : cases) ic_exprdecls(s, c.value, f);
+  std::fputs(kSwitchOpen, f);
+  ic_expr(s, e, f);
+  for (const SwitchCase &c : cases) {
+    std::fputs(kSwitchCase, f);
+    ic_expr(s, c.value, f);
+    std::fprintf(f, " %d\n", static_cast<int>(c.label));
+  }
+  std::fprintf(f, kSwitchEnd, static_cast<int>(defaultLabel));
+}
+
+void ic_init_open(Syn &s, ParserSymbol *sym, FILE *f) {
+  ic_sympos(s, f, sym);
+  std::fputs(kInitOpen, f);
+  symWriteIcName(s, sym, f);
+  std::fputc('\n', f);
+}
+
+void ic_init_level(Syn &, bool open, FILE *f) { std::fputs(open ? kInitLevelOpen : kInitLevelClose, f); }
+
+void ic_init_elem(Syn &s, const ExprNode *e, FILE *f) {
+  ic_line(s, s.lex.file, s.lex.line, f);
+  ic_exprdecls(s, e, f);
+  ic_expr(s, e, f);
+  std::fputc('\n', f);
+}
+
+void ic_init_close(Syn &, FILE *f) { std::fputs(kInitClose, f); }
+
+void symWritePrintfMasks(Syn &s) {
+  SymTab &t = s.syms;
+  for (int h = t.lowChain; h < t.highChain; ++h)
+    for (ParserSymbol *p = t.chains[h]; p; p = p->sy_hnext)
+      if (p->sy_pfmask) {
+        char text[600];
+        std::snprintf(text, sizeof text, kPrintfMask, p->sy_name, p->sy_pfmask);
+        ic_pragma(s, s.ic.code, text);
+      }
+}
+
 void ic_put_string(Syn &s, int32_t label, const std::string &bytes, uint64_t quals) {
   FILE *f = s.ic.strings;
   if (!f) return;

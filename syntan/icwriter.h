@@ -55,6 +55,30 @@ void ic_typedecls(Syn &s, const ParserType &t, FILE *f);
 void ic_exprdecls(Syn &s, const ExprNode *e, FILE *f);
 void ic_expr(Syn &s, const ExprNode *e, FILE *f);
 void ic_asm(Syn &s, const std::string &text, const char *operands);
+// One operand of an extended asm statement.
+struct AsmOperand {
+  bool output;
+  std::string name, constraint, expression;
+};
+void ic_xasm(Syn &s, const std::string &text, const std::vector<AsmOperand> &operands,
+             const std::vector<std::string> &clobbers);
+void ic_asm_label(Syn &s, const char *prefix, long long number);
+// An expression statement ("1" for an absent expression; conversions at
+// the top of the tree are not written).
+void ic_expr_stmt(Syn &s, const ExprNode *e, FILE *f);
+struct SwitchCase {
+  const ExprNode *value;
+  int32_t label;
+};
+void ic_switch(Syn &s, const ExprNode *e, const std::vector<SwitchCase> &cases, int32_t defaultLabel);
+// The opening and closing lines of an initialiser record, its aggregate
+// level lines, and one element.
+void ic_init_open(Syn &s, ParserSymbol *sym, FILE *f);
+void ic_init_level(Syn &s, bool open, FILE *f);
+void ic_init_elem(Syn &s, const ExprNode *e, FILE *f);
+void ic_init_close(Syn &s, FILE *f);
+// "[p f _name mask ]" for every symbol in the chains with a usage mask (-fp).
+void symWritePrintfMasks(Syn &s);
 void ic_put_string(Syn &s, int32_t label, const std::string &bytes, uint64_t quals);
 void mark_string_used(Syn &s, int32_t label);
 // Appends the code stream and the string records to the output.
