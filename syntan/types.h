@@ -40,13 +40,7 @@ inline uint32_t tounsign(uint32_t code) { return code | 1u; }
 // Modifiers.
 enum : uint32_t { MNORM = 0, MARRAY = 1, MFUNC = 2 };
 
-struct ParserType;
-// The parameter types of a function level; a trailing TDOTS entry marks a
-// variable argument list, "(void)" is one plain TVOID entry.
-struct ProtoList {
-  std::vector<ParserType> entries;
-  uint32_t count() const { return static_cast<uint32_t>(entries.size()); }
-};
+struct ProtoList;
 
 struct ParserType {
   ParserSymbol *ty_tag = nullptr;   // TSTRUCT, TUNION: the tag
@@ -59,6 +53,13 @@ struct ParserType {
   uint32_t ty_basic = TNONE;
   uint32_t ty_modif = MNORM;
   uint16_t ty_fnflags = 0;          // bit 0: the parentheses held a parameter list
+};
+
+// The parameter types of a function level; a trailing TDOTS entry marks a
+// variable argument list, "(void)" is one plain TVOID entry.
+struct ProtoList {
+  std::vector<ParserType> entries;
+  uint32_t count() const { return static_cast<uint32_t>(entries.size()); }
 };
 
 // Pointer depth: the position of the highest set bit of ty_ref.

@@ -35,7 +35,7 @@ TEST(Writer, ExpressionsAndSwitches) {
   syn::ic_switch(s, ident(r, "x"), {}, 3);
   syn::ic_switch(s, ident(r, "x"), {{syn::expr_iconst(s, 1, syn::TINT), 4}, {ident(r, "green"), 5}}, 6);
   const std::string out = r.code();
-  const std::string col = std::to_string(r.find("col")->sy_number);
+  const std::string col = std::to_string(r.find("green")->sy_owner->sy_number);
   EXPECT_NE(out.find("[e = _x -> 1 `i ]\n[e 1 ]\n"), std::string::npos) << out;
   EXPECT_NE(out.find("[e [\\ _x 3 ]\n"), std::string::npos) << out;
   EXPECT_NE(out.find("[e [\\ _x , $ -> 1 `i 4\n , $ . `E" + col + " 1 5\n 6 ]\n"), std::string::npos) << out;
