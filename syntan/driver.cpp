@@ -96,6 +96,10 @@ void parse_top_level(Syn &s) {
       continue;
     }
     if (tok == T_EXTENSION) continue;
+    if (tok == T_ASMBLOCK && (s.opt.cmode == "ulm" || s.opt.cmode == "ulme")) {
+      lex_asmBlock(s);
+      continue;
+    }
     if (tok == T_CONFIG) {
       // Configuration statements belong to the statement module.
       lex_skipStatement(s);

@@ -755,6 +755,37 @@ int lex_nextNonBlank(Syn &s) {
 
 int lex_escape(Syn &s, int c) { return escapeAfter(s, c); }
 
+void lex_asmBlock(Syn &s) {
+  Lexer &l = s.lex;
+  l.inAsm = true;
+  std::string text;
+  int prev = ' ';
+  for (;;) {
+    const int c = getch(s);
+    if (c == kEof) {
+      if (!text.empty()) ic_asm(s, text, "");
+      msg(1368, "end of file in _asm block");
+      break;
+    }
+    if (c == '_' && (prev == ' ' || prev == '\t' || prev == '\n') && l.src.compare(l.pos, 6, "endasm") == 0 &&
+        !(l.pos + 6 < l.lineEnd && (isLetter(static_cast<unsigned char>(l.src[l.pos + 6])) ||
+                                    isDigit(static_cast<unsigned char>(l.src[l.pos + 6]))))) {
+      l.pos += 6;
+      if (text.find_first_not_of(" \t") != std::string::npos) ic_asm(s, text, "");
+      break;
+    }
+    if (c == '\n') {
+      if (text.find_first_not_of(" \t\r") != std::string::npos) ic_asm(s, text, "");
+      text.clear();
+    } else {
+      text += static_cast<char>(c);
+    }
+    prev = c;
+  }
+  l.inAsm = false;
+  l.lineQueued = true;
+}
+
 std::string lex_tokenText(Syn &s, int tok) {
   Lexer &l = s.lex;
   switch (tok) {

@@ -81,6 +81,9 @@ int lex_nextNonBlank(Syn &s);
 std::string lex_tokenText(Syn &s, int tok);
 void srcline_queue(Syn &s);
 void srcline_flush(Syn &s, FILE *f);
+// The inline assembler block of the older 18-series dialect, after its
+// "_asm": every line up to the word "_endasm" becomes an assembler line.
+void lex_asmBlock(Syn &s);
 // Reads the escape after a backslash from the current line.
 int lex_escape(Syn &s, int c);
 

@@ -138,6 +138,15 @@ TEST(Lexer, AsmBlocksAndSourceLines) {
   EXPECT_NE(code.find("[; ;src.c: 6: int b;\n"), std::string::npos) << code;
 }
 
+TEST(Lexer, InlineAsmBlocksOfTheOlderDialect) {
+  SynRun r({"--cmode=ulm"}, "int a;\n_asm\n  movlw 1\n  nop _endasm\nint b;\n_asm clrf x\n");
+  const std::string code = r.code();
+  EXPECT_NE(code.find("[; <\"   movlw 1 ;# \">\n\"4\n[; <\"   nop  ;# \">\n"), std::string::npos) << code;
+  EXPECT_NE(code.find("[v _b `i"), std::string::npos) << code;
+  EXPECT_NE(code.find("[; <\"  clrf x ;# \">\n"), std::string::npos) << code;
+  EXPECT_NE(r.messages().find("assembler message: end of file in _asm block"), std::string::npos);
+}
+
 TEST(Lexer, EndOfFileInAsmIsFatal) {
   SynRun r({}, "#asm\n nop\n");
   EXPECT_TRUE(r.fatal);
