@@ -154,19 +154,15 @@ int syntan_run(Syn &s, int argc, char **argv) {
     HTML_close();
   }
   if (o.lib) s.instDir = reg_instdir(REG_BASE);
-  // Input.
+  // Input: opened now, read once the files of the run exist and an
+  // interrupt cleans them up.
   const std::string input = o.positional.size() > 0 ? o.positional[0] : "";
-  std::string text;
+  FILE *in = stdin;
   if (!input.empty()) {
-    FILE *in = std::fopen(input.c_str(), "rb");
+    in = std::fopen(input.c_str(), "rb");
     if (!in) msg_fatal(141, "input", input.c_str());
-    readWhole(in, text);
-    std::fclose(in);
-    kvdebug_zipAddFile(input.c_str());
-  } else {
-    readWhole(stdin, text);
   }
-  lex_setSource(s, std::move(text), input.empty() ? "(stdin)" : input.c_str());
+  installSignals();
   // Output: written beside its target and renamed when the run completes.
   static OutputFile output;
   g_output = &output;
@@ -191,7 +187,6 @@ int syntan_run(Syn &s, int argc, char **argv) {
     if (!s.syms.proto) msg(2124, o.protoFile.c_str());
     s.syms.protoVoid = o.protoVoid;
   }
-  installSignals();
   if (s.stringFileName.empty()) {
     char *name = osdep_tmpFile();
     if (name) s.stringFileName = name;
@@ -206,6 +201,13 @@ int syntan_run(Syn &s, int argc, char **argv) {
   }
   s.ic.code = s.codeFileName.empty() ? nullptr : std::fopen(s.codeFileName.c_str(), "w+b");
   if (!s.ic.code) msg_fatal(141, "temporary", s.codeFileName.c_str());
+  std::string text;
+  readWhole(in, text);
+  if (in != stdin) {
+    std::fclose(in);
+    kvdebug_zipAddFile(input.c_str());
+  }
+  lex_setSource(s, std::move(text), input.empty() ? "(stdin)" : input.c_str());
   ic_header(s, s.ic.out);
   parse_program(s);
   ic_assemble(s);
