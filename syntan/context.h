@@ -79,6 +79,11 @@ struct Syn {
   std::vector<ParserSymbol *> pending;  // file-scope declarations for --richsyntan
   int32_t nextString = 0;
   std::deque<ProtoList> protos;  // every prototype list of the run
+  // Nesting of the recursive parse routines: declarators, parameter lists
+  // and struct bodies; constant expressions.  Bounded so that no input can
+  // exhaust the stack.
+  uint32_t declNesting = 0, exprNesting = 0;
+  static constexpr uint32_t kMaxNesting = 100;
   // Receives the text of every #pragma line and _Pragma string.
   void (*pragmaHandler)(Syn &, const std::string &) = nullptr;
 };

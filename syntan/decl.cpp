@@ -35,6 +35,21 @@ struct Deriv {
   ParserSymbol *params = nullptr;  // the parameter chain of a function suffix
 };
 
+// Counts one level of the recursive declaration routines; past the limit
+// the construct is reported as too complex and the rest of the statement
+// is skipped.
+struct DeclDepth {
+  Syn &s;
+  bool ok;
+  explicit DeclDepth(Syn &run) : s(run), ok(++run.declNesting <= Syn::kMaxNesting) {
+    if (!ok && run.declNesting == Syn::kMaxNesting + 1) {
+      msg(286);
+      lex_skipStatement(run);
+    }
+  }
+  ~DeclDepth() { --s.declNesting; }
+};
+
 struct Declarator {
   ParserSymbol *sym = nullptr;
   const char *file = nullptr;  // where the name was written
@@ -112,6 +127,10 @@ void parseDeclarator(Syn &s, Declarator &d, uint32_t context);
 // parameter-list: ( [ parameter { , parameter } [ , ... ] ] ) | ( identifier-list )
 ProtoList *paramList(Syn &s, uint16_t &fnflags, ParserSymbol *&chain, bool krAllowed) {
   SymTab &t = s.syms;
+  chain = nullptr;
+  fnflags = 0;
+  DeclDepth depth(s);
+  if (!depth.ok) return nullptr;
   const bool savedMember = t.memberSwitch;
   t.memberSwitch = false;
   chain = nullptr;
@@ -214,6 +233,8 @@ ProtoList *paramList(Syn &s, uint16_t &fnflags, ParserSymbol *&chain, bool krAll
 
 // declarator: { * { qualifier } } ( identifier | ( declarator ) | <none> ) { [ [dim] ] | ( params ) }
 void parseDeclarator(Syn &s, Declarator &d, uint32_t context) {
+  DeclDepth depth(s);
+  if (!depth.ok) return;
   std::vector<uint64_t> ptrs;
   int tok = lex_next(s);
   while (tok == OP_MUL) {
@@ -386,6 +407,12 @@ bool constValue(Syn &s, int ctx, int64_t &v, uint32_t err) {
 // struct-or-union-specifier: struct [identifier] [ { member-declarations } ]
 ParserSymbol *structSpec(Syn &s, uint32_t tagClass, uint32_t startOffset) {
   SymTab &t = s.syms;
+  DeclDepth depth(s);
+  if (!depth.ok) {
+    ParserSymbol *tag = symNewAnon(s);
+    tag->sy_sclass = tagClass;
+    return tag;
+  }
   const bool savedMember = t.memberSwitch;
   t.tagSwitch = true;
   t.memberSwitch = false;

@@ -195,7 +195,16 @@ ExprNode *binary(Syn &s, int op, ExprNode *l, ExprNode *r) {
 
 // unary-expression: constant | identifier | ( expression ) | ( type-name ) cast-expression
 //                 | unary-operator cast-expression | sizeof unary-expression | sizeof ( type-name )
+struct ExprDepth {
+  Syn &s;
+  explicit ExprDepth(Syn &run) : s(run) {
+    if (++s.exprNesting > Syn::kMaxNesting) msg_fatal(295);
+  }
+  ~ExprDepth() { --s.exprNesting; }
+};
+
 ExprNode *parseUnary(Syn &s, int ctx) {
+  ExprDepth depth(s);
   const int tok = lex_next(s);
   switch (tok) {
     case OP_ICONST: {
@@ -306,6 +315,7 @@ ExprNode *parseBinary(Syn &s, int ctx, int minPrec) {
 
 // conditional-expression: logical-or-expression [ ? expression : conditional-expression ]
 ExprNode *parseCond(Syn &s, int ctx) {
+  ExprDepth depth(s);
   ExprNode *c = parseBinary(s, ctx, optab(OP_QUEST).op_prec);
   if (!c) return nullptr;
   const int tok = lex_next(s);
@@ -326,6 +336,11 @@ ExprNode *parseCond(Syn &s, int ctx) {
 
 }  // namespace
 
-ExprNode *expr_const(Syn &s, int context) { return parseCond(s, context); }
+ExprNode *expr_const(Syn &s, int context) {
+  const uint32_t saved = s.exprNesting;
+  ExprNode *e = parseCond(s, context);
+  s.exprNesting = saved;
+  return e;
+}
 
 }  // namespace syn

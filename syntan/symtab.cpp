@@ -513,39 +513,43 @@ bool symIsRootFunc(Syn &s, const ParserSymbol *sym) {
 
 namespace {
 
-void markSym(ParserSymbol *p);
-
-void markType(const ParserType &t) {
-  if (t.ty_tag) markSym(t.ty_tag);
-  if (t.ty_link) markSym(t.ty_link);
+// Marking walks with an explicit stack, so long member lists and deep type
+// chains never recurse.
+void markType(const ParserType &t, std::vector<ParserSymbol *> &work) {
+  if (t.ty_tag) work.push_back(t.ty_tag);
+  if (t.ty_link) work.push_back(t.ty_link);
   if (t.ty_proto)
-    for (const ParserType &e : t.ty_proto->entries) markType(e);
-  // Symbols named in a dimension expression.
-  const ExprNode *stack[64];
-  int n = 0;
-  if (t.ty_dimexpr) stack[n++] = t.ty_dimexpr;
-  while (n) {
-    const ExprNode *e = stack[--n];
-    if (e->sym) markSym(e->sym);
-    if (e->left && n < 64) stack[n++] = e->left;
-    if (e->right && n < 64) stack[n++] = e->right;
+    for (const ParserType &e : t.ty_proto->entries) markType(e, work);
+  std::vector<const ExprNode *> exprs;
+  if (t.ty_dimexpr) exprs.push_back(t.ty_dimexpr);
+  while (!exprs.empty()) {
+    const ExprNode *e = exprs.back();
+    exprs.pop_back();
+    if (e->sym) work.push_back(e->sym);
+    if (e->left) exprs.push_back(e->left);
+    if (e->right) exprs.push_back(e->right);
   }
 }
 
-void markSym(ParserSymbol *p) {
-  if (!p || p->sy_mark || p->sy_free) return;
-  p->sy_mark = 1;
-  switch (p->sy_sclass) {
-    case LABEL: case SC_NONE: return;
-    case SC_ENCONST: markSym(p->sy_owner); return;
-    case SC_STRTAG: case SC_UNTAG: case SC_ENTAG:
-      for (ParserSymbol *m = p->sy_next; m && m != p && !m->sy_mark; m = m->sy_next) markSym(m);
-      return;
-    default:
-      markType(p->sy_type);
-      if (p->sy_lextype && p->sy_lextype != &p->sy_type) markType(*p->sy_lextype);
-      if (p->sy_sclass == SUMEM) markSym(p->sy_next);
-      return;
+void markFrom(ParserSymbol *root, std::vector<ParserSymbol *> &work) {
+  work.push_back(root);
+  while (!work.empty()) {
+    ParserSymbol *p = work.back();
+    work.pop_back();
+    if (!p || p->sy_mark || p->sy_free) continue;
+    p->sy_mark = 1;
+    switch (p->sy_sclass) {
+      case LABEL: case SC_NONE: break;
+      case SC_ENCONST: work.push_back(p->sy_owner); break;
+      case SC_STRTAG: case SC_UNTAG: case SC_ENTAG:
+        for (ParserSymbol *m = p->sy_next; m && m != p && !m->sy_mark; m = m->sy_next) work.push_back(m);
+        break;
+      default:
+        markType(p->sy_type, work);
+        if (p->sy_lextype && p->sy_lextype != &p->sy_type) markType(*p->sy_lextype, work);
+        if (p->sy_sclass == SUMEM) work.push_back(p->sy_owner);
+        break;
+    }
   }
 }
 
@@ -556,9 +560,10 @@ void symReclaim(Syn &s) {
   t.recent = 0;
   for (ParserSymbol *b : t.blocks)
     for (uint32_t i = 0; i < SymTab::kBlockSize; ++i) b[i].sy_mark = 0;
+  std::vector<ParserSymbol *> work;
   for (int h = t.lowChain; h < t.highChain; ++h)
-    for (ParserSymbol *p = t.chains[h]; p; p = p->sy_hnext) markSym(p);
-  for (ParserSymbol *p : s.pending) markSym(p);
+    for (ParserSymbol *p = t.chains[h]; p; p = p->sy_hnext) markFrom(p, work);
+  for (ParserSymbol *p : s.pending) markFrom(p, work);
   t.freeList = nullptr;
   t.live = 0;
   for (ParserSymbol *b : t.blocks)
