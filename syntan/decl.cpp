@@ -138,6 +138,7 @@ ProtoList *paramList(Syn &s, uint16_t &fnflags, ParserSymbol *&chain, bool krAll
   int tok = lex_next(s);
   fnflags = tok == OP_RPAREN ? 0 : 1;
   ++t.level;
+  ++s.paramLists;
   std::vector<ParserType> entries;
   bool sawKr = false, sawProto = false;
   const bool chainParams = t.level == 1 && krAllowed;
@@ -224,6 +225,7 @@ ProtoList *paramList(Syn &s, uint16_t &fnflags, ParserSymbol *&chain, bool krAll
     }
   }
   --t.level;
+  --s.paramLists;
   t.memberSwitch = savedMember;
   if (entries.empty()) return nullptr;
   ProtoList *list = proto_new(s);
@@ -426,6 +428,9 @@ ParserSymbol *structSpec(Syn &s, uint32_t tagClass, uint32_t startOffset) {
       tag = symDeclare(s, tag, tagClass, nullptr, nullptr);
       tag->sy_file = s.lex.file;
       tag->sy_line = s.lex.line;
+      // A tag first named in a parameter list belongs to the level that
+      // encloses the declarator.
+      if (s.paramLists && t.level >= s.paramLists) symRelevel(s, tag, t.level - s.paramLists);
     } else if (tag->sy_sclass != tagClass) {
       msg(tag->sy_sclass == SC_ENTAG ? 978 : tag->sy_sclass == SC_STRTAG ? 979 : 980);
     }

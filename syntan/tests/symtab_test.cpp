@@ -54,6 +54,13 @@ TEST(Redeclaration, Table) {
   }
 }
 
+TEST(Redeclaration, TagOfAParameterListBelongsToTheFileScope) {
+  SynRun r({}, "void f(struct s *p); struct s { int a; }; void f(struct s *p) { }");
+  EXPECT_FALSE(r.fatal) << r.messages();
+  EXPECT_EQ(r.messages().find("(98"), std::string::npos) << r.messages();
+  EXPECT_EQ(r.messages().find("(252)"), std::string::npos) << r.messages();
+}
+
 TEST(Redeclaration, EmptyListTakesTheLaterPrototype) {
   SynRun r({}, "int f(); int f(void);");
   const syn::ProtoList *p = syn::typeProto(r.find("f")->sy_type);
