@@ -79,6 +79,7 @@ struct Syn {
   std::vector<ParserSymbol *> pending;  // file-scope declarations for --richsyntan
   int32_t nextString = 0;
   std::deque<ProtoList> protos;  // every prototype list of the run
+  std::deque<ParserType> lexTypes;  // the lexical types of --lextypes=on
   // Nesting of the recursive parse routines: declarators, parameter lists
   // and struct bodies; constant expressions.  Bounded so that no input can
   // exhaust the stack.

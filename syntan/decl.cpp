@@ -13,6 +13,7 @@
 #include <vector>
 
 #include "common/alert.h"
+#include "common/kvdebug.h"
 #include "common/stringcache.h"
 #include "syntan/context.h"
 #include "syntan/expr.h"
@@ -200,6 +201,12 @@ ProtoList *paramList(Syn &s, uint16_t &fnflags, ParserSymbol *&chain, bool krAll
           else if (p->sy_sclass == SC_NONE) p = symDeclare(s, p, SC_PARAM, &ty, nullptr);
           else msg(278, p->sy_name);
           p->sy_flags |= spec.flags & SY_REGVAR;
+          if (s.opt.lexTypes && !p->sy_lextype) {
+            ParserType lex = spec.lex;
+            applyDerivs(s, lex, d.derivs);
+            s.lexTypes.push_back(lex);
+            p->sy_lextype = &s.lexTypes.back();
+          }
           if (chainParams) {
             p->sy_flags |= SY_ISPARAM | SY_TYPED | VARARG;
             p->sy_index = ++index;
@@ -337,6 +344,26 @@ void parseDeclarator(Syn &s, Declarator &d, uint32_t context) {
   }
 }
 
+// The two type strings of a declaration must agree: for a parameter whose
+// lexical type is an array nothing is compared; for a bit-field the size of
+// the semantic type must not exceed the lexical one's; otherwise the strings
+// are equal.  Only typedef names may make them differ, so declarations that
+// use none are checked.
+void checkLexical(Syn &s, const ParserSymbol *p) {
+  const ParserType &lex = *p->sy_lextype;
+  if (p->sy_sclass == SC_PARAM && lex.ty_modif == MARRAY) return;
+  if (p->sy_flags & SY_BITFIELD) {
+    DB_CHECK_TEXT(typeSize(s, p->sy_type) <= typeSize(s, lex), "lextype bit-field size");
+    return;
+  }
+  bool usesTypedef = false;
+  for (const ParserType *t = &lex; t; t = t->ty_basic == TLINK && t->ty_link ? &t->ty_link->sy_type : nullptr)
+    if (t->ty_basic == TLINK && t->ty_link && !(t->ty_link->sy_flags & FAKE)) usesTypedef = true;
+  if (usesTypedef) return;
+  DB_CHECK_TEXT(std::strcmp(make_type_string(s, p->sy_type, false, true, false), make_type_string(s, lex, false, true, false)) == 0,
+                "lextype agrees");
+}
+
 void closeParamScope(Syn &s) {
   ++s.syms.level;
   symCloseScope(s);
@@ -385,6 +412,13 @@ ParserSymbol *declare(Syn &s, uint32_t context, DeclSpec &spec, Declarator &d, P
   ParserSymbol *p = d.sym;
   const bool fresh = p->sy_sclass == SC_NONE || p->sy_lev != s.syms.level;
   p = symDeclare(s, p, cls, &ty, owner);
+  if (s.opt.lexTypes && !p->sy_lextype) {
+    ParserType lex = spec.lex;
+    applyDerivs(s, lex, d.derivs);
+    s.lexTypes.push_back(lex);
+    p->sy_lextype = &s.lexTypes.back();
+    checkLexical(s, p);
+  }
   if (fresh || !(p->sy_flags & SY_DEFINED)) {
     p->sy_file = d.file ? d.file : s.lex.file;
     p->sy_line = d.file ? d.line : s.lex.line;
@@ -460,7 +494,10 @@ ParserSymbol *structSpec(Syn &s, uint32_t tagClass, uint32_t startOffset) {
   ParserSymbol *first = nullptr, **tail = &first;
   uint32_t index = 0, offset = startOffset;
   for (;;) {
-    t.memberSwitch = true;
+    // Specifiers are read in the ordinary name space (typedef names), the
+    // declarators in the member name space; an identifier read in one and
+    // pushed back is looked up again in the other.
+    t.memberSwitch = false;
     tok = lex_next(s);
     if (tok == T_RBRACE) break;
     if (tok == T_EOF) msg_fatal(300);
@@ -739,6 +776,7 @@ bool starts_decl(Syn &s, int tok) {
 bool decl_specs(Syn &s, DeclSpec &spec, uint32_t context) {
   int shorts = 0, longs = 0;
   bool isSigned = false, isUnsigned = false, any = false, basicGiven = false, qualGiven = false, classWritten = false;
+  ParserSymbol *typedefName = nullptr;
   uint32_t basic = TNONE;
   ParserType &ty = spec.type;
   const bool classAllowed = context != SUMEM && context != CTX_TYPENAME;
@@ -830,6 +868,7 @@ bool decl_specs(Syn &s, DeclSpec &spec, uint32_t context) {
     if (tok == OP_IDENT && isTypedefName(s, tok) && !basicGiven && !shorts && !longs && basic == TNONE) {
       any = true;
       ParserSymbol *td = s.lex.sym;
+      typedefName = td;
       td->sy_flags |= SY_USED;
       const ParserType &tt = td->sy_type;
       basicGiven = true;
@@ -902,6 +941,14 @@ bool decl_specs(Syn &s, DeclSpec &spec, uint32_t context) {
     }
     if (basic == TCHAR && s.opt.unsignedChar && !isSigned) basic = TCHAR + 1;
     ty.ty_basic = basic;
+  }
+  // The type as written: a typedef name stays a link to it.
+  spec.lex = ty;
+  if (typedefName) {
+    spec.lex = ParserType();
+    spec.lex.ty_basic = TLINK;
+    spec.lex.ty_link = typedefName;
+    spec.lex.ty_qualif = ty.ty_qualif & ~typedefName->sy_type.ty_qualif;
   }
   typeResolveLink(s, ty);
   return any;

@@ -24,6 +24,7 @@ enum : uint32_t { DS_ALLOC = 0x1, DS_IMPLICIT_INT = 0x100 };
 struct DeclSpec {
   uint32_t sclass = 0;  // written class, 0 for none
   ParserType type;
+  ParserType lex;       // the type as written (typedef names not expanded), for --lextypes=on
   uint32_t flags = 0;
   const char *section = nullptr;
 };

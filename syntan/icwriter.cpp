@@ -218,6 +218,7 @@ void ic_var(Syn &s, ParserSymbol *p, FILE *f) {
   }
   p->sy_flags |= SY_WRITTEN;
   ic_typedecls(s, p->sy_type, dst);
+  if (s.opt.lexTypes && p->sy_lextype && p->sy_lextype != &p->sy_type) ic_typedecls(s, *p->sy_lextype, dst);
   if (p->sy_type.ty_modif == MARRAY) ic_exprdecls(s, p->sy_type.ty_dimexpr, dst);
   uint32_t section = 0;
   if (p->sy_section) {
@@ -261,7 +262,10 @@ void ic_struct(Syn &s, ParserSymbol *tag, FILE *f) {
   FILE *dst = f ? (fileScope ? s.ic.out : f) : (fileScope ? nullptr : s.ic.code);
   if (!dst) return;
   tag->sy_flags |= SY_WRITTEN;
-  for (ParserSymbol *m = tag->sy_next; m && m != tag; m = m->sy_next) ic_typedecls(s, m->sy_type, dst);
+  for (ParserSymbol *m = tag->sy_next; m && m != tag; m = m->sy_next) {
+    ic_typedecls(s, m->sy_type, dst);
+    if (s.opt.lexTypes && m->sy_lextype && m->sy_lextype != &m->sy_type) ic_typedecls(s, *m->sy_lextype, dst);
+  }
   ic_sympos(s, dst, tag);
   std::fprintf(dst, tag->sy_sclass == SC_UNTAG ? kUnionOpen : kStructOpen, static_cast<int>(tag->sy_serial));
   for (ParserSymbol *m = tag->sy_next; m && m != tag; m = m->sy_next) {

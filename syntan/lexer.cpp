@@ -571,7 +571,7 @@ int identifier(Syn &s, int first) {
     l.qual = q;
     return T_QUAL;
   }
-  ParserSymbol *p = symLookupName(s, l.ident);
+  ParserSymbol *p = symLookupName(s, l.ident, &l.symCreated);
   if (!p->sy_declared) {
     p->sy_refline = l.line;
     p->sy_reffile = l.file;
@@ -707,7 +707,12 @@ int lex_next(Syn &s) {
     const int t = l.pushedTok;
     l.pushedTok = 0;
     // An identifier read in another name space is looked up again.
-    if (t == OP_IDENT && l.pushedMember != s.syms.memberSwitch) l.sym = symLookupName(s, l.ident);
+    if (t == OP_IDENT && l.pushedMember != s.syms.memberSwitch) {
+      // The symbol that the first lookup made for the other name space
+      // is withdrawn, so that it does not hide this one's.
+      if (l.symCreated && l.sym && l.sym->sy_sclass == SC_NONE && !l.sym->sy_declared) symUnlink(s, l.sym);
+      l.sym = symLookupName(s, l.ident, &l.symCreated);
+    }
     return l.lastTok = t;
   }
   return l.lastTok = scan(s);

@@ -44,6 +44,7 @@ struct Lexer {
   // One-token push-back.
   int pushedTok = 0;
   bool pushedMember = false;
+  bool symCreated = false;  // the last identifier's symbol was made by its lookup
   // Per-line flags.
   bool lineQueued = false;
   uint32_t onceLine1499 = 0, onceLine1516 = 0, onceLine228 = 0;

@@ -69,12 +69,14 @@ ParserSymbol *symFindName(Syn &s, const char *name) {
   return nullptr;
 }
 
-ParserSymbol *symLookupName(Syn &s, const char *name) {
+ParserSymbol *symLookupName(Syn &s, const char *name, bool *created) {
   SymTab &t = s.syms;
   if (t.xref) std::fprintf(t.xref, "%s %u\n", name, s.lex.line);
+  if (created) *created = false;
   if (ParserSymbol *p = symFindName(s, name)) return p;
   ParserSymbol *p = symAlloc(s, name);
   pushHead(t, p);
+  if (created) *created = true;
   return p;
 }
 

@@ -120,7 +120,7 @@ struct SymTab {
 uint32_t sym_fullHash(const char *name);
 uint32_t sym_hash(const char *name);
 void symInit(Syn &s);
-ParserSymbol *symLookupName(Syn &s, const char *name);
+ParserSymbol *symLookupName(Syn &s, const char *name, bool *created = nullptr);
 ParserSymbol *symFindName(Syn &s, const char *name);
 ParserSymbol *symAlloc(Syn &s, const char *name);
 ParserSymbol *symNewAnon(Syn &s);

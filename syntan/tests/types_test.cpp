@@ -52,6 +52,7 @@ TEST(TypeStrings, TableOfDeclarations) {
       {{}, "typedef int F(int); F *pf;", "pf", "\\*\\(i"},
       {{}, "typedef int F(int); const F *pf;", "pf", "\\*C_F"},
       {{}, "struct s { int a; } sv;", "sv", "S[0-9]+"},
+      {{}, "typedef unsigned char U; struct m { U b : 3; U *p; } mv; U *up;", "up", "\\*uc"},
       {{}, "enum e { A } ev;", "ev", "E[0-9]+"},
       {{"-QF_,0,far"}, "far int fi;", "fi", "Fi"},
       {{"-QF_,0,far"}, "__far int fu;", "fu", "Fi"},
