@@ -50,6 +50,7 @@ struct Options {
   std::string udf;             // --udf=
   std::string fipath;          // --fipath=
   std::string cmode;           // --cmode=
+  uint32_t cmodeBits = 0;      // its bit in the compatibility-mode table
   std::string cfgdata;         // --cfgdata=
   std::string cfgmap;          // --cfgmap=
   bool cfgDisabled = false;

@@ -15,6 +15,7 @@
 #include "common/alert.h"
 #include "common/kvdebug.h"
 #include "common/stringcache.h"
+#include "c/common/cmode.h"
 #include "syntan/context.h"
 #include "syntan/expr.h"
 #include "syntan/icwriter.h"
@@ -816,11 +817,11 @@ bool decl_specs(Syn &s, DeclSpec &spec, uint32_t context) {
         case W_BIT: setBasic(TBIT); break;
         case W_BOOL: setBasic(T_BOOL); break;
         case W_INT24:
-          if (s.opt.cmode == "zot") msg(2039);
+          if ((s.opt.cmodeBits & CMODE_ZOT)) msg(2039);
           setBasic(TSHORTLONG);
           break;
         case W_UINT24:
-          if (s.opt.cmode == "zot") msg(2040);
+          if ((s.opt.cmodeBits & CMODE_ZOT)) msg(2040);
           setBasic(TSHORTLONG + 1);
           break;
         case K_SHORT: ++shorts; break;
@@ -905,7 +906,7 @@ bool decl_specs(Syn &s, DeclSpec &spec, uint32_t context) {
   if (basic != TLINK) {
     if (shorts && longs) {
       if (s.opt.shortLong) {
-        if (s.opt.cmode == "zot") msg(2037);
+        if ((s.opt.cmodeBits & CMODE_ZOT)) msg(2037);
         msg_once(2038);
         basic = TSHORTLONG;
       } else {

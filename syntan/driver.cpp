@@ -16,6 +16,7 @@
 #include "common/outfile.h"
 #include "common/registry.h"
 #include "common/stringcache.h"
+#include "c/common/cmode.h"
 #include "syntan/context.h"
 #include "syntan/decl.h"
 #include "syntan/icwriter.h"
@@ -96,7 +97,7 @@ void parse_top_level(Syn &s) {
       continue;
     }
     if (tok == T_EXTENSION) continue;
-    if (tok == T_ASMBLOCK && (s.opt.cmode == "ulm" || s.opt.cmode == "ulme")) {
+    if (tok == T_ASMBLOCK && (s.opt.cmodeBits & (CMODE_ULM | CMODE_ULME))) {
       lex_asmBlock(s);
       continue;
     }

@@ -5,6 +5,7 @@
 
 #include "common/alert.h"
 #include "common/stringcache.h"
+#include "c/common/cmode.h"
 #include "syntan/context.h"
 #include "syntan/icformat.h"
 #include "syntan/icwriter.h"
@@ -562,7 +563,7 @@ int identifier(Syn &s, int first) {
       case D_ENDASM: return T_ENDASM;
       case D_EXTENSION: return T_EXTENSION;
       case D_IARASM:
-        if (s.opt.cmode != "iar") break;
+        if (!(s.opt.cmodeBits & CMODE_IAR)) break;
         return K_ASM;
       default: return code;  // statement keywords
     }
@@ -625,7 +626,7 @@ int scan(Syn &s) {
       case ':': return OP_COLON;
       case '~': return OP_COMPL;
       case '@':
-        if (s.opt.cmode == "zot") msg(2036);
+        if ((s.opt.cmodeBits & CMODE_ZOT)) msg(2036);
         return OP_AT;
       case '.':
         if (isDigit(peekch(s))) {

@@ -9,6 +9,7 @@
 #include "common/alert.h"
 #include "common/kvdebug.h"
 #include "common/kvinstdir.h"
+#include "c/common/cmode.h"
 #include "syntan/context.h"
 #include "syntan/driver.h"
 
@@ -59,7 +60,10 @@ void parse_options(Syn &s, const std::vector<std::string> &args) {
           ++p;
         }
       } else if ((v = value(a, "--fipath="))) o.fipath = v;
-      else if ((v = value(a, "--cmode="))) o.cmode = v;
+      else if ((v = value(a, "--cmode="))) {
+        o.cmode = v;
+        o.cmodeBits = set_cmode(v);
+      }
       else if ((v = value(a, "--cfgdata="))) {
         o.cfgdata = v;
         if (o.cfgdata == "disabled") o.cfgDisabled = true;

@@ -6,6 +6,7 @@
 
 #include "common/alert.h"
 #include "common/stringcache.h"
+#include "c/common/cmode.h"
 #include "syntan/context.h"
 #include "syntan/expr.h"
 #include "syntan/icwriter.h"
@@ -286,7 +287,7 @@ ParserSymbol *symDeclare(Syn &s, ParserSymbol *sym, uint32_t c, const ParserType
   } else {
     bool conflict = false;
     if (sym->sy_sclass != c) {
-      const bool ulm = s.opt.cmode == "ulm" || s.opt.cmode == "ulme";
+      const bool ulm = (s.opt.cmodeBits & (CMODE_ULM | CMODE_ULME)) != 0;
       if (c == SC_STATIC && sym->sy_sclass == SC_EXTERN) {
         msg(367);
       } else if (ulm && c == SC_EXTERN && sym->sy_sclass == SC_STATIC && isftn(sym->sy_type)) {
