@@ -254,7 +254,6 @@ void parseDeclarator(Syn &s, Declarator &d, uint32_t context) {
       addQuals(s, q, s.lex.qual);
       tok = lex_next(s);
     }
-    if (ptrs.size() >= 16 && ptrs.size() == 16) msg(286);
     ptrs.push_back(q);
   }
   Declarator inner;
@@ -531,7 +530,7 @@ ParserSymbol *structSpec(Syn &s, uint32_t tagClass, uint32_t startOffset) {
         int64_t w = 0;
         constValue(s, EXPR_CONST, w, 265);
         m->sy_flags |= SY_BITFIELD;
-        m->sy_width = static_cast<uint16_t>(w);
+        m->sy_width = static_cast<uint32_t>(w);
         ParserType &mt = m->sy_type;
         if (!mt.ty_ref && mt.ty_modif == MNORM && mt.ty_basic != T_BOOL && !(mt.ty_basic & 1u) && mt.ty_basic <= TINDEX) {
           if (!(m->sy_flags & FAKE)) msg(369);

@@ -10,6 +10,7 @@
 #include "common/kvdebug.h"
 #include "common/kvinstdir.h"
 #include "c/common/cmode.h"
+#include "c/common/intspec.h"
 #include "syntan/context.h"
 #include "syntan/driver.h"
 
@@ -80,9 +81,16 @@ void parse_options(Syn &s, const std::vector<std::string> &args) {
         kvdebug_parse(v);
       } else if ((v = value(a, "--irq="))) {
         const char *comma = std::strchr(v, ',');
-        if (comma && comma[1]) o.irqs.emplace_back(std::atoi(v), comma + 1);
-        else msg(2123, a.c_str());
-      } else if ((v = value(a, "--ivtbase="))) o.ivtbase = std::strtoll(v, nullptr, 0);
+        if (comma && comma[1] && comma != v) {
+          o.irqs.emplace_back(std::atoi(v), comma + 1);
+          isp_addINTSRC(static_cast<uint32_t>(std::strtoul(v, nullptr, 0)), comma + 1);
+        } else {
+          msg(2123, a.c_str());
+        }
+      } else if ((v = value(a, "--ivtbase="))) {
+        o.ivtbase = std::strtoll(v, nullptr, 0);
+        isp_setDefaultBase(static_cast<uint32_t>(o.ivtbase));
+      }
       else unknown(a);
       continue;
     }

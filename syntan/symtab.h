@@ -68,7 +68,7 @@ struct ParserSymbol {
   ParserType sy_type;
   int32_t sy_serial = 0;
   ParserSymbol *sy_owner = nullptr;
-  uint16_t sy_width = 0;
+  uint32_t sy_width = 0;
   int64_t sy_value = 0;
   uint32_t sy_number = 0;
   uint32_t sy_index = 0;
