@@ -446,6 +446,79 @@ bool balancedGroup(Syn &s, std::string &text) {
   return true;
 }
 
+// Skips to the end of `depth` open parentheses (or of the input).
+void skipNested(Syn &s, int depth) {
+  while (depth > 0) {
+    const int c = getch(s);
+    if (c == kEof) return;
+    if (c == '(') ++depth;
+    else if (c == ')') --depth;
+  }
+}
+
+// attribute-list: ( ( name [ ( parameters ) ] { , name [ ( parameters ) ] } ) )
+// The text is kept for the attribute module; here the list is checked as
+// far as its punctuation goes.
+void attributeList(Syn &s) {
+  Lexer &l = s.lex;
+  l.attrText.clear();
+  auto next = [&]() {
+    int c = getch(s);
+    while (c != kEof && isSpace(c)) c = getch(s);
+    return c;
+  };
+  for (int i = 0; i < 2; ++i) {
+    const int c = next();
+    if (c != '(') {
+      ungetch(s, c);
+      msg(317);
+      return;
+    }
+  }
+  l.attrText = "((";
+  for (;;) {
+    int c = next();
+    if (c == ')' && l.attrText == "((") {
+      // An empty list.
+    } else if (!isLetter(c)) {
+      msg(1323);
+      ungetch(s, c);
+      skipNested(s, 2);
+      return;
+    } else {
+      while (isLetter(c) || isDigit(c)) {
+        l.attrText += static_cast<char>(c);
+        c = getch(s);
+      }
+      while (c != kEof && isSpace(c)) c = getch(s);
+      if (c == '(') {
+        ungetch(s, c);
+        std::string params;
+        balancedGroup(s, params);
+        l.attrText += params;
+        c = next();
+      }
+    }
+    if (c == ',') {
+      l.attrText += ',';
+      continue;
+    }
+    if (c == ')') {
+      const int c2 = next();
+      if (c2 != ')') {
+        msg(372);
+        ungetch(s, c2);
+      }
+      l.attrText += "))";
+      return;
+    }
+    msg(372);
+    ungetch(s, c);
+    skipNested(s, 2);
+    return;
+  }
+}
+
 int identifier(Syn &s, int first) {
   Lexer &l = s.lex;
   size_t n = 0;
@@ -517,7 +590,7 @@ int identifier(Syn &s, int first) {
         if (!s.opt.builtins) break;
         return code == D_ITTYPE ? OP_ITTYPE : code == D_UNIQUE ? OP_UNIQUEID : OP_ENUMLABEL;
       case D_ATTRIBUTE:
-        if (!balancedGroup(s, l.attrText)) l.attrText.clear();
+        attributeList(s);
         return OP_ATTR;
       case D_INTERRUPT:
         if (peekch(s) == '(') {

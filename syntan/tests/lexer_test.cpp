@@ -55,6 +55,9 @@ TEST(Lexer, ErrorsAndRecovery) {
       {"$ a ;", "(228)", 2},
       {"\x80 a ;", "(228)", 2},
       {"#foo\na ;", "(224)", 2},
+      {"__attribute__ x ;", "(317)", 3},
+      {"__attribute__((1)) ;", "(1323)", 2},
+      {"__attribute__((a b)) ;", "(372)", 2},
       {"123456789012345678901234567890123456789012345678901234567890123456789 ;", "(2120)", 2},
       {"1.23456789012345678901234567890123456789012345678901234567890123456789 ;", "(2120)", 2},
   };
@@ -65,6 +68,15 @@ TEST(Lexer, ErrorsAndRecovery) {
     EXPECT_EQ(t.size(), c.count) << c.text;
     EXPECT_EQ(t.empty() ? 0 : t.back(), syn::T_SEMI) << c.text;
   }
+}
+
+TEST(Lexer, AttributeLists) {
+  SynRun r({});
+  using namespace syn;
+  EXPECT_EQ(tokens(r, "__attribute__((packed, section(\"x\"), aligned (2))) int"),
+            (std::vector<int>{OP_ATTR, OP_TYPE}));
+  EXPECT_EQ(r.s->lex.attrText, "((packed,section(\"x\"),aligned(2)))");
+  EXPECT_EQ(r.messages(), "");
 }
 
 TEST(Lexer, Values) {
