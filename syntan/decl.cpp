@@ -256,6 +256,10 @@ void parseDeclarator(Syn &s, Declarator &d, uint32_t context) {
     }
     ptrs.push_back(q);
   }
+  // In parameter and automatic contexts the pointer written just before
+  // the name also takes the qualifiers of -A.
+  const bool autoContext = context == CTX_PROTO || context == CTX_PROTO_KR || context == SC_PARAM || context == SC_AUTO;
+  if (autoContext && tok == OP_IDENT && !ptrs.empty()) ptrs.back() |= s.quals.autoAllowed;
   Declarator inner;
   bool haveInner = false;
   if (tok == OP_IDENT && !(context == CTX_TYPENAME && isTypedefName(s, tok))) {

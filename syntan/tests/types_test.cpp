@@ -104,6 +104,14 @@ TEST(TypeStrings, QualifierRules) {
   }
 }
 
+TEST(TypeStrings, AutoQualifiersOnParameterPointers) {
+  SynRun r({"-QN,0,near", "-Anear"}, "int f(char *p, char *(q));");
+  const syn::ProtoList *proto = syn::typeProto(r.find("f")->sy_type);
+  ASSERT_NE(proto, nullptr);
+  EXPECT_STREQ(syn::make_type_string(*r.s, proto->entries[0], false, false, false), "N*c");
+  EXPECT_STREQ(syn::make_type_string(*r.s, proto->entries[1], false, false, false), "*c");
+}
+
 TEST(TypeStrings, AssignablePointerTargets) {
   SynRun r({"-QN,0,near", "-QI,0,interrupt"});
   syn::Syn &s = *r.s;
