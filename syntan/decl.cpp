@@ -378,12 +378,11 @@ void closeParamScope(Syn &s) {
 ParserSymbol *declare(Syn &s, uint32_t context, DeclSpec &spec, Declarator &d, ParserSymbol *owner, uint32_t offset) {
   ParserType ty = spec.type;
   applyDerivs(s, ty, d.derivs);
-  const char *name = d.sym ? d.sym->sy_name : "";
   if (!d.sym) {
     if (context != SUMEM && context != CTX_PROTO && context != CTX_PROTO_KR && context != CTX_TYPENAME) msg(285);
     d.sym = symNewAnon(s);
   }
-  if (typeIsBasic(ty, TBIT) == false && ty.ty_basic == TBIT && (ty.ty_ref || ty.ty_modif == MARRAY)) msg(287);
+  if (ty.ty_basic == TBIT && (ty.ty_ref || ty.ty_modif == MARRAY)) msg(287);
   const uint32_t sclass = spec.sclass ? spec.sclass : context;
   if (typeIsBasic(ty, TVOID) && sclass != SC_TYPEDEF && context != CTX_PROTO && context != CTX_PROTO_KR) msg(288);
   if (!ty.ty_ref && ty.ty_modif != MFUNC) {
@@ -409,7 +408,6 @@ ParserSymbol *declare(Syn &s, uint32_t context, DeclSpec &spec, Declarator &d, P
   if (sclass != SC_TYPEDEF && spec.sclass != SC_EXTERN && !ty.ty_ref && ty.ty_modif == MNORM &&
       (ty.ty_basic == TSTRUCT || ty.ty_basic == TUNION) && ty.ty_tag && !(ty.ty_tag->sy_flags & SY_DEFINED))
     msg(198, ty.ty_tag->sy_name);
-  (void)name;
   uint32_t cls = sclass;
   if (cls == SC_REGISTER) cls = s.syms.level ? SC_AUTO : SC_EXTERN;
   if (cls == SC_AUTO && ty.ty_modif == MFUNC) cls = SC_EXTERN;
