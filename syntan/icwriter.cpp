@@ -1,0 +1,566 @@
+// The intermediate-code writer (see icwriter.h).  Record texts come from
+// the format table of icformat.h.
+#include "syntan/icwriter.h"
+
+#include <algorithm>
+#include <cerrno>
+#include <cstring>
+
+#include "common/alert.h"
+#include "syntan/context.h"
+#include "syntan/expr.h"
+#include "syntan/icformat.h"
+#include "syntan/optab.h"
+#include "syntan/qualifiers.h"
+#include "syntan/symtab.h"
+#include "syntan/typestr.h"
+
+namespace syn {
+
+using namespace icfmt;
+
+namespace {
+
+// A file name as a library build writes it: relative to the installation
+// when it lies inside it.
+const char *relocated(Syn &s, const char *file) {
+  if (!s.opt.lib || file[0] != '/') return file;
+  if (s.instDir && *s.instDir) {
+    const size_t n = std::strlen(s.instDir);
+    if (std::strncmp(file, s.instDir, n) == 0 && file[n] != '\0') return file + n + 1;
+  }
+  msg(2121, file);
+  return file;
+}
+
+bool definedHere(const ParserSymbol *p) {
+  return (p->sy_flags & SY_DEFINED) || p->sy_sclass == SC_TYPEDEF;
+}
+
+// The extent field of a declaration record.
+void writeExtent(Syn &s, ParserSymbol *p, FILE *f) {
+  const ParserType &t = p->sy_type;
+  if (definedHere(p)) {
+    if (t.ty_modif == MARRAY && t.ty_dimexpr) ic_expr(s, t.ty_dimexpr, f);
+    else std::fputs("1", f);
+  } else {
+    std::fputs(isaray(t) ? kMissingArrayExtent : "0", f);
+  }
+}
+
+// The class word: storage letter, function marks, placement, parameter types.
+void writeClass(Syn &s, ParserSymbol *p, FILE *f) {
+  const bool reg = (p->sy_flags & SY_REGVAR) != 0;
+  auto letter = [&](char c) { std::fputc(reg ? c - 'a' + 'A' : c, f); };
+  switch (p->sy_sclass) {
+    case SC_PARAM:
+      if ((p->sy_flags & VARARG) && p->sy_index) {
+        letter('r');
+        std::fprintf(f, "%u", p->sy_index);
+      } else {
+        letter('p');
+      }
+      break;
+    case SC_AUTO: letter('a'); break;
+    case SC_STATIC: letter('s'); break;
+    case SC_TYPEDEF: letter('t'); break;
+    default: letter('e'); break;
+  }
+  const ParserType &t = p->sy_type;
+  const bool written = t.ty_modif == MFUNC;  // not through a typedef name
+  const ProtoList *proto = written ? t.ty_proto : nullptr;
+  if (written) {
+    const bool variadic = proto && proto->count() && proto->entries.back().ty_basic == TDOTS;
+    bool regargs = p->sy_regargs != 0;
+    if (!proto && !(t.ty_fnflags & 1u) && !definedHere(p) && !s.opt.noProtoIsVoid) {
+      std::fputc('?', f);
+      regargs = false;
+    }
+    if (regargs && !variadic) std::fputc('f', f);
+    uint32_t fixed = 0;
+    if (proto && !protoIsVoid(proto)) fixed = variadic ? (proto->count() >= 2 ? proto->count() - 2 : 0) : proto->count();
+    if (fixed) std::fprintf(f, "%u", fixed);
+    if (regargs && variadic) std::fputc('v', f);
+  }
+  if (p->sy_flags & SY_ABSOLUTE) std::fprintf(f, "@%u", p->sy_address);
+  if (proto && !protoIsVoid(proto))
+    for (const ParserType &e : proto->entries)
+      if (e.ty_basic != TDOTS) write_type(s, e, kSemanticType, f);
+}
+
+void writeByteRecord(Syn &s, const StringRec &r, size_t count, FILE *f) {
+  std::fprintf(f, kStringOpen, static_cast<int>(r.label));
+  std::fputs(qual_letters(s, r.quals).c_str(), f);
+  for (size_t i = 0; i < count; ++i) std::fprintf(f, kStringByte, static_cast<unsigned>(static_cast<unsigned char>(r.bytes[i])));
+  std::fputs(kClose, f);
+}
+
+// Order of the string records: qualifiers larger first; bytes compared from
+// the end as signed characters, larger first, a record whose tail is the
+// other record coming first; then the smaller label.
+bool stringBefore(const StringRec &a, const StringRec &b) {
+  if (a.quals != b.quals) return a.quals > b.quals;
+  size_t i = a.bytes.size(), j = b.bytes.size();
+  while (i > 0 && j > 0) {
+    const signed char x = static_cast<signed char>(a.bytes[--i]), y = static_cast<signed char>(b.bytes[--j]);
+    if (x != y) return x > y;
+  }
+  if (a.bytes.size() != b.bytes.size()) return a.bytes.size() > b.bytes.size();
+  return a.label < b.label;
+}
+
+void putWord(FILE *f, int64_t v) {
+  unsigned char b[8];
+  for (int i = 0; i < 8; ++i) b[i] = static_cast<unsigned char>(static_cast<uint64_t>(v) >> (8 * i));
+  std::fwrite(b, 1, 8, f);
+}
+
+bool getWord(FILE *f, int64_t &v) {
+  unsigned char b[8];
+  if (std::fread(b, 1, 8, f) != 8) return false;
+  uint64_t u = 0;
+  for (int i = 0; i < 8; ++i) u |= static_cast<uint64_t>(b[i]) << (8 * i);
+  v = static_cast<int64_t>(u);
+  return true;
+}
+
+}  // namespace
+
+void ic_header(Syn &, FILE *f) {
+  std::fprintf(f, kHeader, kVersionMajor, kVersionMinor);
+  std::fputc('\n', f);
+}
+
+// A line marker when the position differs from the last one written to the
+// stream.  Lines are compared in full (no 16-bit truncation), so a marker
+// is never lost past line 65535.
+void ic_line(Syn &s, const char *file, uint32_t line, FILE *f) {
+  if (!file || !f) return;
+  if (s.opt.shroud) {
+    if (f != s.ic.code) return;
+    line = 1;
+  }
+  LineTracker &tr = f == s.ic.code ? s.ic.codeTracker : s.ic.frontTracker;
+  const bool sameFile = tr.file && std::strcmp(tr.file, file) == 0;
+  if (sameFile && tr.line == line) return;
+  if (s.opt.lib) std::fputc(kMarker, f);
+  std::fprintf(f, "%c%u", kMarker, line);
+  if (f == s.ic.code) s.ic.lastCodeLine = line;
+  if (sameFile) {
+    std::fputc('\n', f);
+  } else {
+    tr.file = file;
+    std::fprintf(f, " %s\n", relocated(s, file));
+  }
+  tr.line = line;
+}
+
+void ic_sympos(Syn &s, FILE *f, const ParserSymbol *sym) {
+  if (sym->sy_file) ic_line(s, sym->sy_file, sym->sy_line, f);
+  else if (sym->sy_reffile) ic_line(s, sym->sy_reffile, sym->sy_refline, f);
+}
+
+void ic_scope(Syn &s, int tok) {
+  FILE *f = s.ic.code;
+  ic_line(s, s.lex.file, s.lex.line, f);
+  std::fputs(tok == T_RBRACE ? kScopeClose : tok == T_LBRACE ? kScopeOpen : "\n", f);
+}
+
+void ic_funcstart(Syn &s, const ParserSymbol *fn) {
+  FILE *f = s.ic.code;
+  srcline_flush(s, f);
+  ic_line(s, s.lex.file, s.lex.line, f);
+  std::fprintf(f, kFuncStart, symIcName(s, fn));
+}
+
+void ic_label(Syn &s, int32_t label) {
+  FILE *f = s.ic.code;
+  ic_line(s, s.lex.file, s.lex.line, f);
+  std::fprintf(f, kLabelRecord, static_cast<int>(label));
+}
+
+void ic_funcend(Syn &s, int32_t label) {
+  FILE *f = s.ic.code;
+  srcline_flush(s, f);
+  ic_line(s, s.lex.file, s.lex.line, f);
+  std::fprintf(f, kFuncEnd, static_cast<int>(label));
+}
+
+void ic_bodystart(Syn &s) {
+  FILE *f = s.ic.code;
+  srcline_flush(s, f);
+  ic_line(s, s.lex.file, s.lex.line, f);
+  std::fputs(kBodyRecord, f);
+}
+
+void ic_pragma(Syn &s, FILE *f, const std::string &text) {
+  if (f == s.ic.code) ic_line(s, s.lex.file, s.lex.line, f);
+  std::fputs(kPragmaOpen, f);
+  std::fputs(text.c_str(), f);
+  std::fputs(kClose, f);
+}
+
+void ic_var(Syn &s, ParserSymbol *p, FILE *f) {
+  if (!p || (p->sy_flags & SY_WRITTEN)) return;
+  const bool fileScope = p->sy_lev == 0;
+  const bool defined = definedHere(p);
+  FILE *dst;
+  if (f) {
+    dst = fileScope && !defined ? s.ic.out : f;
+  } else {
+    if (fileScope && p->sy_sclass == SC_TYPEDEF) return;
+    if (fileScope && !defined) {
+      if (s.opt.lean) return;
+      dst = s.ic.out;
+    } else {
+      dst = s.ic.code;
+    }
+  }
+  p->sy_flags |= SY_WRITTEN;
+  ic_typedecls(s, p->sy_type, dst);
+  if (s.opt.lexTypes && p->sy_lextype && p->sy_lextype != &p->sy_type) ic_typedecls(s, *p->sy_lextype, dst);
+  if (p->sy_type.ty_modif == MARRAY) ic_exprdecls(s, p->sy_type.ty_dimexpr, dst);
+  uint32_t section = 0;
+  if (p->sy_section) {
+    auto &secs = s.ic.sections;
+    auto it = std::find_if(secs.begin(), secs.end(), [&](const char *n) { return std::strcmp(n, p->sy_section) == 0; });
+    if (it == secs.end()) {
+      secs.push_back(p->sy_section);
+      section = static_cast<uint32_t>(secs.size());
+      std::fprintf(s.ic.out, kSectionRecord, section, p->sy_section);
+    } else {
+      section = static_cast<uint32_t>(it - secs.begin()) + 1u;
+    }
+  }
+  if (symIsRootFunc(s, p)) std::fprintf(dst, kRootRecord, symIcName(s, p));
+  ic_sympos(s, dst, p);
+  std::fputs("[v ", dst);
+  symWriteIcName(s, p, dst);
+  std::fputc(' ', dst);
+  write_type(s, p->sy_type, kSemanticType, dst);
+  if (s.opt.lexTypes && p->sy_lextype) {
+    std::fputc(' ', dst);
+    write_type(s, *p->sy_lextype, kLexicalType, dst);
+  }
+  std::fputc(' ', dst);
+  std::fputs(kNoAttrs, dst);
+  std::fputc(' ', dst);
+  if (section) std::fprintf(dst, kSectionWord, section);
+  else std::fputs(kNoSection, dst);
+  std::fputc(' ', dst);
+  writeExtent(s, p, dst);
+  std::fputc(' ', dst);
+  writeClass(s, p, dst);
+  if ((p->sy_flags & SY_LOCALNAME) && !s.opt.shroud && p->sy_name[0]) std::fprintf(dst, " %s", p->sy_name);
+  std::fputs(kClose, dst);
+  if (p->sy_flags & SY_OWNNAME) ic_pragma(s, dst, std::string("i _") + p->sy_name);
+}
+
+void ic_struct(Syn &s, ParserSymbol *tag, FILE *f) {
+  if (!tag || (tag->sy_flags & SY_WRITTEN)) return;
+  const bool fileScope = tag->sy_lev == 0;
+  FILE *dst = f ? (fileScope ? s.ic.out : f) : (fileScope ? nullptr : s.ic.code);
+  if (!dst) return;
+  tag->sy_flags |= SY_WRITTEN;
+  for (ParserSymbol *m = tag->sy_next; m && m != tag; m = m->sy_next) {
+    ic_typedecls(s, m->sy_type, dst);
+    if (s.opt.lexTypes && m->sy_lextype && m->sy_lextype != &m->sy_type) ic_typedecls(s, *m->sy_lextype, dst);
+  }
+  ic_sympos(s, dst, tag);
+  std::fprintf(dst, tag->sy_sclass == SC_UNTAG ? kUnionOpen : kStructOpen, static_cast<int>(tag->sy_serial));
+  for (ParserSymbol *m = tag->sy_next; m && m != tag; m = m->sy_next) {
+    if (m->sy_flags & SY_BITFIELD) std::fprintf(dst, kBitWidth, static_cast<int>(m->sy_width));
+    std::fputc(' ', dst);
+    write_type(s, m->sy_type, kSemanticType, dst);
+    if (s.opt.lexTypes && m->sy_lextype) {
+      std::fputc(' ', dst);
+      write_type(s, *m->sy_lextype, kLexicalType, dst);
+    }
+    std::fputc(' ', dst);
+    if (m->sy_type.ty_modif == MARRAY && m->sy_type.ty_dimexpr) ic_expr(s, m->sy_type.ty_dimexpr, dst);
+    else std::fputs("1", dst);
+  }
+  std::fputs(kClose, dst);
+  if (s.opt.shroud) return;
+  std::fprintf(dst, kNamesTag, static_cast<int>(tag->sy_serial));
+  std::fprintf(dst, "%s ", tag->sy_name[0] ? tag->sy_name : kAnonName);
+  for (ParserSymbol *m = tag->sy_next; m && m != tag; m = m->sy_next)
+    std::fprintf(dst, "%s ", m->sy_name[0] ? m->sy_name : kAnonName);
+  std::fputs(kNamesClose, dst);
+}
+
+void ic_enum(Syn &s, ParserSymbol *tag, FILE *f) {
+  if (!tag || (tag->sy_flags & SY_WRITTEN)) return;
+  const bool fileScope = tag->sy_lev == 0;
+  FILE *dst = f ? (fileScope ? s.ic.out : f) : (fileScope ? nullptr : s.ic.code);
+  if (!dst) return;
+  tag->sy_flags |= SY_WRITTEN;
+  ic_line(s, s.lex.file, s.lex.line, dst);
+  std::fprintf(dst, kEnumOpen, static_cast<int>(tag->sy_number));
+  for (ParserSymbol *c = tag->sy_next; c && c != tag; c = c->sy_next) std::fprintf(dst, " %lld", static_cast<long long>(c->sy_value));
+  std::fputs(kEnumClose, dst);
+  if (s.opt.shroud) return;
+  std::fprintf(dst, kNamesEnum, static_cast<int>(tag->sy_number));
+  std::fprintf(dst, "%s ", tag->sy_name[0] ? tag->sy_name : kAnonName);
+  for (ParserSymbol *c = tag->sy_next; c && c != tag; c = c->sy_next) std::fprintf(dst, "%s ", c->sy_name);
+  std::fputs(kEnumNamesClose, dst);
+}
+
+void ic_typedecls(Syn &s, const ParserType &t, FILE *f) {
+  const ParserType *p = &t;
+  if (p->ty_modif == MFUNC && p->ty_proto)
+    for (const ParserType &e : p->ty_proto->entries) ic_typedecls(s, e, s.ic.out);
+  if (p->ty_modif == MARRAY) ic_exprdecls(s, p->ty_dimexpr, f);
+  switch (p->ty_basic) {
+    case TENUM: ic_enum(s, p->ty_link, f); break;
+    case TLINK: ic_var(s, p->ty_link, f); break;
+    case TSTRUCT:
+    case TUNION: ic_struct(s, p->ty_tag, f); break;
+    default: break;
+  }
+}
+
+void ic_exprdecls(Syn &s, const ExprNode *e, FILE *f) {
+  for (; e; e = e->right) {
+    if (e->op == OP_IDENT && e->sym) {
+      const uint32_t c = e->sym->sy_sclass;
+      if (c == SC_EXTERN || c == SC_STATIC || c == SC_TYPEDEF) ic_var(s, e->sym, f);
+      else if (c == SC_ENCONST) ic_enum(s, e->sym->sy_owner, f);
+    }
+    if (e->op == OP_TYPE || e->op == OP_CONV) ic_typedecls(s, e->type, f);
+    if (e->left) ic_exprdecls(s, e->left, f);
+  }
+}
+
+// The prefix form of an expression.
+void ic_expr(Syn &s, const ExprNode *e, FILE *f) {
+  if (!e) {
+    std::fputs("1", f);
+    return;
+  }
+  switch (e->op) {
+    case OP_IDENT:
+      if (e->sym && e->sym->sy_sclass == SC_ENCONST) {
+        std::fprintf(f, ". `E%u %u", e->sym->sy_owner ? e->sym->sy_owner->sy_number : 0u, e->sym->sy_index);
+      } else {
+        symWriteIcName(s, e->sym, f);
+      }
+      return;
+    case OP_ICONST:
+      if (typeIsBasic(e->type, TVOID)) {
+        std::fprintf(f, "%lld ", static_cast<long long>(e->value));
+      } else {
+        std::fprintf(f, "-> %lld ", static_cast<long long>(e->value));
+        write_type(s, e->type, kSemanticType, f);
+      }
+      return;
+    case OP_FCONST:
+      if (typeIsBasic(e->type, TDOUBLE)) {
+        std::fprintf(f, ".%s", e->text);
+      } else {
+        std::fprintf(f, "-> .%s ", e->text);
+        write_type(s, e->type, kSemanticType, f);
+      }
+      return;
+    case OP_STRING:
+      std::fprintf(f, ":s %d%s", static_cast<int>(e->value), qual_letters(s, e->type.ty_qualif).c_str());
+      mark_string_used(s, static_cast<int32_t>(e->value));
+      return;
+    case OP_TYPE: write_type(s, e->type, kSemanticType, f); return;
+    case OP_CONV:
+      std::fputs("-> ", f);
+      ic_expr(s, e->left, f);
+      std::fputc(' ', f);
+      write_type(s, e->type, kSemanticType, f);
+      return;
+    case OP_SIZEOF:
+      std::fputs("-> # ", f);
+      if (!e->left || e->left->op == OP_TYPE || (e->left->op == OP_IDENT && e->left->sym && !(e->left->sym->sy_flags & SY_DEFINED)))
+        write_type(s, e->left ? e->left->type : e->type, kSemanticType, f);
+      else
+        ic_expr(s, e->left, f);
+      std::fputc(' ', f);
+      write_type(s, e->type, kSemanticType, f);
+      return;
+    default: break;
+  }
+  std::fputs(optab(e->op).op_code, f);
+  std::fputc(' ', f);
+  ic_expr(s, e->left, f);
+  if (e->right) {
+    std::fputc(' ', f);
+    ic_expr(s, e->right, f);
+  }
+}
+
+void ic_asm(Syn &s, const std::string &text, const char *operands) {
+  FILE *f = s.ic.code;
+  if (text.find_first_not_of("\r\n") == std::string::npos) return;
+  ic_line(s, s.lex.file, s.lex.line, f);
+  srcline_flush(s, f);
+  size_t b = 0;
+  while (b <= text.size()) {
+    size_t e = text.find_first_of("\r\n", b);
+    if (e == std::string::npos) e = text.size();
+    if (e > b) std::fprintf(f, kAsmLine, text.substr(b, e - b).c_str(), operands ? operands : "");
+    b = e + 1;
+  }
+}
+
+void ic_xasm(Syn &s, const std::string &text, const std::vector<AsmOperand> &operands,
+             const std::vector<std::string> &clobbers) {
+  std::string ops;
+  for (const AsmOperand &o : operands)
+    ops += " " + std::string(o.output ? "o" : "i") + "[" + o.name + "]\"" + o.constraint + "\"(" + o.expression + ")";
+  for (const std::string &c : clobbers) ops += " !" + c;
+  ic_asm(s, text, ops.c_str());
+}
+
+void ic_asm_label(Syn &s, const char *prefix, long long number) {
+  FILE *f = s.ic.code;
+  ic_line(s, s.lex.file, s.lex.line, f);
+  srcline_flush(s, f);
+  std::fprintf(f, kAsmGlobalLabel, prefix, number);
+  std::fprintf(f, kAsmLabel, prefix, number);
+}
+
+void ic_expr_stmt(Syn &s, const ExprNode *e, FILE *f) {
+  while (e && e->op == OP_CONV) e = e->left;
+  ic_exprdecls(s, e, f);
+  srcline_flush(s, f);
+  ic_line(s, s.lex.file, s.lex.line, f);
+  std::fputs(kExprOpen, f);
+  ic_expr(s, e, f);
+  std::fputs(kClose, f);
+}
+
+// "[e [\ <expression>", one " , $ <value> <label>" line per case, then
+// " <default> ]"; a switch without cases is one line.
+void ic_switch(Syn &s, const ExprNode *e, const std::vector<SwitchCase> &cases, int32_t defaultLabel) {
+  FILE *f = s.ic.code;
+  srcline_flush(s, f);
+  ic_line(s, s.lex.file, s.lex.line, f);
+  ic_exprdecls(s, e, f);
+  for (const SwitchCase &c : cases) ic_exprdecls(s, c.value, f);
+  std::fputs(kSwitchOpen, f);
+  ic_expr(s, e, f);
+  for (const SwitchCase &c : cases) {
+    std::fputs(kSwitchCase, f);
+    ic_expr(s, c.value, f);
+    std::fprintf(f, " %d\n", static_cast<int>(c.label));
+  }
+  std::fprintf(f, kSwitchEnd, static_cast<int>(defaultLabel));
+}
+
+void ic_init_open(Syn &s, ParserSymbol *sym, FILE *f) {
+  ic_sympos(s, f, sym);
+  std::fputs(kInitOpen, f);
+  symWriteIcName(s, sym, f);
+  std::fputc('\n', f);
+}
+
+void ic_init_level(Syn &, bool open, FILE *f) { std::fputs(open ? kInitLevelOpen : kInitLevelClose, f); }
+
+void ic_init_elem(Syn &s, const ExprNode *e, FILE *f) {
+  ic_line(s, s.lex.file, s.lex.line, f);
+  ic_exprdecls(s, e, f);
+  ic_expr(s, e, f);
+  std::fputc('\n', f);
+}
+
+void ic_init_close(Syn &, FILE *f) { std::fputs(kInitClose, f); }
+
+void symWritePrintfMasks(Syn &s) {
+  SymTab &t = s.syms;
+  for (int h = t.lowChain; h < t.highChain; ++h)
+    for (ParserSymbol *p = t.chains[h]; p; p = p->sy_hnext)
+      if (p->sy_pfmask) {
+        char text[600];
+        std::snprintf(text, sizeof text, kPrintfMask, p->sy_name, p->sy_pfmask);
+        ic_pragma(s, s.ic.code, text);
+      }
+}
+
+void ic_put_string(Syn &s, int32_t label, const std::string &bytes, uint64_t quals) {
+  FILE *f = s.ic.strings;
+  if (!f) return;
+  putWord(f, label);
+  putWord(f, static_cast<int64_t>(bytes.size()) + 1);
+  putWord(f, static_cast<int64_t>(quals));
+  std::fwrite(bytes.data(), 1, bytes.size(), f);
+  std::fputc(0, f);
+  std::fflush(f);
+  ++s.ic.stringRecords;
+}
+
+void mark_string_used(Syn &s, int32_t label) {
+  if (label < 0) return;
+  auto &u = s.ic.stringUsed;
+  if (static_cast<size_t>(label) >= u.size()) u.resize(2 * static_cast<size_t>(label) + 2, 0);
+  u[static_cast<size_t>(label)] = 1;
+}
+
+void ic_write_strings(Syn &s, std::vector<StringRec> recs, FILE *f) {
+  if (recs.size() == 1) {
+    writeByteRecord(s, recs[0], recs[0].bytes.size(), f);
+    return;
+  }
+  const auto &used = s.ic.stringUsed;
+  recs.erase(std::remove_if(recs.begin(), recs.end(),
+                            [&](const StringRec &r) {
+                              return r.label < 0 || static_cast<size_t>(r.label) >= used.size() || !used[static_cast<size_t>(r.label)];
+                            }),
+             recs.end());
+  std::sort(recs.begin(), recs.end(), stringBefore);
+  for (size_t i = 0; i < recs.size(); ++i) {
+    const StringRec &r = recs[i];
+    size_t count = r.bytes.size();
+    if (!s.opt.noShare && i + 1 < recs.size()) {
+      const StringRec &n = recs[i + 1];
+      if (n.bytes.size() <= r.bytes.size() && r.bytes.compare(r.bytes.size() - n.bytes.size(), n.bytes.size(), n.bytes) == 0)
+        count = r.bytes.size() - n.bytes.size();
+    }
+    writeByteRecord(s, r, count, f);
+  }
+}
+
+void ic_assemble(Syn &s) {
+  IcWriter &w = s.ic;
+  if (w.code) {
+    std::fclose(w.code);
+    w.code = nullptr;
+    FILE *in = std::fopen(s.codeFileName.c_str(), "rb");
+    if (!in) msg_fatal(302, s.codeFileName.c_str());
+    char buf[65536];
+    size_t n;
+    while ((n = std::fread(buf, 1, sizeof buf, in)) > 0) std::fwrite(buf, 1, n, w.out);
+    std::fclose(in);
+  }
+  if (!w.strings) return;
+  std::fclose(w.strings);
+  w.strings = nullptr;
+  if (w.stringRecords == 0 || w.stringUsed.empty()) return;
+  FILE *in = std::fopen(s.stringFileName.c_str(), "rb");
+  if (!in) msg_fatal(302, s.stringFileName.c_str());
+  std::vector<StringRec> recs;
+  for (uint32_t i = 0; i < w.stringRecords; ++i) {
+    int64_t label, len, quals;
+    if (!getWord(in, label) || !getWord(in, len) || !getWord(in, quals) || len < 1 || len > (int64_t{1} << 40)) {
+      std::fclose(in);
+      msg_fatal(301);
+    }
+    StringRec r;
+    r.label = static_cast<int32_t>(label);
+    r.quals = static_cast<uint64_t>(quals);
+    r.bytes.resize(static_cast<size_t>(len));
+    if (std::fread(r.bytes.data(), 1, r.bytes.size(), in) != r.bytes.size()) {
+      std::fclose(in);
+      msg_fatal(301);
+    }
+    recs.push_back(std::move(r));
+  }
+  std::fclose(in);
+  ic_write_strings(s, std::move(recs), w.out);
+}
+
+}  // namespace syn
