@@ -26,11 +26,7 @@ const char *const kSpecialNames[SP_COUNT] = {
     "__Bdata", "__H_TEXT", "__Bbss",  "__Ltext",    "__Lbss",     "__Btext",
     "large_code", "large_data", "is386", "atxsegadr_", "__L_TEXT", "__B_TEXT"};
 
-[[noreturn]] void damaged(const ObjRecord &rec) {
-  msg_fatal(425);
-  (void)rec;
-  std::abort();
-}
+[[noreturn]] void damaged(const ObjRecord &) { msg_fatal(425); }
 
 void captureSpecial(RunState &run, std::string_view name, uint32_t value) {
   for (int i = 0; i < SP_COUNT; i++)

@@ -651,7 +651,6 @@ bool lkm_load(const char *path) {
   FILE *fp = fopen(path, "r");
   if (fp == nullptr) {
     msg_fatal(141, "LKM", path);
-    return false;  // only when the exit hook returns
   }
   return lkm_read(fp, path);
 }
@@ -663,7 +662,6 @@ int lkm_write(const char *path) {
   OutputFile out;
   if (!outfile_open(out, path)) {
     msg_fatal(378, "LKM", path);
-    return -1;  // only when the exit hook returns
   }
   {
     OpenFile open(out.fp, path, 1);

@@ -184,10 +184,7 @@ void obj_fninfo(std::span<const uint8_t> body, ObjModule *) {
   for (;;) {
     ObjFnRead r = obj_nextFnInfo(c, e);
     if (r == ObjFnRead::End || r == ObjFnRead::Truncated) return;
-    if (r == ObjFnRead::UnknownKind) {
-      msg_fatal(375, static_cast<unsigned>(e.kind));
-      return;  // only when the exit hook returns
-    }
+    if (r == ObjFnRead::UnknownKind) msg_fatal(375, static_cast<unsigned>(e.kind));
     if (e.kind == FN_CALL) {
       auto *f = static_cast<ObjFnCall *>(safe_calloc(sizeof(ObjFnCall)));
       f->caller = intern(e.first);
@@ -275,7 +272,6 @@ void obj_read_object(std::span<const uint8_t> image, const char *name, ObjModule
     }
     if (r == ObjRead::BadType) {
       msg_fatal(380, static_cast<int>(rec.type));
-      return;  // only when the exit hook returns
     }
     if (r == ObjRead::ShortBody) {
       msg(1044);
@@ -297,7 +293,6 @@ void obj_read_library(std::span<const uint8_t> file, const char *path) {
   LibRead r = lib_readDirectory(file, lib);
   if (r != LibRead::Ok || file.size() < LIB_HEADER_SIZE + static_cast<size_t>(lib.headerDirSize)) {
     msg_fatal(300);
-    return;  // only when the exit hook returns
   }
   ObjModule *libm = newModule(path, true);
   g.libraries.push_back(libm);
@@ -319,7 +314,6 @@ void obj_scan_file(const char *path) {
   FILE *fp = fopen(path, "rb");
   if (fp == nullptr) {
     msg_fatal(141, "object", path);
-    return;  // only when the exit hook returns
   }
   std::vector<uint8_t> bytes;
   uint8_t buf[65536];
