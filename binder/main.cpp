@@ -19,6 +19,7 @@
 #include "common/alert.h"
 #include "common/args.h"
 #include "common/kvdebug.h"
+#include "common/osdep.h"
 #include "common/kvinstdir.h"
 #include "objfmt/library.h"
 
@@ -62,6 +63,7 @@ int main(int argc, char **argv) {
   position_attach(&lk);
   msg_setAppName("linker");
   msg_setExitHook(cleanup);
+  osdep_catchSignals();
   kvdebug_setProgramLabel("linker");
   osdep_passArgs(&argc, &argv, "binder");
   std::vector<std::string> args(argv + 1, argv + argc);

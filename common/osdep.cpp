@@ -11,6 +11,7 @@
 
 #include <dirent.h>
 #include <fcntl.h>
+#include <poll.h>
 #include <signal.h>
 #include <sys/random.h>
 #include <sys/stat.h>
@@ -204,8 +205,10 @@ volatile sig_atomic_t gSavedOut = -1;
 volatile sig_atomic_t gSavedErr = -1;
 bool gSignalsCaught = false;
 
+// SIGPIPE too: a program whose reader went away must still remove its
+// temporaries.
 const int kFatalSignals[] = {SIGHUP, SIGQUIT, SIGKILL, SIGTSTP, SIGINT,
-                             SIGTERM, SIGABRT, SIGSEGV, SIGFPE};
+                             SIGTERM, SIGABRT, SIGSEGV, SIGFPE, SIGPIPE};
 
 const char kUnexpectedProblem[] =
     "\n\nAn unexpected problem has been encountered and the program must quit; "
@@ -221,7 +224,13 @@ void installHandlers() {
   // program.
   for (int s : kFatalSignals)
     if (s != SIGKILL) sigaddset(&sa.sa_mask, s);
-  for (int s : kFatalSignals) sigaction(s, &sa, nullptr);  // SIGKILL: refused
+  for (int s : kFatalSignals) {
+    // A signal the caller set to be ignored (nohup, a background job) stays
+    // ignored.
+    struct sigaction old;
+    if (s != SIGKILL && sigaction(s, nullptr, &old) == 0 && old.sa_handler == SIG_IGN) continue;
+    sigaction(s, &sa, nullptr);  // SIGKILL: refused
+  }
 }
 
 // ---- host --------------------------------------------------------------------------------
@@ -310,7 +319,10 @@ void osdep_signalHandler(int signo) {
     dup2(gSavedOut, 1);
     close(gSavedOut);
     gSavedOut = -1;
-    osdep_writeAll(1, "\n", 1);
+    // Only when it cannot block: a run stopped while its standard output
+    // is full (a reader that stopped reading) must still end.
+    struct pollfd pfd = {1, POLLOUT, 0};
+    if (poll(&pfd, 1, 0) == 1 && (pfd.revents & POLLOUT)) osdep_writeAll(1, "\n", 1);
   }
   if (gSavedErr >= 0) {
     dup2(gSavedErr, 2);

@@ -50,6 +50,11 @@ void osdep_removeTempFiles();
 int osdep_removeTree(const char *path);
 
 // ---- signals and process ------------------------------------------------------
+// Saves standard output and standard error once and installs the fatal-signal
+// handler (SIGHUP, SIGQUIT, SIGTSTP, SIGINT, SIGTERM, SIGABRT, SIGSEGV,
+// SIGFPE, SIGPIPE; one already ignored stays ignored): it removes the
+// registered temporaries and ends the program.  Every program calls it at
+// start.
 void osdep_catchSignals();
 void osdep_signalHandler(int signo);
 char *osdep_progPath();

@@ -23,6 +23,36 @@ mode_t newMode(const std::string &target, unsigned flags) {
   return 0666 & ~mask;
 }
 
+// The file a write to `target` lands in: symbolic links followed, also
+// one that points at a file not made yet (relative links resolve beside
+// the link).  The name itself when it is no link or the chain is too long.
+std::string followLinks(const std::string &target) {
+  std::string path = target;
+  for (int hops = 0; hops < 40; ++hops) {
+    struct stat st;
+    if (lstat(path.c_str(), &st) != 0 || !S_ISLNK(st.st_mode)) return path;
+    std::vector<char> buf(static_cast<size_t>(st.st_size > 0 ? st.st_size : 255) + 1);
+    ssize_t n = readlink(path.c_str(), buf.data(), buf.size());
+    if (n < 0 || static_cast<size_t>(n) >= buf.size()) return target;
+    std::string link(buf.data(), static_cast<size_t>(n));
+    if (link.empty()) return target;
+    if (link[0] != '/') {
+      size_t slash = path.rfind('/');
+      if (slash != std::string::npos) link = path.substr(0, slash + 1) + link;
+    }
+    path = link;
+  }
+  return target;
+}
+
+// True when `path` names something that exists and is neither a regular
+// file nor a directory (a device, a FIFO, a socket): such a target is
+// written in place, never replaced.
+bool isSpecial(const std::string &path) {
+  struct stat st;
+  return stat(path.c_str(), &st) == 0 && !S_ISREG(st.st_mode) && !S_ISDIR(st.st_mode);
+}
+
 void closeRecord(OutputFile &f) {
   if (f.fp) std::fclose(f.fp);
   else if (f.fd >= 0) close(f.fd);
@@ -36,7 +66,23 @@ bool outfile_open(OutputFile &f, const std::string &target, unsigned flags) {
   if (f.isOpen()) outfile_abandon(f);
   f.target = target;
   f.temp.clear();
-  std::string pattern = target + ".XXXXXX";
+  f.direct = false;
+  std::string dest = followLinks(target);
+  if (isSpecial(dest)) {
+    int fd = open(dest.c_str(), O_WRONLY | O_CLOEXEC | O_NOCTTY);
+    if (fd < 0) return false;
+    f.fd = fd;
+    f.direct = true;
+    if (!(flags & OUTFILE_NO_STREAM) && !(f.fp = fdopen(fd, "wb"))) {
+      int saved = errno;
+      outfile_abandon(f);
+      errno = saved;
+      return false;
+    }
+    return true;
+  }
+  f.dest = dest;
+  std::string pattern = dest + ".XXXXXX";
   std::vector<char> name(pattern.begin(), pattern.end());
   name.push_back('\0');
   // The ending signals wait while the name is made and registered, so none
@@ -56,7 +102,7 @@ bool outfile_open(OutputFile &f, const std::string &target, unsigned flags) {
   if (fd < 0) return false;
   f.temp = name.data();
   f.fd = fd;
-  if (fchmod(fd, newMode(target, flags)) != 0 ||
+  if (fchmod(fd, newMode(dest, flags)) != 0 ||
       (!(flags & OUTFILE_NO_STREAM) && !(f.fp = fdopen(fd, "wb")))) {
     int saved = errno;
     outfile_abandon(f);
@@ -67,7 +113,7 @@ bool outfile_open(OutputFile &f, const std::string &target, unsigned flags) {
 }
 
 bool outfile_close(OutputFile &f) {
-  if (!f.isOpen()) return !f.temp.empty();
+  if (!f.isOpen()) return !f.temp.empty() || f.direct;
   bool ok;
   if (f.fp) {
     errno = 0;
@@ -84,11 +130,17 @@ bool outfile_close(OutputFile &f) {
 }
 
 bool outfile_commit(OutputFile &f) {
+  if (f.direct) {
+    // Written in place: complete once closed.
+    bool ok = outfile_close(f);
+    f.direct = false;
+    return ok;
+  }
   if (f.temp.empty()) {
     outfile_abandon(f);
     return false;
   }
-  if (outfile_close(f) && std::rename(f.temp.c_str(), f.target.c_str()) == 0) {
+  if (outfile_close(f) && std::rename(f.temp.c_str(), f.dest.c_str()) == 0) {
     osdep_releaseTemp(f.temp.c_str());
     f.temp.clear();
     return true;
@@ -102,6 +154,7 @@ bool outfile_commit(OutputFile &f) {
 
 void outfile_abandon(OutputFile &f) {
   closeRecord(f);
+  f.direct = false;
   if (!f.temp.empty()) unlink(f.temp.c_str());
   f.temp.clear();
 }

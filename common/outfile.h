@@ -10,6 +10,11 @@
 // (0666 & ~umask), or with OUTFILE_KEEP_MODE the mode of the file it
 // replaces when there is one.
 //
+// A target that exists and is not a regular file (a device such as
+// /dev/null, a FIFO, a socket) cannot be replaced: it is opened and
+// written in place, and commit only closes it.  A symbolic link is kept:
+// the file it points at is the one replaced.
+//
 // outfile_commit flushes and closes the file and renames it over the
 // target; outfile_abandon closes and removes it.  outfile_close completes
 // the file without renaming it yet.  Both leave the record
@@ -27,10 +32,14 @@ enum : unsigned {
 struct OutputFile {
   std::string target;  // the name the file gets when committed
   std::string temp;    // the temporary name while open
+  std::string dest;    // the file renamed over: the target, links followed
+  bool direct = false; // written in place (a target that is not a regular file)
   FILE *fp = nullptr;  // the stream (not with OUTFILE_NO_STREAM)
   int fd = -1;         // the descriptor (owned by `fp` when there is one)
 
   bool isOpen() const { return fd >= 0; }
+  // Open, or completed and waiting for outfile_commit.
+  bool isPending() const { return isOpen() || direct || !temp.empty(); }
 };
 
 // Opens the temporary file for `target`; false (errno set, nothing left

@@ -85,6 +85,7 @@ void dumpFile(DumpState &st, const std::string &name) {
 int main(int argc, char **argv) {
   msg_setAppName("dump");
   msg_setExitHook(cleanup);
+  osdep_catchSignals();
   kvdebug_setProgramLabel("dump");
   osdep_passArgs(&argc, &argv, "dump");
   std::vector<std::string> args(argv + 1, argv + argc);

@@ -9,6 +9,7 @@
 #include "common/alert.h"
 #include "common/args.h"
 #include "common/kvdebug.h"
+#include "common/osdep.h"
 #include "fettle/fettle.h"
 
 namespace {
@@ -40,6 +41,7 @@ int main(int argc, char **argv) {
   using namespace fettle;
   msg_setAppName("fettle");
   msg_setExitHook(cleanup);
+  osdep_catchSignals();
   kvdebug_setProgramLabel("fettle");
   msg_init();
   auto state = std::make_unique<Run>();

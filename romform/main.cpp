@@ -55,7 +55,7 @@ void fillPending(OutputFile &f, const OutBuf &b) {
 }
 
 void commitPending(OutputFile &f) {
-  if (f.temp.empty()) return;
+  if (!f.isPending()) return;
   if (!outfile_commit(f)) msg_fatal(413, f.target);
   kvdebug_zipAddFile(f.target.c_str());
 }
@@ -76,6 +76,7 @@ int main(int argc, char **argv) {
   g_run = &run;
   msg_setAppName("romform");
   msg_setExitHook(cleanup);
+  osdep_catchSignals();
   kvdebug_setProgramLabel("romform");
   if (argc == 2 && argv[1][0] == '@') romform_setCommandFile(run, argv[1] + 1);
   osdep_passArgs(&argc, &argv, "romform");

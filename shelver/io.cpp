@@ -134,10 +134,10 @@ bool LibOutput::open(const std::string &target, const char *kind, int modeFrom) 
   // The new file gets the mode of the file it replaces, or the usual mode
   // of a new file.
   bool ok = outfile_open(out_, target, OUTFILE_NO_STREAM | OUTFILE_KEEP_MODE);
-  if (ok) registerTemp(out_.temp);
+  if (ok && !out_.temp.empty()) registerTemp(out_.temp);
   sigprocmask(SIG_SETMASK, &old, nullptr);
   if (!ok) return false;
-  if (modeFrom >= 0) fchmod(out_.fd, static_cast<mode_t>(modeFrom));
+  if (modeFrom >= 0 && !out_.direct) fchmod(out_.fd, static_cast<mode_t>(modeFrom));
   return true;
 }
 

@@ -41,3 +41,6 @@ config.environment["LC_ALL"] = "C"
 if config.kv8_sanitize in ("ON", "1", "TRUE"):
     config.available_features.add("sanitize")
     config.environment["ASAN_OPTIONS"] = "detect_leaks=0"
+# Tests that make device nodes (mknod) need root; CI runs as root.
+if os.geteuid() == 0:
+    config.available_features.add("root")

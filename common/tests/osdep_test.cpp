@@ -156,7 +156,8 @@ TEST(OsdepTemps, RemovedAfterFatalSignals) {
     int signo;
     bool problemText;
   } cases[] = {{SIGINT, false}, {SIGTERM, false}, {SIGHUP, false},
-               {SIGSEGV, true}, {SIGABRT, true},  {SIGUSR1, false}};
+               {SIGSEGV, true}, {SIGABRT, true},  {SIGUSR1, false},
+               {SIGPIPE, false}};
   for (const Case &c : cases) {
     ChildResult r = inChild([&](FILE *list) {
       osdep_catchSignals();
@@ -166,13 +167,26 @@ TEST(OsdepTemps, RemovedAfterFatalSignals) {
       _exit(98);
     });
     ASSERT_TRUE(WIFEXITED(r.status)) << c.signo;
-    EXPECT_EQ(WEXITSTATUS(r.status), c.signo == SIGUSR1 ? 1 : c.signo);
+    EXPECT_EQ(WEXITSTATUS(r.status), c.signo == SIGUSR1 || c.signo == SIGPIPE ? 1 : c.signo);
     ASSERT_EQ(r.names.size(), 3u);
     for (auto &n : r.names) EXPECT_FALSE(exists(n)) << c.signo << " " << n;
     bool said = r.err.find("An unexpected problem has been encountered and the program must "
                            "quit; contact Quorvane support with details") != std::string::npos;
     EXPECT_EQ(said, c.problemText) << c.signo << ": " << r.err;
   }
+}
+
+// A signal the caller ignores (nohup) stays ignored.
+TEST(OsdepTemps, IgnoredSignalStaysIgnored) {
+  ChildResult r = inChild([](FILE *list) {
+    signal(SIGHUP, SIG_IGN);
+    osdep_catchSignals();
+    (void)list;
+    raise(SIGHUP);
+    _exit(98);
+  });
+  ASSERT_TRUE(WIFEXITED(r.status));
+  EXPECT_EQ(WEXITSTATUS(r.status), 98);
 }
 
 TEST(OsdepTemps, RemoveTreeResults) {

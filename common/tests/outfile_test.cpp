@@ -7,6 +7,7 @@
 #include <gtest/gtest.h>
 #include <dirent.h>
 #include <sys/stat.h>
+#include <sys/sysmacros.h>
 #include <sys/wait.h>
 #include <unistd.h>
 
@@ -183,6 +184,75 @@ TEST_F(OutFileTest, CommittedTemporaryIsReleased) {
   unlink(names.c_str());
   EXPECT_EQ(slurp(t), "done");
   EXPECT_EQ(slurp(temp), "someone else");
+}
+
+// A target that is not a regular file is written in place: a FIFO gets the
+// bytes and stays a FIFO, a device node stays the device (made with mknod,
+// which needs root), and nothing is created beside either.
+TEST_F(OutFileTest, SpecialTargetIsWrittenInPlace) {
+  std::string fifo = dir + "/pipe";
+  ASSERT_EQ(mkfifo(fifo.c_str(), 0600), 0);
+  fflush(stdout);
+  fflush(stderr);
+  pid_t reader = fork();
+  if (reader == 0) {
+    alarm(10);  // a writer that never comes must not hang the test
+    std::string got = slurp(fifo);
+    _exit(got == "through the pipe" ? 0 : 1);
+  }
+  OutputFile f;
+  ASSERT_TRUE(outfile_open(f, fifo));
+  EXPECT_TRUE(f.temp.empty());
+  fputs("through the pipe", f.fp);
+  EXPECT_TRUE(outfile_commit(f));
+  int status = 0;
+  waitpid(reader, &status, 0);
+  EXPECT_TRUE(WIFEXITED(status) && WEXITSTATUS(status) == 0);
+  struct stat st;
+  ASSERT_EQ(lstat(fifo.c_str(), &st), 0);
+  EXPECT_TRUE(S_ISFIFO(st.st_mode));
+  EXPECT_EQ(entries(), std::vector<std::string>{"pipe"});
+
+  if (geteuid() != 0) GTEST_SKIP() << "a device node needs root";
+  // A private null device: writes vanish and it stays a character device.
+  std::string dev = dir + "/null";
+  ASSERT_EQ(mknod(dev.c_str(), S_IFCHR | 0666, makedev(1, 3)), 0);
+  ASSERT_EQ(chmod(dev.c_str(), 0666), 0);
+  ASSERT_TRUE(outfile_open(f, dev, OUTFILE_KEEP_MODE));
+  fputs("gone", f.fp);
+  EXPECT_TRUE(outfile_commit(f));
+  ASSERT_EQ(lstat(dev.c_str(), &st), 0);
+  EXPECT_TRUE(S_ISCHR(st.st_mode));
+  EXPECT_EQ(st.st_mode & 07777, 0666u);
+  // Abandoning an in-place output leaves the device too.
+  ASSERT_TRUE(outfile_open(f, dev, OUTFILE_NO_STREAM));
+  outfile_abandon(f);
+  ASSERT_EQ(lstat(dev.c_str(), &st), 0);
+  EXPECT_TRUE(S_ISCHR(st.st_mode));
+  EXPECT_EQ(entries(), (std::vector<std::string>{"null", "pipe"}));
+}
+
+// A symbolic link stays a link: the file it points at gets the new
+// contents, also when it does not exist yet (a relative link resolves
+// beside the link).
+TEST_F(OutFileTest, SymbolicLinkIsKept) {
+  mkdir((dir + "/real").c_str(), 0755);
+  writeFile(dir + "/real/out.hex", "old");
+  ASSERT_EQ(symlink("real/out.hex", (dir + "/link.hex").c_str()), 0);
+  ASSERT_EQ(symlink("real/new.hex", (dir + "/dangling.hex").c_str()), 0);
+  for (const char *name : {"link.hex", "dangling.hex"}) {
+    OutputFile f;
+    ASSERT_TRUE(outfile_open(f, dir + "/" + name));
+    fputs("new", f.fp);
+    ASSERT_TRUE(outfile_commit(f));
+    struct stat st;
+    ASSERT_EQ(lstat((dir + "/" + name).c_str(), &st), 0);
+    EXPECT_TRUE(S_ISLNK(st.st_mode)) << name;
+    EXPECT_EQ(slurp(dir + "/" + name), "new") << name;
+  }
+  EXPECT_EQ(slurp(dir + "/real/out.hex"), "new");
+  EXPECT_EQ(slurp(dir + "/real/new.hex"), "new");
+  EXPECT_EQ(entries(), (std::vector<std::string>{"dangling.hex", "link.hex", "real"}));
 }
 
 }  // namespace
