@@ -27,6 +27,7 @@
 #include "c/common/lkm/lkm.h"
 #include "common/alert.h"
 #include "common/html.h"
+#include "common/osdep.h"
 #include "common/outfile.h"
 
 namespace binder {
@@ -49,8 +50,9 @@ struct OutFile {
   }
   void finish(bool keep, const char *kind) {
     if (isStdout) {
-      std::fflush(f);
       f = nullptr;
+      isStdout = false;
+      if (!osdep_flushStdout()) msg(2080);
       return;
     }
     if (!f) return;

@@ -564,6 +564,8 @@ int osdep_isReadable(const char *path) {
   return 1;
 }
 
+bool osdep_flushStdout() { return fflush(stdout) == 0 && !ferror(stdout); }
+
 bool osdep_writeAll(int fd, const void *data, size_t n) {
   const char *p = static_cast<const char *>(data);
   while (n > 0) {

@@ -89,6 +89,11 @@ int osdep_isReadable(const char *path);
 // signal handler.
 bool osdep_writeAll(int fd, const void *data, size_t n);
 
+// Flushes standard output: false when a write to it failed (a full disk, a
+// reader that went away), so a program can report the loss instead of
+// ending with success.
+bool osdep_flushStdout();
+
 // ---- running programs ----------------------------------------------------------
 // Starts `path` (used as given: no search of the command path) with the
 // null-terminated argument vector and waits for it.  The exit status 0 to

@@ -113,7 +113,7 @@ int main(int argc, char **argv) {
   if (g_out) st.out = g_out;
 
   for (const std::string &f : files) dumpFile(st, f);
-  std::fflush(st.out);
+  if (!osdep_flushStdout()) msg(2080);
   finishOutput();
   cleanup(0);
 }

@@ -21,6 +21,7 @@
 #include "common/args.h"
 #include "common/kvdebug.h"
 #include "common/kvinstdir.h"
+#include "common/osdep.h"
 #include "shelver/io.h"
 #include "shelver/keys.h"
 
@@ -170,5 +171,7 @@ int main(int argc, char **argv) {
     case 'm': key_modules(run); break;
     case 's': key_symbols(run); break;
   }
+  // A listing cut off by a full disk or a closed pipe is a failure.
+  if (!osdep_flushStdout()) lib_fail(LIB_BAD, "Write error on %s file", "output");
   cleanup(lib_errorCount() ? LIB_ERRORS : LIB_OK);
 }
