@@ -8,7 +8,12 @@
 
 #include <cerrno>
 #include <cstdio>
+#include <cstdlib>
 #include <cstring>
+#include <fcntl.h>
+#include <sys/file.h>
+#include <sys/stat.h>
+#include <unistd.h>
 
 #include "common/alert.h"
 #include "common/fileutils.h"
@@ -123,7 +128,33 @@ void printStamp(uint32_t stamp, uint32_t &last) {
 
 }  // namespace
 
+namespace {
+
+// Holds an exclusive lock on the library's directory until the program
+// ends, so that rewriting keys started at the same time on one library run
+// one after the other and none loses another's modules.  The directory is
+// locked, not the library: the library is replaced by a rename (a lock on
+// the old file would not stop a reader of the new one) and may not exist
+// yet.  Nothing is locked where the directory cannot be opened.
+void lockForRewrite(const std::string &libName) {
+  std::string path = libName;
+  if (char *real = realpath(libName.c_str(), nullptr)) {
+    path = real;
+    free(real);
+  }
+  size_t slash = path.rfind('/');
+  std::string dir = slash == std::string::npos ? "." : slash == 0 ? "/" : path.substr(0, slash);
+  int fd = open(dir.c_str(), O_RDONLY | O_DIRECTORY | O_CLOEXEC);
+  if (fd < 0) return;
+  while (flock(fd, LOCK_EX) != 0 && errno == EINTR) {
+  }
+  // The descriptor stays open (and the lock held) until exit.
+}
+
+}  // namespace
+
 void lib_open(LibRun &run, char key) {
+  if (key == 'r' || key == 'd' || key == 'o') lockForRewrite(run.libName);
   run.stamp = static_cast<uint32_t>(time(nullptr));
   if (!lib_readFile(run.libName, run.file)) {
     if (key != 'r' || errno != ENOENT) lib_fail(LIB_CANT_OPEN, "Can't open %s", run.libName.c_str());
@@ -219,6 +250,12 @@ void key_extract(LibRun &run) {
     }
     if (!dir.empty() && !lib_makeDirs(dir)) lib_fail(LIB_CANT_OPEN, "Can't open %s", dir.c_str());
     std::string path = dir + base;
+    // A member named like the library (or a link to it) would replace the
+    // library being read.
+    struct stat lib, target;
+    if (stat(run.libName.c_str(), &lib) == 0 && stat(path.c_str(), &target) == 0 &&
+        lib.st_dev == target.st_dev && lib.st_ino == target.st_ino)
+      msg(2081, path, run.libName);
     std::span<const uint8_t> b = body(run, e);
     std::vector<uint8_t> data(b.begin(), b.end());
     bool asStored = lib_endsWithNoCase(e.name, ".obj") || lib_endsWithNoCase(e.name, ".o");
