@@ -564,6 +564,17 @@ int osdep_isReadable(const char *path) {
   return 1;
 }
 
+bool osdep_sameFile(const char *a, const char *b) {
+  if (!a || !b) return false;
+  struct stat sa, sb;
+  // A name not made yet: only the same name reaches it.
+  if (stat(a, &sa) != 0) return strcmp(a, b) == 0;
+  // A device or FIFO (/dev/null given twice) is written in place, never
+  // replaced: nothing is lost.
+  if (!S_ISREG(sa.st_mode)) return false;
+  return stat(b, &sb) == 0 && sa.st_dev == sb.st_dev && sa.st_ino == sb.st_ino;
+}
+
 bool osdep_flushStdout() { return fflush(stdout) == 0 && !ferror(stdout); }
 
 bool osdep_writeAll(int fd, const void *data, size_t n) {

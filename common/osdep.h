@@ -120,6 +120,11 @@ void *osdep_bsearch(const void *key, const void *base, uint32_t count, uint32_t 
 // ---- files and directories ---------------------------------------------------------
 int osdep_exists(const char *path);
 int osdep_isDirectory(const char *path);
+// True when both names reach one regular file: the same name of a file not
+// made yet, or two names (links, different paths) of one existing file; a
+// device or FIFO is never the same file.  Used to refuse an output that
+// would overwrite an input or another output.
+bool osdep_sameFile(const char *a, const char *b);
 int osdep_mkdirs(const char *path);
 int copyfile(const char *source, const char *destination);
 int appendfile(const char *destination, const char *source);

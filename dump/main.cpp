@@ -110,6 +110,11 @@ int main(int argc, char **argv) {
   }
   kvdebug_printArgv(argc - 1, argv + 1);
   if (files.empty()) files.push_back("l.obj");
+  // The output replaces its file only at the end, but an input read under
+  // the same name would then be lost.
+  if (g_out)
+    for (const std::string &f : files)
+      if (!f.empty() && osdep_sameFile(f.c_str(), g_outName.c_str())) msg(398);
   if (g_out) st.out = g_out;
 
   for (const std::string &f : files) dumpFile(st, f);
