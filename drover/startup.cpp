@@ -475,12 +475,11 @@ void write_startup_module(FILE *f, int stage, const StartupLayout &layout) {
              f);
   if (stage == STAGE_FINAL && opts.pragmaconfig == PRAGMACONFIG_DRIVER) write_config_words(f);
   std::fputs("\n", f);
-  // Indented: a directive in column 0 would be read as a label.
   for (uint32_t i = 0; layout.dataClasses && i < vec_size(layout.dataClasses); ++i) {
     const char *name = static_cast<const char *>(vec_elementAt(layout.dataClasses, i));
     std::string lower(name);
     for (char &c : lower) c = static_cast<char>(std::tolower(static_cast<unsigned char>(c)));
-    std::fprintf(f, "\tpsect %s,class=%s,space=1\n", lower.c_str(), name);
+    std::fprintf(f, "psect %s,class=%s,space=1\n", lower.c_str(), name);
   }
   std::fputs("\n", f);
   std::fputs("\n\tend\tstart\n", f);

@@ -309,6 +309,15 @@ void obj_read_library(std::span<const uint8_t> file, const char *path) {
   }
 }
 
+// A library the content test cannot tell by its members, because it has no
+// object or intermediate-code member (an empty library): a library name and
+// a complete directory whose bodies end exactly at the end of the file.
+bool isMemberlessLibrary(std::span<const uint8_t> file, const char *path) {
+  if (!valid_ext(path, "lib:lpp:a")) return false;
+  LibraryImage lib;
+  return lib_readDirectory(file, lib) == LibRead::Ok && lib.bodiesEnd == file.size();
+}
+
 void obj_scan_file(const char *path) {
   path = cache_string(path);
   FILE *fp = fopen(path, "rb");
@@ -325,7 +334,7 @@ void obj_scan_file(const char *path) {
   struct ClearPosition {
     ~ClearPosition() { msg_setPosition(nullptr, static_cast<const uint32_t *>(nullptr), nullptr, nullptr); }
   } clear;
-  if (fileid_is_library(path) != 0)
+  if (fileid_is_library(path) != 0 || isMemberlessLibrary(bytes, path))
     obj_read_library(bytes, path);
   else
     obj_read_object(bytes, path, nullptr);

@@ -95,7 +95,7 @@ start:
 		dw 0x1A
 
 
-	psect bank0,class=BANK0,space=1
+psect bank0,class=BANK0,space=1
 
 
 	end	start

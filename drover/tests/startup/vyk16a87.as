@@ -67,11 +67,11 @@ start:
 	global start_initialization
 	ljmp start_initialization	;jump to C runtime clear & initialization
 
-	psect common,class=COMMON,space=1
-	psect bank0,class=BANK0,space=1
-	psect bank1,class=BANK1,space=1
-	psect bank2,class=BANK2,space=1
-	psect bank3,class=BANK3,space=1
+psect common,class=COMMON,space=1
+psect bank0,class=BANK0,space=1
+psect bank1,class=BANK1,space=1
+psect bank2,class=BANK2,space=1
+psect bank3,class=BANK3,space=1
 
 
 	end	start

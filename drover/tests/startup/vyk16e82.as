@@ -100,8 +100,8 @@ start:
 	global start_initialization
 	ljmp start_initialization	;jump to C runtime clear & initialization
 
-	psect common,class=COMMON,space=1
-	psect bank0,class=BANK0,space=1
+psect common,class=COMMON,space=1
+psect bank0,class=BANK0,space=1
 
 
 	end	start
