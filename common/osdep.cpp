@@ -291,6 +291,12 @@ void osdep_removeTempFiles() {
   }
 }
 
+void osdep_visitTemps(void (*visit)(const char *name, void *context), void *context) {
+  pid_t me = getpid();
+  for (TempRecord *r = gTempHead.load(); r; r = r->next)
+    if (r->owner == me && r->name[0]) visit(r->name, context);
+}
+
 int osdep_removeTree(const char *path) {
   if (!path || !isDirNoFollow(path)) return -1;
   return removeTreeAt(AT_FDCWD, path, 0);

@@ -47,6 +47,10 @@ void osdep_registerTemp(const char *name);
 void osdep_releaseTemp(const char *name);
 void osdep_keepTempFiles(int flag);
 void osdep_removeTempFiles();
+// Calls `visit` for every name this process registered and has not
+// released, in the order osdep_removeTempFiles removes them (so a verbose
+// program can say what it removes).
+void osdep_visitTemps(void (*visit)(const char *name, void *context), void *context);
 int osdep_removeTree(const char *path);
 
 // ---- signals and process ------------------------------------------------------

@@ -263,7 +263,12 @@ template <class Writer> void reportToFile(const char *ext, uint32_t failMessage,
     return;
   }
   write(r.fp);
-  if (!outfile_commit(r)) msg(failMessage, target);
+  // A file that cannot take its place (its name is a directory) is not
+  // lost either: the report goes to the message output after the message.
+  if (!outfile_commit(r)) {
+    msg(failMessage, target);
+    write(static_cast<FILE *>(nullptr));
+  }
 }
 
 bool passFailed() { return drv.failedPasses != 0; }

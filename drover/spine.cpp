@@ -235,7 +235,14 @@ void cleanup(int status) {
   if (status == 0) status = build_failed();
   std::fflush(stdout);
   std::fflush(stderr);
-  if (!opts.nodel) osdep_removeTempFiles();
+  if (!opts.nodel) {
+    // Verbose, each temporary that is still there is named as it goes.
+    if (opts.verbose)
+      osdep_visitTemps([](const char *name, void *) {
+        if (osdep_exists(name)) msg_print("rm %s", name);
+      }, nullptr);
+    osdep_removeTempFiles();
+  }
   kvdebug_finish();
   std::exit(status);
 }
