@@ -52,7 +52,7 @@ struct OutFile {
     if (isStdout) {
       f = nullptr;
       isStdout = false;
-      if (!osdep_flushStdout()) msg(2080);
+      if (!osdep_flushStdout()) msg_fatal(2080);
       return;
     }
     if (!f) return;

@@ -114,11 +114,11 @@ int main(int argc, char **argv) {
   // the same name would then be lost.
   if (g_out)
     for (const std::string &f : files)
-      if (!f.empty() && osdep_sameFile(f.c_str(), g_outName.c_str())) msg(398);
+      if (!f.empty() && osdep_sameFile(f.c_str(), g_outName.c_str())) msg_fatal(398);
   if (g_out) st.out = g_out;
 
   for (const std::string &f : files) dumpFile(st, f);
-  if (!osdep_flushStdout()) msg(2080);
+  if (!osdep_flushStdout()) msg_fatal(2080);
   finishOutput();
   cleanup(0);
 }

@@ -213,7 +213,7 @@ void write_outputs(Run &run, PendingFile *log) {
     std::string line = msg_formatArgs("Total data: %u (%Xh) bytes\n", args, 2);
     fputs(line.c_str(), stdout);
   }
-  if (!osdep_flushStdout()) msg(2080);
+  if (!osdep_flushStdout()) msg_fatal(2080);
   if (log) {
     log_memory_report(run, log->fp);
     if (!pending_commit(run, *log)) msg_fatal(378, "logfile", run.logFile);

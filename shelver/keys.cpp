@@ -255,7 +255,7 @@ void key_extract(LibRun &run) {
     struct stat lib, target;
     if (stat(run.libName.c_str(), &lib) == 0 && stat(path.c_str(), &target) == 0 &&
         lib.st_dev == target.st_dev && lib.st_ino == target.st_ino)
-      msg(2081, path, run.libName);
+      msg_fatal(2081, path, run.libName);
     std::span<const uint8_t> b = body(run, e);
     std::vector<uint8_t> data(b.begin(), b.end());
     bool asStored = lib_endsWithNoCase(e.name, ".obj") || lib_endsWithNoCase(e.name, ".o");
