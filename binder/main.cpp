@@ -54,6 +54,24 @@ bool extIs(const std::string &name, const char *ext, bool nocase) {
 
 bool isLibraryName(const std::string &n) { return extIs(n, ".lib", true) || extIs(n, ".a", true); }
 
+// Refuses (398) an output that would replace an input or another output:
+// the same name, or another name (a link) of the same file.
+void checkOutputNames(const Link &lk, const std::vector<std::string> &inputs) {
+  std::vector<std::string> outputs{lk.opt.outName};
+  if (lk.opt.mapWanted && !lk.opt.mapName.empty()) outputs.push_back(lk.opt.mapName);
+  if (lk.opt.symbolForm) outputs.push_back(lk.opt.symbolName);
+  if (!lk.opt.lkmName.empty()) outputs.push_back(lk.opt.lkmName);
+  if (!lk.opt.htmlName.empty()) outputs.push_back(lk.opt.htmlName);
+  std::vector<std::string> read = inputs;
+  if (!lk.opt.avmapName.empty()) read.push_back(lk.opt.avmapName);
+  for (size_t o = 0; o < outputs.size(); o++) {
+    for (const std::string &in : read)
+      if (osdep_sameFile(outputs[o].c_str(), in.c_str())) msg_fatal(398);
+    for (size_t p = o + 1; p < outputs.size(); p++)
+      if (osdep_sameFile(outputs[o].c_str(), outputs[p].c_str())) msg_fatal(398);
+  }
+}
+
 }  // namespace
 
 int main(int argc, char **argv) {
@@ -78,6 +96,8 @@ int main(int argc, char **argv) {
   if (names.empty()) msg_fatal(397);
   if (lk.opt.outName.empty()) lk.opt.outName = lk.opt.binaryOutput ? "l.bin" : "l.obj";
 
+  checkOutputNames(lk, names);
+
   // The map, symbol file, LKM file and HTML report are written by the report
   // writers; the options naming them are accepted here.
   out_open(lk);
@@ -88,7 +108,6 @@ int main(int argc, char **argv) {
   options_placementNames(lk);
 
   for (const std::string &n : names) {
-    if (n == lk.opt.outName) msg_fatal(398);
     Input in;
     in.name = n;
     in.isLib = isLibraryName(n);

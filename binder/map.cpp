@@ -660,7 +660,8 @@ void reports_close(Link &lk, bool complete) {
   }
   if (lk.reports->lkm) {
     lk.reports->lkm = false;
-    if (complete) lkm_write(lk.opt.lkmName.c_str());
+    // A file that cannot take its place (a full disk) is an error too.
+    if (complete && lkm_write(lk.opt.lkmName.c_str()) != 0) msg_fatal(378, "LKM", lk.opt.lkmName);
   }
 }
 
