@@ -393,68 +393,123 @@ bool brokenOff(Link &lk, const CallNode &n, int root) {
   return !br.empty() && std::find(br.begin(), br.end(), root) == br.end();
 }
 
-uint32_t allocate(Link &lk, int ni, uint32_t offset, int root) {
-  CallNode &n = lk.call->nodes[ni];
-  if (n.flags & N_CUT) return 0;
-  if (brokenOff(lk, n, root)) return offset;
-  if (n.flags & N_ONPATH) {
-    if (n.size) {
-      if (!(n.flags & N_REPORTED)) reportCycle(lk, ni);
-    } else {
-      n.flags |= N_CUT;
+// Lays out the blocks below node `start` entered at `startOffset` under
+// `startRoot` and returns the end of the deepest block.  A walk down the
+// call graph with its own stack of frames, so a call chain thousands of
+// calls deep cannot overflow the program's stack: entering a node is the
+// prologue below, each frame walks its callees in order, and a frame's
+// epilogue hands its result to its caller's frame.
+uint32_t allocate(Link &lk, int start, uint32_t startOffset, int startRoot) {
+  struct Frame {
+    int ni, root;
+    uint32_t end, largest;
+    bool isRoot;
+    size_t next = 0;      // the next edge to walk
+    size_t pending = 0;   // the edge whose callee is being walked
+    std::vector<uint32_t> results;
+    std::vector<bool> visited;
+  };
+  std::vector<Frame> frames;
+  uint32_t result = 0;  // the result of the node last finished
+
+  // The node's prologue: false when it is finished at once (result set),
+  // true when it pushed a frame for its callees.
+  auto enter = [&](int ni, uint32_t offset, int root) -> bool {
+    CallNode &n = lk.call->nodes[ni];
+    if (n.flags & N_CUT) {
+      result = 0;
+      return false;
     }
-    return 0;
+    if (brokenOff(lk, n, root)) {
+      result = offset;
+      return false;
+    }
+    if (n.flags & N_ONPATH) {
+      if (n.size) {
+        if (!(n.flags & N_REPORTED)) reportCycle(lk, ni);
+      } else {
+        n.flags |= N_CUT;
+      }
+      result = 0;
+      return false;
+    }
+    if (n.clean && n.memoRoot == root && offset <= n.offset && !(n.flags & N_TAINTED)) {
+      result = n.memoResult;
+      return false;
+    }
+    uint32_t off = std::max(n.offset, offset);
+    if (n.size && (n.flags & N_ALLOC) && n.root != root && n.root >= 0 && root >= 0) {
+      size_t a = static_cast<size_t>(root), b = static_cast<size_t>(n.root);
+      if (a < lk.call->rootFuncs.size() && b < lk.call->rootFuncs.size())
+        msg(472, funcName(lk, n.func), funcName(lk, lk.call->rootFuncs[a]), funcName(lk, lk.call->rootFuncs[b]));
+    }
+    if (off != n.offset || n.root != root || !(n.flags & N_ALLOC)) forget(lk, ni);
+    n.offset = off;
+    n.clean = false;
+    uint32_t end = off + n.size;
+    n.root = root;
+    n.flags |= N_ALLOC | N_ONPATH;
+    if (n.edges.empty()) {
+      n.flags |= N_CRITICAL;
+      n.flags &= ~N_ONPATH;
+      n.extent = end;
+      n.clean = true;
+      n.memoRoot = root;
+      n.memoResult = end;
+      result = end;
+      return false;
+    }
+    Frame f;
+    f.ni = ni;
+    f.root = root;
+    f.end = end;
+    f.largest = end;
+    f.isRoot = n.flags & N_ROOT;
+    f.results.assign(n.edges.size(), 0);
+    f.visited.assign(n.edges.size(), false);
+    frames.push_back(std::move(f));
+    return true;
+  };
+  auto childDone = [&](Frame &f) {
+    f.results[f.pending] = result;
+    f.visited[f.pending] = true;
+    f.largest = std::max(f.largest, result);
+  };
+
+  if (!enter(start, startOffset, startRoot)) return result;
+  while (!frames.empty()) {
+    Frame &f = frames.back();
+    if (f.next < lk.call->nodes[f.ni].edges.size()) {
+      size_t i = f.next++;
+      int c = lk.call->nodes[f.ni].edges[i];
+      if (!f.isRoot && (lk.call->nodes[c].flags & N_REPORTED)) continue;
+      lk.call->nodes[c].parent = f.ni;
+      f.pending = i;
+      uint32_t offset = f.isRoot ? f.largest : f.end;
+      int root = f.isRoot ? static_cast<int>(i) : f.root;
+      // A pushed frame may move `f`; one finished at once did not push.
+      if (!enter(c, offset, root)) childDone(frames.back());
+      continue;
+    }
+    // The epilogue: the extent, the critical mark and the memory.
+    CallNode &m = lk.call->nodes[f.ni];
+    m.extent = f.largest;
+    bool allClean = true;
+    for (size_t i = 0; i < m.edges.size(); i++) {
+      if (!f.visited[i]) continue;
+      const CallNode &c = lk.call->nodes[m.edges[i]];
+      if ((c.flags & N_CRITICAL) && c.offset == f.end && f.results[i] == f.largest) m.flags |= N_CRITICAL;
+      if (!c.clean && !brokenOff(lk, c, f.root)) allClean = false;
+    }
+    m.flags &= ~N_ONPATH;
+    m.clean = allClean;
+    m.memoRoot = f.root;
+    m.memoResult = f.largest;
+    result = f.largest;
+    frames.pop_back();
+    if (!frames.empty()) childDone(frames.back());
   }
-  if (n.clean && n.memoRoot == root && offset <= n.offset && !(n.flags & N_TAINTED))
-    return n.memoResult;
-  uint32_t off = std::max(n.offset, offset);
-  if (n.size && (n.flags & N_ALLOC) && n.root != root && n.root >= 0 && root >= 0) {
-    size_t a = static_cast<size_t>(root), b = static_cast<size_t>(n.root);
-    if (a < lk.call->rootFuncs.size() && b < lk.call->rootFuncs.size())
-      msg(472, funcName(lk, n.func), funcName(lk, lk.call->rootFuncs[a]), funcName(lk, lk.call->rootFuncs[b]));
-  }
-  if (off != n.offset || n.root != root || !(n.flags & N_ALLOC)) forget(lk, ni);
-  n.offset = off;
-  n.clean = false;
-  uint32_t end = off + n.size;
-  n.root = root;
-  n.flags |= N_ALLOC | N_ONPATH;
-  if (n.edges.empty()) {
-    n.flags |= N_CRITICAL;
-    n.flags &= ~N_ONPATH;
-    n.extent = end;
-    n.clean = true;
-    n.memoRoot = root;
-    n.memoResult = end;
-    return end;
-  }
-  uint32_t largest = end;
-  bool isRoot = n.flags & N_ROOT;
-  std::vector<uint32_t> results(n.edges.size(), 0);
-  std::vector<bool> visited(n.edges.size(), false);
-  for (size_t i = 0; i < lk.call->nodes[ni].edges.size(); i++) {
-    int c = lk.call->nodes[ni].edges[i];
-    if (!isRoot && (lk.call->nodes[c].flags & N_REPORTED)) continue;
-    lk.call->nodes[c].parent = ni;
-    uint32_t r = isRoot ? allocate(lk, c, largest, static_cast<int>(i)) : allocate(lk, c, end, root);
-    results[i] = r;
-    visited[i] = true;
-    largest = std::max(largest, r);
-  }
-  CallNode &m = lk.call->nodes[ni];
-  m.extent = largest;
-  bool allClean = true;
-  for (size_t i = 0; i < m.edges.size(); i++) {
-    if (!visited[i]) continue;
-    const CallNode &c = lk.call->nodes[m.edges[i]];
-    if ((c.flags & N_CRITICAL) && c.offset == end && results[i] == largest) m.flags |= N_CRITICAL;
-    if (!c.clean && !brokenOff(lk, c, root)) allClean = false;
-  }
-  m.flags &= ~N_ONPATH;
-  m.clean = allClean;
-  m.memoRoot = root;
-  m.memoResult = largest;
-  return largest;
+  return result;
 }
 
 // ---- block symbols ------------------------------------------------------------------
@@ -511,7 +566,38 @@ struct Printer {
 
   uint32_t end(const CallNode &n) const { return n.offset + n.size; }
 
-  void print(int ni, bool hasLimit, uint32_t limit) {
+  // A node's line, then its callees' lines one level deeper.  The walk keeps
+  // its own stack of frames, so a deep call chain cannot overflow the
+  // program's stack.
+  struct Frame {
+    int ni, body;
+    bool counts, crit, walking;
+    size_t next;
+  };
+  std::vector<Frame> frames = {};
+
+  void print(int start, bool hasLimit, uint32_t limit) {
+    enter(start, hasLimit, limit);
+    while (!frames.empty()) {
+      Frame &fr = frames.back();
+      CallNode &b = lk.call->nodes[fr.body];
+      if (fr.walking && fr.next < b.edges.size()) {
+        int c = b.edges[fr.next++];
+        enter(c, fr.crit, limit);
+        continue;
+      }
+      if (fr.walking) {
+        lk.call->nodes[fr.ni].flags &= ~N_ONPATH;
+        b.flags &= ~N_ONPATH;
+      }
+      level--;
+      if (fr.counts) depth--;
+      frames.pop_back();
+    }
+  }
+
+  // The node's line and the start of its frame (none for a node not shown).
+  void enter(int ni, bool hasLimit, uint32_t limit) {
     CallNode &n = lk.call->nodes[ni];
     if (n.flags & N_ONPATH) return;
     bool crit = false;
@@ -559,19 +645,16 @@ struct Printer {
     level++;
     if (counts) depth++;
     maxDepth = std::max(maxDepth, extra + depth);
-    if (!(b.flags & N_PRINTED)) {
+    bool walking = !(b.flags & N_PRINTED);
+    if (walking) {
       n.flags |= N_ONPATH;
       b.flags |= N_ONPATH;
       if (style == 1) {
         b.flags |= N_PRINTED;
         n.flags |= N_PRINTED;
       }
-      for (size_t i = 0; i < b.edges.size(); i++) print(b.edges[i], crit, limit);
-      n.flags &= ~N_ONPATH;
-      b.flags &= ~N_ONPATH;
     }
-    level--;
-    if (counts) depth--;
+    frames.push_back({ni, body, counts, crit, walking, 0});
   }
 };
 

@@ -215,10 +215,24 @@ const char kUnexpectedProblem[] =
     "contact Quorvane support with details\n\n";
 
 
+// The handler runs on a stack of its own, so a run that exhausted its stack
+// (a SIGSEGV from deep recursion) still removes its temporaries.  Large
+// enough for the tree removal's buffers at its deepest.
+alignas(16) char gAltStack[1 << 20];
+bool gAltStackSet = false;
+
 void installHandlers() {
+  if (!gAltStackSet) {
+    stack_t ss;
+    memset(&ss, 0, sizeof ss);
+    ss.ss_sp = gAltStack;
+    ss.ss_size = sizeof gAltStack;
+    gAltStackSet = sigaltstack(&ss, nullptr) == 0;
+  }
   struct sigaction sa;
   memset(&sa, 0, sizeof sa);
   sa.sa_handler = osdep_signalHandler;
+  sa.sa_flags = gAltStackSet ? SA_ONSTACK : 0;
   sigemptyset(&sa.sa_mask);
   // A second fatal signal waits until the first one's handler has ended the
   // program.

@@ -176,6 +176,40 @@ TEST(OsdepTemps, RemovedAfterFatalSignals) {
   }
 }
 
+#if defined(__SANITIZE_ADDRESS__)
+#define KV8_ASAN 1
+#elif defined(__has_feature)
+#if __has_feature(address_sanitizer)
+#define KV8_ASAN 1
+#endif
+#endif
+
+// Deep enough to exhaust any stack; the frame cannot be folded into a loop.
+volatile int gDeepest = 1 << 30;
+int exhaustStack(int n) {
+  volatile char pad[512];
+  pad[0] = static_cast<char>(n);
+  if (n >= gDeepest) return 0;
+  return exhaustStack(n + 1) + pad[0];
+}
+
+// A run that exhausts its stack still removes its temporaries: the handler
+// has a stack of its own.
+TEST(OsdepTemps, RemovedAfterStackExhaustion) {
+#ifdef KV8_ASAN
+  GTEST_SKIP() << "the address sanitizer reports the overflow itself";
+#endif
+  ChildResult r = inChild([](FILE *list) {
+    osdep_catchSignals();
+    makeTemps(list);
+    _exit(exhaustStack(0) == 0 ? 97 : 98);
+  });
+  ASSERT_TRUE(WIFEXITED(r.status));
+  EXPECT_EQ(WEXITSTATUS(r.status), SIGSEGV);
+  ASSERT_EQ(r.names.size(), 3u);
+  for (auto &n : r.names) EXPECT_FALSE(exists(n)) << n;
+}
+
 // A signal the caller ignores (nohup) stays ignored.
 TEST(OsdepTemps, IgnoredSignalStaysIgnored) {
   ChildResult r = inChild([](FILE *list) {

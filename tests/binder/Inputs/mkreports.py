@@ -147,7 +147,21 @@ def notes(out):
           + start("text", 0) + END)
 
 
-FIXTURES = {f.__name__: f for f in [stack, roots, errors, shared, diamond, align, indirect, brk, notes]}
+def chain(out, depth=20000):
+    """_f0 calls _f1, which calls _f2, ... depth functions of one byte each
+    (chain.obj); in ring.obj _main calls _f0 and the chain is closed into a
+    cycle (the last calls _f0)."""
+    funcs = ["_f%d" % i for i in range(depth)]
+    sizes = {f: (1, 0) for f in funcs}
+    calls = list(zip(funcs, funcs[1:]))
+    graph(out, "chain.obj", funcs, sizes, calls, ["_f0"])
+    sizes = {f: (1, 1) for f in ["_main"] + funcs}
+    graph(out, "ring.obj", ["_main"] + funcs, sizes,
+          [("_main", "_f0")] + calls + [(funcs[-1], funcs[0])], ["_main"])
+
+
+FIXTURES = {f.__name__: f for f in [stack, roots, errors, shared, diamond, align, indirect, brk, notes,
+                                    chain]}
 
 if __name__ == "__main__":
     if len(sys.argv) < 3 or sys.argv[1] not in FIXTURES:
