@@ -12,6 +12,7 @@
 #include "binder/placement.h"
 #include "objfmt/records.h"
 #include "common/alert.h"
+#include "common/linknum.h"
 
 namespace binder {
 
@@ -29,6 +30,9 @@ const char *modeName(int m) {
 struct PlaceCursor {
   uint32_t linkCur = 0, loadCur = 0, savedLoad = 0, cursorScale = 1, curMin = 0, loadMin = 0;
   int linkMode = Explicit, loadMode = Explicit;
+  // The last psect ended exactly at the top of the 32-bit addresses (the
+  // cursor wrapped to 0): nothing more can follow it there.
+  bool linkAtTop = false, loadAtTop = false;
 };
 PlaceCursor *state_new(PlaceCursor *) { return new PlaceCursor(); }
 void state_free(PlaceCursor *s) { delete s; }
@@ -125,11 +129,16 @@ struct EntryRefs {
   msg_fatal(494, run.option.text, run.option.text.c_str() + at);
 }
 
+// An address that does not fit in 32 bits would wrap to a small one.
+[[noreturn]] void tooBig(const std::string &number) { msg_fatal(2083, number); }
+
 // A word of an entry read as a number: false when it is none; a number
 // followed by more of the word is a bad format there.
 bool wordNumber(const OptionRun &run, const std::string &word, size_t at, uint32_t &v) {
   const char *q = word.c_str();
-  if (!get_number(q, v)) return false;
+  bool fits = true;
+  if (!linknum_readChecked(q, v, fits)) return false;
+  if (!fits) tooBig(word.substr(0, static_cast<size_t>(q - word.c_str())));
   if (*q) badFormat(run, at + static_cast<size_t>(q - word.c_str()));
   return true;
 }
@@ -316,6 +325,14 @@ void placePsect(Link &lk, OptionRun &run, LinkSymbol *s, const EntryRefs &r, uin
   P->ps_withtotal = P->ps_size;
   for (LinkSymbol *w : P->ps_withs) P->ps_withtotal += w->ps->ps_size;
   bool placedByClass = false;
+  // Addresses are 32 bits: a psect that would reach past them is refused
+  // rather than wrapped round to low memory.
+  auto wraps = [&](uint64_t address) {
+    if (address > UINT32_MAX) msg_fatal(2084, s->sy_name);
+  };
+  if (c.linkMode != Catenate) c.linkAtTop = false;
+  if (c.loadMode != Catenate) c.loadAtTop = false;
+  if (P->ps_size && (c.linkAtTop || c.loadAtTop)) wraps(uint64_t(UINT32_MAX) + 1);
   if (c.linkMode == AfterPsect && r.linkRef) {
     linkAfterPsect(c, P, r.linkRef);
   } else if (c.linkMode == InClass && r.linkRef) {
@@ -324,7 +341,10 @@ void placePsect(Link &lk, OptionRun &run, LinkSymbol *s, const EntryRefs &r, uin
   }
   if (P->ps_reloc && !(s->sy_flags & PSECT_BIGSEG) && c.linkCur % (P->ps_reloc * P->ps_scale))
     msg_fatal(455, s->sy_name, P->ps_reloc);
-  if (c.linkMode == Explicit || c.linkMode == InClass) c.linkCur *= delta;
+  if (c.linkMode == Explicit || c.linkMode == InClass) {
+    wraps(uint64_t(c.linkCur) * delta);
+    c.linkCur *= delta;
+  }
   if (run.downward && c.linkMode != InClass) c.linkCur = c.linkCur - run.prevBytes - delta * words;
   P->ps_link = c.linkCur;
   if (c.loadMode == InClass && r.loadClass) loadInClass(lk, s, r);
@@ -332,10 +352,15 @@ void placePsect(Link &lk, OptionRun &run, LinkSymbol *s, const EntryRefs &r, uin
   else if (c.loadMode == AsLink) loadAsLink(c, P);
   if (P->ps_reloc && !(s->sy_flags & PSECT_BIGSEG) && c.loadCur % P->ps_reloc)
     msg_fatal(456, s->sy_name, P->ps_reloc);
-  if (c.loadMode == Explicit || c.loadMode == InClass) c.loadCur *= delta;
+  if (c.loadMode == Explicit || c.loadMode == InClass) {
+    wraps(uint64_t(c.loadCur) * delta);
+    c.loadCur *= delta;
+  }
   if (run.downward && c.loadMode != InClass) c.loadCur = c.loadCur - run.prevBytes - delta * words;
   if (c.linkMode == Dot) P->ps_link = c.loadCur;
   P->ps_load = c.loadCur;
+  if (P->ps_size) wraps(uint64_t(P->ps_link) + P->ps_size - 1);
+  if (words) wraps(uint64_t(P->ps_load) + uint64_t(words) * delta - 1);
   if (lk.opt.debugLevel >= 1) {
     dbg(lk, 1, "%s: %s: %X/%X (%X)", s->sy_name.c_str(), modeName(c.linkMode), P->ps_link / delta,
         P->ps_load / delta, P->ps_size);
@@ -345,6 +370,8 @@ void placePsect(Link &lk, OptionRun &run, LinkSymbol *s, const EntryRefs &r, uin
   }
   if (!placedByClass)
     segmentFor(lk, P, delta * words, c.linkCur, true, P->ps_space, P->ps_delta ? P->ps_delta : 1, className(P));
+  c.loadAtTop = uint64_t(c.loadCur) + uint64_t(words) * delta == uint64_t(UINT32_MAX) + 1;
+  c.linkAtTop = uint64_t(P->ps_link) + uint64_t(units) * P->ps_scale == uint64_t(UINT32_MAX) + 1;
   c.loadCur += words * delta;
   c.linkCur = P->ps_link + units * P->ps_scale;
   if (P->ps_state == 0) P->ps_state = 1;
@@ -422,6 +449,10 @@ void placeOption(Link &lk, const PlacementOption &option) {
     linkAddress(lk, run, e, P, r);
     if (e.hasLoad) loadAddress(lk, run, e, s, r);
     if (e.error == 494) badFormat(run, e.errorAt);
+    if (e.error == 2083) {
+      const char *at = run.option.text.c_str() + e.errorAt;
+      tooBig(std::string(at, std::strcspn(at, "%+,/=")));
+    }
     if (e.error) msg_fatal(e.error);
     if (isClass(s)) placeClass(lk, s, r);
     else placePsect(lk, run, s, r, units, words);

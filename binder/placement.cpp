@@ -12,6 +12,21 @@ namespace {
 
 size_t nameEnd(const char *p) { return std::strcspn(p, "%+,/="); }
 
+enum class Num { Ok, Bad, TooBig };
+
+// A number of an entry; one that does not fit in 32 bits leaves the cursor
+// at its start.
+Num readNumber(const char *&p, uint32_t &v) {
+  const char *at = p;
+  bool fits = true;
+  if (!linknum_readChecked(p, v, fits)) return Num::Bad;
+  if (!fits) {
+    p = at;
+    return Num::TooBig;
+  }
+  return Num::Ok;
+}
+
 }  // namespace
 
 PlacementOption placement_parse(const std::string &text) {
@@ -64,12 +79,12 @@ PlacementOption placement_parse(const std::string &text) {
     }
     if (*p == '+') {
       p++;
-      if (!linknum_read(p, e.min)) return stop(452);
+      if (Num r = readNumber(p, e.min); r != Num::Ok) return stop(r == Num::Bad ? 452 : 2083);
       e.hasMin = true;
     }
     if (*p == '%') {
       p++;
-      if (!linknum_read(p, e.align)) return stop(453);
+      if (Num r = readNumber(p, e.align); r != Num::Ok) return stop(r == Num::Bad ? 453 : 2083);
       e.hasAlign = true;
     }
     if (*p == '/') {
@@ -80,7 +95,7 @@ PlacementOption placement_parse(const std::string &text) {
         p++;
       } else if (*p == '%') {
         p++;
-        if (!linknum_read(p, e.loadAlign)) return stop(453);
+        if (Num r = readNumber(p, e.loadAlign); r != Num::Ok) return stop(r == Num::Bad ? 453 : 2083);
         e.load = PlaceFrom::Align;
       } else {
         size_t m = nameEnd(p);
@@ -91,7 +106,7 @@ PlacementOption placement_parse(const std::string &text) {
       }
       if (*p == '+') {
         p++;
-        if (!linknum_read(p, e.loadMin)) return stop(452);
+        if (Num r = readNumber(p, e.loadMin); r != Num::Ok) return stop(r == Num::Bad ? 452 : 2083);
         e.hasLoadMin = true;
       }
     }

@@ -50,8 +50,9 @@ struct PlacementEntry {
   bool slash = false;
 
   // The syntax error that ends the option in this entry, after the parts
-  // above: a message number (451 to 453, 494) and the offset where the bad
-  // text starts; 0 for none.
+  // above: a message number (451 to 453, 494, or 2083 for a number that
+  // does not fit in 32 bits) and the offset where the bad text starts; 0
+  // for none.
   uint32_t error = 0;
   size_t errorAt = 0;
 };

@@ -9,6 +9,11 @@ int linknum_hexDigit(char c) {
 }
 
 bool linknum_read(const char *&cursor, uint32_t &value) {
+  bool fits;
+  return linknum_readChecked(cursor, value, fits);
+}
+
+bool linknum_readChecked(const char *&cursor, uint32_t &value, bool &fits) {
   const char *p = cursor;
   bool hexPrefix = false;
   if (p[0] == '0' && (p[1] == 'x' || p[1] == 'X')) {
@@ -33,12 +38,16 @@ bool linknum_read(const char *&cursor, uint32_t &value) {
     if (end[-1] == 'd' || end[-1] == 'D') --end;  // the decimal suffix, consumed with the run
   }
   uint32_t v = 0;
+  bool wrapped = false;
   for (const char *d = digits; d < end; ++d) {
     unsigned digit = static_cast<unsigned>(linknum_hexDigit(*d));
     if (digit >= radix) return false;
-    v = v * radix + digit;
+    uint64_t next = uint64_t(v) * radix + digit;
+    if (next > UINT32_MAX) wrapped = true;
+    v = static_cast<uint32_t>(next);
   }
   value = v;
+  fits = !wrapped;
   cursor = p;
   return true;
 }

@@ -19,6 +19,10 @@
 // number is bad.
 bool linknum_read(const char *&cursor, uint32_t &value);
 
+// The same, and `fits` tells whether the number's value fits in 32 bits
+// (false when the value kept wrapped).
+bool linknum_readChecked(const char *&cursor, uint32_t &value, bool &fits);
+
 // The value of a hex digit (either case), -1 for any other character.
 int linknum_hexDigit(char c);
 

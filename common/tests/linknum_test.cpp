@@ -41,4 +41,20 @@ TEST(LinkNum, Syntax) {
   EXPECT_FALSE(linknum_readWhole("1000h,", v));
 }
 
+// The checked form tells a value that wrapped from one that fits.
+TEST(LinkNum, FitsIn32Bits) {
+  struct Case {
+    const char *text;
+    bool fits;
+  } cases[] = {{"0FFFFFFFFh", true}, {"4294967295", true}, {"100000000h", false},
+               {"4294967296", false}, {"0x1FFFFFFFF", false}, {"77777777777o", false}};
+  for (const Case &c : cases) {
+    const char *p = c.text;
+    uint32_t v = 0;
+    bool fits = !c.fits;
+    EXPECT_TRUE(linknum_readChecked(p, v, fits)) << c.text;
+    EXPECT_EQ(fits, c.fits) << c.text;
+  }
+}
+
 }  // namespace
