@@ -67,9 +67,10 @@ bool outfile_open(OutputFile &f, const std::string &target, unsigned flags) {
   f.target = target;
   f.temp.clear();
   f.direct = false;
-  std::string dest = followLinks(target);
-  if (isSpecial(dest)) {
-    int fd = open(dest.c_str(), O_WRONLY | O_CLOEXEC | O_NOCTTY);
+  // Asked of the name itself, so the system follows links it alone can
+  // (/dev/stdout on a pipe names no file).
+  if (isSpecial(target)) {
+    int fd = open(target.c_str(), O_WRONLY | O_CLOEXEC | O_NOCTTY);
     if (fd < 0) return false;
     f.fd = fd;
     f.direct = true;
@@ -81,6 +82,7 @@ bool outfile_open(OutputFile &f, const std::string &target, unsigned flags) {
     }
     return true;
   }
+  std::string dest = followLinks(target);
   f.dest = dest;
   std::string pattern = dest + ".XXXXXX";
   std::vector<char> name(pattern.begin(), pattern.end());

@@ -213,6 +213,18 @@ TEST_F(OutFileTest, SpecialTargetIsWrittenInPlace) {
   EXPECT_TRUE(S_ISFIFO(st.st_mode));
   EXPECT_EQ(entries(), std::vector<std::string>{"pipe"});
 
+  // A descriptor's name (/dev/stdout on a pipe is one) reaches the pipe.
+  int fds[2];
+  ASSERT_EQ(pipe(fds), 0);
+  ASSERT_TRUE(outfile_open(f, "/proc/self/fd/" + std::to_string(fds[1])));
+  fputs("by descriptor", f.fp);
+  EXPECT_TRUE(outfile_commit(f));
+  close(fds[1]);
+  char got[32] = {};
+  EXPECT_EQ(read(fds[0], got, sizeof got - 1), 13);
+  EXPECT_STREQ(got, "by descriptor");
+  close(fds[0]);
+
   if (geteuid() != 0) GTEST_SKIP() << "a device node needs root";
   // A private null device: writes vanish and it stays a character device.
   std::string dev = dir + "/null";
