@@ -116,6 +116,7 @@ Args kv8ar_process(GccDriver &d, const Args &args) {
 int main(int argc, char **argv) {
   msg_setAppName("kv8-ar");
   msg_setExitHook(cleanup);
+  osdep_catchSignals();
   Vector *collected = cmdline_argv(argc, argv);
   Args args;
   for (uint32_t i = 0; i < vec_size(collected); i++)

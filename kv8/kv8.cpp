@@ -16,6 +16,7 @@
 #include <vector>
 
 #include "c/common/cmdline.h"
+#include "common/osdep.h"
 #include "common/alert.h"
 #include "common/kvdebug.h"
 #include "common/registry.h"
@@ -207,6 +208,7 @@ int main(int argc, char **argv) {
     std::fflush(stdout);
     std::exit(status);
   });
+  osdep_catchSignals();
   Vector *collected = cmdline_argv(argc, argv);
   std::vector<std::string> args;
   for (uint32_t i = 0; i < vec_size(collected); i++)

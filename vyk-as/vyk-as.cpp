@@ -6,6 +6,7 @@
 #include <cstring>
 
 #include "c/common/cmdline.h"
+#include "common/osdep.h"
 #include "common/alert.h"
 #include "common/fileutils.h"
 #include "common/kvdebug.h"
@@ -86,6 +87,7 @@ Args vykas_process(GccDriver &d, Args args) {
 int main(int argc, char **argv) {
   msg_setAppName("vyk-as");
   msg_setExitHook(cleanup);
+  osdep_catchSignals();
   Vector *collected = cmdline_argv(argc, argv);
   Args args;
   for (uint32_t i = 0; i < vec_size(collected); i++)
