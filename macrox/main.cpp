@@ -10,6 +10,7 @@
 #include "common/alert.h"
 #include "common/args.h"
 #include "common/kvdebug.h"
+#include "common/osdep.h"
 #include "macrox/macrox.h"
 
 namespace {
@@ -26,6 +27,7 @@ macrox::Macrox *g_run = nullptr;
 int main(int argc, char **argv) {
   msg_setAppName("preprocessor");
   msg_setExitHook(cleanup);
+  osdep_catchSignals();
   kvdebug_setProgramLabel("macrox");
   static macrox::Macrox run;
   g_run = &run;

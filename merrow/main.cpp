@@ -5,6 +5,7 @@
 #include "common/alert.h"
 #include "common/args.h"
 #include "common/kvdebug.h"
+#include "common/osdep.h"
 #include "common/outfile.h"
 #include "merrow/merrow.h"
 
@@ -28,6 +29,7 @@ MerrowContext *g_run;  // for the exit hook only
 int main(int argc, char **argv) {
   msg_setAppName("merrow");
   msg_setExitHook(merrow_cleanup);
+  osdep_catchSignals();
   kvdebug_setProgramLabel("merrow");
   osdep_passArgs(&argc, &argv, "merrow");
   static MerrowContext run;

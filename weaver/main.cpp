@@ -12,6 +12,7 @@
 #include "c/common/cmdline.h"
 #include "common/alert.h"
 #include "common/kvdebug.h"
+#include "common/osdep.h"
 #include "common/vector.h"
 #include "weaver/weaver.h"
 
@@ -27,6 +28,7 @@ namespace {
 int main(int argc, char **argv) {
   msg_setAppName("interlister");
   msg_setExitHook(cleanup);
+  osdep_catchSignals();
   kvdebug_setProgramLabel("weaver");
   weaver::Weaver w;
   Vector *v = cmdline_argv(argc, argv);

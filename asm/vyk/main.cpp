@@ -17,6 +17,7 @@
 #include "common/args.h"
 #include "common/html.h"
 #include "common/kvdebug.h"
+#include "common/osdep.h"
 #include "common/stringcache.h"
 
 namespace {
@@ -42,6 +43,7 @@ int main(int argc, char **argv) {
   cache_setBuckets(196613);
   msg_setAppName("assembler");
   msg_setExitHook(cleanup);
+  osdep_catchSignals();
   kvdebug_setProgramLabel("mnemo");
   osdep_passArgs(&argc, &argv, "MNEMO");
   AsmContext ctx;
