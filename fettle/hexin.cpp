@@ -33,14 +33,9 @@ void read_hex(Run &run, InputFile &in, int index, const uint8_t *text, size_t le
     const uint8_t *data = rec.data;
 
     // The record's own shape: a known type with the length it needs.
-    if (type < 0 || type > 5 || type == 2) {
-      msg_fatal(960, type, in.records, in.name);
-      return;
-    }
+    if (type < 0 || type > 5 || type == 2) msg_fatal(960, type, in.records, in.name);
     const int needed = type == 3 || type == 5 ? 4 : type == 4 ? 2 : -1;
-    if (needed >= 0 && count != needed) {
-      msg_fatal(2082, type, count, in.records, in.name);
-    }
+    if (needed >= 0 && count != needed) msg_fatal(2082, type, count, in.records, in.name);
     // A record whose checksum fails is corrupt: its data is not stored, and
     // the run ends without output once every input has been read.  (When the
     // user disabled the message, the data is taken as it stands.)
