@@ -330,12 +330,18 @@ std::string typeString(const TypeRecord *type) {
       case T_PTR: s += '*'; break;
       case T_FTN: s += '('; break;
       case T_ARRAY: s += "[" + std::to_string(t->t_dim) + "]"; break;
-      case T_QUAL:
+      case T_QUAL: {
+        // One letter per qualifier: the first row of the table that reads
+        // back as the same bits.
+        uint64_t written = 0;
         for (const QualEntry &q : kQualifiers)
-          if (q.bits && (t->t_quals & q.bits) == q.bits && q.letter != '0' && qualBits(q.letter) == q.bits &&
-              s.find(q.letter) == std::string::npos)
+          if (q.bits && (t->t_quals & q.bits) == q.bits && (written & q.bits) != q.bits && q.letter != '0' &&
+              qualBits(q.letter) == q.bits) {
             s += q.letter;
+            written |= q.bits;
+          }
         break;
+      }
       default: s += t->t_name ? t->t_name : "?"; return s;
     }
   }
