@@ -290,6 +290,7 @@ void readVarRecord(CodeGen &cg, IcodeStream &st) {
     inst->s_serial = serial;
     inst->s_installed = true;
     sym->s_installed = false;
+    sym->s_discarded = true;
     sym = inst;
     inst = sym;
   }
@@ -313,6 +314,7 @@ void readVarRecord(CodeGen &cg, IcodeStream &st) {
   } else {
     mergeInto(cg, inst, sym, defines);
     sym->s_installed = false;
+    sym->s_discarded = true;
     sym = inst;
   }
   if (sym->s_storage == STOR_AUTO || sym->s_storage == STOR_EXTERN || sym->s_storage == STOR_PARAM ||

@@ -71,7 +71,7 @@ std::vector<std::string> model_dump(CodeGen &cg) {
   }
   for (const SymbolRecord *s : cg.allSymbols) {
     if (s->s_class != SC_VAR && s->s_class != SC_TYPE) continue;
-    if (s->s_flags & SF_BASICTYPE) continue;
+    if ((s->s_flags & SF_BASICTYPE) || s->s_discarded) continue;
     std::string line = std::string("symbol ") + s->s_basename + " " + storageName(s->s_storage) +
                        " level=" + std::to_string(s->s_level) + " type=" + typeString(s->s_type) +
                        " size=" + std::to_string(typeSizeof(s->s_type)) +

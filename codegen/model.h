@@ -183,6 +183,7 @@ struct SymbolRecord {
   uint32_t s_bitwidth = 0, s_bitoff = 0;
   TypeRecord *s_struct = nullptr;
   bool s_installed = false;  // entered in the global table
+  bool s_discarded = false;  // a redeclaration merged into an earlier record
 };
 
 // ---- sections and attributes -------------------------------------------------

@@ -494,7 +494,8 @@ void libScan(CodeGen &cg, const std::vector<std::string> &libraries) {
   // modules.
   auto wanted = [&](const std::string &name) {
     SymbolRecord *s = symFind(cg, name.c_str());
-    if (s && (s->s_flags & SF_EXTERN) && !s->s_func) return true;
+    // Referenced (in the table) but neither defined nor given a body.
+    if (s && !s->s_func && (s->s_class == 0 || (s->s_flags & SF_EXTERN))) return true;
     for (const char *w : cg.opt.wanted)
       if (name == w) return !s || !s->s_func;
     return false;
