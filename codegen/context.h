@@ -191,6 +191,8 @@ struct CodeGen {
   // every symbol in creation order.
   std::unordered_map<std::string, SymbolRecord *> symtab;
   std::vector<SymbolRecord *> allSymbols;
+  // Assembly names taken by statics, externs and typedefs, with their holder.
+  std::unordered_map<std::string, SymbolRecord *> staticNames;
   uint32_t symSerial = 0;
 
   // Spaces.

@@ -57,6 +57,22 @@ TypeRecord *arrayOf(CodeGen &cg, TypeRecord *elem, int64_t n) {
   return a;
 }
 
+// A unique assembly name for a symbol whose name is taken: the C name with
+// the source file's base name and the serial number.
+const char *symClashName(const SymbolRecord *sym) {
+  const char *n = sym->s_realname ? sym->s_realname : sym->s_callname;
+  std::string file = sym->s_filename ? sym->s_filename : "";
+  size_t slash = file.rfind('/');
+  if (slash != std::string::npos) file.erase(0, slash + 1);
+  bool plain = !file.empty();
+  for (size_t i = 0; i < file.size() && file[i] != '.'; ++i)
+    if (!std::isalnum(static_cast<unsigned char>(file[i])) && file[i] != '_') plain = false;
+  if (!plain) return cache_sprintf("%s$F%u", n, sym->s_serial);
+  size_t dot = file.rfind('.');
+  if (dot != std::string::npos) file.resize(dot);
+  return cache_sprintf("%s@%s$F%u", n, file.c_str(), sym->s_serial);
+}
+
 TypeRecord *functionLevel(TypeRecord *t) { return typeUnqual(t) && typeUnqual(t)->t_item == T_FTN ? typeUnqual(t) : nullptr; }
 
 void mergeInto(CodeGen &cg, SymbolRecord *old, SymbolRecord *sym, bool defines) {
@@ -252,6 +268,8 @@ void readVarRecord(CodeGen &cg, IcodeStream &st) {
       icodeError(cg);
       if (close) pushBackToken(st, close);
     }
+    if (cg.staticNames.count(sym->s_lexname)) sym->s_basename = sym->s_callname = symClashName(sym);
+    else cg.staticNames[sym->s_lexname] = sym;
     symInstall(cg, sym);
     return;
   }
@@ -304,6 +322,20 @@ void readVarRecord(CodeGen &cg, IcodeStream &st) {
     } else if (sym->s_storage == STOR_EXTERN || sym->s_storage == STOR_STATIC) {
       if (sym->s_lexname && std::strncmp(sym->s_lexname, "___kv8", 6) == 0) sym->s_flags |= SF_LIBRARY;
       cg.allocList.push_back(sym);
+      // An extern and a static of one name in two modules: the static takes
+      // a name of its own, the extern keeps the C name.
+      auto taken = cg.staticNames.find(sym->s_lexname);
+      if (sym->s_storage == STOR_EXTERN) {
+        if (taken == cg.staticNames.end()) cg.staticNames[sym->s_lexname] = sym;
+        else if (taken->second->s_storage == STOR_STATIC && defines && taken->second != sym) {
+          SymbolRecord *st0 = taken->second;
+          st0->s_basename = st0->s_callname = symClashName(st0);
+          taken->second = sym;
+        }
+      } else if (sym->s_level < 2) {
+        if (taken != cg.staticNames.end() && taken->second != sym) sym->s_basename = sym->s_callname = symClashName(sym);
+        else cg.staticNames[sym->s_lexname] = sym;
+      }
       if (sym->s_storage == STOR_STATIC && sym->s_level >= 2 && fn) {
         const char *fname = fn->s_basename;
         if (fname[0] == '_' && std::isalpha(static_cast<unsigned char>(fname[1]))) ++fname;
