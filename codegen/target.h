@@ -57,11 +57,16 @@ int mach_int_numLevels(CodeGen &cg);
 void module_end(CodeGen &cg);
 
 // ---- operands, registers and mnemonics ---------------------------------------------
+// The assembler name of a register ("" for a number without one).
 const char *mach_regName(CodeGen &cg, uint32_t reg);
+// The operand prefix that selects byte `part` of a value of `parts` bytes.
 const char *byte_prefix(uint32_t part, uint32_t parts);
-// The size letter of an operand; message 685 and "" for sizes without one.
-const char *putwsize(uint32_t size, uint32_t variant);
-const char *op_mnemonic(CodeGen &cg, uint32_t op, uint32_t variant);
+// The size letter of an operand in a form; message 685 and "" for sizes
+// without one.
+const char *putwsize(uint32_t size, uint32_t form);
+// The mnemonic of an operator in a form (1 to 5; 0 and 6 up share one
+// column), or null when the operator has none there.
+const char *op_mnemonic(CodeGen &cg, uint32_t op, uint32_t form, bool unsignedLeft);
 
 // ---- reports -------------------------------------------------------------------
 // Lines describing the target's state for the model dump.

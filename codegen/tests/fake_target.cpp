@@ -38,7 +38,7 @@ void module_end(CodeGen &cg) { cg.target->moduleEnds++; }
 const char *mach_regName(CodeGen &, uint32_t) { return "r"; }
 const char *byte_prefix(uint32_t, uint32_t) { return ""; }
 const char *putwsize(uint32_t, uint32_t) { return ""; }
-const char *op_mnemonic(CodeGen &, uint32_t, uint32_t) { return nullptr; }
+const char *op_mnemonic(CodeGen &, uint32_t, uint32_t, bool) { return nullptr; }
 void target_dump(CodeGen &cg, std::vector<std::string> &lines) {
   lines.push_back("fake target, " + std::to_string(cg.target->subOptions.size()) + " sub-options");
 }

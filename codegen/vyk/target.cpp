@@ -279,12 +279,61 @@ void module_end(CodeGen &cg) {
   if (cg.target->vemoraGiven) asm_printf(cg, "___IT\tequ\t%d\n", cg.target->vemora);
 }
 
-const char *mach_regName(CodeGen &cg, uint32_t reg) {
-  (void)cg;
-  if (reg == 0) return "wreg";
+namespace {
+
+// Register names by number (the core's register-set numbering).
+const char *regTableName(uint32_t reg) {
+  static constexpr const char *kFixed[] = {
+      nullptr, "wreg", "fsr0l", "fsr0h", "fsr1l", "fsr1h", "fsr1l", "fsr1h", "bsr", "status,2", "status,0"};
+  static constexpr const char *kHigh[] = {"pc", "pclath", "status", "wtemp0", "wtemp1", "wtemp2", "wtemp3",
+                                          "wtemp4", "wtemp5", "wtemp6", "ttemp0", "ttemp1", "ttemp2", "ttemp3",
+                                          "ttemp4", "ltemp0", "ltemp1", "ltemp2", "ltemp3", "lltemp0", "lltemp1",
+                                          "lltemp2", "lltemp3", "fsr0", "fsr1", "fsr1", "wregfsr0", "wregfsr1",
+                                          "fsr0btemp1", "wregbtemp0", "pclathwreg", "cstack", "allreg"};
+  if (reg >= 1 && reg <= 10) return kFixed[reg];
   if (reg >= REG_BTEMP0 && reg < REG_BTEMP0 + 12) return cache_sprintf("btemp+%u", reg - REG_BTEMP0);
   if (reg >= REG_BTEMP0 + 12 && reg <= REG_BTEMP43) return cache_sprintf("___BTEMP%u", reg - REG_BTEMP0);
-  return cache_sprintf("reg%u", reg);
+  if (reg >= 55 && reg <= 87) return kHigh[reg - 55];
+  return nullptr;
+}
+
+// Mnemonics by operator and form 1 to 6 (form 6 stands for 0 and 6 up);
+// "U:x/y" is x for an unsigned left operand, else y; "E:x,y" is x on the
+// enhanced mid-range, else y.
+struct MnemonicRow {
+  const char *op;
+  const char *forms[6];
+};
+constexpr MnemonicRow kMnemonics[] = {
+    {"!=", {"n", "", "", "", "", ""}},
+    {"&", {"andwf", "andwf", "andwf", "andwf", "andwf", "andwf"}},
+    {"+", {"n", "incf", "addwfc", "incf", "incf", "incf"}},
+    {"++", {"", nullptr, "E:addwfc,incf", "addwf", "n", "decf"}},
+    {"-", {"", "decf", "subwfb", "decf", "decf", "decf"}},
+    {"--", {nullptr, "", "E:subwfb,decf", "subwf", "", "incf"}},
+    {"<", {"", "", "", "", "", ""}},
+    {"=%", {nullptr, nullptr, nullptr, nullptr, "%", nullptr}},
+    {"=&", {"andwf", "andwf", "andwf", "andwf", "&", "andwf"}},
+    {"=*", {nullptr, nullptr, nullptr, nullptr, "*", nullptr}},
+    {"=+", {"n", "incf", "addwfc", "incf", "+", "incf"}},
+    {"=-", {"", "decf", "subwfb", "decf", "-", "decf"}},
+    {"=/", {nullptr, nullptr, nullptr, nullptr, "/", nullptr}},
+    {"=<<", {nullptr, nullptr, nullptr, nullptr, "<<", nullptr}},
+    {"==", {"", "n", "n", "n", "n", "n"}},
+    {"=>>", {"U:c/s", "U:c/s", "U:c/s", "U:c/s", ">>", "U:c/s"}},
+    {"=^", {"xorwf", "xorwf", "xorwf", "xorwf", "^", "xorwf"}},
+    {"=|", {"iorwf", "iorwf", "iorwf", "iorwf", "=|", "iorwf"}},
+    {">=", {"n", "n", "n", "n", "n", "n"}},
+    {">>", {"U:c/s", "U:c/s", "U:c/s", "U:c/s", "U:c/s", "U:c/s"}},
+    {"^", {"xorwf", "xorwf", "xorwf", "xorwf", "xorwf", "xorwf"}},
+    {"|", {"iorwf", "iorwf", "iorwf", "iorwf", "iorwf", "iorwf"}},
+};
+
+}  // namespace
+
+const char *mach_regName(CodeGen &, uint32_t reg) {
+  const char *name = regTableName(reg);
+  return name ? name : "";
 }
 
 const char *byte_prefix(uint32_t part, uint32_t parts) {
@@ -297,30 +346,35 @@ const char *byte_prefix(uint32_t part, uint32_t parts) {
   return "";
 }
 
-const char *putwsize(uint32_t size, uint32_t variant) {
+const char *putwsize(uint32_t size, uint32_t form) {
   switch (size) {
     case 0: return "v";
-    case 1: return variant ? "c" : "b";
-    case 2: return variant ? "w" : "i";
-    case 3: return variant ? "t" : "m";
+    case 1: return form == 1 ? "c" : "b";
+    case 2: return form == 1 ? "i" : "w";
+    case 3: return form == 1 ? "m" : "t";
     case 4: return "l";
     case 8: return "o";
     default: msg(685); return "";
   }
 }
 
-const char *op_mnemonic(CodeGen &cg, uint32_t op, uint32_t variant) {
-  const bool carry = variant == 1 && enhanced(cg);
-  switch (op) {
-    case 21: return carry ? "addwfc" : "addwf";   // "+"
-    case 25: return carry ? "subwfb" : "subwf";   // "-"
-    case 9: return "andwf";                       // "&"
-    case 75: return "iorwf";                      // "|"
-    case 73: return "xorwf";                      // "^"
-    case 22: return "incf";                       // "++"
-    case 26: return "decf";                       // "--"
-    default: return nullptr;
+const char *op_mnemonic(CodeGen &cg, uint32_t op, uint32_t form, bool unsignedLeft) {
+  if (op >= OP_COUNT) return nullptr;
+  const char *word = kOperators[op].spelling;
+  for (const MnemonicRow &row : kMnemonics) {
+    if (std::strcmp(row.op, word) != 0) continue;
+    const unsigned column = (form >= 1 && form <= 5) ? form - 1 : 5;
+    const char *text = row.forms[column];
+    if (!text) return nullptr;
+    if (std::strcmp(row.op, "=>>") == 0 && form == 6) return unsignedLeft ? "l" : "a";
+    if (std::strncmp(text, "U:", 2) == 0) return unsignedLeft ? "c" : "s";
+    if (std::strncmp(text, "E:", 2) == 0) {
+      const char *comma = std::strchr(text, ',');
+      return enhanced(cg) ? cache_string(std::string(text + 2, static_cast<size_t>(comma - text - 2)).c_str()) : comma + 1;
+    }
+    return text;
   }
+  return nullptr;
 }
 
 void target_dump(CodeGen &cg, std::vector<std::string> &lines) {
