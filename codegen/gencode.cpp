@@ -29,6 +29,8 @@ CodeGen::CodeGen() : target(target_new()) {}
 CodeGen::~CodeGen() {
   if (out.isOpen()) outfile_abandon(out);
   target_delete(target);
+  free_memory_spaces(memorySpaces);
+  if (chip) chipinfo_free(chip);
 }
 
 void cg_versionExit() {
