@@ -363,8 +363,18 @@ void parseIcode(CodeGen &cg, IcodeStream &st) {
     const icrec::Kind kind = op < 0 ? icrec::Kind::None : icrec::kindOf(kOperators[op].spelling);
     switch (kind) {
       case icrec::Kind::Text: {
-        // A source line or inline assembly: the rest of the line.
-        streamGetLine(st);
+        // The rest of the line: a source line (";<file>: <line>: <text>")
+        // or inline assembly, which joins the open function's statements.
+        std::string text = streamGetLine(st);
+        size_t lead = text.find_first_not_of(' ');
+        if (lead == std::string::npos || text[lead] == ';') break;
+        if (cg.rd.bodyOpen && cg.rd.curFunc && cg.rd.curFunc->s_func) {
+          TreeNode *n = new_node(cg, OP_ASM);
+          n->t_text = cache_string(text.c_str() + lead);
+          n->t_type = cg.tyVoid;
+          std::vector<TreeNode *> one{n};
+          add_func_tree(cg, cg.rd.curFunc->s_func, one);
+        }
         break;
       }
       case icrec::Kind::String: readString(cg, st); break;

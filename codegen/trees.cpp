@@ -168,6 +168,7 @@ void textOf(const TreeNode *t, std::string &out, uint32_t depth) {
     case OP_CONST: out += std::to_string(t->t_val); break;
     case OP_FCONST: out += "." + std::to_string(t->t_fval); break;
     case OP_TYPE: out += "`" + typeString(t->t_type); break;
+    case OP_ASM: out += std::string("[; ") + (t->t_text ? t->t_text : ""); break;
     default: out += kOperators[t->t_op].spelling; break;
   }
   const uint32_t arity = kOperators[t->t_op].props & ARITY;
