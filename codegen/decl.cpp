@@ -314,7 +314,11 @@ void readVarRecord(CodeGen &cg, IcodeStream &st) {
   }
   if (inst == sym) {
     if (typeIsFunction(sym->s_type)) {
-      if (typeQuals(sym->s_type) & Q_REENTRANT) sym->s_track |= TR_STACKED;
+      // Reentrant by qualifier or by the stack model, unless qualified
+      // nonreentrant: parameters and autos then live on the stack.
+      const uint64_t q = typeQuals(sym->s_type);
+      if (!(q & Q_NONREENTRANT) && ((q & Q_REENTRANT) || cg.opt.stackModel == STACK_REENTRANT))
+        sym->s_track |= TR_STACKED;
     } else if (sym->s_storage == STOR_PARAM && fn) {
       fn->s_paramlist.push_back(sym);
     } else if (sym->s_storage == STOR_AUTO && fn) {
