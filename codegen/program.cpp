@@ -90,6 +90,9 @@ void gen_program(CodeGen &cg) {
     s->s_refcount = 0;
   }
   callgraph_walkLevels(cg, countVisit, nullptr);
+  // Functions entered from outside the C program count as called.
+  for (const auto &b : cg.opt.bTable)
+    if (SymbolRecord *s = symFind(cg, b.first); s && s->s_func) s->s_refcount += b.second;
   for (SymbolRecord *s : cg.funcList) {
     if (s->s_refcount || cg.opt.firstRun || (s->s_flags & SF_LIBRARY)) continue;
     msg_setPosition(s->s_filename, &s->s_line, nullptr, nullptr);
