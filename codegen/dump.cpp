@@ -89,7 +89,10 @@ std::vector<std::string> model_dump(CodeGen &cg) {
     lines.push_back(std::string("function ") + f->s_basename + " params=" + std::to_string(f->s_paramlist.size()) +
                     " autos=" + std::to_string(f->s_autos.size()) + " statements=" +
                     std::to_string(r ? r->f_lists.size() : 0) + " refs=" + std::to_string(f->s_refcount) +
-                    " generated=" + std::to_string(r ? r->f_generations : 0));
+                    " generated=" + std::to_string(r ? r->f_generations : 0) +
+                    (f->s_autosize || f->s_parsize
+                         ? " autosize=" + std::to_string(f->s_autosize) + " parsize=" + std::to_string(f->s_parsize)
+                         : std::string()));
     if (r)
       for (const TreeNode *t : r->f_trees) lines.push_back("  tree " + tree_text(t));
   }

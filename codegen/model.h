@@ -177,6 +177,7 @@ struct SymbolRecord {
   FuncRecord *s_func = nullptr;
   CallRecord *s_calls = nullptr;
   uint32_t s_refcount = 0;
+  uint32_t s_autosize = 0, s_parsize = 0;  // functions: auto and parameter area sizes
   uint16_t s_deflevels = 0, s_levels = 0;
   // Members.
   uint8_t s_ismemb = 0, s_isbitfld = 0;

@@ -3,6 +3,7 @@
 // list, and the allocation loop handing each function to per-function
 // generation until nothing changes.  Both loops are bounded and end the run
 // with a fatal message when they do not settle.
+#include <algorithm>
 #include <cstring>
 
 #include "codegen/core.h"
@@ -63,6 +64,12 @@ void gen_program(CodeGen &cg) {
     if (cg.opt.firstRun) return;
     msg_fatal(1091, "_main");
   }
+  // Minimum area sizes from -N, for functions that exist.
+  for (const NameSizes &n : cg.opt.nTable)
+    if (SymbolRecord *s = symFind(cg, n.name); s && typeIsFunction(s->s_type)) {
+      s->s_autosize = std::max(s->s_autosize, n.autos);
+      s->s_parsize = std::max(s->s_parsize, n.params);
+    }
   for (const CallPair &q : cg.opt.qTable) {
     SymbolRecord *caller = symLookup(cg, q.caller), *callee = symLookup(cg, q.callee);
     for (SymbolRecord *s : {caller, callee})
