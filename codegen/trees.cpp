@@ -130,7 +130,10 @@ TreeNode *build(CodeGen &cg, const std::vector<TreeNode *> &list, size_t &at, ui
     }
     n->t_height = std::max(n->t_height, n->t_right->t_height + 1);
   }
-  // Types by the operator's class: the left operand's, or a fixed one.
+  // A name takes its symbol's type as it stands now (a later declaration
+  // may have completed it); other nodes by the operator's class: the left
+  // operand's, or a fixed one.
+  if (n->t_op == OP_ID && n->t_sym) n->t_type = n->t_sym->s_type;
   switch (kOperators[n->t_op].props & DOPTYPE) {
     case DT_LONG: n->t_type = cg.tyLong; break;
     case DT_BOOL: n->t_type = cg.tyBit; break;
