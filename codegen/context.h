@@ -12,7 +12,6 @@
 #include <cstdint>
 #include <deque>
 #include <map>
-#include <memory>
 #include <string>
 #include <unordered_map>
 #include <vector>
@@ -129,7 +128,9 @@ template <class T> struct Arena {
   size_t size() const { return items.size(); }
 };
 
-// Pending statement of the current function.
+// The intermediate-code reader's state: version, scopes, the current
+// function, input and module counters, string numbering, attribute kinds
+// and sets, sections, the label map and the current source position.
 struct ReaderState {
   uint32_t versionMajor = 0, versionMinor = 0;
   std::vector<uint32_t> autmark;  // one entry per open scope
