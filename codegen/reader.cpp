@@ -336,7 +336,13 @@ bool readExprWords(CodeGen &cg, IcodeStream &st, std::vector<TreeNode *> &out) {
     const uint32_t arity = kOperators[n->t_op].props & ARITY;
     const uint32_t operands = arity == UNARY ? 1 : arity == BINARY ? 2 : 0;
     if (operands) frames.push_back({n, operands});
-    while (!frames.empty() && frames.back().left == 0) frames.pop_back();
+    // A switch's operands end in its default label, a label number of the
+    // module like those of the jumps.
+    while (!frames.empty() && frames.back().left == 0) {
+      if (frames.back().node->t_op == OP_SWITCH && out.back()->t_op == OP_CONST && !cg.rd.inInit)
+        out.back()->t_val = mapLabel(cg, out.back()->t_val);
+      frames.pop_back();
+    }
   }
   return true;
 }

@@ -180,3 +180,19 @@ TEST_F(Core, CallGraphLevelsAreLongestDistances) {
 }
 
 }  // namespace
+
+namespace {
+
+TEST_F(Core, LabelsOfJumpsAndSwitchesMapToProgramLabels) {
+  read("Version 3.2 x\n[v _g `i ~T0 @X0 1 e ]\n[v _main `(i ~T0 @X0 1 ef ]\n[e :U _main ]\n{\n"
+       "[e [\\ _g , 1 7 ]\n[e $U 7 ]\n[e :U 7 ]\n[e :UE 1 ]\n}\n");
+  FuncRecord *f = symFind(cg, "_main")->s_func;
+  ASSERT_NE(f, nullptr);
+  ASSERT_EQ(f->f_lists.size(), 5u);
+  const int64_t sw = f->f_lists[1].back()->t_val, jump = f->f_lists[2].back()->t_val, label = f->f_lists[3].back()->t_val;
+  EXPECT_EQ(sw, label);
+  EXPECT_EQ(jump, label);
+  EXPECT_NE(label, 7);
+}
+
+}  // namespace
