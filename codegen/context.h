@@ -1,0 +1,226 @@
+// The run of the code generator: one CodeGen object that main owns and
+// hands by reference to every phase.  It holds the settings of the option
+// scan, the device, the assembly output, the whole model (types, symbols,
+// spaces, functions, call graph) with the arenas that own its records, the
+// intermediate-code reader's state and the target's own state (opaque here,
+// defined by the device line's target).
+//
+// Nothing of a run lives in module globals, so a test or a fuzz harness
+// makes a fresh CodeGen per run.
+#pragma once
+
+#include <cstdint>
+#include <deque>
+#include <map>
+#include <string>
+#include <unordered_map>
+#include <vector>
+
+#include "codegen/model.h"
+#include "common/outfile.h"
+
+struct ChipInfo;
+struct MemorySpace;
+struct TargetState;
+
+// Mode-word bits named by -M.
+enum : uint32_t {
+  M_GLOBOPT = 1u << 3,
+  M_AUTOSTATIC = 1u << 4,
+  M_IEEE_DBL = 1u << 5,
+  M_IEEE_FLT = 1u << 6,
+  M_FORCEBANK = 1u << 7,
+  M_VYK12 = 1u << 8,
+  M_VYK14 = 1u << 9,
+  M_VYK14E = 1u << 10,
+  M_VYKREGULAR = 1u << 11,
+  M_VYKMID = 1u << 12,
+  M_SPEEDOPT = 1u << 13,
+  M_SPACEOPT = 1u << 14,
+  M_VYK12E = 1u << 15,
+  M_VYK12IE = 1u << 16,
+  M_VYK12COM = 1u << 17,
+};
+
+// data_stack_model bits.
+enum : uint32_t { STACK_COMPILED = 1, STACK_HYBRID = 2, STACK_REENTRANT = 4, STACK_AUTOHYBRID = 8 };
+
+// Runtime flags of --runtime=.
+enum : uint32_t { RT_KEEP = 1, RT_INIT = 2, RT_CLEAR = 4, RT_FLP = 8, RT_CONFIG = 16, RT_STACKCALL = 32 };
+
+// Address-qualifier modes.
+enum : uint32_t { AQ_IGNORE = 1, AQ_REQUEST = 2, AQ_REQUIRE = 4, AQ_REJECT = 8 };
+
+struct NameAddr {
+  const char *name;
+  uint64_t address;
+};
+
+struct NameSizes {
+  const char *name;
+  uint32_t autos, params;
+};
+
+struct CallPair {
+  const char *caller, *callee;
+};
+
+// The settings of the option scan, read by every later phase.
+struct Settings {
+  uint32_t mode = 0;
+  int8_t optLevel = 0;
+  int64_t passMask = -1;
+  uint8_t stackCheck = 0;
+  int8_t warnLevel = 0;
+  uint8_t msgFormat = 0;
+  uint32_t errorLimit = 10;
+  bool firstRun = false;
+  bool regRemarks = false;
+  bool multiInput = false;
+  std::string outName;      // -A: "" for none, "-" for standard output
+  bool sdb = false;
+  std::string sdbFile;
+  uint32_t addrqual = AQ_REQUIRE;
+  uint32_t addrqualMax = 0;
+  uint32_t stackModel = 0;
+  uint32_t runtime = 0;
+  uint32_t pragmaconfig = 0;
+  bool codecov = false;
+  bool c90 = true, c90lib = true, stdlibGiven = false;
+  uint32_t longlong = 0;
+  uint32_t mintzl = 0;
+  bool duplicates = false;
+  bool legacyConfig = false;
+  std::string cfgprefix;
+  bool debugflp = false;
+  bool decimalConsts = false;
+  bool maxivyk = false;
+  bool indirCalls = false;
+  uint32_t interruptLevels = 0;
+  std::string undefints, ivtinit;
+  std::string chipFile;     // -C
+  std::string chipName;     // -PVYK<name>: the text after "VYK"
+  std::string chipArg;      // the -P argument that named it
+  std::vector<std::string> subOptions;
+  std::vector<std::string> memorySpaces;  // -PMS texts
+  std::string cgenInc;      // --cgen_inc=
+  std::string funcdat, udf, cfgdata, cmode, stdlib;
+  std::vector<std::pair<const char *, uint32_t>> bTable;  // -B name, count
+  std::vector<NameSizes> nTable;
+  std::vector<CallPair> qTable;
+  std::vector<const char *> wanted;      // names the library scan must load
+  std::vector<NameAddr> sfrs, intfuncs;  // --sfrs=, --intfuncs=
+  std::vector<std::pair<uint32_t, uint32_t>> volsfrs;
+  struct TestOpt {
+    const char *name;
+    bool enabled = false;
+    std::string value;
+  } testOpts[4] = {{"stack", false, ""}, {"banks", false, ""}, {"nowreg", false, ""}, {"oldbanking", false, ""}};
+  std::vector<std::string> positional;
+  std::string commandFile;  // the @file the arguments came from, if any
+};
+
+// Storage for the model's records: each arena hands out zeroed records
+// whose addresses never change.
+template <class T> struct Arena {
+  std::deque<T> items;
+  T *make() { return &items.emplace_back(); }
+  size_t size() const { return items.size(); }
+};
+
+// The intermediate-code reader's state: version, scopes, the current
+// function, input and module counters, string numbering, attribute kinds
+// and sets, sections, the label map and the current source position.
+struct ReaderState {
+  uint32_t versionMajor = 0, versionMinor = 0;
+  std::vector<uint32_t> autmark;  // one entry per open scope
+  SymbolRecord *curFunc = nullptr;
+  uint16_t curFuncLevel = 0;
+  bool bodyOpen = false;
+  uint32_t inputCounter = 0;
+  uint32_t moduleNumber = 0;
+  uint32_t stringBase = 0, stringHigh = 0;
+  bool libraryCode = false;
+  bool inInit = false;
+  uint16_t curIntLevel = 1, pragmaLevel = 1;
+  std::unordered_map<std::string, AttrDef *> attrDefs;
+  std::unordered_map<std::string, AttrSet *> attrSets;  // emptied per stream
+  std::unordered_map<std::string, Section *> sections;
+  std::unordered_map<uint32_t, Section *> sectionByNumber;
+  std::map<std::pair<uint32_t, int64_t>, int64_t> labelMap;  // (module, label) -> program label
+  int64_t nextLabel = 0;
+  uint32_t nextBlock = 0;
+  std::vector<uint32_t> blocks;  // block number of each open level
+  const char *srcFile = nullptr;
+  uint32_t srcLine = 0;
+};
+
+struct CodeGen {
+  Settings opt;
+  ChipInfo *chip = nullptr;
+  MemorySpace *memorySpaces = nullptr;
+
+  // The assembly output: written to a temporary beside its target and
+  // renamed at the end of a successful run (or standard output).
+  OutputFile out;
+  FILE *asmOut = nullptr;
+  bool suppressOutput = false;
+  bool outputIsStdout = true;
+
+  // Arenas.
+  Arena<TypeRecord> types;
+  Arena<SymbolRecord> symbols;
+  Arena<VarSpace> spaces;
+  Arena<PsectDesc> psects;
+  Arena<FuncRecord> funcs;
+  Arena<CallRecord> calls;
+  Arena<Section> sectionRecs;
+  Arena<AttrDef> attrDefRecs;
+  Arena<AttrSet> attrSetRecs;
+  Arena<TreeNode> nodes;
+  TreeNode *freeNodes = nullptr;
+  uint64_t nodeSerial = 0;
+  bool treeChanged = false;
+
+  // Types: the basic-type table's types by letters, and shortcuts.
+  std::unordered_map<std::string, TypeRecord *> basicTypes;
+  TypeRecord *tyVoid = nullptr, *tyInt = nullptr, *tyLong = nullptr, *tyUInt = nullptr, *tyBit = nullptr,
+             *tyDouble = nullptr, *tyStringLit = nullptr;
+  bool pointGraphComplete = false;
+
+  // Symbols: the global table by lexical name (innermost declaration), and
+  // every symbol in creation order.
+  std::unordered_map<std::string, SymbolRecord *> symtab;
+  std::vector<SymbolRecord *> allSymbols;
+  // Assembly names taken by statics, externs and typedefs, with their holder.
+  std::unordered_map<std::string, SymbolRecord *> staticNames;
+  uint32_t symSerial = 0;
+
+  // Spaces.
+  std::vector<VarSpace *> spaceList, sectionSpaces, stackSpaces, bitSpaces;
+  VarSpace *spCode = nullptr, *spData = nullptr, *spAbs = nullptr, *spNull = nullptr, *spStack = nullptr;
+  uint32_t addrQualMask = 0;
+
+  // Reading.
+  ReaderState rd;
+  std::vector<StringConst> strings;
+  std::vector<SymbolRecord *> allocList;  // globals queued for allocation
+
+  // Functions and the call graph.
+  std::vector<SymbolRecord *> funcList;    // functions with a body, reading order
+  std::vector<SymbolRecord *> calleeList;  // called functions without a body
+  std::vector<CallRecord *> callRecords;
+  std::vector<SymbolRecord *> genList;     // functions handed to generation
+  uint32_t phase = 0;
+  uint32_t allocPasses = 0;
+  uint32_t pointGraphPasses = 0;
+  std::vector<std::string> wantedNames;    // library routine names of the target
+
+  // The target's own state (defined by the device line).
+  TargetState *target = nullptr;
+
+  CodeGen();
+  ~CodeGen();
+  CodeGen(const CodeGen &) = delete;
+  CodeGen &operator=(const CodeGen &) = delete;
+};

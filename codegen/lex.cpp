@@ -1,0 +1,169 @@
+// Intermediate-code streams and the tokenizer.  A stream holds its whole
+// input in memory: a file read at once (carriage returns dropped), a library
+// module descrambled by the librarian's scrambler, or a text.  Words are
+// white-space separated, at most 510 characters; line markers set the
+// current source file and line and are never returned.
+#include <cctype>
+#include <cstdio>
+#include <cstring>
+#include <sys/stat.h>
+#include <unistd.h>
+
+#include "codegen/core.h"
+#include "common/alert.h"
+#include "common/kvinstdir.h"
+#include "common/registry.h"
+#include "common/stringcache.h"
+
+namespace {
+
+constexpr size_t kMaxWord = 510;
+
+bool isSpace(int c) { return c == ' ' || c == '\t' || c == '\n' || c == '\v' || c == '\f' || c == '\r'; }
+
+bool exists(const std::string &path) {
+  struct stat st;
+  return ::stat(path.c_str(), &st) == 0;
+}
+
+// The runtime-library sources that count as library code.
+bool isLibrarySource(const char *name) {
+  static constexpr const char *kSources[] = {
+      "common/doprnt.c", "vyk/__eeprom.c", "vyk/__eeread.c", "vyk/__eewrite.c",
+      "vyk/profile/__flp_vyk14e_send_entry.as", "vyk/profile/__flp_vyk14e_send_exit.as",
+      "vyk/vemora/__dc16.c", "vyk/vemora/__spi16.c", "vyk/compiler_support.c"};
+  for (const char *s : kSources) {
+    const char *path = reg_mkpath(REG_SOURCES, s);
+    if (path && std::strcmp(path, name) == 0) return true;
+  }
+  return false;
+}
+
+std::string resolveMarkerName(const std::string &name, bool twoQuotes) {
+  if (name.empty()) return name;
+  if (twoQuotes) {
+    const char *family = kvinstdir(KVINSTDIR_FAMILY);
+    if (family && name[0] != '/') {
+      std::string joined = std::string(family) + "/" + name;
+      if (exists(joined)) return joined;
+    }
+    return name;
+  }
+  return name;
+}
+
+}  // namespace
+
+bool icode_openFile(IcodeStream &st, const char *path) {
+  FILE *f = std::fopen(path, "rb");
+  if (!f) return false;
+  st = IcodeStream{};
+  st.name = cache_string(path);
+  char buf[65536];
+  size_t n;
+  while ((n = std::fread(buf, 1, sizeof buf, f)) > 0)
+    for (size_t i = 0; i < n; ++i)
+      if (buf[i] != '\r') st.text.push_back(buf[i]);
+  std::fclose(f);
+  st.isFile = true;
+  return true;
+}
+
+void icode_openText(IcodeStream &st, const char *name, std::string text, bool isFile) {
+  st = IcodeStream{};
+  st.name = cache_string(name);
+  st.text = std::move(text);
+  // Text made from a memory buffer ends at its first NUL.
+  size_t nul = st.text.find('\0');
+  if (nul != std::string::npos && !isFile) st.text.resize(nul);
+  st.isFile = isFile;
+}
+
+const char *escapeName(const char *word) {
+  if (!word) return nullptr;
+  bool high = false;
+  for (const char *p = word; *p; ++p)
+    if (static_cast<unsigned char>(*p) >= 0x80) high = true;
+  if (!high) return cache_string(word);
+  std::string out;
+  for (const unsigned char *p = reinterpret_cast<const unsigned char *>(word); *p;) {
+    if (*p < 0x80) {
+      out += static_cast<char>(*p++);
+      continue;
+    }
+    char buf[16];
+    if (p[1] >= 0x80) {
+      std::snprintf(buf, sizeof buf, "_0u%02X%02X", p[0], p[1]);
+      p += 2;
+    } else {
+      std::snprintf(buf, sizeof buf, "_0u%02X", p[0]);
+      ++p;
+    }
+    out += buf;
+  }
+  return cache_string(out.c_str());
+}
+
+void setSrcFile(CodeGen &cg, const char *name) {
+  const char *interned = cache_string(name);
+  if (cg.rd.srcFile != interned) {
+    cg.rd.srcFile = interned;
+    if (interned && *interned && isLibrarySource(interned)) cg.rd.libraryCode = true;
+  }
+  msg_setPosition(cg.rd.srcFile, &cg.rd.srcLine, nullptr, nullptr);
+}
+
+void icodeError(CodeGen &) { msg(714); }
+
+void pushBackToken(IcodeStream &st, const char *word) {
+  st.pushedBack = word ? word : "";
+  st.hasPushedBack = word != nullptr;
+}
+
+const char *getToken(CodeGen &cg, IcodeStream &st) {
+  if (st.hasPushedBack) {
+    st.hasPushedBack = false;
+    st.word = st.pushedBack;
+    return st.word.c_str();
+  }
+  const std::string &t = st.text;
+  // Each pass takes at least one byte of the input, so the loop ends.
+  for (;;) {
+    while (st.pos < t.size() && isSpace(static_cast<unsigned char>(t[st.pos]))) ++st.pos;
+    if (st.pos >= t.size() || t[st.pos] == '\0') {
+      st.atEnd = true;
+      return nullptr;
+    }
+    size_t start = st.pos;
+    while (st.pos < t.size() && t[st.pos] != '\0' && !isSpace(static_cast<unsigned char>(t[st.pos])) &&
+           st.pos - start < kMaxWord)
+      ++st.pos;
+    st.word.assign(t, start, st.pos - start);
+    if (st.word[0] != '"') return st.word.c_str();
+
+    // A line marker: one or two double quotes, a line number, optionally a
+    // file name that may hold blanks.
+    const bool twoQuotes = st.word.size() > 1 && st.word[1] == '"';
+    const char *digits = st.word.c_str() + (twoQuotes ? 2 : 1);
+    uint32_t line = 0;
+    for (const char *p = digits; std::isdigit(static_cast<unsigned char>(*p)) && line < 100000000; ++p)
+      line = line * 10 + static_cast<uint32_t>(*p - '0');
+    cg.rd.srcLine = line;
+    if (st.pos >= t.size() || t[st.pos] == '\n') continue;
+    while (st.pos < t.size() && t[st.pos] == ' ') ++st.pos;
+    if (st.pos >= t.size() || isSpace(static_cast<unsigned char>(t[st.pos]))) continue;
+    size_t nameStart = st.pos;
+    while (st.pos < t.size() && t[st.pos] != '\0' &&
+           (t[st.pos] == ' ' || !isSpace(static_cast<unsigned char>(t[st.pos]))) && st.pos - nameStart < 4096)
+      ++st.pos;
+    std::string name = t.substr(nameStart, st.pos - nameStart);
+    setSrcFile(cg, resolveMarkerName(name, twoQuotes).c_str());
+  }
+}
+
+std::string streamGetLine(IcodeStream &st) {
+  std::string line;
+  while (st.pos < st.text.size() && st.text[st.pos] != '\n' && st.text[st.pos] != '\0') line += st.text[st.pos++];
+  if (st.pos < st.text.size() && st.text[st.pos] == '\n') ++st.pos;
+  return line;
+}

@@ -1,0 +1,571 @@
+// Reading the inputs: every intermediate-code file (or standard input), then
+// the modules of the intermediate-code libraries that the program needs.
+// parseIcode reads one stream record by record: declarations and tags go to
+// the declaration reader, statements are queued on their function as
+// prefix-order node lists, scopes open and close, attribute kinds and sets
+// and sections are kept.  A malformed record is message 714 and reading goes
+// on with the next word.
+#include <cctype>
+#include <cstdio>
+#include <cstdlib>
+#include <cstring>
+#include <fstream>
+#include <iterator>
+#include <span>
+
+#include "codegen/core.h"
+#include "codegen/icrecords.h"
+#include "codegen/target.h"
+#include "common/alert.h"
+#include "common/stringcache.h"
+#include "objfmt/library.h"
+
+namespace {
+
+// Statements longer than this many words are damaged input.
+constexpr size_t kMaxExprNodes = 200000;
+
+bool isLabelOp(uint32_t op) {
+  return op == OP_CBRANCH || op == OP_JUMP || op == OP_JUMPEND || op == OP_LABEL || op == OP_ENDLABEL;
+}
+
+int64_t mapLabel(CodeGen &cg, int64_t label) {
+  auto key = std::make_pair(cg.rd.moduleNumber, label);
+  auto it = cg.rd.labelMap.find(key);
+  if (it != cg.rd.labelMap.end()) return it->second;
+  const int64_t n = ++cg.rd.nextLabel;
+  cg.rd.labelMap.emplace(key, n);
+  return n;
+}
+
+// One word of an expression as a node; null when the word is to be skipped
+// (after its message or after a nested record).
+TreeNode *readTerm(CodeGen &cg, IcodeStream &st, const char *word) {
+  const unsigned char c0 = static_cast<unsigned char>(word[0]);
+  if (std::isdigit(c0) || (c0 == '-' && std::isdigit(static_cast<unsigned char>(word[1])))) {
+    const char *p = word + (c0 == '-' ? 1 : 0);
+    uint64_t v = 0;
+    for (; std::isdigit(static_cast<unsigned char>(*p)); ++p) v = v * 10 + static_cast<uint64_t>(*p - '0');
+    uint64_t quals = 0;
+    for (; std::isupper(static_cast<unsigned char>(*p)); ++p) quals |= qualBits(*p);
+    TreeNode *n = new_node(cg, OP_CONST);
+    n->t_val = static_cast<int64_t>(c0 == '-' ? (0 - v) : v);
+    n->t_type = typeQualify(cg, cg.tyInt, quals);
+    return n;
+  }
+  if (c0 == '.' && word[1] && word[1] != '.') {
+    TreeNode *n = new_node(cg, OP_FCONST);
+    n->t_fval = std::strtod(word + 1, nullptr);
+    n->t_type = cg.tyDouble;
+    return n;
+  }
+  if (c0 == '`' || c0 == '\'') {
+    TypeRecord *t = typeParse(cg, word + 1);
+    return new_type_node(cg, t ? t : cg.tyVoid);
+  }
+  if (c0 == '_' || std::isalpha(c0) || c0 >= 0x80) {
+    TreeNode *n = new_node(cg, OP_ID);
+    n->t_sym = symLookup(cg, escapeName(word));
+    n->t_type = n->t_sym->s_type;
+    return n;
+  }
+  const int op = icodeKeyword(word);
+  if (op < 0) {
+    msg(730, word);
+    return nullptr;
+  }
+  const uint32_t props = kOperators[op].props;
+  if ((props & ARITY) == RESW) {
+    switch (static_cast<uint32_t>(op)) {
+      case 62: readEnumRecord(cg, st); return nullptr;    // "[c"
+      case 68: readStructRecord(cg, st, false); return nullptr;  // "[s"
+      case 70: readStructRecord(cg, st, true); return nullptr;   // "[u"
+      case 71: readVarRecord(cg, st); return nullptr;     // "[v"
+      default: msg(1121); return nullptr;
+    }
+  }
+  if (static_cast<uint32_t>(op) == OP_ASM) {
+    TreeNode *n = new_node(cg, OP_ASM);
+    n->t_text = cache_string(streamGetLine(st).c_str());
+    return n;
+  }
+  TreeNode *n = new_node(cg, static_cast<uint32_t>(op));
+  if (props & DOPTYPE) n->t_type = cg.tyVoid;
+  if (static_cast<uint32_t>(op) == OP_SWITCH) {
+    const bool speed = cg.opt.mode & M_SPEEDOPT, space = cg.opt.mode & M_SPACEOPT;
+    n->t_swkind = (cg.opt.optLevel < 2 || (!speed && !space)) ? 1 : speed ? 4 : 5;
+  }
+  return n;
+}
+
+// The word after which a statement or initialiser record is closed.
+bool isClose(const char *w) { return w && std::strcmp(w, "]") == 0; }
+
+void skipRecord(CodeGen &cg, IcodeStream &st) {
+  // Words up to the record's "]"; the end of the input ends it too.
+  while (const char *w = getToken(cg, st))
+    if (isClose(w)) return;
+  icodeError(cg);
+}
+
+void expectClose(CodeGen &cg, IcodeStream &st) {
+  const char *w = getToken(cg, st);
+  if (!isClose(w)) {
+    icodeError(cg);
+    if (w) pushBackToken(st, w);
+  }
+}
+
+// "[x X<n> <name> ]"
+void readSection(CodeGen &cg, IcodeStream &st) {
+  const char *w = getToken(cg, st);
+  if (!w || w[0] != 'X' || !std::isdigit(static_cast<unsigned char>(w[1]))) {
+    msg_once(714);
+    if (w && !isClose(w)) skipRecord(cg, st);
+    return;
+  }
+  const uint32_t number = static_cast<uint32_t>(std::strtoul(w + 1, nullptr, 10));
+  const char *name = getToken(cg, st);
+  if (!name || isClose(name)) {
+    msg_once(714);
+    return;
+  }
+  Section *&sec = cg.rd.sections[name];
+  if (!sec) {
+    sec = cg.sectionRecs.make();
+    sec->name = cache_string(name);
+  }
+  cg.rd.sectionByNumber[number] = sec;
+  const char *close = getToken(cg, st);
+  if (!isClose(close)) {
+    msg_once(714);
+    if (close) skipRecord(cg, st);
+  }
+}
+
+// "[a <number><quals> <byte>... ]"
+void readString(CodeGen &cg, IcodeStream &st) {
+  const char *w = getToken(cg, st);
+  if (!w || !std::isdigit(static_cast<unsigned char>(w[0]))) {
+    icodeError(cg);
+    if (w && !isClose(w)) skipRecord(cg, st);
+    return;
+  }
+  StringConst sc;
+  const char *p = w;
+  uint32_t n = 0;
+  for (; std::isdigit(static_cast<unsigned char>(*p)) && n < 100000000; ++p) n = n * 10 + static_cast<uint32_t>(*p - '0');
+  for (; std::isupper(static_cast<unsigned char>(*p)); ++p) sc.quals |= qualBits(*p);
+  sc.number = n + cg.rd.stringBase;
+  cg.rd.stringHigh = std::max(cg.rd.stringHigh, sc.number);
+  while (const char *b = getToken(cg, st)) {
+    if (isClose(b)) {
+      cg.strings.push_back(std::move(sc));
+      return;
+    }
+    char *end = nullptr;
+    long v = std::strtol(b, &end, 0);
+    if (*end) {
+      icodeError(cg);
+      continue;
+    }
+    sc.bytes.push_back(static_cast<uint8_t>(v));
+  }
+  icodeError(cg);
+}
+
+// "[t ~ <name> <specs> ]" defines an attribute kind; "[t T<n> <kind>
+// <values> ]" an attribute set.
+void readAttr(CodeGen &cg, IcodeStream &st) {
+  const char *w = getToken(cg, st);
+  if (!w) {
+    icodeError(cg);
+    return;
+  }
+  if (std::strcmp(w, "~") == 0) {
+    const char *name = getToken(cg, st);
+    if (!name || isClose(name)) {
+      icodeError(cg);
+      return;
+    }
+    const char *kind = cache_string(name);
+    if (cg.rd.attrDefs.count(kind)) {
+      skipRecord(cg, st);
+      return;
+    }
+    AttrDef *def = cg.attrDefRecs.make();
+    def->name = kind;
+    bool bad = false, repeat = false;
+    const char *pname = nullptr;
+    for (const char *s; (s = getToken(cg, st)) && !isClose(s);) {
+      for (const char *p = s; *p; ++p) {
+        uint32_t k = 0;
+        switch (*p) {
+          case '.': repeat = true; continue;
+          case 'i': k = 1; break;
+          case 's': k = 2; break;
+          case 'd': k = 3; break;
+          case 'v': k = 4; break;
+          case 'k': k = 5; break;
+          case 'p':
+            if (pname) bad = true;
+            pname = cache_string(p + 1);
+            p += std::strlen(p) - 1;
+            continue;
+          default: bad = true; continue;
+        }
+        AttrParam ap{k, repeat, pname};
+        (pname ? def->named : def->positional).push_back(ap);
+        repeat = false;
+        pname = nullptr;
+      }
+      if (st.atEnd) break;
+    }
+    if (repeat || (!def->positional.empty() && !def->named.empty())) bad = true;
+    for (size_t i = 1; i < def->positional.size(); ++i)
+      if (def->positional[i].repeatable) bad = true;
+    if (def->positional.size() >= 2 && def->positional[0].repeatable) bad = true;
+    if (bad) icodeError(cg);
+    cg.rd.attrDefs[kind] = def;
+    return;
+  }
+  if (w[0] != 'T') {
+    icodeError(cg);
+    skipRecord(cg, st);
+    return;
+  }
+  const std::string setName = w;
+  const char *kind = getToken(cg, st);
+  auto it = kind ? cg.rd.attrDefs.find(cache_string(kind)) : cg.rd.attrDefs.end();
+  if (it == cg.rd.attrDefs.end()) {
+    icodeError(cg);
+    if (kind && !isClose(kind)) skipRecord(cg, st);
+    return;
+  }
+  AttrSet *set = cg.attrSetRecs.make();
+  set->def = it->second;
+  cg.rd.attrSets[setName] = set;
+  // Values up to "]", grouped by "," for named parameters or in order for
+  // positional ones.
+  std::vector<AttrValue> values;
+  const char *group = nullptr;
+  for (const char *v; (v = getToken(cg, st));) {
+    if (isClose(v) || std::strcmp(v, ",") == 0) {
+      if (group) set->named.emplace_back(group, values);
+      else if (!values.empty()) set->positional.push_back(values);
+      values.clear();
+      group = nullptr;
+      if (isClose(v)) return;
+      continue;
+    }
+    if (!set->def->named.empty() && !group) {
+      bool known = false;
+      for (const AttrParam &ap : set->def->named) known |= ap.name && std::strcmp(ap.name, v) == 0;
+      if (!known) {
+        icodeError(cg);
+        skipRecord(cg, st);
+        return;
+      }
+      group = cache_string(v);
+      continue;
+    }
+    AttrValue av;
+    if (std::isdigit(static_cast<unsigned char>(v[0])) || v[0] == '-') av.i = std::strtoll(v, nullptr, 10);
+    else av.s = cache_string(v);
+    values.push_back(av);
+  }
+  icodeError(cg);
+}
+
+void endFunction(CodeGen &cg) {
+  if (cg.rd.curFunc && cg.rd.bodyOpen) {
+    if (cg.rd.curFunc->s_func) cg.rd.curFunc->s_func->f_endline = cg.rd.srcLine;
+    cg.funcList.push_back(cg.rd.curFunc);
+  }
+  cg.rd.bodyOpen = false;
+  cg.rd.curFunc = nullptr;
+  cg.rd.curIntLevel = 1;
+  cg.rd.pragmaLevel = 1;
+}
+
+}  // namespace
+
+bool readExprWords(CodeGen &cg, IcodeStream &st, std::vector<TreeNode *> &out) {
+  // Operands still owed, innermost last: (node, operands left).
+  struct Frame {
+    TreeNode *node;
+    uint32_t left;
+  };
+  std::vector<Frame> frames;
+  bool first = true;
+  while (first || !frames.empty()) {
+    const char *w = getToken(cg, st);
+    if (!w) {
+      icodeError(cg);
+      return false;
+    }
+    if (isClose(w)) {
+      // A record closed inside the expression.
+      icodeError(cg);
+      pushBackToken(st, w);
+      return false;
+    }
+    TreeNode *n = readTerm(cg, st, w);
+    if (!n) continue;
+    if (out.size() >= kMaxExprNodes) {
+      icodeError(cg);
+      return false;
+    }
+    // The last operand of a label operator is a label; of ":s" a string.
+    if (!frames.empty() && frames.back().left == 1) {
+      const uint32_t parent = frames.back().node->t_op;
+      if (isLabelOp(parent) && n->t_op == OP_CONST && !cg.rd.inInit) n->t_val = mapLabel(cg, n->t_val);
+      else if (isLabelOp(parent) && n->t_op == OP_EMPTY) n->t_val = 0;
+      else if (parent == OP_STRING) {
+        if (n->t_op != OP_CONST) {
+          icodeError(cg);
+        } else {
+          n->t_val += cg.rd.stringBase;
+          cg.rd.stringHigh = std::max<uint32_t>(cg.rd.stringHigh, static_cast<uint32_t>(n->t_val));
+        }
+      }
+    }
+    out.push_back(n);
+    first = false;
+    if (!frames.empty()) --frames.back().left;
+    const uint32_t arity = kOperators[n->t_op].props & ARITY;
+    const uint32_t operands = arity == UNARY ? 1 : arity == BINARY ? 2 : 0;
+    if (operands) frames.push_back({n, operands});
+    // A switch's operands end in its default label, a label number of the
+    // module like those of the jumps.
+    while (!frames.empty() && frames.back().left == 0) {
+      if (frames.back().node->t_op == OP_SWITCH && out.back()->t_op == OP_CONST && !cg.rd.inInit)
+        out.back()->t_val = mapLabel(cg, out.back()->t_val);
+      frames.pop_back();
+    }
+  }
+  return true;
+}
+
+void parseIcode(CodeGen &cg, IcodeStream &st) {
+  if (st.isFile) {
+    const std::string header = streamGetLine(st).substr(0, 79);
+    unsigned major = 0, minor = 0;
+    if (std::sscanf(header.c_str(), icrec::kHeaderScan, &major, &minor) != 2 ||
+        !((major == 3 && minor == 2) || (major == 4 && minor == 0))) {
+      msg(718, icrec::kAcceptMajor, icrec::kAcceptMinor);
+    }
+    cg.rd.versionMajor = major;
+    cg.rd.versionMinor = minor;
+    setSrcFile(cg, "");
+  }
+  init_reg_sets(cg);
+  cg.rd.curIntLevel = 1;
+  cg.rd.pragmaLevel = 1;
+  cg.rd.attrSets.clear();
+
+  while (const char *w = getToken(cg, st)) {
+    const int op = icodeKeyword(w);
+    const icrec::Kind kind = op < 0 ? icrec::Kind::None : icrec::kindOf(kOperators[op].spelling);
+    switch (kind) {
+      case icrec::Kind::Text: {
+        // The rest of the line: a source line (";<file>: <line>: <text>")
+        // or inline assembly, which joins the open function's statements.
+        std::string text = streamGetLine(st);
+        size_t lead = text.find_first_not_of(' ');
+        if (lead == std::string::npos || text[lead] == ';') break;
+        if (cg.rd.bodyOpen && cg.rd.curFunc && cg.rd.curFunc->s_func) {
+          TreeNode *n = new_node(cg, OP_ASM);
+          n->t_text = cache_string(text.c_str() + lead);
+          n->t_type = cg.tyVoid;
+          std::vector<TreeNode *> one{n};
+          add_func_tree(cg, cg.rd.curFunc->s_func, one);
+        }
+        break;
+      }
+      case icrec::Kind::String: readString(cg, st); break;
+      case icrec::Kind::Enum: readEnumRecord(cg, st); break;
+      case icrec::Kind::Expr: {
+        std::vector<TreeNode *> list;
+        if (!readExprWords(cg, st, list)) {
+          for (TreeNode *n : list) free_node(cg, n);
+          skipRecord(cg, st);
+          break;
+        }
+        expectClose(cg, st);
+        if (!cg.rd.bodyOpen) {
+          if (!cg.rd.curFunc) {
+            icodeError(cg);
+            for (TreeNode *n : list) free_node(cg, n);
+            break;
+          }
+          new_func(cg, cg.rd.curFunc);
+          cg.rd.bodyOpen = true;
+        }
+        add_func_tree(cg, cg.rd.curFunc->s_func, list);
+        break;
+      }
+      case icrec::Kind::Body: expectClose(cg, st); break;
+      case icrec::Kind::Init: {
+        cg.rd.inInit = true;
+        const char *name = getToken(cg, st);
+        if (name && !isClose(name)) {
+          SymbolRecord *s = symLookup(cg, escapeName(name));
+          s->s_flags |= SF_HASVALUE;
+          skipRecord(cg, st);
+        } else if (!name) {
+          icodeError(cg);
+        }
+        cg.rd.inInit = false;
+        break;
+      }
+      case icrec::Kind::Names: readNamesRecord(cg, st); break;
+      case icrec::Kind::Pragma: skipRecord(cg, st); break;
+      case icrec::Kind::Struct: readStructRecord(cg, st, false); break;
+      case icrec::Kind::Union: readStructRecord(cg, st, true); break;
+      case icrec::Kind::Attr: readAttr(cg, st); break;
+      case icrec::Kind::Decl: readVarRecord(cg, st); break;
+      case icrec::Kind::Section: readSection(cg, st); break;
+      case icrec::Kind::ScopeOpen: blockEnter(cg); break;
+      case icrec::Kind::ScopeClose:
+        if (cg.rd.autmark.size() <= 1) {
+          icodeError(cg);
+          break;
+        }
+        blockExit(cg);
+        if (cg.rd.autmark.size() == 1) endFunction(cg);
+        break;
+      default: icodeError(cg); break;
+    }
+  }
+  // A function still open at the end of its stream ends there.
+  if (cg.rd.bodyOpen) endFunction(cg);
+}
+
+namespace {
+
+void readOneInput(CodeGen &cg, IcodeStream &st) {
+  cg.rd.moduleNumber++;
+  blockEnter(cg);
+  parseIcode(cg, st);
+  // Scopes the input left open close with it.
+  while (cg.rd.autmark.size() > 1) blockExit(cg);
+  blockExit(cg);
+  cg.rd.stringBase = cg.rd.stringHigh;
+}
+
+bool isLibraryName(const std::string &name) {
+  auto ends = [&](const char *suffix) {
+    size_t n = std::strlen(suffix);
+    if (name.size() < n) return false;
+    for (size_t i = 0; i < n; ++i)
+      if (std::tolower(static_cast<unsigned char>(name[name.size() - n + i])) != suffix[i]) return false;
+    return true;
+  };
+  return ends(".lpp") || ends(".a");
+}
+
+}  // namespace
+
+void libScan(CodeGen &cg, const std::vector<std::string> &libraries) {
+  struct Module {
+    std::string name;
+    std::vector<std::string> defines;
+    std::string body;
+    bool loaded = false;
+  };
+  std::vector<Module> modules;
+  for (const std::string &path : libraries) {
+    std::ifstream in(path, std::ios::binary);
+    if (!in) {
+      msg(140, "library", path);
+      continue;
+    }
+    std::vector<uint8_t> file((std::istreambuf_iterator<char>(in)), std::istreambuf_iterator<char>());
+    if (file.empty()) continue;  // an empty library holds no modules
+    LibraryImage image;
+    if (lib_readDirectory(std::span<const uint8_t>(file), image) != LibRead::Ok || image.bodiesEnd > file.size()) {
+      icodeError(cg);
+      continue;
+    }
+    for (const LibraryDirectoryEntry &e : image.entries) {
+      if (!lib_isSyntanName(e.name) || e.bodyOffset + e.length > file.size()) continue;
+      Module m;
+      m.name = path + "(" + e.name + ")";
+      for (const LibSymbol &s : e.symbols)
+        if (s.type == LIBSYM_DEFINED) m.defines.push_back(s.name);
+      std::vector<uint8_t> body(file.begin() + static_cast<std::ptrdiff_t>(e.bodyOffset),
+                                file.begin() + static_cast<std::ptrdiff_t>(e.bodyOffset + e.length));
+      LibScrambler unscramble;
+      unscramble.apply(body);
+      m.body.reserve(body.size());
+      for (uint8_t b : body)
+        if (b != '\r') m.body.push_back(static_cast<char>(b));
+      modules.push_back(std::move(m));
+    }
+  }
+  // A module is loaded when it defines a name the program references and
+  // has not defined, or a name wanted by the options or the target.  Each
+  // round loads at least one module, so there are at most as many rounds as
+  // modules.
+  auto wanted = [&](const std::string &name) {
+    SymbolRecord *s = symFind(cg, name.c_str());
+    // Referenced (in the table) but neither defined nor given a body.
+    if (s && !s->s_func && (s->s_class == 0 || (s->s_flags & SF_EXTERN))) return true;
+    for (const char *w : cg.opt.wanted)
+      if (name == w) return !s || !s->s_func;
+    return false;
+  };
+  for (size_t round = 0; round <= modules.size(); ++round) {
+    bool any = false;
+    for (Module &m : modules) {
+      if (m.loaded) continue;
+      bool need = false;
+      for (const std::string &d : m.defines) need |= wanted(d);
+      if (!need) continue;
+      m.loaded = any = true;
+      IcodeStream st;
+      icode_openText(st, m.name.c_str(), m.body, true);
+      st.library = true;
+      cg.rd.libraryCode = true;
+      readOneInput(cg, st);
+    }
+    if (!any) break;
+  }
+}
+
+void readInputs(CodeGen &cg) {
+  std::vector<std::string> libraries;
+  std::vector<std::string> files;
+  if (cg.opt.multiInput) {
+    for (const std::string &a : cg.opt.positional) (isLibraryName(a) ? libraries : files).push_back(a);
+  } else if (!cg.opt.positional.empty()) {
+    files.push_back(cg.opt.positional[0]);
+  }
+  if (files.empty() && libraries.empty()) files.push_back("-");
+  for (const std::string &f : files) {
+    cg.rd.inputCounter++;
+    cg.rd.libraryCode = false;
+    IcodeStream st;
+    if (f == "-") {
+      std::string text;
+      char buf[65536];
+      size_t n;
+      while ((n = std::fread(buf, 1, sizeof buf, stdin)) > 0)
+        for (size_t i = 0; i < n; ++i)
+          if (buf[i] != '\r') text.push_back(buf[i]);
+      icode_openText(st, "-", std::move(text), true);
+    } else if (!icode_openFile(st, f.c_str())) {
+      if (cg.opt.multiInput) msg(140, "intermediate", f);
+      else msg_fatal(141, "input", f);
+      continue;
+    }
+    readOneInput(cg, st);
+  }
+  cg.rd.libraryCode = true;
+  msg_setPosition(nullptr, nullptr);
+  if (!libraries.empty()) libScan(cg, libraries);
+  cg.rd.libraryCode = false;
+  cg.rd.stringBase = 0;
+  cg.rd.moduleNumber = 0;
+}

@@ -1,0 +1,198 @@
+// Unit tests of the code-generator core on the fake target: type strings,
+// the keyword search, the tokenizer's line markers and name escapes, scopes,
+// the option scan and the call-graph levels.
+#include <gtest/gtest.h>
+
+#include <cstring>
+#include <string>
+#include <vector>
+
+#include "codegen/core.h"
+#include "codegen/target.h"
+#include "common/alert.h"
+#include "common/tests/support/testmsg.h"
+
+namespace {
+
+struct Core : ::testing::Test {
+  CodeGen cg;
+  void SetUp() override {
+    testmsg::captureMessages();
+    symInitSpaces(cg);
+  }
+  void TearDown() override { msg_setPosition(nullptr, nullptr); }
+  void read(const std::string &text) {
+    IcodeStream st;
+    icode_openText(st, "t", text, true);
+    blockEnter(cg);
+    parseIcode(cg, st);
+  }
+};
+
+TEST_F(Core, TypeStrings) {
+  TypeRecord *p = typeParse(cg, "*uc");
+  ASSERT_NE(p, nullptr);
+  EXPECT_EQ(p->t_item, T_PTR);
+  EXPECT_EQ(typeSizeof(p), 2u);
+  TypeRecord *cv = typeParse(cg, "DV*c");
+  EXPECT_EQ(cv->t_item, T_QUAL);
+  EXPECT_EQ(cv->t_quals, 0x400002u);
+  EXPECT_EQ(typeParse(cg, "X*c")->t_quals, 0x20000u);
+  TypeRecord *s = typeParse(cg, "S7");
+  EXPECT_EQ(s->t_item, T_STRUCT);
+  EXPECT_EQ(typeParse(cg, "S7"), s);
+  EXPECT_EQ(typeString(typeParse(cg, "(*i")), "(*i");
+  testmsg::out.clear();
+  EXPECT_EQ(typeParse(cg, "?x"), nullptr);
+  EXPECT_NE(testmsg::out.find("(1097)"), std::string::npos);
+  // 64-bit integers become 32-bit ones unless enabled.
+  EXPECT_EQ(typeParse(cg, "o"), cg.basicTypes["l"]);
+  cg.opt.longlong = 1;
+  EXPECT_EQ(typeParse(cg, "uo"), cg.basicTypes["uo"]);
+  EXPECT_EQ(cg.opt.longlong, 3u);
+}
+
+TEST_F(Core, KeywordSearch) {
+  EXPECT_EQ(icodeKeyword("!"), 1);
+  EXPECT_EQ(icodeKeyword("~"), 78);
+  EXPECT_EQ(icodeKeyword("[v"), 71);
+  EXPECT_EQ(icodeKeyword("RECIP"), -1);
+  for (int i = 1; i < static_cast<int>(OP_LASTWORD); ++i) EXPECT_LT(std::strcmp(kOperators[i].spelling, kOperators[i + 1].spelling), 0);
+}
+
+TEST_F(Core, TokenizerMarkersAndNames) {
+  IcodeStream st;
+  icode_openText(st, "t", "\"12\nA \"3 my file.c\tX " + std::string(510, 'w') + " Y", false);
+  EXPECT_STREQ(getToken(cg, st), "A");
+  EXPECT_EQ(cg.rd.srcLine, 12u);
+  EXPECT_STREQ(getToken(cg, st), "X");
+  EXPECT_STREQ(cg.rd.srcFile, "my file.c");
+  EXPECT_EQ(cg.rd.srcLine, 3u);
+  EXPECT_EQ(std::strlen(getToken(cg, st)), 510u);
+  pushBackToken(st, "P");
+  EXPECT_STREQ(getToken(cg, st), "P");
+  EXPECT_STREQ(getToken(cg, st), "Y");
+  EXPECT_EQ(getToken(cg, st), nullptr);
+  EXPECT_STREQ(escapeName("caf\xe9"), "caf_0uE9");
+  EXPECT_STREQ(escapeName("a\xc3\xa9z"), "a_0uC3A9z");
+}
+
+TEST_F(Core, ScopesRestoreOuterDeclarations) {
+  read("Version 3.2 x\n[v _x `c ~T0 @X0 1 e ]\n[v _main `(i ~T0 @X0 1 ef ]\n[e :U _main ]\n{\n"
+       "[v _x `l ~T0 @X0 1 a ]\n");
+  SymbolRecord *inner = symFind(cg, "_x");
+  ASSERT_NE(inner, nullptr);
+  EXPECT_EQ(inner->s_storage, STOR_AUTO);
+  blockExit(cg);
+  SymbolRecord *outer = symFind(cg, "_x");
+  ASSERT_NE(outer, nullptr);
+  EXPECT_EQ(outer->s_storage, STOR_EXTERN);
+  EXPECT_EQ(typeSizeof(outer->s_type), 1u);
+}
+
+TEST_F(Core, StringNumbersOfTwoInputsDiffer) {
+  read("Version 3.2 x\n[a 1 65 0 ]\n");
+  blockExit(cg);
+  cg.rd.stringBase = cg.rd.stringHigh;
+  read("Version 3.2 x\n[a 1 66 0 ]\n");
+  ASSERT_EQ(cg.strings.size(), 2u);
+  EXPECT_NE(cg.strings[0].number, cg.strings[1].number);
+}
+
+TEST_F(Core, SectionsShareOneRecord) {
+  read("Version 4.0 x\n[x X3 mysec ]\n[x X4 mysec ]\n");
+  EXPECT_EQ(cg.rd.sectionByNumber[3], cg.rd.sectionByNumber[4]);
+  EXPECT_TRUE(testmsg::messageNumbers().empty());
+}
+
+TEST_F(Core, ConflictingRedeclarationIsFatal) {
+  try {
+    read("Version 3.2 x\n[v _x `c ~T0 @X0 0 e ]\n[v _x `l ~T0 @X0 1 e ]\n");
+    FAIL() << "no fatal message";
+  } catch (const testmsg::Exited &) {
+  }
+  EXPECT_NE(testmsg::out.find("(1098)"), std::string::npos);
+}
+
+struct Options : ::testing::Test {
+  CodeGen cg;
+  void SetUp() override { testmsg::captureMessages(); }
+  void scan(std::vector<std::string> words) {
+    words.insert(words.begin(), "gencode");
+    std::vector<char *> argv;
+    for (std::string &w : words) argv.push_back(w.data());
+    gencode_parseOptions(cg, static_cast<int>(argv.size()), argv.data());
+  }
+};
+
+TEST_F(Options, OptimisationLevelSettlesAfterTheScan) {
+  struct Case {
+    std::vector<std::string> args;
+    int level;
+    const char *summary;
+  } cases[] = {{{"-Og"}, 1, "Og1"}, {{"-Og5"}, 9, "Og9"}, {{"-Og9s"}, 9, "Og9s"},
+               {{"-Os", "-q"}, 1, "O1"}, {{"-Og9fk"}, 9, "Og9fk"}, {{"-Ou0x9"}, 9, "Og9"}};
+  for (const Case &c : cases) {
+    CodeGen fresh;
+    std::vector<std::string> words = c.args;
+    words.insert(words.begin(), "gencode");
+    std::vector<char *> argv;
+    for (std::string &w : words) argv.push_back(w.data());
+    gencode_parseOptions(fresh, static_cast<int>(argv.size()), argv.data());
+    EXPECT_EQ(fresh.opt.optLevel, c.level) << c.args[0];
+    EXPECT_EQ(optimisationSummary(fresh.opt), c.summary) << c.args[0];
+  }
+}
+
+TEST_F(Options, DriverFormsAndWords) {
+  scan({"-w9", "-fp", "-C", "dev.ini", "-A", "out.fea", "--stack=Reentrant", "-Mglobopt", "-PVYKVYK16A87,VEMORA=2",
+        "-Bisr:3", "-Nf:4:2", "-Qa:b", "--addrqual=reject", "in.syntan"});
+  EXPECT_EQ(cg.opt.warnLevel, 9);
+  EXPECT_TRUE(cg.opt.firstRun);
+  EXPECT_EQ(cg.opt.chipFile, "dev.ini");
+  EXPECT_EQ(cg.opt.outName, "out.fea");
+  EXPECT_TRUE(cg.opt.multiInput);
+  EXPECT_EQ(cg.opt.stackModel, uint32_t(STACK_REENTRANT));
+  EXPECT_TRUE(cg.opt.mode & M_GLOBOPT);
+  EXPECT_EQ(cg.opt.chipName, "VYK16A87");
+  ASSERT_EQ(cg.opt.subOptions.size(), 1u);
+  EXPECT_EQ(cg.opt.bTable.at(0).second, 3u);
+  EXPECT_EQ(cg.opt.nTable.at(0).autos, 4u);
+  EXPECT_STREQ(cg.opt.qTable.at(0).callee, "b");
+  EXPECT_EQ(cg.opt.addrqual, uint32_t(AQ_REJECT));
+  EXPECT_EQ(cg.opt.positional, std::vector<std::string>{"in.syntan"});
+  CodeGen other;
+  std::string a0 = "gencode", a1 = "--stack=none";
+  char *argv[] = {a0.data(), a1.data()};
+  gencode_parseOptions(other, 2, argv);
+  EXPECT_EQ(other.opt.stackModel, 0u);
+}
+
+TEST_F(Core, CallGraphLevelsAreLongestDistances) {
+  read("Version 3.2 x\n"
+       "[v _c `(v ~T0 @X0 1 ef ]\n[e :U _c ]\n{\n[e :UE 1 ]\n}\n"
+       "[v _b `(v ~T0 @X0 1 ef ]\n[e :U _b ]\n{\n[e ( _c .. ]\n[e :UE 2 ]\n}\n"
+       "[v _main `(i ~T0 @X0 1 ef ]\n[e :U _main ]\n{\n[e ( _b .. ]\n[e ( _c .. ]\n[e ( _main .. ]\n[e :UE 3 ]\n}\n");
+  gen_program(cg);
+  EXPECT_EQ(symFind(cg, "_main")->s_calls->c_depth, 1u);
+  EXPECT_EQ(symFind(cg, "_b")->s_calls->c_depth, 2u);
+  EXPECT_EQ(symFind(cg, "_c")->s_calls->c_depth, 3u);
+}
+
+}  // namespace
+
+namespace {
+
+TEST_F(Core, LabelsOfJumpsAndSwitchesMapToProgramLabels) {
+  read("Version 3.2 x\n[v _g `i ~T0 @X0 1 e ]\n[v _main `(i ~T0 @X0 1 ef ]\n[e :U _main ]\n{\n"
+       "[e [\\ _g , 1 7 ]\n[e $U 7 ]\n[e :U 7 ]\n[e :UE 1 ]\n}\n");
+  FuncRecord *f = symFind(cg, "_main")->s_func;
+  ASSERT_NE(f, nullptr);
+  ASSERT_EQ(f->f_lists.size(), 5u);
+  const int64_t sw = f->f_lists[1].back()->t_val, jump = f->f_lists[2].back()->t_val, label = f->f_lists[3].back()->t_val;
+  EXPECT_EQ(sw, label);
+  EXPECT_EQ(jump, label);
+  EXPECT_NE(label, 7);
+}
+
+}  // namespace

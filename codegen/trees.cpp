@@ -1,0 +1,198 @@
+// Expression trees: the operator list (also the keyword table of the
+// intermediate code) with its property words, the node pool, copies, and
+// the building of one tree from a statement's prefix-order word list.
+#include <cstring>
+#include <string>
+
+#include "codegen/core.h"
+#include "common/alert.h"
+#include "common/stringcache.h"
+
+const OperatorEntry kOperators[OP_COUNT] = {
+    {"", 0xC},          {"!", 0x627},       {"!=", 0x68},       {"#", 0x4},        {"#T", 0x14},
+    {"$", 0xC208},      {"$U", 0xC004},     {"$UE", 0xC004},    {"%", 0x408},      {"&", 0x12C48},
+    {"&&", 0x4328},     {"&U", 0x4},        {"(", 0xC008},      {"(.", 0x4004},    {"(1", 0x4004},
+    {"(2", 0x4004},     {"(3", 0x4004},     {"(4", 0x4004},     {")", 0xC004},     {"*", 0x12848},
+    {"*U", 0x4},        {"+", 0x12849},     {"++", 0x8008},     {"+U", 0x4},       {",", 0xC008},
+    {"-", 0x10808},     {"--", 0x8008},     {"->", 0x208},      {"-U", 0x807},     {".", 0x8},
+    {"..", 0x30},       {"/", 0x10408},     {":", 0x4008},      {":=", 0x8008},    {":U", 0xC004},
+    {":UE", 0xC004},    {":s", 0x4004},     {";", 0x108},       {";;", 0xC},       {"<", 0x28},
+    {"<<", 0x10888},    {"<=", 0x28},       {"=", 0x8008},      {"=%", 0x8008},    {"=&", 0x8808},
+    {"=*", 0x8808},     {"=+", 0x8808},     {"=-", 0x8808},     {"=/", 0x8008},    {"=<<", 0x8888},
+    {"==", 0x68},       {"=>>", 0x8088},    {"=^", 0x8808},     {"=|", 0x8808},    {">", 0x28},
+    {">=", 0x28},       {">>", 0x10488},    {"?", 0x4308},      {"@", 0xC004},     {"[;", 0x8030},
+    {"[\\", 0xC008},    {"[a", 0xC},        {"[c", 0xC},        {"[e", 0xC},       {"[f", 0xC},
+    {"[i", 0xC},        {"[n", 0xC},        {"[p", 0xC},        {"[s", 0xC},       {"[t", 0xC},
+    {"[u", 0xC},        {"[v", 0xC},        {"[x", 0xC},        {"^", 0x12C48},    {"{", 0xC},
+    {"|", 0x12C48},     {"||", 0x4328},     {"}", 0xC},         {"~", 0x807},      {"RECIP", 0x4},
+    {"TYPE", 0x0},      {"ID", 0x2},        {"CONST", 0x10},    {"FCONST", 0x10},  {"REG", 0x2},
+    {"INAREG", 0x4004}, {"BITFIELD", 0x4},  {"CALLARGS", 0xC004}, {"CALLZAP", 0xC004}, {"CALLRESULT", 0xC000},
+    {";(", 0x4108},     {"Literal", 0x0},   {"<<>=", 0x8008},   {">><=", 0x8008},  {"Push", 0xC004},
+    {"Pushsp", 0xC000},
+};
+
+int icodeKeyword(const char *word) {
+  int lo = 0, hi = OP_LASTWORD;
+  while (lo <= hi) {
+    int mid = (lo + hi) / 2;
+    int c = std::strcmp(word, kOperators[mid].spelling);
+    if (c == 0) return mid;
+    if (c < 0) hi = mid - 1;
+    else lo = mid + 1;
+  }
+  return -1;
+}
+
+TreeNode *new_node(CodeGen &cg, uint32_t op) {
+  TreeNode *n = cg.freeNodes;
+  if (n) {
+    cg.freeNodes = n->t_freenext;
+    *n = TreeNode{};
+  } else {
+    n = cg.nodes.make();
+  }
+  n->t_op = op;
+  n->t_flag = TN_INUSE;
+  n->t_file = cg.rd.srcFile;
+  n->t_line = cg.rd.srcLine;
+  n->t_serial = ++cg.nodeSerial;
+  cg.treeChanged = true;
+  return n;
+}
+
+TreeNode *new_type_node(CodeGen &cg, TypeRecord *type) {
+  const bool changed = cg.treeChanged;
+  TreeNode *n = new_node(cg, OP_TYPE);
+  n->t_type = type;
+  cg.treeChanged = changed;
+  return n;
+}
+
+void free_node(CodeGen &cg, TreeNode *node) {
+  if (!node || !(node->t_flag & TN_INUSE)) return;
+  for (TreeNode *a : node->t_args) free_tree(cg, a);
+  node->t_args.clear();
+  node->t_flag = 0;
+  node->t_freenext = cg.freeNodes;
+  cg.freeNodes = node;
+  cg.treeChanged = true;
+}
+
+void free_tree(CodeGen &cg, TreeNode *tree) {
+  if (!tree) return;
+  const uint32_t arity = kOperators[tree->t_op].props & ARITY;
+  if (arity != NULLARY && arity != RESW) free_tree(cg, tree->t_left);
+  if (arity == BINARY) free_tree(cg, tree->t_right);
+  free_node(cg, tree);
+}
+
+TreeNode *copy_tree(CodeGen &cg, const TreeNode *tree) {
+  if (!tree) return nullptr;
+  TreeNode *n = new_node(cg, tree->t_op);
+  const uint64_t serial = n->t_serial;
+  *n = *tree;
+  n->t_serial = serial;
+  n->t_args.clear();
+  for (const TreeNode *a : tree->t_args) n->t_args.push_back(copy_tree(cg, a));
+  const uint32_t arity = kOperators[tree->t_op].props & ARITY;
+  n->t_left = arity == UNARY || arity == BINARY ? copy_tree(cg, tree->t_left) : nullptr;
+  n->t_right = arity == BINARY ? copy_tree(cg, tree->t_right) : nullptr;
+  return n;
+}
+
+namespace {
+
+// Statement trees deeper than this are damaged input.
+constexpr uint32_t kMaxHeight = 2000;
+
+TreeNode *build(CodeGen &cg, const std::vector<TreeNode *> &list, size_t &at, uint32_t depth) {
+  if (at >= list.size() || depth > kMaxHeight) return nullptr;
+  TreeNode *n = new_node(cg, list[at]->t_op);
+  const uint64_t serial = n->t_serial;
+  *n = *list[at++];
+  n->t_serial = serial;
+  n->t_flag |= TN_INUSE;
+  n->t_left = n->t_right = nullptr;
+  const uint32_t arity = kOperators[n->t_op].props & ARITY;
+  if (arity == UNARY || arity == BINARY) {
+    if (!(n->t_left = build(cg, list, at, depth + 1))) {
+      free_node(cg, n);
+      return nullptr;
+    }
+    n->t_height = n->t_left->t_height + 1;
+  }
+  if (arity == BINARY) {
+    if (!(n->t_right = build(cg, list, at, depth + 1))) {
+      free_tree(cg, n->t_left);
+      n->t_left = nullptr;
+      free_node(cg, n);
+      return nullptr;
+    }
+    n->t_height = std::max(n->t_height, n->t_right->t_height + 1);
+  }
+  // A name takes its symbol's type as it stands now (a later declaration
+  // may have completed it); other nodes by the operator's class: the left
+  // operand's, or a fixed one.
+  if (n->t_op == OP_ID && n->t_sym) n->t_type = n->t_sym->s_type;
+  switch (kOperators[n->t_op].props & DOPTYPE) {
+    case DT_LONG: n->t_type = cg.tyLong; break;
+    case DT_BOOL: n->t_type = cg.tyBit; break;
+    case DT_VOID:
+      if (!n->t_type || n->t_op != OP_ASM) n->t_type = cg.tyVoid;
+      break;
+    default:
+      if (n->t_op == OP_CONV && n->t_right) n->t_type = n->t_right->t_type;
+      else if (n->t_op == OP_CALL && n->t_left) {
+        TypeRecord *f = n->t_left->t_type;
+        if (f && typeUnqual(f) && typeUnqual(f)->t_item == T_PTR) f = typeUnqual(f)->t_next;
+        f = typeUnqual(f);
+        n->t_type = f && f->t_item == T_FTN ? f->t_next : cg.tyInt;
+      } else if (n->t_op == OP_STAR && n->t_left) {
+        TypeRecord *p = typeUnqual(n->t_left->t_type);
+        n->t_type = p && (p->t_item == T_PTR || p->t_item == T_ARRAY) ? p->t_next : cg.tyVoid;
+      } else if (n->t_op == OP_ADDR && n->t_left) {
+        n->t_type = typeDerive(cg, n->t_left->t_type ? n->t_left->t_type : cg.tyVoid, T_PTR);
+      } else if (arity != NULLARY && n->t_left && !n->t_type) {
+        n->t_type = n->t_left->t_type;
+      } else if (arity != NULLARY && n->t_left && n->t_type == cg.tyVoid) {
+        n->t_type = n->t_left->t_type;
+      }
+      break;
+  }
+  if (!n->t_type) n->t_type = cg.tyVoid;
+  return n;
+}
+
+void textOf(const TreeNode *t, std::string &out, uint32_t depth) {
+  if (!t || depth > kMaxHeight || out.size() > 65536) return;
+  if (!out.empty()) out += ' ';
+  switch (t->t_op) {
+    case OP_ID: out += t->t_sym ? t->t_sym->s_basename : "?"; break;
+    case OP_CONST: out += std::to_string(t->t_val); break;
+    case OP_FCONST: out += "." + std::to_string(t->t_fval); break;
+    case OP_TYPE: out += "`" + typeString(t->t_type); break;
+    case OP_ASM: out += std::string("[; ") + (t->t_text ? t->t_text : ""); break;
+    default: out += kOperators[t->t_op].spelling; break;
+  }
+  const uint32_t arity = kOperators[t->t_op].props & ARITY;
+  if (arity == UNARY || arity == BINARY) textOf(t->t_left, out, depth + 1);
+  if (arity == BINARY) textOf(t->t_right, out, depth + 1);
+}
+
+}  // namespace
+
+TreeNode *buildtree(CodeGen &cg, const std::vector<TreeNode *> &list) {
+  size_t at = 0;
+  TreeNode *t = build(cg, list, at, 0);
+  if (t && at != list.size()) {
+    free_tree(cg, t);
+    return nullptr;
+  }
+  return t;
+}
+
+std::string tree_text(const TreeNode *tree) {
+  std::string s;
+  textOf(tree, s, 0);
+  return s;
+}

@@ -1,0 +1,23 @@
+# Writes <device>.cgen.inc for every device INI file of INI_DIR into
+# OUT_DIR: the device's special-function registers as assembler equates
+# (one "NAME equ 0xADDR" line per SFR= entry, in the file's order), which
+# the assembly head of the code generator includes.
+file(MAKE_DIRECTORY ${OUT_DIR})
+file(GLOB inis ${INI_DIR}/*.ini)
+foreach(ini IN LISTS inis)
+  get_filename_component(dev ${ini} NAME_WE)
+  file(STRINGS ${ini} lines)
+  set(name "")
+  set(body "")
+  foreach(line IN LISTS lines)
+    if(line MATCHES "^\\[([A-Za-z0-9_]+)\\]")
+      set(name ${CMAKE_MATCH_1})
+    elseif(line MATCHES "^SFR=([A-Za-z0-9_]+),([0-9A-Fa-f]+)")
+      string(TOUPPER "${CMAKE_MATCH_2}" addr)
+      string(APPEND body "${CMAKE_MATCH_1} equ 0x${addr}\n")
+    endif()
+  endforeach()
+  set(text "; Special-function registers of the ${name}, for the code generator's output.\n${body}")
+  set(out ${OUT_DIR}/${dev}.cgen.inc)
+  file(WRITE ${out} "${text}")
+endforeach()

@@ -1,0 +1,388 @@
+// The target of the 12/14-bit devices: its start-up work (chip set-up and
+// sub-options, the storage spaces made from the device's linker classes,
+// the btemp scratch area carved from COMMON, the library routine names,
+// the register sets), the assembler macro header with the architecture bits
+// of the mode word, and operand and mnemonic spelling.
+#include <algorithm>
+#include <cstdlib>
+#include <cstring>
+#include <set>
+#include <string>
+
+#include "c/common/chip.h"
+#include "c/common/chipinfo.h"
+#include "c/common/classes.h"
+#include "codegen/core.h"
+#include "codegen/target.h"
+#include "common/alert.h"
+#include "common/stringcache.h"
+
+// Register numbers of the target's register table that the set-up names.
+enum : uint32_t {
+  REG_BTEMP0 = 11,  // btemp+n is register 11 + n
+  REG_BTEMP43 = 54,
+  REG_LTEMP3 = 73,
+  REG_ALLREG = 87,
+};
+
+struct TargetState {
+  uint32_t btempBase = 0, btempSize = 0;
+  bool btempUsed = false;
+  std::set<uint32_t> excluded;  // register numbers selection must not use
+  bool dropStackPointer = false;
+  bool dropTemps = false;       // classes 89 to 93 cut at their first temporary
+  bool noLtemp3 = false;
+  uint32_t largestBank = 0;
+  VarSpace *highestBank = nullptr;
+  std::vector<VarSpace *> bigram, eeprom;
+  uint32_t bankSelMask = 0;
+  int32_t vemora = 0;
+  bool vemoraGiven = false;
+  uint32_t stringKind = 17;
+  uint32_t switchStrategies = 0;
+  bool reentrantSeen = false;
+};
+
+namespace {
+
+constexpr TargetFacts kFacts = {"GENCODE", "code generator", "20201012212115", ".cgen.inc", 2, 4};
+
+bool startsWith(const char *s, const char *prefix) { return std::strncmp(s, prefix, std::strlen(prefix)) == 0; }
+
+bool baseline(const CodeGen &cg) { return chip_isBaseline(cg.chip); }
+bool enhanced(const CodeGen &cg) { return chip_isEMidrange(cg.chip); }
+
+void setFlags(PsectDesc *p, uint32_t kindBits, uint32_t delta, const char *flags) {
+  if (!p) return;
+  p->pd_kind |= kindBits;
+  if (delta) p->pd_delta = delta;
+  if (flags) p->pd_flags = cache_string(flags);
+}
+
+// Carves the btemp area from the top of the COMMON space.
+void carveBtemp(CodeGen &cg, VarSpace *space) {
+  TargetState &t = *cg.target;
+  uint32_t size = 0;
+  if (baseline(cg)) {
+    const uint32_t have = space->v_size;
+    if (have >= 8) size = 8;
+    else if (have == 4) size = 4;
+    else if (have < 4) {
+      size = have;
+      space->v_order = 500;
+    } else {
+      size = (cg.opt.firstRun || cg.opt.addrqual == AQ_REQUIRE || cg.opt.addrqual == AQ_REQUEST) ? 4 : have;
+    }
+    for (uint32_t n = size; n < 12; ++n) t.excluded.insert(REG_BTEMP0 + n);
+  } else if (cg.opt.stackModel & (STACK_HYBRID | STACK_REENTRANT)) {
+    size = std::min<uint32_t>(12, space->v_size);
+  } else {
+    size = std::min<uint32_t>(2, space->v_size);
+    t.excluded.insert(REG_BTEMP0);
+    for (uint32_t n = 2; n < 12; ++n) t.excluded.insert(REG_BTEMP0 + n);
+    if (enhanced(cg)) t.excluded.insert(REG_BTEMP0 + 1);
+  }
+  if (!baseline(cg) && (cg.opt.runtime & RT_FLP) && space->v_size >= size + 4) size += 4;
+  space->v_size -= size;
+  t.btempSize = size;
+  t.btempBase = space->v_base + space->v_size;
+  t.btempUsed = true;
+}
+
+// The library routines the generated code may call, by float sizes.
+void registerLibraryNames(CodeGen &cg) {
+  static constexpr const char *kPatterns[] = {"___%sadd", "___%sdiv", "___%smul", "___%ssub",
+                                              "___%stol", "___%sneg", "___%sge"};
+  static constexpr const char *kFloat24[] = {"___lbtoft", "___abtoft", "___awtoft", "___lwtoft", "___altoft",
+                                             "___lltoft", "___lttoft", "___attoft", "___aotoft", "___lotoft"};
+  static constexpr const char *kDouble32[] = {"___xxtofl", "___fleq", "___xotofl"};
+  static constexpr const char *kAlways[] = {
+      "___lmul",  "___tmul",  "___wmul",  "___bmul",   "___lbmod",  "___lbdiv",  "___abmod",  "___abdiv",
+      "___lwmod", "___lwdiv", "___awmod", "___awdiv",  "___aldiv",  "___almod",  "___llmod",  "___lldiv",
+      "___ltdiv", "___atdiv", "___atmod", "___ltmod",  "___eetoc",  "___ctoee",  "___eetoi",  "___itoee",
+      "___eetom", "___mtoee", "___eetol", "___ltoee",  "___eetoft", "___fttoee", "___eetofl", "___fltoee",
+      "___asomul", "___omul", "___aodiv", "___aomod",  "___lomod",  "___lodiv",  "___eetoo",  "___otoee"};
+  char buf[32];
+  if (cg.basicTypes["f"]->t_size == 3) {
+    for (const char *p : kPatterns) {
+      std::snprintf(buf, sizeof buf, p, "ft");
+      cg.wantedNames.emplace_back(buf);
+    }
+    for (const char *n : kFloat24) cg.wantedNames.emplace_back(n);
+  }
+  if (cg.basicTypes["d"]->t_size == 4) {
+    for (const char *p : kPatterns) {
+      std::snprintf(buf, sizeof buf, p, "fl");
+      cg.wantedNames.emplace_back(buf);
+    }
+    for (const char *n : kDouble32) cg.wantedNames.emplace_back(n);
+  }
+  for (const char *n : kAlways) cg.wantedNames.emplace_back(n);
+}
+
+}  // namespace
+
+const TargetFacts &target_facts() { return kFacts; }
+
+TargetState *target_new() { return new TargetState; }
+void target_delete(TargetState *state) { delete state; }
+
+void target_chip_setup(CodeGen &cg) {
+  uint32_t mask = chip_bankSelMask(cg.chip);
+  // The bank-select bits fit one byte on these devices.
+  cg.target->bankSelMask = mask & 0xFF;
+}
+
+void parse_chip_suboptions(CodeGen &cg, const std::vector<std::string> &fields) {
+  for (const std::string &f : fields) {
+    if (f.compare(0, 7, "VEMORA=") == 0) {
+      cg.target->vemora = static_cast<int32_t>(std::strtol(f.c_str() + 7, nullptr, 10));
+      cg.target->vemoraGiven = true;
+    } else {
+      msg(680);
+    }
+  }
+}
+
+bool mach_classIsRam(CodeGen &, const LinkerClass *cls, uint32_t spaceNumber) {
+  if (std::strcmp(cls->lc_name, "RAM") == 0) return false;
+  return spaceNumber == 1 || spaceNumber == 3;
+}
+
+bool mach_classIsBanked(CodeGen &, const LinkerClass *cls, uint32_t spaceNumber) {
+  if (startsWith(cls->lc_name, "ABS") || std::strcmp(cls->lc_name, "RAM") == 0 || startsWith(cls->lc_name, "BIGRAM"))
+    return false;
+  return spaceNumber == 1;
+}
+
+bool setup_classes(CodeGen &cg, VarSpace *space, const LinkerClass *cls, uint32_t spaceNumber) {
+  TargetState &t = *cg.target;
+  const char *name = cls->lc_name;
+  bool skipBankTable = false;
+  if (spaceNumber == 3) {
+    space->v_cstack = nullptr;
+    const char *flags = cache_sprintf("class=%s,space=%d,delta=%d,noexec", name, 3, 2);
+    setFlags(space->v_bss, 0x2000, 2, flags);
+    setFlags(space->v_data, 0x2000, 2, flags);
+    setFlags(space->v_nv, 0x2000, 2, flags);
+    setFlags(space->v_idata, 0x2000, 0, nullptr);
+    space->v_qualbits |= static_cast<uint32_t>(Q_EEPROM);
+    space->v_kind = 3;
+    t.eeprom.push_back(space);
+  }
+  if (startsWith(name, "SFR") || startsWith(name, "BITSFR")) {
+    space->v_cstack = nullptr;
+    space->v_flags |= VF_SFR | VF_FIXED;
+    space->v_parent = cg.spData;
+  }
+  if (space->v_width == 1) space->v_cstack = nullptr;
+  if (startsWith(name, "BIGRAM")) {
+    space->v_cstack = nullptr;
+    space->v_flags |= VF_BIGRAM;
+    space->v_parent = cg.spData;
+    for (PsectDesc *p : {space->v_bss, space->v_data, space->v_idata, space->v_nv}) setFlags(p, 0x4000, 0, nullptr);
+    t.bigram.push_back(space);
+    std::stable_sort(t.bigram.begin(), t.bigram.end(), [](const VarSpace *a, const VarSpace *b) {
+      if (a->v_size != b->v_size) return a->v_size > b->v_size;
+      return a->v_serial > b->v_serial;
+    });
+  }
+  if (spaceNumber == 1) {
+    if (startsWith(name, "ABS") || startsWith(name, "RAM")) return false;
+    if (std::strcmp(name, "COMMON") != 0) {
+      if (!enhanced(cg) && space->v_bank == 2) {
+        space->v_order = 5;
+        space->v_qualbits |= 0x40000;
+        skipBankTable = true;
+      } else {
+        space->v_order = static_cast<uint32_t>(space->v_bank + 1);
+      }
+    } else {
+      space->v_order = 0;
+      space->v_bank = -1;
+      space->v_qualbits |= 0x8;
+      if (space->v_width == 8 && !t.btempUsed) carveBtemp(cg, space);
+    }
+    if (!skipBankTable && space->v_bank >= 0 && space->v_bank <= 3)
+      space->v_qualbits |= 0x10000u << space->v_bank;
+  }
+  if (space->v_size && space->v_bank >= -1 && !(space->v_flags & VF_SFR)) {
+    t.largestBank = std::max(t.largestBank, space->v_size);
+    if (!t.highestBank || space->v_bank > t.highestBank->v_bank) t.highestBank = space;
+  }
+  if (spaceNumber == 0) space->v_qualbits |= static_cast<uint32_t>(Q_CONST);
+  if (space->v_idata && (space->v_idata->pd_kind & 0xFFF) == PK_IDATA) {
+    space->v_idata->pd_delta = 2;
+    if (baseline(cg)) space->v_idata->pd_flags = cache_sprintf("class=ENTRY,space=%d,delta=%d", 0, 2);
+    else if (spaceNumber == 3) space->v_idata->pd_flags = cache_sprintf("class=EEDATA,space=%d,delta=%d,noexec", 3, 2);
+    else space->v_idata->pd_flags = cache_sprintf("class=CODE,space=%d,delta=%d,noexec", 0, 2);
+  }
+  return true;
+}
+
+void target_init(CodeGen &cg) {
+  TargetState &t = *cg.target;
+  cg.tyStringLit = typeQualify(cg, cg.basicTypes["uc"], Q_CONST);
+  t.switchStrategies = 7;  // simple_byte, direct_byte, search_byte, jumptable, rangetable, spacedrange, locatedrange
+  if (cg.opt.mode & M_IEEE_DBL) cg.basicTypes["d"]->t_size = 4;
+  if (cg.opt.mode & M_IEEE_FLT) cg.basicTypes["f"]->t_size = cg.basicTypes["d"]->t_size = 4;
+  if ((cg.opt.mode & (M_IEEE_DBL | M_IEEE_FLT)) && !cg.opt.firstRun) msg_once(1492);
+  registerLibraryNames(cg);
+  cg.spCode->v_kind = 0;
+  cg.spCode->v_qualbits |= static_cast<uint32_t>(Q_CONST);
+  cg.spCode->v_idata = psectNew(cg, "strings", 2, baseline(cg) ? 13 : 7, nullptr);
+  t.stringKind = baseline(cg) ? 18 : enhanced(cg) ? 19 : 17;
+}
+
+void init_reg_sets(CodeGen &cg) {
+  TargetState &t = *cg.target;
+  if (cg.opt.stackModel & (STACK_HYBRID | STACK_REENTRANT)) {
+    t.dropStackPointer = true;
+    t.dropTemps = true;
+  } else {
+    for (uint32_t r = REG_BTEMP0 + 8; r <= REG_BTEMP43; ++r) t.excluded.insert(r);
+  }
+  if (cg.opt.mode & M_VYK12) t.dropTemps = true;
+  else t.noLtemp3 = true;
+}
+
+void emit_macro_header(CodeGen &cg) {
+  cg.opt.mode |= M_AUTOSTATIC;
+  asm_puts(cg,
+           "clrc\tmacro\n\tbcf\t3,0\n\tendm\n"
+           "clrz\tmacro\n\tbcf\t3,2\n\tendm\n"
+           "setc\tmacro\n\tbsf\t3,0\n\tendm\n"
+           "setz\tmacro\n\tbsf\t3,2\n\tendm\n"
+           "skipc\tmacro\n\tbtfss\t3,0\n\tendm\n"
+           "skipz\tmacro\n\tbtfss\t3,2\n\tendm\n"
+           "skipnc\tmacro\n\tbtfsc\t3,0\n\tendm\n"
+           "skipnz\tmacro\n\tbtfsc\t3,2\n\tendm\n");
+  const ChipInfo *ci = cg.chip;
+  if (chip_isVYK12IE(ci)) cg.opt.mode |= M_VYK12 | M_VYKREGULAR | M_VYK12E | M_VYK12IE | M_VYK12COM;
+  else if (chip_isVYK12E(ci)) cg.opt.mode |= M_VYK12 | M_VYKREGULAR | M_VYK12E;
+  else if (chip_isVYK12(ci)) cg.opt.mode |= M_VYK12 | M_VYKREGULAR | M_VYK12COM;
+  else if (chip_isVYK14E(ci) || chip_isVYK14EX(ci)) cg.opt.mode |= M_VYK14 | M_VYK14E;
+  else if (chip_isVYK14(ci)) cg.opt.mode |= M_VYK14 | M_VYKREGULAR | M_VYKMID;
+  if (cg.opt.mode & M_VYK14E)
+    asm_puts(cg,
+             "pushw\tmacro\n\tmovwi fsr1++\n\tendm\n"
+             "popw\tmacro\n\tmoviw --fsr1\n\tendm\n");
+}
+
+void int_buildVectors(CodeGen &) {}
+
+int mach_int_numLevels(CodeGen &cg) { return chip_hasInterrupts(cg.chip) ? 1 : 0; }
+
+void module_end(CodeGen &cg) {
+  // The start-up and end-of-module output belongs to the output stage that
+  // follows code selection; the VEMORA reservation is all it has so far.
+  if (cg.target->vemoraGiven) asm_printf(cg, "___IT\tequ\t%d\n", cg.target->vemora);
+}
+
+namespace {
+
+// Register names by number (the core's register-set numbering).
+const char *regTableName(uint32_t reg) {
+  static constexpr const char *kFixed[] = {
+      nullptr, "wreg", "fsr0l", "fsr0h", "fsr1l", "fsr1h", "fsr1l", "fsr1h", "bsr", "status,2", "status,0"};
+  static constexpr const char *kHigh[] = {"pc", "pclath", "status", "wtemp0", "wtemp1", "wtemp2", "wtemp3",
+                                          "wtemp4", "wtemp5", "wtemp6", "ttemp0", "ttemp1", "ttemp2", "ttemp3",
+                                          "ttemp4", "ltemp0", "ltemp1", "ltemp2", "ltemp3", "lltemp0", "lltemp1",
+                                          "lltemp2", "lltemp3", "fsr0", "fsr1", "fsr1", "wregfsr0", "wregfsr1",
+                                          "fsr0btemp1", "wregbtemp0", "pclathwreg", "cstack", "allreg"};
+  if (reg >= 1 && reg <= 10) return kFixed[reg];
+  if (reg >= REG_BTEMP0 && reg < REG_BTEMP0 + 12) return cache_sprintf("btemp+%u", reg - REG_BTEMP0);
+  if (reg >= REG_BTEMP0 + 12 && reg <= REG_BTEMP43) return cache_sprintf("___BTEMP%u", reg - REG_BTEMP0);
+  if (reg >= 55 && reg <= 87) return kHigh[reg - 55];
+  return nullptr;
+}
+
+// Mnemonics by operator and form 1 to 6 (form 6 stands for 0 and 6 up);
+// "U:x/y" is x for an unsigned left operand, else y; "E:x,y" is x on the
+// enhanced mid-range, else y.
+struct MnemonicRow {
+  const char *op;
+  const char *forms[6];
+};
+constexpr MnemonicRow kMnemonics[] = {
+    {"!=", {"n", "", "", "", "", ""}},
+    {"&", {"andwf", "andwf", "andwf", "andwf", "andwf", "andwf"}},
+    {"+", {"n", "incf", "addwfc", "incf", "incf", "incf"}},
+    {"++", {"", nullptr, "E:addwfc,incf", "addwf", "n", "decf"}},
+    {"-", {"", "decf", "subwfb", "decf", "decf", "decf"}},
+    {"--", {nullptr, "", "E:subwfb,decf", "subwf", "", "incf"}},
+    {"<", {"", "", "", "", "", ""}},
+    {"=%", {nullptr, nullptr, nullptr, nullptr, "%", nullptr}},
+    {"=&", {"andwf", "andwf", "andwf", "andwf", "&", "andwf"}},
+    {"=*", {nullptr, nullptr, nullptr, nullptr, "*", nullptr}},
+    {"=+", {"n", "incf", "addwfc", "incf", "+", "incf"}},
+    {"=-", {"", "decf", "subwfb", "decf", "-", "decf"}},
+    {"=/", {nullptr, nullptr, nullptr, nullptr, "/", nullptr}},
+    {"=<<", {nullptr, nullptr, nullptr, nullptr, "<<", nullptr}},
+    {"==", {"", "n", "n", "n", "n", "n"}},
+    {"=>>", {"U:c/s", "U:c/s", "U:c/s", "U:c/s", ">>", "U:c/s"}},
+    {"=^", {"xorwf", "xorwf", "xorwf", "xorwf", "^", "xorwf"}},
+    {"=|", {"iorwf", "iorwf", "iorwf", "iorwf", "=|", "iorwf"}},
+    {">=", {"n", "n", "n", "n", "n", "n"}},
+    {">>", {"U:c/s", "U:c/s", "U:c/s", "U:c/s", "U:c/s", "U:c/s"}},
+    {"^", {"xorwf", "xorwf", "xorwf", "xorwf", "xorwf", "xorwf"}},
+    {"|", {"iorwf", "iorwf", "iorwf", "iorwf", "iorwf", "iorwf"}},
+};
+
+}  // namespace
+
+const char *mach_regName(CodeGen &, uint32_t reg) {
+  const char *name = regTableName(reg);
+  return name ? name : "";
+}
+
+const char *byte_prefix(uint32_t part, uint32_t parts) {
+  if (parts == 1) return "low(";
+  if (parts == 2) return part == 1 ? "high(" : "low(";
+  if (parts == 3 || parts == 4) {
+    static constexpr const char *kParts[] = {"low(", "high(", "low highword(", "high highword("};
+    return part < 4 ? kParts[part] : "";
+  }
+  return "";
+}
+
+const char *putwsize(uint32_t size, uint32_t form) {
+  switch (size) {
+    case 0: return "v";
+    case 1: return form == 1 ? "c" : "b";
+    case 2: return form == 1 ? "i" : "w";
+    case 3: return form == 1 ? "m" : "t";
+    case 4: return "l";
+    case 8: return "o";
+    default: msg(685); return "";
+  }
+}
+
+const char *op_mnemonic(CodeGen &cg, uint32_t op, uint32_t form, bool unsignedLeft) {
+  if (op >= OP_COUNT) return nullptr;
+  const char *word = kOperators[op].spelling;
+  for (const MnemonicRow &row : kMnemonics) {
+    if (std::strcmp(row.op, word) != 0) continue;
+    const unsigned column = (form >= 1 && form <= 5) ? form - 1 : 5;
+    const char *text = row.forms[column];
+    if (!text) return nullptr;
+    if (std::strcmp(row.op, "=>>") == 0 && form == 6) return unsignedLeft ? "l" : "a";
+    if (std::strncmp(text, "U:", 2) == 0) return unsignedLeft ? "c" : "s";
+    if (std::strncmp(text, "E:", 2) == 0) {
+      const char *comma = std::strchr(text, ',');
+      return enhanced(cg) ? cache_string(std::string(text + 2, static_cast<size_t>(comma - text - 2)).c_str()) : comma + 1;
+    }
+    return text;
+  }
+  return nullptr;
+}
+
+void target_dump(CodeGen &cg, std::vector<std::string> &lines) {
+  const TargetState &t = *cg.target;
+  std::string ex;
+  for (uint32_t r : t.excluded)
+    if (r < REG_BTEMP0 + 12) ex += std::string(" ") + mach_regName(cg, r);
+  char buf[160];
+  std::snprintf(buf, sizeof buf, "btemp base=%X size=%u excluded:", t.btempBase, t.btempSize);
+  lines.push_back(buf + ex);
+}
