@@ -328,7 +328,7 @@ void writeOutput(MerrowContext &cx, const OutputSlot &slot, const std::string &n
       msg(2180, name);
       return;
     }
-  if (slot.format == 5 || slot.format == 6) {
+  if (slot.format == 5) {
     msg(2185, d.fd_name, name);
     return;
   }

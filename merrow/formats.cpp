@@ -3,6 +3,7 @@
 // not part of this converter yet; their identify operations answer no, so
 // such inputs are not recognised, and their writers report that they are
 // missing instead of leaving an empty file that looks finished.
+#include "merrow/elf.h"
 #include "merrow/merrow.h"
 
 const FormatDescriptor format_table[FORMAT_COUNT] = {
@@ -11,6 +12,6 @@ const FormatDescriptor format_table[FORMAT_COUNT] = {
     {ihex_identify, ihex_read, ihex_write, nullptr, "Intel HEX", "ihex", "hex", 0},
     {srec_identify, srec_read, srec_write, nullptr, "Motorola HEX", "s19", "hex", 0},
     {nullptr, nullptr, nullptr, nullptr, "Quorvane COFF", "qcoff", "cof", 1},
-    {nullptr, nullptr, nullptr, nullptr, "ELF/DWARF", "elf", "elf", 1},
+    {elf_identify, elf_read, elf_write, nullptr, "ELF/DWARF", "elf", "elf", 1},
     {nullptr, nullptr, nullptr, nullptr, "UBROF", "ubrof", "d43", 1},
 };
