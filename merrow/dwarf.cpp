@@ -1049,7 +1049,7 @@ void dwarf_line_advance(SectionBuffer &buf, int64_t d, uint64_t a, uint32_t minI
 
 void dwarf_write(MerrowContext &cx, std::vector<DwarfSectionRecord> &sections) {
   SdbSymbol *global = cx.debug.sdb_global;
-  if (!global) return;
+  if (!global || !cx.debug.sdbRead) return;
   Generator g(cx);
   g.addrSize = dwarf_address_size(cx);
   g.producer = std::string("Quorvane Vantrel KV8 Compiler v") + version_string();
@@ -1059,17 +1059,17 @@ void dwarf_write(MerrowContext &cx, std::vector<DwarfSectionRecord> &sections) {
 
   sdb_raise_all_files(cx);
   sdb_calc_ranges(cx);
-  for (SdbSymbol *m : global->bl_members) {
-    if (m->sdb_sclass == sc_module || m->sdb_sclass == sc_asmodule) {
-      g.compileUnit(m);
-    } else if (m->sdb_sclass == sc_typedef && !m->va_type.empty() && m->sdb_name) {
+  // The base types of the global scope first: every unit refers to them.
+  for (SdbSymbol *m : global->bl_members)
+    if (m->sdb_sclass == sc_typedef && !m->va_type.empty() && m->sdb_name) {
       auto t = std::make_unique<DwarfType>();
       t->dt_id = m->sdb_name;
       t->dt_type = {&m->va_type, 0};
       t->dt_last = 0;
       g.globalTypes.push_back(std::move(t));
     }
-  }
+  for (SdbSymbol *m : global->bl_members)
+    if (m->sdb_sclass == sc_module || m->sdb_sclass == sc_asmodule) g.compileUnit(m);
   g.abbrev.put(0, 1);
 
   auto add = [&sections](const char *name, SectionBuffer &b, bool always) {
