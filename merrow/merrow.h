@@ -10,6 +10,7 @@
 #include <vector>
 
 #include "common/outfile.h"
+#include "merrow/coff.h"
 #include "merrow/model.h"
 #include "merrow/processor.h"
 #include "merrow/sdb.h"
@@ -63,6 +64,7 @@ struct MerrowContext {
   ProgramModel model;
   DebugModel debug;
   ProcessorState proc;
+  CoffState coff;
   std::vector<std::string> input_files;
   std::vector<OutputSlot> output_slots;
   std::vector<std::string> outputNames;  // every output file named so far
