@@ -1,8 +1,7 @@
 // The format table of merrow: the order in which inputs are identified and
-// the operations of every format.  The ELF, COFF and UBROF operations are
-// not part of this converter yet; their identify operations answer no, so
-// such inputs are not recognised, and their writers report that they are
-// missing instead of leaving an empty file that looks finished.
+// the operations of every format.  The UBROF operations are not part of
+// this converter yet; such inputs are not recognised.
+#include "merrow/coff.h"
 #include "merrow/elf.h"
 #include "merrow/merrow.h"
 
