@@ -13,6 +13,7 @@
 #include "common/vector.h"
 #include "merrow/byteorder.h"
 #include "merrow/dwarf.h"
+#include "merrow/dwarfdump.h"
 #include "merrow/elf.h"
 #include "merrow/merrow.h"
 
@@ -330,5 +331,215 @@ bool elf_read(MerrowContext &, FILE *, const char *) { return false; }
 bool elf_write(MerrowContext &cx, FILE *out, const char *name) {
   ElfWriter w(cx, name);
   w.write(out);
+  return true;
+}
+
+// ---- the dump --------------------------------------------------------------------
+
+namespace {
+
+const char *sectionTypeName(uint32_t t, char *buf, size_t n) {
+  static const char *const names[] = {"Unused", "Program data", "Symbol table", "String table",
+                                      "Reloc entries with addends", "Symbol hash table",
+                                      "Dynamic linking information", "Notes", "Prog space without data (bss)",
+                                      "Reloc entries, no addends", "Reserved", "Dynamic linker symbol table"};
+  if (t < 12) return names[t];
+  if (t == 0x60000000u) return "Start of OS-specific";
+  if (t == 0x6FFFFFFFu) return "End of OS-specific";
+  if (t == 0x70000000u) return "Start of processor-specific";
+  if (t == 0x7FFFFFFFu) return "End of processor-specific";
+  if (t == 0x80000000u) return "Start of application-specific";
+  if (t == 0x8FFFFFFFu) return "End of application-specific";
+  std::snprintf(buf, n, "0x%X", t);
+  return buf;
+}
+
+void hexDump(const std::vector<uint8_t> &file, uint64_t offset, uint64_t size) {
+  std::printf("  offset:  byte data\n");
+  for (uint64_t i = 0; i < size && offset + i < file.size(); i += 16) {
+    std::printf("%8lX: ", static_cast<unsigned long>(offset + i));
+    for (uint64_t k = i; k < i + 16 && k < size && offset + k < file.size(); ++k) std::printf(" %2.2X", file[offset + k]);
+    std::printf("\n");
+  }
+}
+
+}  // namespace
+
+bool elf_dump(MerrowContext &cx, FILE *in) {
+  std::vector<uint8_t> f;
+  char buf[16384];
+  size_t n;
+  while ((n = std::fread(buf, 1, sizeof buf, in)) > 0) f.insert(f.end(), buf, buf + n);
+  const auto have = [&f](uint64_t off, uint64_t len) { return off <= f.size() && len <= f.size() - off; };
+  if (!have(0, 52)) return msg(1037, "ELF header"), false;
+  const uint8_t *h = f.data();
+  if (h[0] != 0x7F || h[1] != 'E' || h[2] != 'L' || h[3] != 'F' || h[4] != 1 || (h[5] != 1 && h[5] != 2) || h[6] != 1)
+    return false;
+  cx.opt.opt_big_endian = h[5] == 2;
+  const auto g16 = [&](uint64_t o) { return static_cast<uint32_t>(get_u16(cx.opt, f.data() + o)); };
+  const auto g32 = [&](uint64_t o) { return static_cast<uint32_t>(get_u32(cx.opt, f.data() + o)); };
+  const uint32_t type = g16(16), machine = g16(18), entry = g32(24), phoff = g32(28), shoff = g32(32),
+                 flags = g32(36), phentsize = g16(42), phnum = g16(44), shentsize = g16(46), shnum = g16(48),
+                 shstrndx = g16(50);
+  if ((shnum && shentsize < 40) || (phnum && phentsize < 32)) return msg(1037, "ELF section headers"), false;
+  if (!have(shoff, uint64_t{shentsize} * shnum)) return msg(1037, "ELF section headers"), false;
+  if (!have(phoff, uint64_t{phentsize} * phnum)) return msg(1037, "ELF program headers"), false;
+  struct Sh { uint32_t name, type, flags, addr, offset, size, link, info, align, entsize; };
+  std::vector<Sh> sh(shnum);
+  for (uint32_t i = 0; i < shnum; ++i) {
+    const uint64_t o = shoff + uint64_t{shentsize} * i;
+    sh[i] = {g32(o), g32(o + 4), g32(o + 8), g32(o + 12), g32(o + 16), g32(o + 20), g32(o + 24), g32(o + 28),
+             g32(o + 32), g32(o + 36)};
+  }
+  const bool haveNames = shstrndx < shnum && have(sh[shstrndx].offset, sh[shstrndx].size);
+  if (shnum && shstrndx >= shnum) msg(1291);
+  const auto secName = [&](uint32_t i) -> std::string {
+    if (!haveNames || sh[i].name >= sh[shstrndx].size) return "";
+    const char *s = reinterpret_cast<const char *>(f.data() + sh[shstrndx].offset + sh[i].name);
+    return std::string(s, strnlen(s, sh[shstrndx].size - sh[i].name));
+  };
+  elf_select_extension(cx);
+
+  const int v = cx.opt.opt_verbose;
+  const char *osabi = nullptr;
+  for (const OsAbiRow &r : osabi_table)
+    if (r.value == h[7]) {
+      osabi = r.description;
+      break;
+    }
+  static const char *const classes[] = {"Invalid class", "32-bit objects", "64-bit objects"};
+  static const char *const encodings[] = {"Invalid data encoding", "2's complement, little endian",
+                                          "2's complement, big endian"};
+  static const char *const types[] = {"ET_NONE", "ET_REL", "ET_EXEC", "ET_DYN", "ET_CORE"};
+  std::printf("ELF header:\n\tMagic:\t\t0x7F 'E' 'L' 'F'\n\tClass:\t\t%s\n\tData:\t\t%s\n\tVersion:\t%u\n",
+              classes[h[4]], encodings[h[5]], h[6]);
+  if (osabi) std::printf("\tOS ABI:\t\t%s\n", osabi);
+  else std::printf("\tOS ABI:\t\t0x%X\n", h[7]);
+  if (type < 5) std::printf("\tType:\t\t%s\n", types[type]);
+  else std::printf("\tType:\t\t0x%X\n", type);
+  if (machine == 204) std::printf("\tMachine:\t%s\n", "Quorvane Technology VYK family");
+  else std::printf("\tMachine:\t0x%X\n", machine);
+  std::printf("\tFlags:\t\t0x%X\n\tProg hdrs:\t%u", flags, phnum);
+  if (v >= 2) std::printf(" (@ 0x%lX/%lu bytes into file)", static_cast<unsigned long>(phoff), static_cast<unsigned long>(phoff));
+  std::printf("\n\tSec hdrs:\t%u", shnum);
+  if (v >= 2) std::printf(" (@ 0x%lX/%lu bytes into file)", static_cast<unsigned long>(shoff), static_cast<unsigned long>(shoff));
+  std::printf("\n\tshstrtab index:\t%u\n\tStart addr:\t0x%X\n", shstrndx, entry);
+
+  std::printf("\nSection Headers:\nNo.   Name                 Type                           Address  Offset   Size     Link    ");
+  if (v >= 2) std::printf(" Info     Align   ");
+  std::printf(" Flags\n");
+  char tb[32];
+  int symtab = -1;
+  for (uint32_t i = 0; i < shnum; ++i) {
+    const Sh &s = sh[i];
+    if (s.type == 2) symtab = static_cast<int>(i);
+    std::printf("%-4X  %-20.20s %-30.30s %08lX %08lX %08lX %08lX", i, secName(i).c_str(), sectionTypeName(s.type, tb, sizeof tb),
+                static_cast<unsigned long>(s.addr), static_cast<unsigned long>(s.offset), static_cast<unsigned long>(s.size),
+                static_cast<unsigned long>(s.link));
+    if (v >= 2) std::printf(" %08lX %08lX", static_cast<unsigned long>(s.info), static_cast<unsigned long>(s.align));
+    if (s.flags & 2) std::printf(" ALLOC");
+    if (s.flags & 4) std::printf(" EXECINSTR");
+    if (s.flags & 1) std::printf(" WRITE");
+    if (s.flags & 0x20000000u) std::printf(" EEDATA");
+    std::printf("\n");
+  }
+
+  if (v >= 1) {
+    int strtab = -1;
+    for (uint32_t i = 0; i < shnum; ++i)
+      if (secName(i) == ".strtab") strtab = static_cast<int>(i);
+    if (symtab >= 0 && have(sh[symtab].offset, sh[symtab].size)) {
+      const Sh &s = sh[symtab];
+      const uint32_t es = s.entsize ? s.entsize : 16;
+      std::printf("\nSymbol Table:\nSymbol entry size: 0x%X/%u bytes\n", es, es);
+      std::printf("\t%-24s  %-10s  %-5s  %-12s  %-25s  %-4s   %s\n", "Name", "Value", "Size", "Binding", "Type", "Other", "Section");
+      static const char *const binds[] = {"Local", "Global", "Weak"};
+      static const char *const stypes[] = {"unspecified", "data object", "code object", "associated with a section", "file name"};
+      for (uint64_t o = 0; es >= 16 && o + es <= s.size; o += es) {
+        const uint64_t p = s.offset + o;
+        const uint32_t nm = g32(p), value = g32(p + 4), size = g32(p + 8), shndx = g16(p + 14);
+        const uint8_t info = f[p + 12], other = f[p + 13];
+        std::string name;
+        if (strtab >= 0 && nm < sh[strtab].size && have(sh[strtab].offset, sh[strtab].size)) {
+          const char *c = reinterpret_cast<const char *>(f.data() + sh[strtab].offset + nm);
+          name.assign(c, strnlen(c, sh[strtab].size - nm));
+        }
+        const std::string section = shndx == 0xFFF1 ? "ABS" : shndx == 0 ? "UNDEF" : shndx == 0xFFF2 ? "COMMON"
+                                    : shndx < shnum ? secName(shndx) : std::to_string(shndx);
+        char bb[16], tt[16];
+        std::snprintf(bb, sizeof bb, "%u", info >> 4);
+        std::snprintf(tt, sizeof tt, "%u", info & 15);
+        std::printf("\t%-24s  0x%08lX  %-5ld  %-12s  %-25s  0x%02X   %s\n", name.c_str(), static_cast<unsigned long>(value),
+                    static_cast<long>(size), (info >> 4) < 3 ? binds[info >> 4] : bb, (info & 15) < 5 ? stypes[info & 15] : tt,
+                    other, section.c_str());
+      }
+    }
+    for (const char *table : {".strtab", ".shstrtab"}) {
+      std::printf("\n%s:\n", table);
+      int at = -1;
+      for (uint32_t i = 0; i < shnum; ++i)
+        if (secName(i) == table) at = static_cast<int>(i);
+      if (at < 0 || !have(sh[at].offset, sh[at].size) || sh[at].size == 0) {
+        std::printf("Empty\n");
+        continue;
+      }
+      for (uint32_t o = 0; o < sh[at].size;) {
+        const char *c = reinterpret_cast<const char *>(f.data() + sh[at].offset + o);
+        const size_t len = strnlen(c, sh[at].size - o);
+        std::printf("%08lX: \"%.*s\"\n", static_cast<unsigned long>(o), static_cast<int>(len), c);
+        o += static_cast<uint32_t>(len) + 1;
+      }
+    }
+    if (v >= 3)
+      for (uint32_t i = 0; i < shnum; ++i)
+        if ((sh[i].flags & 2) && sh[i].size && sh[i].type != 2 && sh[i].type != 8) {
+          std::printf("\nSection Data: %s\n", secName(i).c_str());
+          hexDump(f, sh[i].offset, sh[i].size);
+        }
+  }
+
+  std::printf("\nProgram Headers:\nNo.   Type                         Virtual  Physical Memsize  Offset   Filesize Flg%s\n",
+              v >= 2 ? " Align" : "");
+  static const char *const ptypes[] = {"Unused", "Loadable program segment", "Dynamic linking information",
+                                       "Program interpreter", "Auxiliary information", "Reserved", "Program header table"};
+  for (uint32_t i = 0; i < phnum; ++i) {
+    const uint64_t o = phoff + uint64_t{phentsize} * i;
+    const uint32_t t = g32(o), off = g32(o + 4), va = g32(o + 8), pa = g32(o + 12), fs = g32(o + 16), ms = g32(o + 20),
+                   fl = g32(o + 24), al = g32(o + 28);
+    char tn[16];
+    std::snprintf(tn, sizeof tn, "0x%X", t);
+    std::printf("%-4X  %-28.28s %08lX %08lX %08lX %08lX %08lX %c%c%c", i, t < 7 ? ptypes[t] : tn, static_cast<unsigned long>(va),
+                static_cast<unsigned long>(pa), static_cast<unsigned long>(ms), static_cast<unsigned long>(off),
+                static_cast<unsigned long>(fs), (fl & 4) ? 'r' : '-', (fl & 2) ? 'w' : '-', (fl & 1) ? 'x' : '-');
+    if (v >= 2) std::printf(" %08lX", static_cast<unsigned long>(al));
+    std::printf("\n");
+    if (v >= 3) {
+      std::printf("Segment Data: No. %X, %s\n", i, t < 7 ? ptypes[t] : tn);
+      hexDump(f, off, fs);
+    }
+  }
+
+  if (shnum) {
+    DwarfSectionRecord slots[DWARF_SECTION_SLOTS];
+    for (uint32_t i = 0; i < shnum; ++i) {
+      if (!haveNames || sh[i].name >= sh[shstrndx].size) {
+        msg(1301);
+        continue;
+      }
+      const std::string name = secName(i);
+      for (uint32_t k = 0; k < DWARF_SECTION_SLOTS; ++k)
+        if (name == dwarf_section_names[k].name) {
+          if (!have(sh[i].offset, sh[i].size)) {
+            msg(666, name, dwarf_section_names[k].description);
+            continue;
+          }
+          slots[k].name = name;
+          slots[k].offset = sh[i].offset;
+          slots[k].size = sh[i].size;
+          slots[k].bytes.assign(f.begin() + sh[i].offset, f.begin() + sh[i].offset + sh[i].size);
+        }
+    }
+    dwarf_dump_sections(slots, cx.opt.opt_big_endian);
+  }
   return true;
 }

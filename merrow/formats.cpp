@@ -11,6 +11,6 @@ const FormatDescriptor format_table[FORMAT_COUNT] = {
     {ihex_identify, ihex_read, ihex_write, nullptr, "Intel HEX", "ihex", "hex", 0},
     {srec_identify, srec_read, srec_write, nullptr, "Motorola HEX", "s19", "hex", 0},
     {qcoff_identify, qcoff_read, qcoff_write, qcoff_dump, "Quorvane COFF", "qcoff", "cof", 1},
-    {elf_identify, elf_read, elf_write, nullptr, "ELF/DWARF", "elf", "elf", 1},
+    {elf_identify, elf_read, elf_write, elf_dump, "ELF/DWARF", "elf", "elf", 1},
     {nullptr, nullptr, nullptr, nullptr, "UBROF", "ubrof", "d43", 1},
 };
