@@ -1,6 +1,5 @@
 // The format table of merrow: the order in which inputs are identified and
-// the operations of every format.  The UBROF operations are not part of
-// this converter yet; such inputs are not recognised.
+// the operations of every format.
 #include "merrow/coff.h"
 #include "merrow/elf.h"
 #include "merrow/merrow.h"
@@ -12,5 +11,5 @@ const FormatDescriptor format_table[FORMAT_COUNT] = {
     {srec_identify, srec_read, srec_write, nullptr, "Motorola HEX", "s19", "hex", 0},
     {qcoff_identify, qcoff_read, qcoff_write, qcoff_dump, "Quorvane COFF", "qcoff", "cof", 1},
     {elf_identify, elf_read, elf_write, elf_dump, "ELF/DWARF", "elf", "elf", 1},
-    {nullptr, nullptr, nullptr, nullptr, "UBROF", "ubrof", "d43", 1},
+    {ubrof_identify, ubrof_read, ubrof_write, ubrof_dump, "UBROF", "ubrof", "d43", 1},
 };

@@ -96,3 +96,8 @@ bool ihex_write(MerrowContext &cx, FILE *out, const char *name);
 bool srec_identify(MerrowContext &cx, FILE *in);
 bool srec_read(MerrowContext &cx, FILE *in, const char *name);
 bool srec_write(MerrowContext &cx, FILE *out, const char *name);
+// UBROF: identified and dumped; reading and writing do nothing.
+bool ubrof_identify(MerrowContext &cx, FILE *in);
+bool ubrof_read(MerrowContext &cx, FILE *in, const char *name);
+bool ubrof_write(MerrowContext &cx, FILE *out, const char *name);
+bool ubrof_dump(MerrowContext &cx, FILE *in);
