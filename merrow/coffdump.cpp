@@ -166,7 +166,7 @@ bool qcoff_dump(MerrowContext &cx, FILE *in) {
     uint32_t elem = (type & 0x1F) < 21 ? base_sizes[type & 0x1F] : 0;
     if ((type >> 5) & 7) elem = ((type >> 5) & 7) == 1 ? 2 : elem;
     const uint32_t base = type & 0x1F;
-    if (aux && (base == 8 || base == 9 || base == 10)) elem = rd16(aux + 6);
+    if (aux && (base == 8 || base == 9 || base == 10) && ((type >> 5) & 7) != 1) elem = rd16(aux + 6);
     uint32_t count = 1;
     if (aux && ((type >> 5) & 7) == 3 && elem) count = rd16(aux + 6) / elem;
     const char *cn = className(sclass);
