@@ -626,35 +626,87 @@ void dumpRanges(const DwarfSectionRecord &s, uint32_t addrSize, bool big) {
   }
 }
 
+const Name cfa_names[] = {
+    {0x00, "nop"}, {0x01, "set_loc"}, {0x02, "advance_loc1"}, {0x03, "advance_loc2"}, {0x04, "advance_loc4"},
+    {0x05, "offset_extended"}, {0x06, "restore_extended"}, {0x07, "undefined"}, {0x08, "same_value"},
+    {0x09, "register"}, {0x0a, "remember_state"}, {0x0b, "restore_state"}, {0x0c, "def_cfa"},
+    {0x0d, "def_cfa_register"}, {0x0e, "def_cfa_offset"}, {0x40, "advance_loc"}, {0x80, "offset"}, {0xc0, "restore"},
+};
+
+void frameInstructions(Reader &u, uint64_t codeAlign, int64_t dataAlign, uint32_t addrSize) {
+  while (u.ok && u.left()) {
+    const uint32_t b = static_cast<uint32_t>(u.u(1));
+    const uint32_t primary = b & 0xC0, low = b & 0x3F;
+    const uint32_t op = primary ? primary : b;
+    std::printf("  %s", constName("CFA", cfa_names, op, 0, 0x1c, 0x3f).c_str());
+    switch (op) {
+      case 0x40: std::printf(": %" PRIu64, uint64_t{low} * codeAlign); break;
+      case 0x80: std::printf(": r%u at cfa-%" PRId64, low, static_cast<int64_t>(u.uleb()) * dataAlign); break;
+      case 0xc0: std::printf(": r%u", low); break;
+      case 0x01: std::printf(": %" PRIx64, u.u(addrSize)); break;
+      case 0x02: std::printf(": %" PRIu64, u.u(1) * codeAlign); break;
+      case 0x03: std::printf(": %" PRIu64, u.u(2) * codeAlign); break;
+      case 0x04: std::printf(": %" PRIu64, u.u(4) * codeAlign); break;
+      case 0x05: { const uint64_t r = u.uleb(); std::printf(": r%" PRIu64 " at cfa-%" PRId64, r, static_cast<int64_t>(u.uleb()) * dataAlign); break; }
+      case 0x06: case 0x07: case 0x08: case 0x0d: case 0x0e: std::printf(": r%" PRIu64, u.uleb()); break;
+      case 0x09: { const uint64_t r1 = u.uleb(); std::printf(": r%" PRIu64 " r%" PRIu64, r1, u.uleb()); break; }
+      case 0x0c: { const uint64_t r = u.uleb(); std::printf(": r%" PRIu64 " ofs %" PRId64, r, static_cast<int64_t>(u.uleb())); break; }
+      default: break;
+    }
+    std::printf("\n");
+  }
+}
+
 void dumpFrame(const DwarfSectionRecord &s, uint32_t addrSize, bool big) {
   Reader r = reader(s, big);
+  const auto stop = []() { std::printf(" ERROR dumping \".debug_frame\" section, could not continue...\n"); };
   while (r.ok && r.left()) {
     const uint64_t off = r.offset(), length = r.u(4);
     if (length < 4 || length > r.left()) {
       std::printf("Invalid length information in .debug_frame section, could not continue...\n");
-      return;
+      return stop();
     }
     const uint8_t *end = r.p + length;
     Reader u{r.start, r.p, end, big};
     const uint64_t id = u.u(4);
     if (id == 0xFFFFFFFFu) {
       std::printf("\n%08" PRIx64 " %08" PRIx64 " %8" PRIx64 " CIE\n", off, length, id);
+      if (length <= 7) {
+        std::printf(" WARNING, the length of CIE entry is too small, could not print...\n");
+        return stop();
+      }
       std::printf("  Version:               %u\n", static_cast<unsigned>(u.u(1)));
       const std::string aug = u.str();
       if (!aug.empty()) {
         std::printf("  Augmentation:          (unknown) = %s\n", aug.c_str());
-        std::printf(" ERROR dumping \".debug_frame\" section, could not continue...\n");
-        return;
+        return stop();
       }
-      std::printf("  Augmentation:          \"\"\n  Code alignment factor: %" PRIu64 "\n", u.uleb());
-      std::printf("  Data alignment factor: %" PRId64 "\n", u.sleb());
+      std::printf("  Augmentation:          \"\"\n");
+      const uint64_t ca = u.uleb();
+      const int64_t da = u.sleb();
+      std::printf("  Code alignment factor: %" PRIu64 "\n  Data alignment factor: %" PRId64 "\n", ca, da);
       std::printf("  Return address column: %u\n", static_cast<unsigned>(u.u(1)));
+      frameInstructions(u, ca, da, addrSize);
     } else {
       const uint64_t loc = u.u(addrSize), range = u.u(addrSize);
       std::printf("\n%08" PRIx64 " %08" PRIx64 " %08" PRIx64 " FDE cie=%08" PRIx64 " pc=%08" PRIx64 "..%08" PRIx64 "\n", off,
                   length, id, id, loc, loc + range);
+      // The alignment factors come from the CIE the entry points at.
+      Reader c = reader(s, big);
+      if (id + 8 > s.bytes.size()) return std::printf("\n WARNING: FDE doesn't reference proper CIE.\n"), stop();
+      c.p += id;
+      const uint64_t clen = c.u(4), cid = c.u(4);
+      if (cid != 0xFFFFFFFFu || clen < 4) {
+        std::printf("\n WARNING: FDE doesn't reference proper CIE.\n");
+        std::printf(" WARNING: Could not properly retrieve code and data alignment factors from CIE entry, could not continue...\n");
+        return stop();
+      }
+      c.u(1);
+      c.str();
+      const uint64_t ca = c.uleb();
+      const int64_t da = c.sleb();
+      frameInstructions(u, ca, da, addrSize);
     }
-    while (u.ok && u.left()) std::printf("  DW_CFA %02x\n", static_cast<unsigned>(u.u(1)));
     r.p = end;
   }
 }
