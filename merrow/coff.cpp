@@ -331,6 +331,14 @@ struct CoffWriter {
     if (!v->va_type.empty()) structTags(v->va_type);
     const uint32_t e = add(symName(v->sdb_name), static_cast<uint32_t>(addr), sectionOf(addr, space), 0, sclass, true);
     setType(e, v->va_type);
+    // With float and double of different sizes, the variable's own size
+    // decides between them.
+    const uint32_t fs = sdb_float_size(cx), ds = sdb_double_size(cx);
+    if (fs != ds) {
+      const uint32_t word = rd32(&syms[e][14]);
+      if ((word & 0x1F) == 7 && v->va_size == fs) le32(&syms[e][14], (word & ~0x1Fu) | 6);
+      if ((word & 0x1F) == 6 && v->va_size == ds) le32(&syms[e][14], (word & ~0x1Fu) | 7);
+    }
     if (v->sdb_name) written.insert(v->sdb_name);
     const_cast<SdbSymbol *>(v)->sdb_coff_index = e;
     return e;
