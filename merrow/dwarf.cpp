@@ -150,6 +150,7 @@ struct Generator {
   bool pubHeader = false;
   uint64_t arStart = 0;
   uint64_t qualConst = 0;
+  uint64_t unitBase = 0;  // the unit's base address: its DW_AT_low_pc, else 0
 
   explicit Generator(MerrowContext &c)
       : cx(c), version(dwarf_version(c)), addrSize(0), rangesMode(c.opt.ranges_mode), big(c.opt.opt_big_endian),
@@ -565,13 +566,22 @@ struct Generator {
   // ---- entries -------------------------------------------------------------------
   void putLocation(const SdbLocation &l) { dwarf_loc_put_block2_location(info, l, addrSize); }
 
+  // A location list.  Its entries are relative to base address 0, which a
+  // base-address selection entry sets; standard consumers recognise that
+  // entry only for 4- and 8-byte addresses, so with other sizes the entries
+  // are made relative to the unit's own base address instead.
   uint64_t locList(const SdbSymbol *v) {
     const uint64_t at = loc.offset();
-    loc.put(addrSize == 8 ? ~0ull : (1ull << (8 * addrSize)) - 1, addrSize);
-    loc.put(0, addrSize);
+    uint64_t base = 0;
+    if (addrSize == 4 || addrSize == 8) {
+      loc.put(addrSize == 8 ? ~0ull : (1ull << (8 * addrSize)) - 1, addrSize);
+      loc.put(0, addrSize);
+    } else {
+      base = unitBase;
+    }
     for (const SdbLocation &l : v->va_locations) {
-      loc.put(l.lo_lopc, addrSize);
-      loc.put(one_past(l.lo_hipc), addrSize);
+      loc.put(l.lo_lopc - base, addrSize);
+      loc.put(one_past(l.lo_hipc) - base, addrSize);
       dwarf_loc_put_block2_location(loc, l, addrSize);
     }
     loc.put(0, addrSize);
@@ -943,9 +953,15 @@ struct Generator {
     const bool withRanges = n != 0 && rangesMode != RANGES_NEVER;
     const bool lowHigh = withRanges && rangesMode == RANGES_AUTO && n == 1;
     if (withRanges) variant += 4 + (lowHigh ? 8 : 0);
+    // Location lists of other address sizes than 4 and 8 are relative to
+    // the unit's base address (see locList); a unit without a low PC then
+    // states its base address 0 with one.
+    const bool baseLowPc = !lowHigh && cx.opt.loclists_mode != 0 && addrSize != 4 && addrSize != 8;
+    if (baseLowPc) variant += 16;
     const uint32_t code = abbreviation(1, variant, TAG_compile_unit, children, [&](auto &l) {
       l = {{AT_stmt_list, FORM_data4}, {AT_producer, FORM_string}, {AT_language, FORM_data2}, {AT_name, FORM_string}};
       if (compDir) l.push_back({AT_comp_dir, FORM_string});
+      if (baseLowPc) l.push_back({AT_low_pc, FORM_addr});
       if (lowHigh) l.insert(l.end(), {{AT_low_pc, FORM_addr}, {AT_high_pc, FORM_addr}});
       else if (withRanges) l.push_back({AT_ranges, FORM_data4});
     });
@@ -958,7 +974,9 @@ struct Generator {
       char cwd[PATH_MAX];
       info.put_string(getcwd(cwd, sizeof cwd) ? cwd : "");
     }
+    if (baseLowPc) putAddr(info, 0);
     if (withRanges) putRanges(module->bl_ranges, n, lowHigh);
+    unitBase = lowHigh ? module->bl_ranges[0].lo : 0;
     symblock(module, true);
     if (children) info.put(0, 1);
     const uint64_t length = info.offset() - unitStart - 4;
