@@ -101,6 +101,13 @@ constexpr uint32_t RANGES_NEVER = 0, RANGES_AUTO = 1;
 // and every other end address: one past its last address.
 uint64_t one_past(uint64_t last) { return last + 1; }
 
+// An address as written with the DWARF address size; one that does not fit
+// abandons the DWARF output rather than writing a wrong address.
+uint64_t fitAddress(uint64_t v, uint32_t size) {
+  if (size < 8 && (v >> (8 * size)) != 0) msg_fatal(2240, static_cast<unsigned long>(v), size);
+  return v;
+}
+
 // A type as the writer handles it: the modifier at `index` of `type`
 // (the outermost is the last modifier, the innermost index 0).
 struct TypeRef {
@@ -181,7 +188,7 @@ struct Generator {
 
   // ---- .debug_info primitives ---------------------------------------------------
   uint64_t unitOffset() const { return info.offset() - unitStart; }
-  void putAddr(SectionBuffer &b, uint64_t v) { b.put(v, addrSize); }
+  void putAddr(SectionBuffer &b, uint64_t v) { b.put(fitAddress(v, addrSize), addrSize); }
   // Writes the code; with children reserves the sibling field (its offset returned).
   uint64_t startEntry(uint32_t code, bool withSibling) {
     info.put_uleb128(code);
@@ -222,8 +229,8 @@ struct Generator {
     rng.put(addrSize == 8 ? ~0ull : (1ull << (8 * addrSize)) - 1, addrSize);
     rng.put(0, addrSize);
     for (const SdbRange &r : ranges) {
-      rng.put(r.lo, addrSize);
-      rng.put(one_past(r.hi), addrSize);
+      rng.put(fitAddress(r.lo, addrSize), addrSize);
+      rng.put(fitAddress(one_past(r.hi), addrSize), addrSize);
     }
     rng.put(0, addrSize);
     rng.put(0, addrSize);
@@ -580,8 +587,8 @@ struct Generator {
       base = unitBase;
     }
     for (const SdbLocation &l : v->va_locations) {
-      loc.put(l.lo_lopc - base, addrSize);
-      loc.put(one_past(l.lo_hipc) - base, addrSize);
+      loc.put(fitAddress(l.lo_lopc - base, addrSize), addrSize);
+      loc.put(fitAddress(one_past(l.lo_hipc) - base, addrSize), addrSize);
       dwarf_loc_put_block2_location(loc, l, addrSize);
     }
     loc.put(0, addrSize);
@@ -898,7 +905,7 @@ struct Generator {
         line.put(0, 1);
         line.put(addrSize + 1, 1);
         line.put(2, 1);
-        line.put(r.ln_addr, addrSize);
+        line.put(fitAddress(r.ln_addr, addrSize), addrSize);
         if (d == 0) {
           line.put(1, 1);
         } else if (d >= -15 && d < 5) {
@@ -1021,7 +1028,7 @@ void dwarf_loc_put_block2_location(SectionBuffer &buf, const SdbLocation &loc, u
     buf.put_sleb128(static_cast<int32_t>(loc.lo_value));
   } else {
     buf.put(OP_addr, 1);
-    buf.put(loc.lo_value, addr_size);
+    buf.put(fitAddress(loc.lo_value, addr_size), addr_size);
   }
   buf.patch(len, buf.offset() - start, 2);
 }
