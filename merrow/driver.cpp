@@ -328,10 +328,6 @@ void writeOutput(MerrowContext &cx, const OutputSlot &slot, const std::string &n
       msg(2180, name);
       return;
     }
-  if (slot.format == 5 || slot.format == 6) {
-    msg(2185, d.fd_name, name);
-    return;
-  }
   if (!outfile_open(cx.pending, name)) msg_fatal(378, "output", name);
   verbose_log(cx, "Writing '%s' as %s", name.c_str(), d.fd_name);
   std::fflush(stderr);

@@ -1,8 +1,7 @@
 // The format table of merrow: the order in which inputs are identified and
-// the operations of every format.  The ELF, COFF and UBROF operations are
-// not part of this converter yet; their identify operations answer no, so
-// such inputs are not recognised, and their writers report that they are
-// missing instead of leaving an empty file that looks finished.
+// the operations of every format.
+#include "merrow/coff.h"
+#include "merrow/elf.h"
 #include "merrow/merrow.h"
 
 const FormatDescriptor format_table[FORMAT_COUNT] = {
@@ -10,7 +9,7 @@ const FormatDescriptor format_table[FORMAT_COUNT] = {
     {symfile_identify, symfile_read, symfile_write, nullptr, "Tandrel Software", "tandrel", "sym", 0},
     {ihex_identify, ihex_read, ihex_write, nullptr, "Intel HEX", "ihex", "hex", 0},
     {srec_identify, srec_read, srec_write, nullptr, "Motorola HEX", "s19", "hex", 0},
-    {nullptr, nullptr, nullptr, nullptr, "Quorvane COFF", "qcoff", "cof", 1},
-    {nullptr, nullptr, nullptr, nullptr, "ELF/DWARF", "elf", "elf", 1},
-    {nullptr, nullptr, nullptr, nullptr, "UBROF", "ubrof", "d43", 1},
+    {qcoff_identify, qcoff_read, qcoff_write, qcoff_dump, "Quorvane COFF", "qcoff", "cof", 1},
+    {elf_identify, elf_read, elf_write, elf_dump, "ELF/DWARF", "elf", "elf", 1},
+    {ubrof_identify, ubrof_read, ubrof_write, ubrof_dump, "UBROF", "ubrof", "d43", 1},
 };

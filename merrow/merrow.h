@@ -10,6 +10,7 @@
 #include <vector>
 
 #include "common/outfile.h"
+#include "merrow/coff.h"
 #include "merrow/model.h"
 #include "merrow/processor.h"
 #include "merrow/sdb.h"
@@ -63,6 +64,7 @@ struct MerrowContext {
   ProgramModel model;
   DebugModel debug;
   ProcessorState proc;
+  CoffState coff;
   std::vector<std::string> input_files;
   std::vector<OutputSlot> output_slots;
   std::vector<std::string> outputNames;  // every output file named so far
@@ -94,3 +96,8 @@ bool ihex_write(MerrowContext &cx, FILE *out, const char *name);
 bool srec_identify(MerrowContext &cx, FILE *in);
 bool srec_read(MerrowContext &cx, FILE *in, const char *name);
 bool srec_write(MerrowContext &cx, FILE *out, const char *name);
+// UBROF: identified and dumped; reading and writing do nothing.
+bool ubrof_identify(MerrowContext &cx, FILE *in);
+bool ubrof_read(MerrowContext &cx, FILE *in, const char *name);
+bool ubrof_write(MerrowContext &cx, FILE *out, const char *name);
+bool ubrof_dump(MerrowContext &cx, FILE *in);

@@ -138,9 +138,9 @@ bool acceptsDefault(uint8_t) {
   return true;
 }
 
-const ElfRecord vyk18Elf = {"elf-vyk18", acceptsVyk18, 0x5, 7, "There is no SP register index for VYK18"};
-const ElfRecord vykElf = {"elf-vyk", acceptsVyk, 0x5, 7, "There is no SP register index for VYK"};
-const ElfRecord defaultElf = {"elf-default", acceptsDefault, 0, 7, "There is no default SP register index"};
+const ElfRecord vyk18Elf = {"elf-vyk18", acceptsVyk18, 0x5, "There is no SP register index for VYK18"};
+const ElfRecord vykElf = {"elf-vyk", acceptsVyk, 0x5, "There is no SP register index for VYK"};
+const ElfRecord defaultElf = {"elf-default", acceptsDefault, 0, "There is no default SP register index"};
 
 }  // namespace
 

@@ -42,7 +42,6 @@ struct ElfRecord {
   const char *er_name;
   bool (*er_accepts)(uint8_t osabi);
   uint32_t er_header_flags;   // bits the record sets in e_flags
-  uint32_t er_dwarf_section_type;
   const char *er_no_sp_text;  // the check reported when the SP register is asked for
 };
 

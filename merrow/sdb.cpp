@@ -925,6 +925,7 @@ SdbSymbol *SdbReader::variable() {
 SdbSymbol *sdb_read_stream(MerrowContext &cx, FILE *fp, const char *path, const char *name) {
   std::string text;
   if (fp) {
+    cx.debug.sdbRead = true;
     char buf[4096];
     size_t n;
     while ((n = std::fread(buf, 1, sizeof buf, fp)) > 0) text.append(buf, n);

@@ -128,6 +128,7 @@ struct DebugModel {
   bool frameptrCached = false;
   int64_t frameptr = 0;
   std::vector<const char *> prefixes;  // prefixes of the SDB file being read
+  bool sdbRead = false;                // an SDB file was read: there is a debug model to write
 };
 
 SdbSymbol *sdb_new(MerrowContext &cx, uint32_t sclass, const char *name);
