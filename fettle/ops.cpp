@@ -185,6 +185,9 @@ struct Summer {
   uint32_t sinceFold = 0;  // bytes (or odd-address bytes) since the last fold
   uint64_t crcMask, topBit;
   uint32_t reflected = 0;
+  uint32_t crcShift = 0;     // where a byte enters a normal register
+  uint32_t crcTable[256];    // the register's change for each byte
+
   Sha256Context sha;
   uint8_t shaBuf[4096];
   size_t shaFill = 0;
@@ -198,6 +201,22 @@ struct Summer {
     // would otherwise shift its high bits into a reflected register.
     if (c.algorithm == 5 || c.algorithm == -5) S &= (uint32_t)crcMask;
     if (c.algorithm == 10) sha256_init(&sha);
+    crcShift = bits - 8;
+    // A byte's eight steps depend only on the byte XORed into the register,
+    // so they are taken from a table of the 256 outcomes.
+    if (c.algorithm == 5) {
+      for (uint32_t v = 0; v < 256; v++) {
+        uint64_t r = (uint64_t)v << crcShift;
+        for (int i = 0; i < 8; i++) r = (r & topBit) ? ((r << 1) ^ c.poly) : (r << 1);
+        crcTable[v] = (uint32_t)(r & crcMask);
+      }
+    } else if (c.algorithm == -5) {
+      for (uint32_t v = 0; v < 256; v++) {
+        uint32_t r = v;
+        for (int i = 0; i < 8; i++) r = (r & 1) ? ((r >> 1) ^ reflected) : (r >> 1);
+        crcTable[v] = r;
+      }
+    }
   }
 
   static uint32_t fold8(uint32_t x) { return ((x >> 8) & 0xFF) + (x & 0xFF); }
@@ -213,19 +232,14 @@ struct Summer {
     case -2: S -= (uint32_t)b << (8 * (a % 2)); break;
     case -3: S -= (uint32_t)b << (8 * (a % 3)); break;
     case -4: S -= (uint32_t)b << (8 * (a % 4)); break;
-    case 5: {
-      uint64_t r = S;
-      r ^= (uint64_t)b << (8 * std::min<uint32_t>(ck.width, 4) - 8);
-      for (int i = 0; i < 8; i++) r = (r & topBit) ? ((r << 1) ^ ck.poly) : (r << 1);
-      S = (uint32_t)(r & crcMask);
+    case 5:
+      // The register's top byte and the data byte select the table entry;
+      // the other bits move up by eight.
+      S = (uint32_t)((((uint64_t)S << 8) ^ crcTable[((S >> crcShift) ^ b) & 0xFF]) & crcMask);
       break;
-    }
-    case -5: {
-      uint32_t r = S ^ b;
-      for (int i = 0; i < 8; i++) r = (r & 1) ? ((r >> 1) ^ reflected) : (r >> 1);
-      S = r;
+    case -5:
+      S = (S >> 8) ^ crcTable[(S ^ b) & 0xFF];
       break;
-    }
     case 7: case 9: case -7: case -9:
       F1 += b;
       F2 += F1;
