@@ -320,9 +320,8 @@ bool scan_checksum(Run &run, ChecksumSpec &ck) {
   Summer sum(ck);
   bool voids = false;
   uint8_t data[BLOCK], attr[BLOCK];
-  uint64_t at = ck.start & ~(BLOCK - 1);
-  while (run.image.nextBlock(at, base) && base <= ck.end) {
-    run.image.view(run, base, data, attr);
+  Image::Walker walk(run, ck.start & ~(BLOCK - 1));
+  while (walk.next(base, data, attr) && base <= ck.end) {
     uint64_t lo = std::max<uint64_t>(base, ck.start);
     uint64_t hi = std::min<uint64_t>((uint64_t)base + BLOCK - 1, ck.end);
     for (uint64_t x = lo; x <= hi; x++) {
@@ -337,7 +336,6 @@ bool scan_checksum(Run &run, ChecksumSpec &ck) {
       if (kind_empty(attr[i])) voids = true;
       sum.feed(data[i], (uint32_t)a);
     }
-    at = (uint64_t)base + BLOCK;
   }
   if (voids) msg(963);
   sum.finish(ck.result);
