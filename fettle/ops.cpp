@@ -274,6 +274,22 @@ struct Summer {
     }
   }
 
+  // Consecutive bytes from address `a` on: the CRCs run their table loop
+  // here, the other algorithms take the bytes one by one.
+  void feedRun(const uint8_t *p, size_t n, uint32_t a) {
+    if (ck.algorithm == -5) {
+      uint32_t r = S;
+      for (size_t i = 0; i < n; i++) r = (r >> 8) ^ crcTable[(r ^ p[i]) & 0xFF];
+      S = r;
+    } else if (ck.algorithm == 5) {
+      uint64_t r = S;
+      for (size_t i = 0; i < n; i++) r = ((r << 8) ^ crcTable[((r >> crcShift) ^ p[i]) & 0xFF]) & crcMask;
+      S = (uint32_t)r;
+    } else {
+      for (size_t i = 0; i < n; i++) feed(p[i], a + (uint32_t)i);
+    }
+  }
+
   // The result, least significant byte first (the digest in its own order).
   void finish(std::vector<uint8_t> &out) {
     uint32_t value = S;
@@ -324,6 +340,17 @@ bool scan_checksum(Run &run, ChecksumSpec &ck) {
   while (walk.next(base, data, attr) && base <= ck.end) {
     uint64_t lo = std::max<uint64_t>(base, ck.start);
     uint64_t hi = std::min<uint64_t>((uint64_t)base + BLOCK - 1, ck.end);
+    if (ck.revWidth != 2 && ck.skipWidth <= 1) {
+      // Addresses in order, none skipped: the cells are checked, then the
+      // bytes go in as one run.
+      uint32_t i0 = (uint32_t)(lo - base), n = (uint32_t)(hi - lo + 1);
+      for (uint32_t i = i0; i < i0 + n; i++) {
+        if (kind_of(attr[i]) == K_RESERVED) return false;
+        if (kind_empty(attr[i])) voids = true;
+      }
+      sum.feedRun(data + i0, n, (uint32_t)lo);
+      continue;
+    }
     for (uint64_t x = lo; x <= hi; x++) {
       uint64_t a = x;
       if (ck.revWidth == 2) {
