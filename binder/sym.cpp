@@ -25,6 +25,53 @@ namespace binder {
 
 constexpr uint32_t kSlots = 47629;
 
+// A global table of one kind: open addressing over the symbols themselves
+// (the key is the symbol's own name), each slot holding the name's hash so
+// that a probe touches a symbol only when the hashes agree.  Kept at most
+// half full; nothing is ever removed.
+class NameTable {
+public:
+  static uint64_t hash(std::string_view n) {
+    uint64_t h = 0xcbf29ce484222325ull;  // FNV-1a
+    for (unsigned char c : n) h = (h ^ c) * 0x100000001b3ull;
+    return h | 1;  // 0 marks a free slot
+  }
+  LinkSymbol *find(std::string_view name) const {
+    if (slots_.empty()) return nullptr;
+    uint64_t h = hash(name);
+    for (size_t i = h & mask_;; i = (i + 1) & mask_) {
+      const Slot &e = slots_[i];
+      if (e.hash == 0) return nullptr;
+      if (e.hash == h && e.sym->sy_name == name) return e.sym;
+    }
+  }
+  void insert(LinkSymbol *s) {
+    if (2 * (count_ + 1) > slots_.size()) grow();
+    place(Slot{hash(s->sy_name), s});
+    count_++;
+  }
+
+private:
+  struct Slot {
+    uint64_t hash = 0;
+    LinkSymbol *sym = nullptr;
+  };
+  void place(Slot e) {
+    size_t i = e.hash & mask_;
+    while (slots_[i].hash != 0) i = (i + 1) & mask_;
+    slots_[i] = e;
+  }
+  void grow() {
+    std::vector<Slot> old = std::move(slots_);
+    slots_.assign(old.empty() ? 64 : 2 * old.size(), Slot{});
+    mask_ = slots_.size() - 1;
+    for (const Slot &e : old)
+      if (e.hash != 0) place(e);
+  }
+  std::vector<Slot> slots_;
+  size_t mask_ = 0, count_ = 0;
+};
+
 // The lookup tables of the symbol table and the records the link owns.
 struct SymTable {
   // Every record the link makes is owned here until the end of the link.
@@ -32,7 +79,7 @@ struct SymTable {
   std::vector<std::unique_ptr<Psect>> psectPool;
   std::vector<std::unique_ptr<Module>> modulePool;
 
-  NameMap<LinkSymbol *> table[3];  // ordinary, class, psect
+  NameTable table[3];  // ordinary, class, psect
   // The slots and the free-slot links are allocated zeroed when the first
   // symbol takes a slot: the system hands out zero pages as they are
   // touched, so a small link pays for the few pages it uses.
@@ -150,9 +197,8 @@ LinkSymbol *enter(Link &lk, std::string_view name, uint32_t flags, uint32_t *old
     }
   }
   auto &tab = lk.table->table[kindIndex(kind)];
-  auto it = tab.find(name);
-  LinkSymbol *s;
-  if (it == tab.end()) {
+  LinkSymbol *s = tab.find(name);
+  if (s == nullptr) {
     if (kind == 0) {
       s = sym_new(lk, name, (flags & ~SF_TYPE) | SYM_EXTERN);
       lk.nundef++;
@@ -163,12 +209,11 @@ LinkSymbol *enter(Link &lk, std::string_view name, uint32_t flags, uint32_t *old
       p->ps_lowbound = 1;
       p->ps_highbound = 0;
     }
-    tab.emplace(std::string(name), s);
+    tab.insert(s);
     takeSlot(lk, s);
     if (oldFlags) *oldFlags = 0;
     if (created) *created = true;
   } else {
-    s = it->second;
     if (oldFlags) *oldFlags = s->sy_flags;
     s->sy_flags |= flags & ~SF_TYPE;
   }
@@ -205,9 +250,7 @@ LinkSymbol *sym_new(Link &lk, std::string_view name, uint32_t flags) {
 void sym_init(Link &lk) { lk.defaultPsect = sym_enter(lk, "", SF_PSECT | SF_GLOBAL | uint32_t(PSECT_ABS | PSECT_OVRLD)); }
 
 LinkSymbol *sym_lookupGlobal(Link &lk, std::string_view name, uint32_t kind) {
-  auto &tab = lk.table->table[kindIndex(kind)];
-  auto it = tab.find(name);
-  return it == tab.end() ? nullptr : it->second;
+  return lk.table->table[kindIndex(kind)].find(name);
 }
 
 LinkSymbol *sym_lookup(Link &lk, std::string_view name, uint32_t kind) {
