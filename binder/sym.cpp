@@ -85,6 +85,7 @@ struct SymTable {
   // touched, so a small link pays for the few pages it uses.
   std::unique_ptr<LinkSymbol *[], decltype(&std::free)> slots{nullptr, &std::free};
   uint32_t used = 0, overflow = 0;
+  std::vector<LinkSymbol *> slotted;     // symbols holding a slot, in creation order
   std::vector<LinkSymbol *> overflowed;  // symbols past the last free slot, in creation order
   std::vector<LinkSymbol *> slotOrder;
   bool orderDirty = true;
@@ -138,6 +139,7 @@ void takeSlot(Link &lk, LinkSymbol *s) {
     uint32_t h = findFree(lk, nameHash(s->sy_name));
     if (h == kSlots) h = findFree(lk, 0);
     t.slots[h] = s;
+    t.slotted.push_back(s);
     s->slot = h;
     t.nextFree[h] = 1;
     t.used++;
@@ -298,11 +300,18 @@ uint32_t PartRef::load() const { return root->ps->ps_load + offset / root->ps->p
 const std::vector<LinkSymbol *> &sym_slotOrder(Link &lk) {
   SymTable &t = *lk.table;
   if (t.orderDirty) {
-    // The slots in order, then the symbols that found no slot.
+    // The slots in order, then the symbols that found no slot.  A few
+    // symbols are sorted by slot; many are collected by walking the slots.
     t.slotOrder.clear();
     t.slotOrder.reserve(t.used + t.overflowed.size());
-    for (uint32_t i = 0; t.slots && i < kSlots && t.slotOrder.size() < t.used; i++)
-      if (t.slots[i]) t.slotOrder.push_back(t.slots[i]);
+    if (t.used < kSlots / 32) {
+      t.slotOrder = t.slotted;
+      std::sort(t.slotOrder.begin(), t.slotOrder.end(),
+                [](const LinkSymbol *a, const LinkSymbol *b) { return a->slot < b->slot; });
+    } else {
+      for (uint32_t i = 0; t.slots && i < kSlots && t.slotOrder.size() < t.used; i++)
+        if (t.slots[i]) t.slotOrder.push_back(t.slots[i]);
+    }
     t.slotOrder.insert(t.slotOrder.end(), t.overflowed.begin(), t.overflowed.end());
     t.orderDirty = false;
   }
