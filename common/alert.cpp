@@ -549,7 +549,7 @@ long long quickNumber(const char *tok) {
 Vector *msg_parseCatalogue(const char *path, uint32_t *highest) {
   std::string file;
   if (!path || !readWhole(path, file)) return nullptr;
-  Vector *cat = vec_newSized(kNumberLimit);  // indexed by number: one allocation
+  Vector *cat = vec_new();
   uint32_t last = 0;
   uint32_t lineNo = 0;
   // Every line makes at most one record; each line is copied with a NUL
