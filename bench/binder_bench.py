@@ -1,9 +1,10 @@
 #!/usr/bin/env python3
-"""Linker benchmark: links N generated objects with 10 global symbols each
-(2,000 objects and 20,000 symbols by default), then twice as many, and prints
-the best of three times of each link.
+"""Linker benchmark: links generated objects with 10 global symbols each,
+2,000 objects (20,000 symbols) and 32,000 objects (320,000 symbols) by
+default, prints the best of three times of each link and the ratio of the
+largest to the smallest (the goal: at most 16 for 16 times the input).
 
-    python3 bench/binder_bench.py [BIN_DIR] [OBJECTS]
+    python3 bench/binder_bench.py [BIN_DIR] [OBJECTS,OBJECTS,...]
 
 Each object has a code psect of class CODE (placed by class allocation, one
 part per module) and a data psect placed by -P; its code refers to symbols of
@@ -72,14 +73,15 @@ def bench(bindir, n, work):
 
 def main():
     bindir = sys.argv[1] if len(sys.argv) > 1 else "build/install/kv8-2.31/vyk/bin"
-    n = int(sys.argv[2]) if len(sys.argv) > 2 else 2000
+    counts = [int(x) for x in (sys.argv[2] if len(sys.argv) > 2 else "2000,32000").split(",")]
     results = []
-    for count in (n, 2 * n):
+    for count in counts:
         with tempfile.TemporaryDirectory() as work:
             t = bench(bindir, count, work)
         results.append(t)
-        print("link %5d objects, %6d symbols: %.3f s" % (count, count * SYMS, t))
-    print("ratio (doubled input / input): %.2f" % (results[1] / results[0]))
+        print("link %6d objects, %7d symbols: %.3f s" % (count, count * SYMS, t))
+    print("ratio (%d objects / %d objects): %.2f for %.0f times the input"
+          % (counts[-1], counts[0], results[-1] / results[0], counts[-1] / counts[0]))
 
 
 if __name__ == "__main__":

@@ -95,18 +95,29 @@ struct Segment {
   uint32_t sg_serial = 0;
 };
 
+// Maps keyed by name that are searched with a view of the name (no key
+// string is built for a lookup).  The hash is the standard string hash, so
+// the maps keep the order of plain string maps.
+struct NameHash {
+  using is_transparent = void;
+  size_t operator()(std::string_view s) const noexcept { return std::hash<std::string_view>{}(s); }
+};
+template <class V> using NameMap = std::unordered_map<std::string, V, NameHash, std::equal_to<>>;
+
 // One object file or library module: its own psects and symbols.
 struct Module {
   std::string name;
   uint16_t file = 0, index = 0;
   uint8_t verMajor = 0, verMinor = 0;  // of the module's IDENT record (pass 0)
-  std::unordered_map<std::string, LinkSymbol *> psects, syms;
+  NameMap<LinkSymbol *> psects, syms;
   std::vector<LinkSymbol *> symList;  // module-local symbols in creation order
 };
 
 struct Input {
   std::string name;
   const std::vector<uint8_t> *memory = nullptr;  // read from memory instead of the file
+  std::vector<uint8_t> image;          // the file as pass 0 read it, for the later passes
+  bool imageRead = false;
   bool isLib = false, isSyf = false;
   Module *object = nullptr;            // an object file
   std::vector<Module *> modules;       // a library: one per directory entry

@@ -87,18 +87,21 @@ const Handler jmptab[25][3] = {
 
 void runPass(Link &lk, int p) {
   lk.pos.pass = p;
-  std::vector<uint8_t> image;
   for (size_t k = 0; k < lk.inputs.size(); k++) {
     Input &in = lk.inputs[k];
     lk.pos.input = k;
     lk.pos.moduleIndex = -1;
     lk.pos.file = in.name;
-    if (in.memory) image = *in.memory;
-    else if (!io_readFile(in.name, image)) msg_fatal(141, in.isLib ? "library" : "object", in.name);
-    else kvdebug_zipAddFile(in.name.c_str());
+    // Each file is read once, in the first pass, and kept for the others.
+    if (!in.imageRead) {
+      if (in.memory) in.image = *in.memory;
+      else if (!io_readFile(in.name, in.image)) msg_fatal(141, in.isLib ? "library" : "object", in.name);
+      else kvdebug_zipAddFile(in.name.c_str());
+      in.imageRead = true;
+    }
     if (in.isLib && p == 2) map_library(lk, in.name);
-    if (in.isLib) io_readLibrary(lk, image);
-    else io_readObject(lk, image, in.isSyf);
+    if (in.isLib) io_readLibrary(lk, in.image);
+    else io_readObject(lk, in.image, in.isSyf);
     lk.pos.record = 0;
     lk.pos.file.clear();
   }

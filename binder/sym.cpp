@@ -10,6 +10,7 @@
 // give that order, so the table never fills: symbols past the last free
 // slot follow in creation order.
 #include <algorithm>
+#include <cstdlib>
 #include <cstring>
 #include <memory>
 
@@ -17,11 +18,59 @@
 #include "binder/map.h"
 #include "common/alert.h"
 #include "common/linknum.h"
+#include "common/safealloc.h"
 #include "objfmt/records.h"
 
 namespace binder {
 
 constexpr uint32_t kSlots = 47629;
+
+// A global table of one kind: open addressing over the symbols themselves
+// (the key is the symbol's own name), each slot holding the name's hash so
+// that a probe touches a symbol only when the hashes agree.  Kept at most
+// half full; nothing is ever removed.
+class NameTable {
+public:
+  static uint64_t hash(std::string_view n) {
+    uint64_t h = 0xcbf29ce484222325ull;  // FNV-1a
+    for (unsigned char c : n) h = (h ^ c) * 0x100000001b3ull;
+    return h | 1;  // 0 marks a free slot
+  }
+  LinkSymbol *find(std::string_view name) const {
+    if (slots_.empty()) return nullptr;
+    uint64_t h = hash(name);
+    for (size_t i = h & mask_;; i = (i + 1) & mask_) {
+      const Slot &e = slots_[i];
+      if (e.hash == 0) return nullptr;
+      if (e.hash == h && e.sym->sy_name == name) return e.sym;
+    }
+  }
+  void insert(LinkSymbol *s) {
+    if (2 * (count_ + 1) > slots_.size()) grow();
+    place(Slot{hash(s->sy_name), s});
+    count_++;
+  }
+
+private:
+  struct Slot {
+    uint64_t hash = 0;
+    LinkSymbol *sym = nullptr;
+  };
+  void place(Slot e) {
+    size_t i = e.hash & mask_;
+    while (slots_[i].hash != 0) i = (i + 1) & mask_;
+    slots_[i] = e;
+  }
+  void grow() {
+    std::vector<Slot> old = std::move(slots_);
+    slots_.assign(old.empty() ? 64 : 2 * old.size(), Slot{});
+    mask_ = slots_.size() - 1;
+    for (const Slot &e : old)
+      if (e.hash != 0) place(e);
+  }
+  std::vector<Slot> slots_;
+  size_t mask_ = 0, count_ = 0;
+};
 
 // The lookup tables of the symbol table and the records the link owns.
 struct SymTable {
@@ -30,18 +79,24 @@ struct SymTable {
   std::vector<std::unique_ptr<Psect>> psectPool;
   std::vector<std::unique_ptr<Module>> modulePool;
 
-  std::unordered_map<std::string, LinkSymbol *> table[3];  // ordinary, class, psect
-  std::vector<LinkSymbol *> slots = std::vector<LinkSymbol *>(kSlots, nullptr);
+  NameTable table[3];  // ordinary, class, psect
+  // The slots and the free-slot links are allocated zeroed when the first
+  // symbol takes a slot: the system hands out zero pages as they are
+  // touched, so a small link pays for the few pages it uses.
+  std::unique_ptr<LinkSymbol *[], decltype(&std::free)> slots{nullptr, &std::free};
   uint32_t used = 0, overflow = 0;
+  std::vector<LinkSymbol *> slotted;     // symbols holding a slot, in creation order
+  std::vector<LinkSymbol *> overflowed;  // symbols past the last free slot, in creation order
   std::vector<LinkSymbol *> slotOrder;
   bool orderDirty = true;
-  std::unordered_map<std::string, std::string> classOf;  // -C table
+  NameMap<std::string> classOf;  // -C table
   std::string source;  // current source file of LINENO entries
   // The next free slot at or after a slot: a union-find over the slots, so
   // that forward probing through long clusters (the name hash gathers similar
-  // names into few slots) costs nearly nothing.  nextFree[i] == i means free;
-  // index kSlots stands for "wrap to slot 0".
-  std::vector<uint32_t> nextFree;
+  // names into few slots) costs nearly nothing.  A slot's entry is the
+  // distance to the next candidate, 0 meaning free; index kSlots stands for
+  // "wrap to slot 0".
+  std::unique_ptr<uint32_t[], decltype(&std::free)> nextFree{nullptr, &std::free};
   // Psects whose ps_pending may be non-zero: folding walks only these, so the
   // end of each module costs what the module touched, not the whole psect list.
   std::vector<Psect *> touched;
@@ -63,32 +118,36 @@ uint32_t nameHash(std::string_view n) {
 
 
 uint32_t findFree(Link &lk, uint32_t x) {
+  uint32_t *next = lk.table->nextFree.get();
   uint32_t r = x;
-  while (lk.table->nextFree[r] != r) r = lk.table->nextFree[r];
-  while (lk.table->nextFree[x] != r) {
-    uint32_t n = lk.table->nextFree[x];
-    lk.table->nextFree[x] = r;
+  while (next[r] != 0) r += next[r];
+  while (x != r) {
+    uint32_t n = x + next[x];
+    next[x] = r - x;
     x = n;
   }
   return r;
 }
 
 void takeSlot(Link &lk, LinkSymbol *s) {
-  if (lk.table->nextFree.empty()) {
-    lk.table->nextFree.resize(kSlots + 1);
-    for (uint32_t i = 0; i <= kSlots; i++) lk.table->nextFree[i] = i;
+  SymTable &t = *lk.table;
+  if (!t.slots) {
+    t.slots.reset(static_cast<LinkSymbol **>(safe_calloc(kSlots * sizeof(LinkSymbol *))));
+    t.nextFree.reset(static_cast<uint32_t *>(safe_calloc((kSlots + 1) * sizeof(uint32_t))));
   }
-  if (lk.table->used < kSlots) {
+  if (t.used < kSlots) {
     uint32_t h = findFree(lk, nameHash(s->sy_name));
     if (h == kSlots) h = findFree(lk, 0);
-    lk.table->slots[h] = s;
+    t.slots[h] = s;
+    t.slotted.push_back(s);
     s->slot = h;
-    lk.table->nextFree[h] = h + 1;
-    lk.table->used++;
+    t.nextFree[h] = 1;
+    t.used++;
   } else {
-    s->slot = kSlots + lk.table->overflow++;
+    s->slot = kSlots + t.overflow++;
+    t.overflowed.push_back(s);
   }
-  lk.table->orderDirty = true;
+  t.orderDirty = true;
 }
 
 Psect *newPsectRecord(Link &lk, LinkSymbol *s, uint32_t flags) {
@@ -105,11 +164,10 @@ bool globalOk(uint32_t flags) { return flags & SF_GLOBAL; }
 // sym_enter with the flags the symbol had before (0 for a new one).
 LinkSymbol *enter(Link &lk, std::string_view name, uint32_t flags, uint32_t *oldFlags, bool *created) {
   uint32_t kind = flags & SF_KIND;
-  std::string key(name);
   if (created) *created = false;
   Module *m = lk.pos.module;
   if (m && kind == SF_PSECT) {
-    auto it = m->psects.find(key);
+    auto it = m->psects.find(name);
     if (it != m->psects.end()) {
       if (oldFlags) *oldFlags = it->second->sy_flags;
       return it->second->sy_psect ? it->second->sy_psect : it->second;
@@ -117,14 +175,14 @@ LinkSymbol *enter(Link &lk, std::string_view name, uint32_t flags, uint32_t *old
     if (!globalOk(flags)) {
       LinkSymbol *s = sym_new(lk, name, flags & ~SF_TYPE);
       newPsectRecord(lk, s, flags);
-      m->psects.emplace(key, s);
+      m->psects.emplace(std::string(name), s);
       if (oldFlags) *oldFlags = 0;
       if (created) *created = true;
       return s;
     }
   }
   if (m && kind == 0 && lk.verMajor >= 3) {
-    auto it = m->syms.find(key);
+    auto it = m->syms.find(name);
     if (it != m->syms.end()) {
       if (oldFlags) *oldFlags = it->second->sy_flags;
       it->second->sy_flags |= flags & ~SF_TYPE;
@@ -132,7 +190,7 @@ LinkSymbol *enter(Link &lk, std::string_view name, uint32_t flags, uint32_t *old
     }
     if (!globalOk(flags)) {
       LinkSymbol *s = sym_new(lk, name, flags);
-      m->syms.emplace(key, s);
+      m->syms.emplace(std::string(name), s);
       m->symList.push_back(s);
       if (s->type() == SYM_EXTERN) lk.nundef++;
       if (oldFlags) *oldFlags = 0;
@@ -141,9 +199,8 @@ LinkSymbol *enter(Link &lk, std::string_view name, uint32_t flags, uint32_t *old
     }
   }
   auto &tab = lk.table->table[kindIndex(kind)];
-  auto it = tab.find(key);
-  LinkSymbol *s;
-  if (it == tab.end()) {
+  LinkSymbol *s = tab.find(name);
+  if (s == nullptr) {
     if (kind == 0) {
       s = sym_new(lk, name, (flags & ~SF_TYPE) | SYM_EXTERN);
       lk.nundef++;
@@ -154,12 +211,11 @@ LinkSymbol *enter(Link &lk, std::string_view name, uint32_t flags, uint32_t *old
       p->ps_lowbound = 1;
       p->ps_highbound = 0;
     }
-    tab.emplace(std::move(key), s);
+    tab.insert(s);
     takeSlot(lk, s);
     if (oldFlags) *oldFlags = 0;
     if (created) *created = true;
   } else {
-    s = it->second;
     if (oldFlags) *oldFlags = s->sy_flags;
     s->sy_flags |= flags & ~SF_TYPE;
   }
@@ -196,18 +252,16 @@ LinkSymbol *sym_new(Link &lk, std::string_view name, uint32_t flags) {
 void sym_init(Link &lk) { lk.defaultPsect = sym_enter(lk, "", SF_PSECT | SF_GLOBAL | uint32_t(PSECT_ABS | PSECT_OVRLD)); }
 
 LinkSymbol *sym_lookupGlobal(Link &lk, std::string_view name, uint32_t kind) {
-  auto &tab = lk.table->table[kindIndex(kind)];
-  auto it = tab.find(std::string(name));
-  return it == tab.end() ? nullptr : it->second;
+  return lk.table->table[kindIndex(kind)].find(name);
 }
 
 LinkSymbol *sym_lookup(Link &lk, std::string_view name, uint32_t kind) {
   if (Module *m = lk.pos.module) {
     if (kind == SF_PSECT) {
-      auto it = m->psects.find(std::string(name));
+      auto it = m->psects.find(name);
       if (it != m->psects.end()) return it->second->sy_psect ? it->second->sy_psect : it->second;
     } else if (kind == 0) {
-      auto it = m->syms.find(std::string(name));
+      auto it = m->syms.find(name);
       if (it != m->syms.end()) return it->second;
     }
   }
@@ -220,7 +274,7 @@ LinkSymbol *sym_enter(Link &lk, std::string_view name, uint32_t flags) {
 
 LinkSymbol *sym_psectOwn(Link &lk, std::string_view name) {
   if (Module *m = lk.pos.module) {
-    auto it = m->psects.find(std::string(name));
+    auto it = m->psects.find(name);
     if (it != m->psects.end()) return it->second;
   }
   LinkSymbol *s = sym_lookupGlobal(lk, name, SF_PSECT);
@@ -244,15 +298,24 @@ uint32_t PartRef::link() const { return root->ps->ps_link + offset; }
 uint32_t PartRef::load() const { return root->ps->ps_load + offset / root->ps->ps_scale; }
 
 const std::vector<LinkSymbol *> &sym_slotOrder(Link &lk) {
-  if (lk.table->orderDirty) {
-    lk.table->slotOrder.clear();
-    for (auto &t : lk.table->table)
-      for (auto &kv : t) lk.table->slotOrder.push_back(kv.second);
-    std::sort(lk.table->slotOrder.begin(), lk.table->slotOrder.end(),
-              [](const LinkSymbol *a, const LinkSymbol *b) { return a->slot < b->slot; });
-    lk.table->orderDirty = false;
+  SymTable &t = *lk.table;
+  if (t.orderDirty) {
+    // The slots in order, then the symbols that found no slot.  A few
+    // symbols are sorted by slot; many are collected by walking the slots.
+    t.slotOrder.clear();
+    t.slotOrder.reserve(t.used + t.overflowed.size());
+    if (t.used < kSlots / 32) {
+      t.slotOrder = t.slotted;
+      std::sort(t.slotOrder.begin(), t.slotOrder.end(),
+                [](const LinkSymbol *a, const LinkSymbol *b) { return a->slot < b->slot; });
+    } else {
+      for (uint32_t i = 0; t.slots && i < kSlots && t.slotOrder.size() < t.used; i++)
+        if (t.slots[i]) t.slotOrder.push_back(t.slots[i]);
+    }
+    t.slotOrder.insert(t.slotOrder.end(), t.overflowed.begin(), t.overflowed.end());
+    t.orderDirty = false;
   }
-  return lk.table->slotOrder;
+  return t.slotOrder;
 }
 
 std::string sym_fileName(Link &lk, const LinkSymbol *s) {
@@ -451,7 +514,7 @@ void rec_psect(Link &lk, std::span<const uint8_t> body) {
   std::string_view name = rec.name;
   LinkSymbol *ps = sym_enter(lk, name, SF_PSECT | flags);
   if ((ps->sy_flags & SF_GLOBAL) && !ps->ps->ps_class) {
-    auto it = lk.table->classOf.find(std::string(name));
+    auto it = lk.table->classOf.find(name);
     if (it != lk.table->classOf.end()) setClass(ps, sym_enter(lk, it->second, SF_ISGROUP | SF_GLOBAL));
   }
 }
@@ -518,7 +581,7 @@ void rec_xpsect(Link &lk, std::span<const uint8_t> body) {
       // When this module split the named psect into a module-local part
       // (its class has ranges), the code is in that part: it gets the list.
       if (lk.pos.module) {
-        auto it = lk.pos.module->psects.find(std::string(with));
+        auto it = lk.pos.module->psects.find(with);
         if (it != lk.pos.module->psects.end() && it->second->ps) w = it->second;
       }
       // A psect placed with itself, directly or through its own with

@@ -10,6 +10,16 @@ set(KV8_BIN_DIR     ${KV8_FAMILY_DIR}/bin)
 set(KV8_DAT_DIR     ${KV8_FAMILY_DIR}/dat)
 file(MAKE_DIRECTORY ${KV8_BIN_DIR})
 set_property(GLOBAL PROPERTY KV8_PROGRAMS "")
+
+# Link options of every program.  A build starts eight to ten programs per
+# source file, so what the dynamic loader does before main is paid many
+# times over: the C++ runtime is linked in (no relocation of the shared one
+# at each start) and libraries no object needs are not recorded.
+# Sanitizer builds keep the shared runtime their run-time libraries expect.
+set(KV8_PROGRAM_LINK_OPTIONS -Wl,--as-needed)
+if(NOT KV8_SANITIZE AND CMAKE_CXX_COMPILER_ID STREQUAL "GNU")
+  list(APPEND KV8_PROGRAM_LINK_OPTIONS -static-libstdc++ -static-libgcc)
+endif()
 set_property(GLOBAL PROPERTY KV8_LIBRARIES "")
 
 # kv8_library(NAME [SOURCES ...] [GLOB] [LIBS ...])
@@ -35,6 +45,7 @@ function(kv8_program name)
   add_executable(${name} ${A_SOURCES})
   target_include_directories(${name} PRIVATE ${CMAKE_SOURCE_DIR})
   target_link_libraries(${name} PRIVATE ${A_LIBS})
+  target_link_options(${name} PRIVATE ${KV8_PROGRAM_LINK_OPTIONS})
   add_custom_command(TARGET ${name} POST_BUILD
     COMMAND ${CMAKE_COMMAND} -E copy $<TARGET_FILE:${name}> ${KV8_BIN_DIR}/${name})
   set_property(GLOBAL APPEND PROPERTY KV8_PROGRAMS ${name})

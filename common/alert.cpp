@@ -23,6 +23,7 @@
 #include <sys/stat.h>
 #include <unistd.h>
 
+#include <algorithm>
 #include <cerrno>
 #include <climits>
 #include <cstdio>
@@ -89,6 +90,8 @@ struct State {
   Vector *primary = nullptr;
   Vector *latest = nullptr;
   const char *cataloguePath = nullptr;
+  const char *pendingPath = nullptr;  // the default catalogue, read at its first use
+  bool loading = false;
   uint32_t highest = 0;
   bool initialised = false;
   bool initialising = false;
@@ -159,9 +162,24 @@ void firstUse() {
   s.errorTemplate = envOr("JRN_ERR_FORMAT", kDefaultError);
   s.warningTemplate = envOr("JRN_WARN_FORMAT", kDefaultWarning);
   s.messageTemplate = envOr("JRN_MSG_FORMAT", kDefaultMessage);
-  msg_read_catalogue(msg_file_path());
+  // Only where the catalogue is: most runs issue no message at all, so the
+  // catalogue is read when the first lookup needs it.
+  s.pendingPath = msg_file_path();
   s.initialising = false;
   s.initialised = true;
+}
+
+// The default catalogue, read now if it is still pending.  Its own messages
+// (malformed lines) are laid out without it, as during any first read.
+void needCatalogue() {
+  State &s = st();
+  firstUse();
+  if (!s.pendingPath || s.loading) return;
+  const char *path = s.pendingPath;
+  s.loading = true;
+  s.pendingPath = nullptr;
+  msg_read_catalogue(path);
+  s.loading = false;
 }
 
 // ---- lookup ---------------------------------------------------------------
@@ -169,6 +187,7 @@ void firstUse() {
 MessageRecord lookup(uint32_t number) {
   State &s = st();
   MessageRecord r{MSG_KIND_ERROR, number, kNoDescription, 0};
+  needCatalogue();
   if (const MessageRecord *p = find(s.primary, number)) {
     r.kind = p->kind;
     r.text = p->text;
@@ -441,8 +460,6 @@ const char *builtinCopyPath() {
   return s.builtinCopy.c_str();
 }
 
-// The leading decimal number of a token, 0 when it has none.
-long long tokenNumber(const char *tok) { return std::strtoll(tok, nullptr, 10); }
 
 void reportMalformed(uint32_t lineNo, const char *path) {
   msg_typed(3, "M", kMalformedLine, lineNo, path);
@@ -473,14 +490,88 @@ const char *msg_file_path() {
   return intern(copy ? copy : name.c_str());
 }
 
+namespace {
+
+// The storage of a parsed catalogue: its records and texts in two blocks,
+// released together by msg_freeCatalogue.
+struct CatalogueStore {
+  MessageRecord *records;
+  char *texts;
+};
+
+std::unordered_map<const Vector *, CatalogueStore> &stores() {
+  static auto *m = new std::unordered_map<const Vector *, CatalogueStore>;  // never destroyed
+  return *m;
+}
+
+// The whole file, or false when it cannot be read.
+bool readWhole(const char *path, std::string &out) {
+  int fd = ::open(path, O_RDONLY);
+  if (fd < 0) return false;
+  struct stat sb;
+  if (::fstat(fd, &sb) == 0 && S_ISREG(sb.st_mode)) out.reserve(static_cast<size_t>(sb.st_size));
+  char buf[65536];
+  for (;;) {
+    ssize_t n = ::read(fd, buf, sizeof buf);
+    if (n < 0 && errno == EINTR) continue;
+    if (n < 0) {
+      ::close(fd);
+      return false;
+    }
+    if (n == 0) break;
+    out.append(buf, static_cast<size_t>(n));
+  }
+  ::close(fd);
+  return true;
+}
+
+// The length of the next line as the line reader takes it: up to the
+// newline (kept), at most kCatalogueLineMax - 1 characters.
+size_t chunkLength(const std::string &file, size_t at) {
+  size_t max = std::min(file.size() - at, kCatalogueLineMax - 1);
+  const void *nl = std::memchr(file.data() + at, '\n', max);
+  return nl ? static_cast<size_t>(static_cast<const char *>(nl) - (file.data() + at)) + 1 : max;
+}
+
+// The leading decimal number of a token (0 when it has none), as strtoll
+// reads it: short runs of digits directly, the rest by the
+// library (signs, overflow, trailing characters).
+long long quickNumber(const char *tok) {
+  long long v = 0;
+  int i = 0;
+  for (; i < 9 && tok[i] >= '0' && tok[i] <= '9'; i++) v = v * 10 + (tok[i] - '0');
+  if (i > 0 && (tok[i] < '0' || tok[i] > '9')) return v;
+  return std::strtoll(tok, nullptr, 10);
+}
+
+}  // namespace
+
 Vector *msg_parseCatalogue(const char *path, uint32_t *highest) {
-  FILE *f = path ? std::fopen(path, "r") : nullptr;
-  if (!f) return nullptr;
+  std::string file;
+  if (!path || !readWhole(path, file)) return nullptr;
   Vector *cat = vec_new();
   uint32_t last = 0;
   uint32_t lineNo = 0;
-  char buf[kCatalogueLineMax];
-  while (std::fgets(buf, sizeof buf, f)) {
+  // Every line makes at most one record; each line is copied with a NUL
+  // after it into the text block, parsed there, and its text stays there.
+  size_t lines = file.size() / (kCatalogueLineMax - 1) + 1;
+  for (const char *q = file.data(), *end = q + file.size();
+       (q = static_cast<const char *>(std::memchr(q, '\n', static_cast<size_t>(end - q)))) != nullptr; ++q)
+    ++lines;
+  CatalogueStore store{static_cast<MessageRecord *>(std::malloc(lines * sizeof(MessageRecord))),
+                       static_cast<char *>(std::malloc(file.size() + lines))};
+  if (!store.records || !store.texts) {
+    std::free(store.records);
+    std::free(store.texts);
+    vec_destroy(cat);
+    return nullptr;
+  }
+  size_t used = 0, textUsed = 0;
+  for (size_t at = 0, chunk; at < file.size(); at += chunk) {
+    chunk = chunkLength(file, at);
+    char *buf = store.texts + textUsed;
+    std::memcpy(buf, file.data() + at, chunk);
+    buf[chunk] = '\0';
     ++lineNo;
     if (buf[0] == '#') continue;
     // Number: the first token (tokens are separated by blanks and tabs).
@@ -493,7 +584,7 @@ Vector *msg_parseCatalogue(const char *path, uint32_t *highest) {
     char *numTok = p;
     while (*p && *p != ' ' && *p != '\t') ++p;
     if (*p) *p++ = '\0';
-    long long n = tokenNumber(numTok);
+    long long n = quickNumber(numTok);
     uint32_t number = static_cast<uint32_t>(n);
     last = number;
     // Type: the second token.
@@ -509,9 +600,10 @@ Vector *msg_parseCatalogue(const char *path, uint32_t *highest) {
       *p = '\0';
       text = p + 1;
     }
-    auto *r = static_cast<MessageRecord *>(safe_calloc(sizeof(MessageRecord)));
+    MessageRecord *r = &store.records[used];
     r->number = number;
     r->kind = MSG_KIND_UNKNOWN;
+    r->level = 0;
     char t = typeTok[0];
     if (t == 'E' || t == 'e') {
       r->kind = MSG_KIND_ERROR;
@@ -521,7 +613,7 @@ Vector *msg_parseCatalogue(const char *path, uint32_t *highest) {
       r->kind = MSG_KIND_MESSAGE;
     } else if (t == '-' || (t >= '0' && t <= '9')) {
       r->kind = MSG_KIND_WARNING;
-      long v = std::strtol(typeTok, nullptr, 10);
+      long long v = quickNumber(typeTok);
       r->level = static_cast<int32_t>(v < INT32_MIN ? INT32_MIN : v > INT32_MAX ? INT32_MAX : v);
     } else {
       reportMalformed(lineNo, path);
@@ -533,29 +625,36 @@ Vector *msg_parseCatalogue(const char *path, uint32_t *highest) {
     }
     if (!text) {
       reportMalformed(lineNo, path);
-      std::free(r);
+      *r = MessageRecord{};
       continue;
     }
-    r->text = intern(text);
-    std::free(const_cast<MessageRecord *>(find(cat, number)));  // a later line replaces an earlier one
-    vec_setAt(cat, r, number);
+    r->text = text;  // in the text block, where the line was parsed
+    textUsed += chunk + 1;
+    ++used;
+    vec_setAt(cat, r, number);  // a later line replaces an earlier one
   }
-  std::fclose(f);
+  stores()[cat] = store;
   if (highest) *highest = last;
   return cat;
 }
 
 void msg_freeCatalogue(Vector *catalogue) {
   if (!catalogue) return;
-  for (uint32_t i = 0; i < vec_size(catalogue); ++i) std::free(vec_elementAt(catalogue, i));
+  auto it = stores().find(catalogue);
+  if (it != stores().end()) {
+    std::free(it->second.records);
+    std::free(it->second.texts);
+    stores().erase(it);
+  }
   vec_destroy(catalogue);
 }
 
 Vector *msg_read_catalogue(const char *path) {
+  State &s = st();
+  if (s.pendingPath && !s.loading) needCatalogue();  // the default one comes first
   uint32_t highest = 0;
   Vector *v = msg_parseCatalogue(path, &highest);
   if (!v) return nullptr;
-  State &s = st();
   s.highest = highest;
   s.latest = v;
   if (!s.primary) s.primary = s.latest;
@@ -573,7 +672,7 @@ void msg_init() {
 }
 
 int msg_loadFile(const char *path) {
-  firstUse();
+  needCatalogue();
   if (!path) return 0;
   const char *p = intern(path);
   if (st().cataloguePath && std::strcmp(p, st().cataloguePath) == 0) return 1;
@@ -587,9 +686,15 @@ MessageRecord *msg_lookup(uint32_t number) {
   return r;
 }
 
-int msg_numberKnown(uint32_t number) { return number <= st().highest ? 1 : 0; }
+int msg_numberKnown(uint32_t number) {
+  needCatalogue();
+  return number <= st().highest ? 1 : 0;
+}
 
-const char *msg_catalogueFile() { return st().cataloguePath; }
+const char *msg_catalogueFile() {
+  needCatalogue();
+  return st().cataloguePath;
+}
 
 void msg_override(uint32_t number, int operation) {
   State &s = st();
@@ -608,7 +713,7 @@ void msg_override(uint32_t number, int operation) {
   case 7:
     // Needs the catalogue: a disable list given before the first message
     // must still reach every warning and message.
-    firstUse();
+    needCatalogue();
     for (uint32_t n = 0; s.primary && n < vec_size(s.primary); ++n)
       if (const MessageRecord *r = find(s.primary, n))
         if (r->kind == MSG_KIND_WARNING || r->kind == MSG_KIND_MESSAGE) levels.back()[n] = 1;

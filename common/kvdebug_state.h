@@ -32,6 +32,7 @@ struct KvdebugState {
   TallyTable *startCounter = nullptr;
   const char *packagePath = nullptr;
   DebuggerState debugger = DEBUGGER_UNTESTED;
+  const char *zipLibrary = nullptr;  // the archive library's shared object; null: the installed one
 };
 
 extern KvdebugState gKvdebug;

@@ -6,6 +6,13 @@
 // every file and the next program can add to it.  The archive library writes
 // the new archive beside the old one and renames it, so an interrupted run
 // never leaves a broken package.
+//
+// The archive library (and the compression and crypto libraries it pulls
+// in) is loaded only when a file is first added to the package: relocating
+// it costs every program about a millisecond and a half at start, and only
+// --kvdebug=zip needs it.  The header gives the types and constants; the
+// functions are looked up in the shared object at that moment.
+#include <dlfcn.h>
 #include <sys/stat.h>
 #include <unistd.h>
 #include <zip.h>
@@ -15,6 +22,7 @@
 #include <string>
 #include <vector>
 
+#include "common/alert.h"
 #include "common/contrack.h"
 #include "common/hash.h"
 #include "common/kvdebug.h"
@@ -44,6 +52,52 @@ const char kDebuggerCommands[] =
 
 void listWriter(const char *, int, const char *text) { kvdebug_puts(text); }
 
+// The archive library's shared object (the run-time package's name, not the
+// development link) and the functions the package writer calls.
+const char kZipLibrary[] = "libzip.so.4";
+
+struct ZipApi {
+  decltype(&zip_open) open = nullptr;
+  decltype(&zip_source_file) sourceFile = nullptr;
+  decltype(&zip_file_add) fileAdd = nullptr;
+  decltype(&zip_source_free) sourceFree = nullptr;
+  decltype(&zip_set_file_compression) setCompression = nullptr;
+  decltype(&zip_file_set_comment) setComment = nullptr;
+  decltype(&zip_close) close = nullptr;
+  decltype(&zip_discard) discard = nullptr;
+};
+
+template <typename F> bool bind(void *lib, const char *name, F &fn) {
+  fn = reinterpret_cast<F>(dlsym(lib, name));
+  return fn != nullptr;
+}
+
+// The library's functions, loaded on the first call; null (with message
+// 2260 once) when the library or one of its functions is missing.
+const ZipApi *zipApi() {
+  static std::string tried;  // the library last tried
+  static ZipApi api;
+  static bool ok = false;
+  const char *library = gKvdebug.zipLibrary ? gKvdebug.zipLibrary : kZipLibrary;
+  if (!tried.empty() && tried == library) return ok ? &api : nullptr;
+  tried = library;
+  api = ZipApi{};
+  ok = false;
+  void *lib = dlopen(library, RTLD_NOW | RTLD_LOCAL);
+  if (lib) {
+    ok = bind(lib, "zip_open", api.open) && bind(lib, "zip_source_file", api.sourceFile) &&
+         bind(lib, "zip_file_add", api.fileAdd) && bind(lib, "zip_source_free", api.sourceFree) &&
+         bind(lib, "zip_set_file_compression", api.setCompression) &&
+         bind(lib, "zip_file_set_comment", api.setComment) && bind(lib, "zip_close", api.close) &&
+         bind(lib, "zip_discard", api.discard);
+  }
+  if (!ok) {
+    const char *why = dlerror();
+    msg_noline(2260, library, why ? why : "not found", gKvdebug.packagePath ? gKvdebug.packagePath : "");
+  }
+  return ok ? &api : nullptr;
+}
+
 }  // namespace
 
 const char *kvdebug_zipEntryName(const char *file) {
@@ -60,10 +114,12 @@ void kvdebug_zipAdd(const char *file, const char *comment) {
   DB_CHECK(file != NULL);
   if (file == nullptr || !fileExists(file)) return;
   const char *entry = kvdebug_zipEntryName(file);
+  const ZipApi *zip = zipApi();
+  if (zip == nullptr) return;
 
   bool existed = fileExists(package);
   int error = 0;
-  zip_t *za = zip_open(package, existed ? 0 : ZIP_CREATE, &error);
+  zip_t *za = zip->open(package, existed ? 0 : ZIP_CREATE, &error);
   if (za == nullptr) {
     if (existed)
       kvdebug_warning("Unable to open package zip file (%s) for reading to append \"%s\"", package, file);
@@ -71,24 +127,24 @@ void kvdebug_zipAdd(const char *file, const char *comment) {
       kvdebug_warning("Unable to init package zip file (%s) to add \"%s\"", package, file);
     return;
   }
-  zip_source_t *src = zip_source_file(za, file, 0, -1);
+  zip_source_t *src = zip->sourceFile(za, file, 0, -1);
   zip_int64_t index = -1;
   // A file added again replaces its earlier entry (the newest contents win).
-  if (src) index = zip_file_add(za, entry, src, ZIP_FL_ENC_GUESS | ZIP_FL_OVERWRITE);
+  if (src) index = zip->fileAdd(za, entry, src, ZIP_FL_ENC_GUESS | ZIP_FL_OVERWRITE);
   if (index < 0) {
-    if (src) zip_source_free(src);
+    if (src) zip->sourceFree(src);
     kvdebug_warning("Unable to add archive \"%s\" (from \"%s\") to package zip (%s)", entry, file, package);
   } else {
     zip_uint64_t i = static_cast<zip_uint64_t>(index);
-    zip_set_file_compression(za, i, ZIP_CM_DEFLATE, 6);
+    zip->setCompression(za, i, ZIP_CM_DEFLATE, 6);
     if (comment) {
       size_t len = strlen(comment) & 0xFFFF;  // the length field has 16 bits
-      zip_file_set_comment(za, i, comment, static_cast<zip_uint16_t>(len), ZIP_FL_ENC_GUESS);
+      zip->setComment(za, i, comment, static_cast<zip_uint16_t>(len), ZIP_FL_ENC_GUESS);
     }
   }
-  if (zip_close(za) != 0) {
+  if (zip->close(za) != 0) {
     kvdebug_warning("Unable to finalize package zip (%s) after adding \"%s\"", package, file);
-    zip_discard(za);
+    zip->discard(za);
   }
 }
 

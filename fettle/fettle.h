@@ -151,6 +151,24 @@ public:
   bool nextBlock(uint64_t from, uint32_t &base) const;
   // The 64 cells of an existing block, both layers merged.
   void view(const Run &run, uint32_t base, uint8_t data[BLOCK], uint8_t attr[BLOCK]) const;
+
+  // The existing blocks in ascending order from an address on, each as
+  // view() gives it: the two layers are walked side by side, so a whole-image
+  // pass does no lookup per block.
+  class Walker {
+  public:
+    Walker(const Run &run, uint64_t from);
+    // The next block at or above the last one plus 64 (or `from`); false
+    // when there is none.
+    bool next(uint32_t &base, uint8_t data[BLOCK], uint8_t attr[BLOCK]);
+
+  private:
+    const Run &run_;
+    const Image &image_;
+    uint64_t at_;
+    std::map<uint32_t, HexBlock>::const_iterator block_;
+    std::map<uint64_t, FillRun>::const_iterator fill_;
+  };
   // The first layer only (used before any fill exists).
   const HexBlock *dense(uint32_t base) const;
   const std::map<uint32_t, HexBlock> &blocks() const { return blocks_; }

@@ -149,8 +149,20 @@ bool Image::nextBlock(uint64_t from, uint32_t &base) const {
   return true;
 }
 
-void Image::view(const Run &run, uint32_t base, uint8_t data[BLOCK], uint8_t attr[BLOCK]) const {
-  const HexBlock *b = dense(base);
+namespace {
+
+bool masked(const Run &run, uint64_t from, uint64_t to) {
+  for (const MaskSpec &m : run.masks)
+    if (m.start <= to && m.end >= from) return true;
+  return false;
+}
+
+// The fills from `f` on over the block at `base`, where `b` is its first
+// layer (null when the block has none).  A one-byte pattern without mask
+// over cells that hold nothing is set in one go.
+void mergeFills(const Run &run, std::map<uint64_t, FillRun>::const_iterator f,
+                std::map<uint64_t, FillRun>::const_iterator end, uint32_t base, const HexBlock *b,
+                uint8_t data[BLOCK], uint8_t attr[BLOCK]) {
   if (b) {
     memcpy(data, b->data, BLOCK);
     memcpy(attr, b->attr, BLOCK);
@@ -159,18 +171,59 @@ void Image::view(const Run &run, uint32_t base, uint8_t data[BLOCK], uint8_t att
     memset(attr, 0, BLOCK);
   }
   uint64_t lo = base, hi = (uint64_t)base + BLOCK - 1;
-  auto f = fills_.upper_bound(lo);
-  if (f != fills_.begin() && std::prev(f)->second.end >= lo) --f;
-  for (; f != fills_.end() && f->first <= hi; ++f) {
+  for (; f != end && f->first <= hi; ++f) {
     uint64_t from = f->first > lo ? f->first : lo;
     uint64_t to = f->second.end < hi ? f->second.end : hi;
+    const FillGen &gen = *f->second.gen;
+    if (!b && gen.len == 1 && !gen.hasInc && !masked(run, from, to)) {
+      memset(data + (from - lo), gen.pattern[0], (size_t)(to - from + 1));
+      memset(attr + (from - lo), K_FILL, (size_t)(to - from + 1));
+      continue;
+    }
     for (uint64_t a = from; a <= to; a++) {
       uint32_t i = (uint32_t)(a - lo);
       if (attr[i] != 0) continue;
       attr[i] = K_FILL;
-      data[i] = apply_masks(run, (uint32_t)a, fill_byte(*f->second.gen, f->second, a));
+      data[i] = apply_masks(run, (uint32_t)a, fill_byte(gen, f->second, a));
     }
   }
+}
+
+}  // namespace
+
+void Image::view(const Run &run, uint32_t base, uint8_t data[BLOCK], uint8_t attr[BLOCK]) const {
+  uint64_t lo = base;
+  auto f = fills_.upper_bound(lo);
+  if (f != fills_.begin() && std::prev(f)->second.end >= lo) --f;
+  mergeFills(run, f, fills_.end(), base, dense(base), data, attr);
+}
+
+Image::Walker::Walker(const Run &run, uint64_t from)
+    : run_(run), image_(run.image), at_(from) {
+  block_ = image_.blocks_.lower_bound(from > 0xFFFFFFFFull ? 0xFFFFFFFFu : (uint32_t)from);
+  fill_ = image_.fills_.upper_bound(from);
+  if (fill_ != image_.fills_.begin() && std::prev(fill_)->second.end >= from) --fill_;
+}
+
+bool Image::Walker::next(uint32_t &base, uint8_t data[BLOCK], uint8_t attr[BLOCK]) {
+  if (at_ > 0xFFFFFFFFull) return false;
+  const auto &blocks = image_.blocks_;
+  const auto &fills = image_.fills_;
+  while (block_ != blocks.end() && block_->first < at_) ++block_;
+  while (fill_ != fills.end() && fill_->second.end < at_) ++fill_;
+  uint64_t best = UINT64_MAX;
+  if (block_ != blocks.end()) best = block_->first;
+  if (fill_ != fills.end()) {
+    uint64_t cand = fill_->first & ~(uint64_t)(BLOCK - 1);
+    if (cand < at_) cand = at_;
+    if (cand < best) best = cand;
+  }
+  if (best == UINT64_MAX) return false;
+  base = (uint32_t)best;
+  const HexBlock *b = block_ != blocks.end() && block_->first == base ? &block_->second : nullptr;
+  mergeFills(run_, fill_, fills.end(), base, b, data, attr);
+  at_ = best + BLOCK;
+  return true;
 }
 
 // ---- the store rule ------------------------------------------------------------

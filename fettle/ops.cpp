@@ -185,6 +185,9 @@ struct Summer {
   uint32_t sinceFold = 0;  // bytes (or odd-address bytes) since the last fold
   uint64_t crcMask, topBit;
   uint32_t reflected = 0;
+  uint32_t crcShift = 0;     // where a byte enters a normal register
+  uint32_t crcTable[256];    // the register's change for each byte
+
   Sha256Context sha;
   uint8_t shaBuf[4096];
   size_t shaFill = 0;
@@ -198,6 +201,22 @@ struct Summer {
     // would otherwise shift its high bits into a reflected register.
     if (c.algorithm == 5 || c.algorithm == -5) S &= (uint32_t)crcMask;
     if (c.algorithm == 10) sha256_init(&sha);
+    crcShift = bits - 8;
+    // A byte's eight steps depend only on the byte XORed into the register,
+    // so they are taken from a table of the 256 outcomes.
+    if (c.algorithm == 5) {
+      for (uint32_t v = 0; v < 256; v++) {
+        uint64_t r = (uint64_t)v << crcShift;
+        for (int i = 0; i < 8; i++) r = (r & topBit) ? ((r << 1) ^ c.poly) : (r << 1);
+        crcTable[v] = (uint32_t)(r & crcMask);
+      }
+    } else if (c.algorithm == -5) {
+      for (uint32_t v = 0; v < 256; v++) {
+        uint32_t r = v;
+        for (int i = 0; i < 8; i++) r = (r & 1) ? ((r >> 1) ^ reflected) : (r >> 1);
+        crcTable[v] = r;
+      }
+    }
   }
 
   static uint32_t fold8(uint32_t x) { return ((x >> 8) & 0xFF) + (x & 0xFF); }
@@ -213,19 +232,14 @@ struct Summer {
     case -2: S -= (uint32_t)b << (8 * (a % 2)); break;
     case -3: S -= (uint32_t)b << (8 * (a % 3)); break;
     case -4: S -= (uint32_t)b << (8 * (a % 4)); break;
-    case 5: {
-      uint64_t r = S;
-      r ^= (uint64_t)b << (8 * std::min<uint32_t>(ck.width, 4) - 8);
-      for (int i = 0; i < 8; i++) r = (r & topBit) ? ((r << 1) ^ ck.poly) : (r << 1);
-      S = (uint32_t)(r & crcMask);
+    case 5:
+      // The register's top byte and the data byte select the table entry;
+      // the other bits move up by eight.
+      S = (uint32_t)((((uint64_t)S << 8) ^ crcTable[((S >> crcShift) ^ b) & 0xFF]) & crcMask);
       break;
-    }
-    case -5: {
-      uint32_t r = S ^ b;
-      for (int i = 0; i < 8; i++) r = (r & 1) ? ((r >> 1) ^ reflected) : (r >> 1);
-      S = r;
+    case -5:
+      S = (S >> 8) ^ crcTable[(S ^ b) & 0xFF];
       break;
-    }
     case 7: case 9: case -7: case -9:
       F1 += b;
       F2 += F1;
@@ -257,6 +271,22 @@ struct Summer {
       break;
     default:
       break;
+    }
+  }
+
+  // Consecutive bytes from address `a` on: the CRCs run their table loop
+  // here, the other algorithms take the bytes one by one.
+  void feedRun(const uint8_t *p, size_t n, uint32_t a) {
+    if (ck.algorithm == -5) {
+      uint32_t r = S;
+      for (size_t i = 0; i < n; i++) r = (r >> 8) ^ crcTable[(r ^ p[i]) & 0xFF];
+      S = r;
+    } else if (ck.algorithm == 5) {
+      uint64_t r = S;
+      for (size_t i = 0; i < n; i++) r = ((r << 8) ^ crcTable[((r >> crcShift) ^ p[i]) & 0xFF]) & crcMask;
+      S = (uint32_t)r;
+    } else {
+      for (size_t i = 0; i < n; i++) feed(p[i], a + (uint32_t)i);
     }
   }
 
@@ -306,11 +336,21 @@ bool scan_checksum(Run &run, ChecksumSpec &ck) {
   Summer sum(ck);
   bool voids = false;
   uint8_t data[BLOCK], attr[BLOCK];
-  uint64_t at = ck.start & ~(BLOCK - 1);
-  while (run.image.nextBlock(at, base) && base <= ck.end) {
-    run.image.view(run, base, data, attr);
+  Image::Walker walk(run, ck.start & ~(BLOCK - 1));
+  while (walk.next(base, data, attr) && base <= ck.end) {
     uint64_t lo = std::max<uint64_t>(base, ck.start);
     uint64_t hi = std::min<uint64_t>((uint64_t)base + BLOCK - 1, ck.end);
+    if (ck.revWidth != 2 && ck.skipWidth <= 1) {
+      // Addresses in order, none skipped: the cells are checked, then the
+      // bytes go in as one run.
+      uint32_t i0 = (uint32_t)(lo - base), n = (uint32_t)(hi - lo + 1);
+      for (uint32_t i = i0; i < i0 + n; i++) {
+        if (kind_of(attr[i]) == K_RESERVED) return false;
+        if (kind_empty(attr[i])) voids = true;
+      }
+      sum.feedRun(data + i0, n, (uint32_t)lo);
+      continue;
+    }
     for (uint64_t x = lo; x <= hi; x++) {
       uint64_t a = x;
       if (ck.revWidth == 2) {
@@ -323,7 +363,6 @@ bool scan_checksum(Run &run, ChecksumSpec &ck) {
       if (kind_empty(attr[i])) voids = true;
       sum.feed(data[i], (uint32_t)a);
     }
-    at = (uint64_t)base + BLOCK;
   }
   if (voids) msg(963);
   sum.finish(ck.result);

@@ -100,10 +100,9 @@ void hex_records(Run &run, FILE *fp) {
   std::sort(breaks.begin(), breaks.end());
   uint8_t data[BLOCK], attr[BLOCK];
   uint32_t base;
-  uint64_t at = 0;
-  while (run.image.nextBlock(at, base)) {
+  Image::Walker walk(run, 0);
+  while (walk.next(base, data, attr)) {
     if (run.format == Run::INHX8M && base >= 0x10000) break;
-    run.image.view(run, base, data, attr);
     for (uint32_t i = 0; i < BLOCK; i++) {
       if (kind_empty(attr[i])) {
         w.flush();
@@ -112,7 +111,6 @@ void hex_records(Run &run, FILE *fp) {
       uint32_t a = base + i;
       w.add(a, data[i], !breaks.empty() && std::binary_search(breaks.begin(), breaks.end(), a));
     }
-    at = (uint64_t)base + BLOCK;
   }
   w.flush();
   if (run.haveSla) {
@@ -152,16 +150,14 @@ void log_memory_report(Run &run, FILE *fp) {
   };
   uint8_t data[BLOCK], attr[BLOCK];
   uint32_t base;
-  uint64_t at = 0;
   bool any = false;
   uint64_t prevEnd = 0;
-  while (run.image.nextBlock(at, base)) {
+  Image::Walker walk(run, 0);
+  while (walk.next(base, data, attr)) {
     if (any && base > prevEnd + 1) visit(K_UNUSED, (uint32_t)(prevEnd + 1), base - 1);
-    run.image.view(run, base, data, attr);
     for (uint32_t i = 0; i < BLOCK; i++) visit(kind_of(attr[i]), base + i, base + i);
     any = true;
     prevEnd = (uint64_t)base + BLOCK - 1;
-    at = prevEnd + 1;
   }
   if (curKind >= 0) ranges[curKind].push_back({curFirst, curLast});
   for (int k = 0; k < 16 && kind_name(run, (uint8_t)k); k++) {
@@ -184,15 +180,13 @@ void log_memory_report(Run &run, FILE *fp) {
   fputs("\n### Hex Memory Map ###\n Legend:\n", fp);
   for (int k = 0; k < 16 && kind_name(run, (uint8_t)k); k++)
     put(fp, "  %c = %s\n", kind_letter((uint8_t)k), kind_name(run, (uint8_t)k));
-  at = 0;
   char line[8 + 2 + BLOCK + 1];
-  while (run.image.nextBlock(at, base)) {
-    run.image.view(run, base, data, attr);
+  Image::Walker map(run, 0);
+  while (map.next(base, data, attr)) {
     snprintf(line, sizeof line, "%08X: ", base);
     for (uint32_t i = 0; i < BLOCK; i++) line[10 + i] = kind_letter(attr[i]);
     line[10 + BLOCK] = '\n';
     fwrite(line, 1, sizeof line, fp);
-    at = (uint64_t)base + BLOCK;
   }
 }
 

@@ -19,6 +19,8 @@
 #include <cstring>
 #include <set>
 #include <string>
+#include <string_view>
+#include <unordered_map>
 #include <utility>
 #include <vector>
 
@@ -96,10 +98,23 @@ const KnownKey kKnownKeys[] = {
     {"OSCHOW", KEY_TEXT, 0},          {"EEPROMINT", KEY_TEXT, 0},
 };
 
+// The key's row, found by its upper-case spelling in a table built at the
+// first call (the names are upper-case ASCII, compared without case).
 const KnownKey *known_key(const char *key) {
-  for (const KnownKey &k : kKnownKeys)
-    if (strcasecmp(k.name, key) == 0) return &k;
-  return nullptr;
+  static const auto *index = [] {
+    auto *m = new std::unordered_map<std::string_view, const KnownKey *>;  // never destroyed
+    for (const KnownKey &k : kKnownKeys) m->emplace(k.name, &k);
+    return m;
+  }();
+  char upper[32];
+  size_t n = 0;
+  for (; key[n] != '\0'; n++) {
+    if (n == sizeof upper) return nullptr;  // longer than every name
+    char c = key[n];
+    upper[n] = c >= 'a' && c <= 'z' ? static_cast<char>(c - 'a' + 'A') : c;
+  }
+  auto it = index->find(std::string_view(upper, n));
+  return it == index->end() ? nullptr : it->second;
 }
 
 bool file_exists(const char *path) {
@@ -551,11 +566,13 @@ void chipinfo_checkCount(const ChipInfo *ci, int required, int expected, ...) {
 }
 
 int chipinfo_setKey(ChipInfo *ci, const char *key, const char *value) {
-  if (warned_keys == nullptr) warned_keys = new std::set<std::pair<std::string, uint32_t>>;
-  std::pair<std::string, uint32_t> where(key, current_line);
-  if (warned_keys->count(where)) return 0;
   const KnownKey *k = known_key(key);
   if (k == nullptr) {
+    // An unknown key is reported once for its line (a listing applies the
+    // file-wide keys again for every device).
+    if (warned_keys == nullptr) warned_keys = new std::set<std::pair<std::string, uint32_t>>;
+    std::pair<std::string, uint32_t> where(key, current_line);
+    if (warned_keys->count(where)) return 0;
     warned_keys->insert(std::move(where));
     msg_noline(1020, key, current_file ? current_file : "", current_line);
     return 0;

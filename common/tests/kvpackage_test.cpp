@@ -95,6 +95,27 @@ TEST_F(Package, FilesAccumulateAcrossAdds) {
   EXPECT_EQ(entries("kv8_package.zip"), "a.c\n");
 }
 
+// The archive library is loaded at the first addition; when it cannot be,
+// one numbered warning names it and no package is written.
+TEST_F(Package, MissingZipLibraryIsReportedOnce) {
+  write("a.c", "int a;\n");
+  kvdebug_parse("--kvdebug=zip");
+  gKvdebug.zipLibrary = "libkv8-no-such-zip.so.9";
+  kvdebug_zipAddFile("a.c");
+  kvdebug_zipAddFile("a.c");
+  gKvdebug.zipLibrary = nullptr;
+  EXPECT_NE(out.find("(2260) the zip library \"libkv8-no-such-zip.so.9\" cannot be loaded ("), std::string::npos)
+      << out;
+  EXPECT_NE(out.find("the diagnostic package \"kv8_package.zip\" is not written"), std::string::npos) << out;
+  EXPECT_EQ(out.find("2260", out.find("2260") + 1), std::string::npos) << out;
+  EXPECT_NE(access("kv8_package.zip", F_OK), 0);
+  // The installed library is loaded again once it is named again.
+  out.clear();
+  kvdebug_zipAddFile("a.c");
+  EXPECT_EQ(out, "");
+  EXPECT_EQ(entries("kv8_package.zip"), "a.c\n");
+}
+
 TEST_F(Package, AnExistingPackageIsReplacedUnlessAddedTo) {
   write("old.zip", "not a zip");
   kvdebug_parse("--kvdebug=zip:old.zip:extra,zip:other.zip");

@@ -1,0 +1,112 @@
+#!/usr/bin/env python3
+"""Start-up benchmark: every installed program on a trivial job against a
+trivial C++ program built the same way (the programs' compiler, -O2 -g and
+the programs' link options: the C++ runtime linked in, --as-needed), side
+by side in one run.
+
+    python3 bench/startup_bench.py [INSTALL_DIR] [ROUNDS]
+
+INSTALL_DIR defaults to build/install/kv8-2.31, ROUNDS to 300.  The jobs
+run in turn, round after round, through a small C timer (bench/startup/
+spawnt.c, compiled here) that starts each one with posix_spawn and takes its
+wall time and its CPU time (user + system, from wait4); the medians and the
+ratios to the trivial C++ program are printed.  CPU time is the steadier
+figure on a loaded machine.  A trivial C program and a C++ one linked
+against the shared C++ runtime are shown for reference.  Not part of the
+test run; the figures go into docs/BENCHMARKS.md.
+"""
+import os
+import shutil
+import subprocess
+import sys
+import tempfile
+
+HERE = os.path.dirname(os.path.abspath(__file__))
+sys.path.insert(0, HERE)
+from binder_bench import obj  # noqa: E402  (the linker benchmark's objects)
+
+CPP = """#include <cstdio>
+#include <string>
+int main(int argc, char **argv) {
+  std::string s(argv[0]);
+  std::printf("%zu %d\\n", s.size(), argc);
+  return 0;
+}
+"""
+C = """#include <stdio.h>
+int main(int argc, char **argv) { printf("%s %d\\n", argv[0], argc); return 0; }
+"""
+LINK = ["-static-libstdc++", "-static-libgcc", "-Wl,--as-needed"]
+
+
+def build(work):
+    cxx = shutil.which("c++") or "g++"
+    cc = shutil.which("cc") or "gcc"
+    for name, text in (("triv.cpp", CPP), ("triv.c", C)):
+        with open(os.path.join(work, name), "w") as f:
+            f.write(text)
+    subprocess.run([cc, "-O2", "-o", os.path.join(work, "spawnt"),
+                    os.path.join(HERE, "startup", "spawnt.c")], check=True)
+    subprocess.run([cxx, "-O2", "-g", "-o", os.path.join(work, "cpp_same")]
+                   + [os.path.join(work, "triv.cpp")] + LINK, check=True)
+    subprocess.run([cxx, "-O2", "-g", "-o", os.path.join(work, "cpp_shared"),
+                    os.path.join(work, "triv.cpp")], check=True)
+    subprocess.run([cc, "-O2", "-o", os.path.join(work, "c_plain"), os.path.join(work, "triv.c")],
+                   check=True)
+
+
+def inputs(work, vyk):
+    """Tiny inputs: two linked objects, their absolute object, a library and a hex file."""
+    for i in range(2):
+        with open(os.path.join(work, "o%d.obj" % i), "wb") as f:
+            f.write(obj(i, 2))
+    objs = [os.path.join(work, "o%d.obj" % i) for i in range(2)]
+    link = [os.path.join(vyk, "bin", "binder"), "-ACODE=0-FFFFh", "-Pdata=1000h",
+            "-O" + os.path.join(work, "l.obj")] + objs
+    subprocess.run(link, check=True, cwd=work, stdout=subprocess.DEVNULL)
+    subprocess.run([os.path.join(vyk, "bin", "shelver"), "r", os.path.join(work, "t.lib")] + objs,
+                   check=True, cwd=work, stdout=subprocess.DEVNULL)
+    with open(os.path.join(work, "t.hex"), "w") as f:
+        f.write(":0400000001020304F2\n:00000001FF\n")
+    return objs, link
+
+
+def main():
+    inst = os.path.abspath(sys.argv[1] if len(sys.argv) > 1 else "build/install/kv8-2.31")
+    rounds = sys.argv[2] if len(sys.argv) > 2 else "300"
+    vyk = os.path.join(inst, "vyk")
+    b = os.path.join(vyk, "bin")
+    with tempfile.TemporaryDirectory() as work:
+        build(work)
+        objs, link = inputs(work, vyk)
+        w = lambda name: os.path.join(work, name)  # noqa: E731
+        jobs = [
+            ("trivial C++ (same build)", [w("cpp_same")]),
+            ("trivial C++ (shared runtime)", [w("cpp_shared")]),
+            ("trivial C", [w("c_plain")]),
+            ("dump x.obj", [os.path.join(b, "dump"), "-O" + w("d.txt"), objs[0]]),
+            ("shelver m t.lib", [os.path.join(b, "shelver"), "m", w("t.lib")]),
+            ("fettle t.hex", [os.path.join(b, "fettle"), w("t.hex"), "-O" + w("f.hex")]),
+            ("romform l.obj", [os.path.join(b, "romform"), "-I", w("l.obj"), w("r.hex")]),
+            ("drover --chipinfo", [os.path.join(b, "drover"), "--chipinfo"]),
+            ("binder 2 objects", link),
+            ("merrow (usage)", [os.path.join(b, "merrow")]),
+            ("kv8-cc --version", [os.path.join(inst, "bin", "kv8-cc"), "--version"]),
+            ("vyk-as --version", [os.path.join(inst, "vyk-as", "bin", "vyk-as"), "--version"]),
+        ]
+        with open(w("jobs.txt"), "w") as f:
+            for _, argv in jobs:
+                f.write("\t".join(argv) + "\n")
+        out = subprocess.run([w("spawnt"), rounds, w("jobs.txt")], check=True, cwd=work,
+                             capture_output=True, text=True).stdout.split("\n")
+        rows = [tuple(float(x) for x in line.split()) for line in out if line.strip()]
+        base_wall, base_cpu = rows[0]
+        print("%-30s %10s %10s %8s %8s" % ("job (median of %s)" % rounds, "wall ms", "cpu ms",
+                                           "wall x", "cpu x"))
+        for (label, _), (wall, cpu) in zip(jobs, rows):
+            print("%-30s %10.3f %10.3f %8.2f %8.2f" % (label, wall / 1000, cpu / 1000,
+                                                     wall / base_wall, cpu / base_cpu))
+
+
+if __name__ == "__main__":
+    main()
