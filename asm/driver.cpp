@@ -9,6 +9,7 @@
 
 #include "asm/cfgwords.h"
 #include "asm/device.h"
+#include "asm/emasm.h"
 #include "asm/emobj.h"
 #include "asm/expr.h"
 #include "asm/input.h"
@@ -256,6 +257,10 @@ int asm_run(AsmContext &ctx) {
   // No object after an error in the source: nothing half-made may look
   // finished.
   if (msg_hasErrors()) return 1;
+  if (o.asmOutput) {
+    write_asm_output(ctx);
+    return msg_hasErrors() ? 1 : 0;
+  }
   size_all_psects(ctx);
   if (msg_hasErrors()) return 1;
   if (!emit_object(ctx)) return 1;

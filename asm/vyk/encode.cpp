@@ -344,6 +344,14 @@ uint64_t target_size(AsmContext &ctx, OpNode *n, OpNode *prevInsn) {
     case T_LCALL:
     case T_FCALL:
       if (!paged) return 1;
+      if (isSkip(prevInsn)) {
+        // As for a jump: the skip must skip exactly the call word.  The
+        // select after the call runs on both paths and restores this page.
+        prevInsn->op_flags |= NF_SELBEFORE;
+        prevInsn->skipJump = n;
+        n->op_flags |= NF_CJMP | NF_SELAFTER;
+        return 1 + selectWords(ctx);
+      }
       n->op_flags |= NF_SELBEFORE | NF_SELAFTER;
       return 1 + 2 * selectWords(ctx);
     case T_BRW:
