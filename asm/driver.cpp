@@ -10,6 +10,7 @@
 #include "asm/cfgwords.h"
 #include "asm/device.h"
 #include "asm/emasm.h"
+#include "asm/emlist.h"
 #include "asm/emobj.h"
 #include "asm/expr.h"
 #include "asm/input.h"
@@ -264,5 +265,6 @@ int asm_run(AsmContext &ctx) {
   size_all_psects(ctx);
   if (msg_hasErrors()) return 1;
   if (!emit_object(ctx)) return 1;
+  if (o.listing && !write_listing(ctx)) return 1;
   return msg_hasErrors() ? 1 : 0;
 }

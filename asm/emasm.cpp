@@ -171,7 +171,7 @@ std::string emasm_value(AsmContext &ctx, const ExprValue &v) {
   return t.s;
 }
 
-std::string emasm_node(AsmContext &ctx, const OpNode *n) {
+std::string emasm_node(AsmContext &ctx, const OpNode *n, bool asmFile) {
   Text t{ctx, {}};
   const int32_t k = n->op_type;
   const bool label = k == TK_NAME || k == TK_NUMBER;
@@ -229,7 +229,7 @@ std::string emasm_node(AsmContext &ctx, const OpNode *n) {
     const Symbol *sym = n->label;
     if (sym && sym->s_name && sym->s_name[0]) t.s += std::string(sym->s_name) + ":";
     else t.s += "L" + std::to_string(sym ? sym->labelNumber : 0) + ":";
-    if (sym && (sym->flags & SF_GLOBAL)) {
+    if (asmFile && sym && (sym->flags & SF_GLOBAL)) {
       const OpNode *after = n->next && n->next->serial ? n->next : n;
       t.s += "\n\tcallstack " + std::to_string(after->callDepth);
     }

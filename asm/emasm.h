@@ -9,8 +9,9 @@
 // Text of one operand value.
 std::string emasm_value(AsmContext &ctx, const ExprValue &v);
 // Text of one node, with its attached comment lines and its own comment,
-// ending in a newline (empty for nodes that print nothing).
-std::string emasm_node(AsmContext &ctx, const OpNode *node);
+// ending in a newline (empty for nodes that print nothing).  In the -A file
+// (`asmFile`) a global label adds its call-stack depth.
+std::string emasm_node(AsmContext &ctx, const OpNode *node, bool asmFile = true);
 
 // Writes the -A output ctx.outName: symbol and call-graph directives, the
 // header directives and psect declarations, then every psect's nodes.

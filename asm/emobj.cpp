@@ -431,6 +431,50 @@ void size_all_psects(AsmContext &ctx) {
   }
 }
 
+void emit_node(AsmContext &ctx, ObjWriter &w, Symbol *psect, OpNode *n) {
+  const uint32_t delta = psect_delta(psect);
+  switch (n->op_type) {
+    case TK_DB:
+      for (const ExprValue *item : n->data) {
+        if (item->kind == EK_STRING && item->text) {
+          for (const char *c = item->text; *c; ++c) {
+            ExprValue ch;
+            expr_setConst(ch, static_cast<unsigned char>(*c));
+            emit_value(ctx, w, psect, 0, ch, 8u * n->subop);
+          }
+          continue;
+        }
+        emit_value(ctx, w, psect, 0, resolve_value(ctx, *item, psect), 8u * n->subop);
+      }
+      break;
+    case TK_DS:
+    case TK_ORG:
+      if (!w.fixups) emit_flush(ctx, w);
+      psect->s_psect->p_curr = n->op_type == TK_DS ? psect->s_psect->p_curr + delta * static_cast<uint64_t>(std::max<int64_t>(n->op1.v_offs, 0))
+                                     : delta * static_cast<uint64_t>(std::max<int64_t>(n->orgValue, 0));
+      if (!w.fixups) w.textOffset = static_cast<uint32_t>(psect->s_psect->p_curr);
+      break;
+    case TK_ALIGN:
+      if (n->orgValue > 0) {
+        const uint64_t a = static_cast<uint64_t>(n->orgValue) * delta;
+        ExprValue zero;
+        while (psect->s_psect->p_curr % a) emit_value(ctx, w, psect, 0, zero, 0);
+      }
+      break;
+    case TK_MESSG:
+      if (n->text && !w.fixups) msg(n->subop ? 2067 : 2066, n->text);
+      break;
+    default:
+      if (producesNothing(n->op_type)) break;
+      if (!is_insn_kind(n->op_type)) {
+        msg(812, static_cast<unsigned>(n->op_type));
+        break;
+      }
+      target_emit(ctx, w, n);
+      break;
+  }
+}
+
 bool emit_object(AsmContext &ctx) {
   OutputFile out;
   if (!outfile_open(out, ctx.outName)) {
@@ -476,7 +520,6 @@ bool emit_object(AsmContext &ctx) {
   w.sink = [&fw](uint8_t type, std::span<const uint8_t> body) { return fw.record(type, body); };
   for (Symbol *s : psects) {
     PsectPart &p = *s->s_psect;
-    const uint32_t delta = psect_delta(s);
     p.p_curr = 0;
     p.p_top = 0;
     if (w.psect != s) {
@@ -490,46 +533,7 @@ bool emit_object(AsmContext &ctx) {
       if (n->op_flags & NF_NOEMIT) continue;
       msg_setPosition(n->srcFile ? n->srcFile : "", &n->srcLine, nullptr, nullptr);
       const uint64_t before = p.p_curr;
-      switch (n->op_type) {
-        case TK_DB:
-          for (const ExprValue *item : n->data) {
-            if (item->kind == EK_STRING && item->text) {
-              for (const char *c = item->text; *c; ++c) {
-                ExprValue ch;
-                expr_setConst(ch, static_cast<unsigned char>(*c));
-                emit_value(ctx, w, s, 0, ch, 8u * n->subop);
-              }
-              continue;
-            }
-            emit_value(ctx, w, s, 0, resolve_value(ctx, *item, s), 8u * n->subop);
-          }
-          break;
-        case TK_DS:
-        case TK_ORG:
-          emit_flush(ctx, w);
-          p.p_curr = n->op_type == TK_DS ? p.p_curr + delta * static_cast<uint64_t>(std::max<int64_t>(n->op1.v_offs, 0))
-                                         : delta * static_cast<uint64_t>(std::max<int64_t>(n->orgValue, 0));
-          w.textOffset = static_cast<uint32_t>(p.p_curr);
-          break;
-        case TK_ALIGN:
-          if (n->orgValue > 0) {
-            const uint64_t a = static_cast<uint64_t>(n->orgValue) * delta;
-            ExprValue zero;
-            while (p.p_curr % a) emit_value(ctx, w, s, 0, zero, 0);
-          }
-          break;
-        case TK_MESSG:
-          if (n->text) msg(n->subop ? 2067 : 2066, n->text);
-          break;
-        default:
-          if (producesNothing(n->op_type)) break;
-          if (!is_insn_kind(n->op_type)) {
-            msg(812, static_cast<unsigned>(n->op_type));
-            break;
-          }
-          target_emit(ctx, w, n);
-          break;
-      }
+      emit_node(ctx, w, s, n);
       // Phase check against the sizing pass.
       if (p.p_curr != before && n->next && n->next != l.tail && n->next->op_type != TK_ORG &&
           !(n->next->op_flags & NF_NOEMIT) && p.p_curr != n->next->address)
@@ -546,6 +550,11 @@ bool emit_object(AsmContext &ctx) {
     ObjBody b;
     obj_putStart(b, ObjStart{static_cast<uint32_t>(v.v_offs), v.kind == EK_PSECTREL ? v.symbol->s_name : ""});
     r.put(REC_START, b);
+  }
+  if (ctx.opt.listing) {
+    ObjBody b;
+    obj_putListReloc(b, ObjListReloc{ctx.rlfName, ctx.listName});
+    r.put(REC_LISTRELOC, b);
   }
   writeFnInfo(r);
   if (!fw.end()) msg_fatal(804);

@@ -34,6 +34,11 @@ ExprValue resolve_value(AsmContext &ctx, const ExprValue &v, Symbol *psect);
 // value's psect), or none.
 Symbol *operand_psect(AsmContext &ctx, const ExprValue &v);
 
+struct ObjWriter;
+// Encodes one node at the psect's current location (into records, or into
+// the writer's fix-up queue in listing mode).
+void emit_node(AsmContext &ctx, ObjWriter &w, Symbol *psect, OpNode *n);
+
 // Writes the relocatable object ctx.outName (beside its target, renamed
 // when complete).  False when it could not be written.
 bool emit_object(AsmContext &ctx);
