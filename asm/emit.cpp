@@ -58,9 +58,9 @@ uint32_t unitBytes(const Symbol *psect) {
 
 }  // namespace
 
-bool emit_exprCode(const ExprValue &e, std::vector<uint8_t> &code) {
+bool emit_exprCode(const ExprValue &e, std::vector<uint8_t> &code, bool withOffset) {
   ExprBuilder b;
-  if (!encode(e, true, b)) return false;
+  if (!encode(e, !withOffset, b)) return false;
   code = b.end();
   return true;
 }

@@ -37,8 +37,9 @@ struct ObjWriter {
 };
 
 // The relocation-expression code of an operand (end byte included); false
-// for a value that has none.
-bool emit_exprCode(const ExprValue &e, std::vector<uint8_t> &code);
+// for a value that has none.  The constant part of the outermost node is
+// left out (it goes into the field) unless `withOffset`.
+bool emit_exprCode(const ExprValue &e, std::vector<uint8_t> &code, bool withOffset = false);
 
 // Puts base plus the expression's constant part, cut to `bits` bits, into
 // the psect's TEXT record, and a relocation when the expression is not a

@@ -342,10 +342,12 @@ void mark_conditionals(AsmContext &ctx, Symbol *psect) {
           }
           ExprValue c = resolve_value(ctx, n->op1, psect);
           const uint8_t outer = stack.back();
-          stack.push_back(outer != 1 ? 255 : (c.v_offs != 0 ? 1 : 0));
+          // A condition only the linker can decide leaves the nodes in;
+          // the object carries it as a conditional expression.
+          stack.push_back(outer != 1 ? 255 : (!c.isConst() || c.v_offs != 0 ? 1 : 0));
         } else if (stack.size() > 1 && stack.back() == 0) {
           ExprValue c = resolve_value(ctx, n->op1, psect);
-          stack.back() = c.v_offs != 0 ? 1 : 0;
+          stack.back() = !c.isConst() || c.v_offs != 0 ? 1 : 0;
         } else if (stack.size() > 1) {
           stack.back() = 255;  // an earlier branch was taken
         }
@@ -459,6 +461,18 @@ void emit_node(AsmContext &ctx, ObjWriter &w, Symbol *psect, OpNode *n) {
         const uint64_t a = static_cast<uint64_t>(n->orgValue) * delta;
         ExprValue zero;
         while (psect->s_psect->p_curr % a) emit_value(ctx, w, psect, 0, zero, 0);
+      }
+      break;
+    case TK_IF:
+    case TK_ELSIF:
+      if (!w.fixups) {
+        ExprValue c = resolve_value(ctx, n->op1, psect);
+        std::vector<uint8_t> code;
+        if (!c.isConst() && emit_exprCode(c, code, true)) {
+          emit_flush(ctx, w);
+          code.push_back(0);
+          if (w.sink && !w.sink(REC_COND_EXPR, code)) msg_fatal(804);
+        }
       }
       break;
     case TK_MESSG:
