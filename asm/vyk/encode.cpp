@@ -87,6 +87,23 @@ bool is12(AsmContext &ctx) { return is_vyk12_family(ctx); }
 
 bool isSkip(const OpNode *n) { return n && (n->op_type == T_BITTEST || n->op_type == T_SKIPDEC); }
 
+// The first skip of the run of skips that ends with `skip`: a select
+// sequence must stand before all of them, or an earlier skip would skip
+// into it.
+OpNode *firstSkip(OpNode *skip) {
+  OpNode *first = skip;
+  for (OpNode *p = skip->prev; p && p->serial; p = p->prev) {
+    if (p->op_flags & NF_NOEMIT) continue;
+    if (!is_insn_kind(p->op_type)) {
+      if (p->op_type == TK_NAME || p->op_type == TK_NUMBER) break;  // a label: reached from elsewhere too
+      continue;
+    }
+    if (!isSkip(p)) break;
+    first = p;
+  }
+  return first;
+}
+
 bool isLongCall(const OpNode *n) { return n->op_type == T_LCALL || n->op_type == T_FCALL; }
 
 // A branch is a `bra` node on an enhanced mid-range device without the
@@ -309,51 +326,76 @@ void emitFsrIndexed(AsmContext &ctx, ObjWriter &w, OpNode *n, uint64_t base, con
 
 }  // namespace
 
+namespace {
+
+// Whether a jump or long call needs the page of its target selected.
+bool needsSelect(AsmContext &ctx, const OpNode *n) {
+  if (page_bits(ctx) == 0) return false;
+  if (isLongCall(n)) return true;
+  if (n->op_type != T_GOTO && n->op_type != T_LJMP) return false;
+  if (isBranch(ctx, n)) return false;
+  // Under -no_trans a goto stays as written, and an ljmp selects the
+  // target's page wherever it goes.
+  if (n->op_type == T_GOTO && (ctx.opt.noGotobits || ctx.opt.noTrans)) return false;
+  if (n->op_type == T_LJMP && ctx.opt.noTrans) return true;
+  return !staysInPsect(ctx, n);
+}
+
+// The instruction after a run of skips that begins at `skip` (labels and
+// nodes that produce nothing passed over), or none.
+OpNode *afterSkips(OpNode *skip) {
+  for (OpNode *p = skip->next; p && p->serial; p = p->next) {
+    if (p->op_flags & NF_NOEMIT) continue;
+    if (!is_insn_kind(p->op_type)) continue;
+    if (isSkip(p)) continue;
+    return p;
+  }
+  return nullptr;
+}
+
+// Whether an instruction follows a skip (the nearest instruction before
+// it, labels passed over).
+bool followsSkip(const OpNode *prevInsn) { return isSkip(prevInsn); }
+
+}  // namespace
+
 uint64_t target_size(AsmContext &ctx, OpNode *n, OpNode *prevInsn) {
-  const bool paged = page_bits(ctx) != 0;
   switch (n->op_type) {
     case T_BANKSEL: return bankselWords(ctx);
     case T_PAGESEL:
       if (n->op_flags & NF_KEEPPAGE) return 0;
       n->op_flags |= NF_SELAFTER;
       return selectWords(ctx);
+    case T_BITTEST:
+    case T_SKIPDEC: {
+      // A skip before a jump or long call that selects its page: the
+      // select goes before the first skip of the run, so that every skip
+      // still skips exactly one word.
+      if (followsSkip(prevInsn) || firstSkip(n) != n) return 1;
+      OpNode *j = afterSkips(n);
+      if (!j || !needsSelect(ctx, j)) return 1;
+      n->op_flags |= NF_SELBEFORE;
+      n->skipJump = j;
+      return 1 + selectWords(ctx);
+    }
     case T_GOTO:
-    case T_LJMP: {
-      if (isBranch(ctx, n)) return 1;
-      // Under -no_trans a goto stays as written, and an ljmp selects the
-      // target's page before and this page after, wherever it goes.
-      if (n->op_type == T_GOTO && (ctx.opt.noGotobits || ctx.opt.noTrans)) return 1;
-      if (!paged) return 1;
-      if (n->op_type == T_LJMP && ctx.opt.noTrans && !isSkip(prevInsn)) {
-        n->op_flags |= NF_SELBEFORE | NF_SELAFTER;
-        return 1 + 2 * selectWords(ctx);
-      }
-      if (staysInPsect(ctx, n)) return 1;
-      if (isSkip(prevInsn)) {
-        // The target's page is selected before the skip, so that the skip
-        // still skips exactly the jump; the fall-through path selects this
-        // page again.
-        prevInsn->op_flags |= NF_SELBEFORE;
-        prevInsn->skipJump = n;
+    case T_LJMP:
+    case T_LCALL:
+    case T_FCALL: {
+      if (!needsSelect(ctx, n)) return 1;
+      if (followsSkip(prevInsn)) {
+        // The skip selected the target's page; this page is selected
+        // again after the jump or call, on the path that skipped it too.
         n->op_flags |= NF_CJMP | NF_SELAFTER;
         return 1 + selectWords(ctx);
+      }
+      if (isLongCall(n) || (n->op_type == T_LJMP && ctx.opt.noTrans)) {
+        n->op_flags |= NF_SELBEFORE | NF_SELAFTER;
+        return 1 + 2 * selectWords(ctx);
       }
       n->op_flags |= NF_SELBEFORE;
       return 1 + selectWords(ctx);
     }
-    case T_LCALL:
-    case T_FCALL:
-      if (!paged) return 1;
-      if (isSkip(prevInsn)) {
-        // As for a jump: the skip must skip exactly the call word.  The
-        // select after the call runs on both paths and restores this page.
-        prevInsn->op_flags |= NF_SELBEFORE;
-        prevInsn->skipJump = n;
-        n->op_flags |= NF_CJMP | NF_SELAFTER;
-        return 1 + selectWords(ctx);
-      }
-      n->op_flags |= NF_SELBEFORE | NF_SELAFTER;
-      return 1 + 2 * selectWords(ctx);
     case T_BRW:
       if (ctx.opt.noBra) msg(1484);
       return 1;
