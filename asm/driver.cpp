@@ -14,6 +14,7 @@
 #include "asm/emobj.h"
 #include "asm/expr.h"
 #include "asm/input.h"
+#include "asm/optim.h"
 #include "asm/nodes.h"
 #include "asm/parser.h"
 #include "asm/symtab.h"
@@ -258,6 +259,7 @@ int asm_run(AsmContext &ctx) {
   // No object after an error in the source: nothing half-made may look
   // finished.
   if (msg_hasErrors()) return 1;
+  if (o.optimise) optimise_psects(ctx);
   if (o.asmOutput) {
     write_asm_output(ctx);
     return msg_hasErrors() ? 1 : 0;

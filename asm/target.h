@@ -15,6 +15,7 @@
 
 struct AsmContext;
 struct OpNode;
+struct Symbol;
 
 // Operand shape of an instruction keyword: how the parser reads its
 // operands.  Directives and other words have SHAPE_NONE.
@@ -64,6 +65,10 @@ uint32_t target_wordMask(AsmContext &ctx);
 const char *target_machineName();
 
 struct ObjWriter;
+
+// The optimiser hook: one pass of the line's peephole rules over a code
+// psect; true when a rule changed something.
+bool target_peephole(AsmContext &ctx, Symbol *psect);
 
 // The sizing hook: decides the page-select marks of an instruction node
 // (and of the skip `prevInsn` before it, when that skip must select the

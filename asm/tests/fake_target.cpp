@@ -53,3 +53,4 @@ uint32_t target_wordMask(AsmContext &) { return 0xFFF; }
 const char *target_machineName() { return "fake"; }
 uint64_t target_size(AsmContext &, OpNode *, OpNode *) { return 1; }
 void target_emit(AsmContext &, ObjWriter &, OpNode *) {}
+bool target_peephole(AsmContext &, Symbol *) { return false; }
