@@ -2,6 +2,7 @@
 #include "asm/emlist.h"
 
 #include <algorithm>
+#include <cstdint>
 #include <cstdio>
 #include <cstring>
 #include <ctime>
@@ -254,6 +255,8 @@ bool write_listing(AsmContext &ctx) {
   std::vector<ListFixup> fixups;
   ObjWriter w;
   w.fixups = &fixups;
+  // The object pass has reported every warning of the encoder already.
+  const int32_t warningLevel = msg_setWarningLevel(INT32_MAX);
   L.line("\tprocessor\t" + (ctx.opt.device.empty() ? std::string("none") : ctx.opt.device), nullptr, false, nullptr);
   for (Symbol *s : ctx.psects) {
     NodeList &l = s->s_psect->p_node;
@@ -294,6 +297,7 @@ bool write_listing(AsmContext &ctx) {
       }
     }
   }
+  msg_setWarningLevel(warningLevel);
   listSymbols(L);
   L.flushText();
   L.ok = rlf.end() && L.ok;
