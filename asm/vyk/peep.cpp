@@ -55,6 +55,15 @@ OpNode *jumpLabel(const OpNode *j) {
   return l && l->op_psect == j->op_psect ? l : nullptr;
 }
 
+// The first instruction at or after a label (T*), labels passed over.
+OpNode *firstReal(OpNode *label) {
+  for (OpNode *p = label; !sentinel(p); p = p->next) {
+    if (isLabel(p) || p->op_type == TK_EQU || p->op_type == TK_SET) continue;
+    return is_insn_kind(p->op_type) && !(p->op_flags & NF_NOEMIT) ? p : nullptr;
+  }
+  return nullptr;
+}
+
 bool isJump(const OpNode *n) { return (n->op_type == T_GOTO && n->subop != V_BRA) || n->op_type == T_LJMP; }
 bool isReturn(const OpNode *n) { return n->op_type == T_RETURN && n->subop == V_RETURN; }
 
@@ -99,6 +108,29 @@ bool target_peephole(AsmContext &ctx, Symbol *psect) {
         changed = true;
         n = next;
         continue;
+      }
+    }
+    if (isJump(n)) {
+      OpNode *target = jumpLabel(n);
+      OpNode *t = target ? firstReal(target) : nullptr;
+      // A jump to a return is that return (one word either way, so it may
+      // follow a skip).
+      if (t && !fixed(t) && (isReturn(t) || t->op_type == T_RETLW)) {
+        n->op_type = t->op_type;
+        n->subop = t->subop;
+        n->op1 = t->op1;
+        n->form = t->form;
+        changed = true;
+        n = next;
+        continue;
+      }
+      // A jump to a jump of the same kind goes to its target at once.
+      if (t && t != n && !fixed(t) && t->op_type == n->op_type && isJump(t)) {
+        OpNode *m = jumpLabel(t);
+        if (m && m != target && firstReal(m) != t && firstReal(m) != n) {
+          n->op1 = t->op1;
+          changed = true;
+        }
       }
     }
     // Code after an unconditional jump or return is unreachable up to the
