@@ -5,6 +5,7 @@
 // or unoptimisable nodes are left alone.  Page and bank selections are
 // never dropped.
 #include "asm/context.h"
+#include "asm/device.h"
 #include "asm/emobj.h"
 #include "asm/expr.h"
 #include "asm/nodes.h"
@@ -75,6 +76,13 @@ void drop(AsmContext &ctx, OpNode *n) {
 // Instructions that leave W as it was.
 bool keepsW(const OpNode *n) {
   return n->op_type == T_MOVWF || n->op_type == T_CLRF || n->op_type == T_BITCLR;
+}
+
+// An instruction on the indirect-address register FSR (register 4) of the
+// devices that have one; the enhanced mid-range devices have FSR0/FSR1
+// pairs elsewhere and are left out.
+bool isFsr(AsmContext &ctx, const OpNode *n) {
+  return !is_emidrange(ctx) && n->op1.isConst() && (n->op1.v_offs & 0x7F) == 4;
 }
 
 }  // namespace
@@ -178,6 +186,27 @@ bool target_peephole(AsmContext &ctx, Symbol *psect) {
           break;
         }
         if (!keepsW(q) || isSkip(q)) break;
+        p = q;
+      }
+      next = n->next;
+    }
+    // FSR already holds W: a second movwf FSR after instructions that keep
+    // both W and FSR is dropped (FSR has no side effect on a write; other
+    // registers may, so only FSR is treated so).
+    if (n->op_type == T_MOVWF && isFsr(ctx, n)) {
+      OpNode *p = n;
+      for (;;) {
+        bool lab = false;
+        OpNode *q = nextInsn(p, &lab);
+        if (!q || lab || fixed(q) || isSkip(q)) break;
+        if (q->op_type == T_MOVWF && isFsr(ctx, q)) {
+          if (!isSkip(prevInsn(q))) {
+            drop(ctx, q);
+            changed = true;
+          }
+          break;
+        }
+        if (!keepsW(q) || isFsr(ctx, q)) break;
         p = q;
       }
       next = n->next;
