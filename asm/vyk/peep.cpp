@@ -206,7 +206,8 @@ bool target_peephole(AsmContext &ctx, Symbol *psect) {
           }
           break;
         }
-        if (!keepsW(q) || isFsr(ctx, q)) break;
+        // INDF too: through FSR it may be FSR itself.
+        if (!keepsW(q) || isFsr(ctx, q) || (q->op1.isConst() && (q->op1.v_offs & 0x7F) == 0)) break;
         p = q;
       }
       next = n->next;
