@@ -87,9 +87,42 @@ bool isFsr(AsmContext &ctx, const OpNode *n) {
 
 }  // namespace
 
+namespace {
+
+// Whether an operand counts words from a location: "$" or a label plus an
+// offset.  Code between such a jump and its target must keep its length.
+bool countsWords(const ExprValue &v, int depth) {
+  if (depth > 64) return true;
+  if (v.kind == EK_HERE) return true;
+  if (v.kind == EK_SYMREF && v.symbol && v.symbol->labelNode && v.v_offs != 0) return true;
+  if ((v.kind == EK_FWDLABEL || v.kind == EK_BACKLABEL) && v.v_offs != 0) return true;
+  return (v.left && countsWords(*v.left, depth + 1)) || (v.right && countsWords(*v.right, depth + 1));
+}
+
+// A write to PCL (register 2): a computed jump into the table after it.
+bool writesPcl(const OpNode *n) {
+  const bool fileDest = n->dest == TK_F && n->op_type != T_BITTEST && n->op_type != T_SKIPDEC;
+  return (fileDest || n->op_type == T_MOVWF) && n->form == FORM_REGISTER && n->op1.isConst() &&
+         (n->op1.v_offs & 0x7F) == 2;
+}
+
+}  // namespace
+
 bool target_peephole(AsmContext &ctx, Symbol *psect) {
   NodeList &l = psect->s_psect->p_node;
   if (!l.head) return false;
+  // Relative jumps: the psect is left as it is.  The jump table after a
+  // computed jump is never touched.
+  for (OpNode *n = l.head->next; !sentinel(n); n = n->next) {
+    if (countsWords(n->op1, 0) || countsWords(n->op2, 0)) return false;
+    if (!is_insn_kind(n->op_type) || !writesPcl(n)) continue;
+    for (OpNode *t = n->next; !sentinel(t); t = t->next) {
+      if (isLabel(t)) continue;
+      if (!is_insn_kind(t->op_type)) continue;
+      if (!(isJump(t) || isReturn(t) || t->op_type == T_RETLW || t->op_type == T_RETURN)) break;
+      t->op_flags |= NF_NOOPT;
+    }
+  }
   bool changed = false;
   for (OpNode *n = l.head->next; !sentinel(n);) {
     OpNode *next = n->next;
