@@ -99,8 +99,10 @@ bool countsWords(const ExprValue &v, int depth) {
   return (v.left && countsWords(*v.left, depth + 1)) || (v.right && countsWords(*v.right, depth + 1));
 }
 
-// A write to PCL (register 2): a computed jump into the table after it.
+// A write to PCL (register 2), brw or callw: a computed jump into the
+// table after it.
 bool writesPcl(const OpNode *n) {
+  if (n->op_type == 274 || n->op_type == 275) return true;
   const bool fileDest = n->dest == TK_F && n->op_type != T_BITTEST && n->op_type != T_SKIPDEC;
   return (fileDest || n->op_type == T_MOVWF) && n->form == FORM_REGISTER && n->op1.isConst() &&
          (n->op1.v_offs & 0x7F) == 2;
