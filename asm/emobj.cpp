@@ -20,6 +20,7 @@ namespace {
 
 constexpr int kMaxResolveDepth = 64;
 constexpr int kMaxIfDepth = 9;
+constexpr uint64_t kMaxAlignFill = 0x10000;  // addressing units of zeros an align writes
 
 // The instruction tokens of the device line, from its keyword table (a
 // pure function of constant data).
@@ -459,8 +460,17 @@ void emit_node(AsmContext &ctx, ObjWriter &w, Symbol *psect, OpNode *n) {
     case TK_ALIGN:
       if (n->orgValue > 0) {
         const uint64_t a = static_cast<uint64_t>(n->orgValue) * delta;
+        const uint64_t gap = (a - psect->s_psect->p_curr % a) % a;
         ExprValue zero;
-        while (psect->s_psect->p_curr % a) emit_value(ctx, w, psect, 0, zero, 0);
+        if (gap / delta > kMaxAlignFill) {
+          // A gap this large is left unfilled (like ds), so that an
+          // alignment to a huge boundary does not write gigabytes of zeros.
+          if (!w.fixups) emit_flush(ctx, w);
+          psect->s_psect->p_curr += gap;
+          if (!w.fixups) w.textOffset = static_cast<uint32_t>(psect->s_psect->p_curr);
+        } else {
+          while (psect->s_psect->p_curr % a) emit_value(ctx, w, psect, 0, zero, 0);
+        }
       }
       break;
     case TK_IF:
