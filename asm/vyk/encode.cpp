@@ -289,9 +289,9 @@ void emitBranch(AsmContext &ctx, ObjWriter &w, OpNode *n) {
     if (offset.isConst()) {
       if (offset.v_offs < -256 || offset.v_offs > 255) msg(1175);
       offset = constant(offset.v_offs & 0x1FF);
-    } else {
-      offset = binary(ctx, EK_AND, offset, constant(0x1FF));
     }
+    // A relocatable offset goes into the field as it is: the linker
+    // reports one that does not fit 9 bits instead of cutting it.
   }
   emit(ctx, w, n, 0x3200, offset, 9);
 }
