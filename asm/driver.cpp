@@ -9,8 +9,12 @@
 
 #include "asm/cfgwords.h"
 #include "asm/device.h"
+#include "asm/emasm.h"
+#include "asm/emlist.h"
+#include "asm/emobj.h"
 #include "asm/expr.h"
 #include "asm/input.h"
+#include "asm/optim.h"
 #include "asm/nodes.h"
 #include "asm/parser.h"
 #include "asm/symtab.h"
@@ -252,7 +256,17 @@ int asm_run(AsmContext &ctx) {
   }
   asm_outputNames(ctx);
   asm_classifyPsects(ctx);
-  // The optimiser, encoder and object writer follow here; until they exist
-  // no output file is written, so nothing half-made can look finished.
+  // No object after an error in the source: nothing half-made may look
+  // finished.
+  if (msg_hasErrors()) return 1;
+  if (o.optimise) optimise_psects(ctx);
+  if (o.asmOutput) {
+    write_asm_output(ctx);
+    return msg_hasErrors() ? 1 : 0;
+  }
+  size_all_psects(ctx);
+  if (msg_hasErrors()) return 1;
+  if (!emit_object(ctx)) return 1;
+  if (o.listing && !write_listing(ctx)) return 1;
   return msg_hasErrors() ? 1 : 0;
 }

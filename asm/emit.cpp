@@ -58,6 +58,13 @@ uint32_t unitBytes(const Symbol *psect) {
 
 }  // namespace
 
+bool emit_exprCode(const ExprValue &e, std::vector<uint8_t> &code, bool withOffset) {
+  ExprBuilder b;
+  if (!encode(e, !withOffset, b)) return false;
+  code = b.end();
+  return true;
+}
+
 void emit_flush(AsmContext &, ObjWriter &w) {
   if (!w.psect) return;
   if (w.sink && (!w.data.empty() || !w.relocs.empty())) {
@@ -83,6 +90,12 @@ void emit_value(AsmContext &ctx, ObjWriter &w, Symbol *psect, uint64_t base, con
   if (bits == 0) nbytes = delta;
   else if (delta == 1) nbytes = (bits + 7) / 8;
   else nbytes = ((bits + 15) / 16) * 2;
+  if (w.fixups) {
+    w.fixups->push_back(ListFixup{base, e, bits, delta});
+    psect->s_psect->p_curr += nbytes;
+    psect->s_psect->p_top = psect->s_psect->p_curr;
+    return;
+  }
   if (w.psect != psect) {
     emit_flush(ctx, w);
     w.psect = psect;

@@ -15,6 +15,15 @@
 
 constexpr size_t kRecordBuffer = 512;  // a record's header and body
 
+// One encoded field of a listing line: the opcode bits, the operand and
+// the field width in bits.
+struct ListFixup {
+  uint64_t base = 0;
+  ExprValue value;
+  uint32_t bits = 0;
+  uint32_t delta = 1;  // bytes per addressing unit of the psect
+};
+
 struct ObjWriter {
   Symbol *psect = nullptr;      // the psect of the TEXT record being filled
   uint32_t textOffset = 0;      // byte offset of its first data byte
@@ -22,7 +31,15 @@ struct ObjWriter {
   std::vector<uint8_t> relocs;  // the RELOC entries for it
   // Receives each finished record; false after a write error.
   std::function<bool(uint8_t type, std::span<const uint8_t> body)> sink;
+  // In listing mode every value goes here instead of a record (the
+  // location still advances).
+  std::vector<ListFixup> *fixups = nullptr;
 };
+
+// The relocation-expression code of an operand (end byte included); false
+// for a value that has none.  The constant part of the outermost node is
+// left out (it goes into the field) unless `withOffset`.
+bool emit_exprCode(const ExprValue &e, std::vector<uint8_t> &code, bool withOffset = false);
 
 // Puts base plus the expression's constant part, cut to `bits` bits, into
 // the psect's TEXT record, and a relocation when the expression is not a

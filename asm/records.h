@@ -277,6 +277,12 @@ enum : uint32_t { FORM_LITERAL = 1, FORM_REGISTER = 2, FORM_TARGET = 3, FORM_FSR
 enum : uint32_t {
   NF_NOLIST = 1, NF_VOLATILE = 2, NF_COMPJUMP = 4, NF_NOTASSEMBLED = 16, NF_CPOS = 32,
   NF_NOOPT = 0x1000,
+  // Marks of the sizing pass that the encoder follows.
+  NF_CJMP = 0x0080,       // a jump that follows a skip
+  NF_NOEMIT = 0x0100,     // left out of the object (conditional assembly)
+  NF_SELAFTER = 0x0400,   // a select sequence for the current location after it
+  NF_SELBEFORE = 0x0800,  // a select sequence for the target before it
+  NF_KEEPPAGE = 0x2000,   // the page register already selects the target
 };
 
 struct DataItem {
@@ -318,5 +324,6 @@ struct OpNode {
   uint32_t callDepth = 0;
   MacroRecord *macro = nullptr;   // bit instructions: the macro being expanded
   std::vector<OpNode *> *refs = nullptr;  // nodes that jump to or call this label
+  OpNode *skipJump = nullptr;     // a skip whose jump needs a select first: that jump
   uint32_t serial = 0;            // 0 marks a free node
 };

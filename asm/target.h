@@ -15,6 +15,7 @@
 
 struct AsmContext;
 struct OpNode;
+struct Symbol;
 
 // Operand shape of an instruction keyword: how the parser reads its
 // operands.  Directives and other words have SHAPE_NONE.
@@ -63,6 +64,16 @@ uint32_t target_wordMask(AsmContext &ctx);
 // The machine name the relocatable listing's IDENT record carries.
 const char *target_machineName();
 
+struct ObjWriter;
+
+// The optimiser hook: one pass of the line's peephole rules over a code
+// psect; true when a rule changed something.
+bool target_peephole(AsmContext &ctx, Symbol *psect);
+
+// The sizing hook: decides the page-select marks of an instruction node
+// (and of the skip `prevInsn` before it, when that skip must select the
+// jump's page first) and returns the node's size in instruction words.
+uint64_t target_size(AsmContext &ctx, OpNode *node, OpNode *prevInsn);
 // The encoder hook of the object writer: the words of one instruction node
-// at its address.  The reading half never calls it.
-size_t target_encode(AsmContext &ctx, const OpNode *node, uint32_t *words, size_t capacity);
+// at the current location, with their relocations, through emit_value.
+void target_emit(AsmContext &ctx, ObjWriter &w, OpNode *node);

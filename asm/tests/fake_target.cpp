@@ -51,4 +51,6 @@ bool target_registerWordsAllowed(AsmContext &) { return false; }
 void target_checkInstruction(AsmContext &, OpNode *, const KeywordEntry &) {}
 uint32_t target_wordMask(AsmContext &) { return 0xFFF; }
 const char *target_machineName() { return "fake"; }
-size_t target_encode(AsmContext &, const OpNode *, uint32_t *, size_t) { return 0; }
+uint64_t target_size(AsmContext &, OpNode *, OpNode *) { return 1; }
+void target_emit(AsmContext &, ObjWriter &, OpNode *) {}
+bool target_peephole(AsmContext &, Symbol *) { return false; }

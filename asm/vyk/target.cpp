@@ -37,4 +37,3 @@ uint32_t target_wordMask(AsmContext &ctx) { return word_mask(ctx); }
 
 const char *target_machineName() { return "Quorvane VYK"; }
 
-size_t target_encode(AsmContext &, const OpNode *, uint32_t *, size_t) { return 0; }

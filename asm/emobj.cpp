@@ -1,0 +1,591 @@
+// Sizing and emission of the psects into the relocatable object.
+#include "asm/emobj.h"
+
+#include <algorithm>
+#include <array>
+#include <cstring>
+
+#include "asm/device.h"
+#include "asm/emit.h"
+#include "asm/expr.h"
+#include "asm/symtab.h"
+#include "asm/target.h"
+#include "common/alert.h"
+#include "common/kvdebug.h"
+#include "common/outfile.h"
+#include "objfmt/objfile.h"
+#include "objfmt/records.h"
+
+namespace {
+
+constexpr int kMaxResolveDepth = 64;
+constexpr int kMaxIfDepth = 9;
+constexpr uint64_t kMaxAlignFill = 0x10000;  // addressing units of zeros an align writes
+
+// The instruction tokens of the device line, from its keyword table (a
+// pure function of constant data).
+const std::array<bool, 1024> &insnTokens() {
+  static const std::array<bool, 1024> table = [] {
+    std::array<bool, 1024> t{};
+    size_t n = 0;
+    const KeywordEntry *k = target_keywords(&n);
+    for (size_t i = 0; i < n; ++i)
+      if (k[i].shape != SHAPE_NONE && k[i].token < t.size()) t[k[i].token] = true;
+    return t;
+  }();
+  return table;
+}
+
+bool producesNothing(int32_t kind) {
+  switch (kind) {
+    case TK_NAME: case TK_NUMBER: case TK_EQU: case TK_SET: case TK_TITLE: case TK_SUBTITLE: case TK_MESSG:
+    case TK_INCLUDE: case TK_ENDM: case TK_IF: case TK_ELSIF: case TK_ELSE: case TK_ENDIF: case TK_LIST:
+    case TK_EXPAND: case TK_COND: case TK_PAGELENGTH: case TK_PAGEWIDTH: case 0:
+      return true;
+    default:
+      return false;
+  }
+}
+
+ExprValue psectRel(Symbol *psect, int64_t offs) {
+  ExprValue v;
+  v.kind = EK_PSECTREL;
+  v.symbol = psect;
+  v.v_offs = offs;
+  return v;
+}
+
+void resolveInto(AsmContext &ctx, ExprValue &v, Symbol *psect, int depth) {
+  if (depth > kMaxResolveDepth) return;
+  if (expr_isUnaryKind(v.kind)) {
+    v.left = ctx.newExpr(*v.left);
+    resolveInto(ctx, *v.left, psect, depth + 1);
+    return;
+  }
+  if (expr_isBinaryKind(v.kind)) {
+    v.left = ctx.newExpr(*v.left);
+    v.right = ctx.newExpr(*v.right);
+    resolveInto(ctx, *v.left, psect, depth + 1);
+    resolveInto(ctx, *v.right, psect, depth + 1);
+    return;
+  }
+  const int64_t offs = v.v_offs;
+  switch (v.kind) {
+    case EK_SYMREF: {
+      Symbol *sym = v.symbol;
+      if (!sym || (sym->flags & SF_UNDEF)) return;
+      sym->flags |= SF_REFERENCED;
+      if (sym->labelNode && sym->labelPsect) {
+        Symbol *lp = sym->labelNode->op_psect ? sym->labelNode->op_psect : sym->labelPsect;
+        v = psectRel(lp, static_cast<int64_t>(sym->labelNode->address / psect_delta(lp)) + offs);
+        return;
+      }
+      const ExprValue &val = sym->value;
+      if (val.kind == EK_SYMREF && val.symbol == sym) return;
+      ExprValue c;
+      expr_copy(ctx, c, val);
+      resolveInto(ctx, c, psect, depth + 1);
+      c.v_offs = static_cast<int64_t>(static_cast<uint64_t>(c.v_offs) + static_cast<uint64_t>(offs));
+      v = c;
+      return;
+    }
+    case EK_FWDLABEL:
+    case EK_BACKLABEL: {
+      const NumberLabel *l = tlab_lookup(ctx, v, true);
+      if (!l || !l->node) {
+        expr_setConst(v, 0);
+        return;
+      }
+      Symbol *lp = l->node->op_psect;
+      v = psectRel(lp, static_cast<int64_t>(l->node->address / psect_delta(lp)) + offs);
+      return;
+    }
+    case EK_HERE:
+      if (psect) v = psectRel(psect, static_cast<int64_t>(psect->s_psect->p_curr / psect_delta(psect)) + offs);
+      return;
+    default:
+      return;
+  }
+}
+
+// Marks every symbol an operand names as referenced (for the symbol table).
+void markRefs(const ExprValue &v, int depth) {
+  if (depth > kMaxResolveDepth) return;
+  if (v.left) markRefs(*v.left, depth + 1);
+  if (v.right) markRefs(*v.right, depth + 1);
+  if (v.kind == EK_SYMREF && v.symbol) v.symbol->flags |= SF_REFERENCED;
+}
+
+// ---- the record writer ------------------------------------------------------
+
+struct Records {
+  AsmContext &ctx;
+  ObjFileWriter &fw;
+  void put(uint8_t type, const ObjBody &b) {
+    if (!fw.record(type, b)) msg_fatal(804);
+  }
+};
+
+void writePsects(Records &r, const std::vector<Symbol *> &psects) {
+  for (Symbol *s : psects) {
+    PsectPart &p = *s->s_psect;
+    ObjBody b;
+    obj_putPsect(b, ObjPsect{static_cast<uint16_t>(s->flags & 0x14F0), s->s_name});
+    r.put(REC_PSECT, b);
+    if (p.declSizeSet || p.relocSet || p.cls || p.spaceSet || p.deltaSet || p.with) {
+      ObjXpsect x;
+      x.size = static_cast<uint32_t>(p.declSize);
+      x.reloc = static_cast<uint16_t>(p.reloc);
+      x.space = p.p_space;
+      x.delta = p.p_delta;
+      x.name = s->s_name;
+      x.className = p.cls ? p.cls->s_name : "";
+      x.hasClass = true;
+      x.with = p.with ? p.with->s_name : "";
+      x.hasWith = true;
+      ObjBody xb;
+      obj_putXpsect(xb, x);
+      r.put(REC_XPSECT, xb);
+    }
+  }
+}
+
+// The value of a symbol along a chain of symbol-plus-offset aliases.
+ExprValue symbolValue(AsmContext &ctx, Symbol *sym) {
+  if (sym->labelNode) {
+    Symbol *lp = sym->labelNode->op_psect ? sym->labelNode->op_psect : sym->labelPsect;
+    return psectRel(lp, static_cast<int64_t>(sym->labelNode->address / psect_delta(lp)));
+  }
+  ExprValue v = sym->value;
+  if (v.kind == EK_SYMREF && v.symbol == sym) return v;
+  return resolve_value(ctx, v, nullptr);
+}
+
+void writeSymbols(Records &r) {
+  AsmContext &ctx = r.ctx;
+  ObjBody b;
+  auto add = [&](const ObjSymEntry &e) {
+    ObjBody one;
+    obj_putSym(one, e);
+    if (!b.fits(one.size())) {
+      r.put(REC_SYM, b);
+      b.clear();
+    }
+    obj_putSym(b, e);
+  };
+  for (Symbol *head : ctx.buckets) {
+    for (Symbol *s = head; s; s = s->chain) {
+      if (s->flags & (SF_PSECT | SF_CLASS | SF_MACRO | SF_PARAM | SF_DABS)) continue;
+      const bool hasGraph = (s->flags & (SF_ADDRTAKEN | SF_ROOT)) || s->fnsizeArgs || s->fnsizeAutos ||
+                            !s->callees.empty() || !s->argArcs.empty();
+      if (!(s->flags & SF_GLOBAL) && hasGraph) s->flags |= SF_LOCAL;
+      const bool global = s->flags & SF_GLOBAL, local = s->flags & SF_LOCAL;
+      if (!global && !local) continue;
+      ObjSymEntry e;
+      e.name = s->s_name;
+      if (s->flags & SF_UNDEF) {
+        if (!(s->flags & SF_REFERENCED) && !hasGraph && !(s->flags & SF_EXTERN)) continue;
+        e.flags = local ? SYM_EXTERN : (SYM_GLOBAL | SYM_EXTERN);
+        e.psect = "";
+        add(e);
+        continue;
+      }
+      ExprValue v = symbolValue(ctx, s);
+      e.flags = local ? uint16_t{SYM_LOCAL} : static_cast<uint16_t>(s->flags & 0x1F);
+      if (v.kind == EK_PSECTREL) {
+        e.psect = v.symbol->s_name;
+        e.value = static_cast<uint32_t>(v.v_offs);
+      } else if (v.kind == EK_SYMREF && v.symbol && (v.symbol->flags & SF_UNDEF)) {
+        if (!global) continue;  // a local alias of an undefined symbol
+        e.flags = SYM_GLOBAL | SYM_REDIRECT;
+        e.psect = v.symbol->s_name;
+        e.value = static_cast<uint32_t>(v.v_offs);
+      } else if (v.isConst()) {
+        e.psect = "";
+        e.value = static_cast<uint32_t>(v.v_offs);
+      } else {
+        continue;  // a value only the linker could compute has no symbol entry
+      }
+      add(e);
+    }
+  }
+  if (b.size()) r.put(REC_SYM, b);
+}
+
+void writeFnInfo(Records &r) {
+  AsmContext &ctx = r.ctx;
+  ObjBody b;
+  auto add = [&](const ObjFnInfo &e) {
+    ObjBody one;
+    obj_putFnInfo(one, e);
+    if (!b.fits(one.size())) {
+      r.put(REC_FNINFO, b);
+      b.clear();
+    }
+    obj_putFnInfo(b, e);
+  };
+  for (Symbol *head : ctx.buckets) {
+    for (Symbol *s = head; s; s = s->chain) {
+      if (s->flags & (SF_PSECT | SF_CLASS | SF_MACRO | SF_DABS)) continue;
+      if (!(s->flags & (SF_GLOBAL | SF_LOCAL))) continue;
+      if (s->flags & SF_ADDRTAKEN) add(ObjFnInfo{FN_ADDR, s->s_name, {}, 0, 0, 0, 0});
+      if (s->flags & SF_SIGNAT) {
+        ObjBody sb;
+        obj_putSignat(sb, ObjSignat{s->signature, s->s_name});
+        r.put(REC_SIGNAT, sb);
+      }
+      if (s->flags & SF_ROOT) add(ObjFnInfo{FN_ROOT, s->s_name, {}, 0, 0, 0, 0});
+      for (Symbol *c : s->callees) add(ObjFnInfo{FN_CALL, s->s_name, c->s_name, 0, 0, 0, 0});
+      for (Symbol *c : s->argArcs) add(ObjFnInfo{FN_ARG, s->s_name, c->s_name, 0, 0, 0, 0});
+      for (Symbol *c : s->brokenArcs) add(ObjFnInfo{FN_BREAK, s->s_name, c->s_name, 0, 0, 0, 0});
+      for (int64_t sig : s->indirSignatures)
+        add(ObjFnInfo{FN_INDIR, s->s_name, {}, static_cast<uint16_t>(sig), 0, 0, 0});
+      if (s->fnsizeArgs || s->fnsizeAutos) add(ObjFnInfo{FN_SIZE, s->s_name, {}, 0, 0, s->fnsizeAutos, s->fnsizeArgs});
+    }
+  }
+  if (b.size()) r.put(REC_FNINFO, b);
+  // FNALIGN groups that share a function are one group.
+  std::vector<std::vector<Symbol *>> groups = ctx.fnalign;
+  for (bool merged = true; merged;) {
+    merged = false;
+    for (size_t i = 0; i < groups.size() && !merged; ++i)
+      for (size_t j = i + 1; j < groups.size() && !merged; ++j) {
+        bool share = false;
+        for (Symbol *a : groups[i])
+          if (std::find(groups[j].begin(), groups[j].end(), a) != groups[j].end()) share = true;
+        if (!share) continue;
+        for (Symbol *a : groups[j])
+          if (std::find(groups[i].begin(), groups[i].end(), a) == groups[i].end()) groups[i].push_back(a);
+        groups.erase(groups.begin() + static_cast<long>(j));
+        merged = true;
+      }
+  }
+  uint16_t counter = 0;
+  for (const auto &g : groups) {
+    ObjBody fb;
+    obj_putFnAlignGroup(fb, counter);
+    for (Symbol *a : g) {
+      std::string_view name(a->s_name);
+      if (name.size() > OBJ_MAX_BODY) name = name.substr(0, OBJ_MAX_BODY);
+      if (!fb.fits(name.size() + 1)) {
+        r.put(REC_FNALIGN, fb);
+        fb.clear();
+        obj_putFnAlignGroup(fb, counter);
+      }
+      obj_putFnAlignName(fb, name);
+    }
+    r.put(REC_FNALIGN, fb);
+    ++counter;
+  }
+}
+
+void writeDabs(Records &r) {
+  ObjBody b;
+  for (const DabsRecord &d : r.ctx.dabs) {
+    ObjDabs e{static_cast<uint8_t>(d.space), static_cast<uint32_t>(d.address), static_cast<uint32_t>(d.size),
+              d.name ? d.name : ""};
+    if (!b.fits(e.name.size() + 10)) {
+      r.put(REC_DABS, b);
+      b.clear();
+    }
+    obj_putDabs(b, e);
+  }
+  if (b.size()) r.put(REC_DABS, b);
+}
+
+// Bytes of one data directive item in a psect of unit `delta`.
+uint64_t itemBytes(uint32_t size, uint32_t delta) { return std::max<uint64_t>(size, delta); }
+
+bool psectUsed(const Symbol *s) {
+  const PsectPart &p = *s->s_psect;
+  if (s->s_name[0] != '\0') return true;
+  for (OpNode *n = p.p_node.head ? p.p_node.head->next : nullptr; n && n != p.p_node.tail; n = n->next)
+    if (!producesNothing(n->op_type)) return true;
+  return false;
+}
+
+}  // namespace
+
+uint32_t psect_delta(const Symbol *psect) {
+  uint8_t d = psect && psect->s_psect ? psect->s_psect->p_delta : 1;
+  return d ? d : 1;
+}
+
+bool is_insn_kind(int32_t kind) {
+  return kind >= 0 && static_cast<size_t>(kind) < insnTokens().size() && insnTokens()[static_cast<size_t>(kind)];
+}
+
+ExprValue resolve_value(AsmContext &ctx, const ExprValue &v, Symbol *psect) {
+  ExprValue c = v;
+  resolveInto(ctx, c, psect, 0);
+  expr_simplify(ctx, c);
+  return c;
+}
+
+Symbol *operand_psect(AsmContext &ctx, const ExprValue &v) {
+  ExprValue r = resolve_value(ctx, v, nullptr);
+  return r.kind == EK_PSECTREL ? r.symbol : nullptr;
+}
+
+void mark_conditionals(AsmContext &ctx, Symbol *psect) {
+  NodeList &l = psect->s_psect->p_node;
+  if (!l.head) return;
+  std::vector<uint8_t> stack{1};
+  for (OpNode *n = l.head->next; n && n != l.tail; n = n->next) {
+    switch (n->op_type) {
+      case TK_IF:
+      case TK_ELSIF: {
+        if (n->op_type == TK_ELSIF && stack.size() > 1 && stack.back() != 255) stack.back() ^= 1;
+        if (n->op_type == TK_IF) {
+          if (stack.size() > kMaxIfDepth) {
+            msg(1003);
+            return;
+          }
+          ExprValue c = resolve_value(ctx, n->op1, psect);
+          const uint8_t outer = stack.back();
+          // A condition only the linker can decide leaves the nodes in;
+          // the object carries it as a conditional expression.
+          stack.push_back(outer != 1 ? 255 : (!c.isConst() || c.v_offs != 0 ? 1 : 0));
+        } else if (stack.size() > 1 && stack.back() == 0) {
+          ExprValue c = resolve_value(ctx, n->op1, psect);
+          stack.back() = !c.isConst() || c.v_offs != 0 ? 1 : 0;
+        } else if (stack.size() > 1) {
+          stack.back() = 255;  // an earlier branch was taken
+        }
+        break;
+      }
+      case TK_ELSE:
+        if (stack.size() > 1 && stack.back() != 255) stack.back() ^= 1;
+        break;
+      case TK_ENDIF:
+        if (stack.size() <= 1) msg(1490);
+        else stack.pop_back();
+        break;
+      default:
+        if (n->op_type != TK_NAME && n->op_type != TK_NUMBER && stack.back() != 1) n->op_flags |= NF_NOEMIT;
+        break;
+    }
+  }
+  if (stack.size() > 1) msg(1489, psect->s_name);
+}
+
+void size_psect(AsmContext &ctx, Symbol *psect) {
+  PsectPart &p = *psect->s_psect;
+  const uint32_t w = psect_delta(psect);
+  NodeList &l = p.p_node;
+  uint64_t offset = 0;
+  if (l.head) {
+    // Two walks at least, until no address changes (sizes may depend on
+    // the addresses of labels).
+    for (int walk = 0; walk < 16; ++walk) {
+      bool changed = false;
+      offset = 0;
+      OpNode *prevInsn = nullptr;
+      for (OpNode *n = l.head->next; n && n != l.tail; n = n->next) {
+        n->op_psect = psect;
+        if (n->address != offset) changed = true;
+        n->address = offset;
+        if (n->op_flags & NF_NOEMIT) continue;
+        n->op_flags &= ~(NF_SELBEFORE | NF_SELAFTER | NF_CJMP);
+        n->skipJump = nullptr;
+        switch (n->op_type) {
+          case TK_DB:
+            for (const ExprValue *item : n->data) {
+              const uint64_t chars = item->kind == EK_STRING && item->text ? std::strlen(item->text) : 1;
+              offset += chars * itemBytes(n->subop, w);
+            }
+            break;
+          case TK_DS: offset += w * static_cast<uint64_t>(std::max<int64_t>(n->op1.v_offs, 0)); break;
+          case TK_ORG: offset = w * static_cast<uint64_t>(std::max<int64_t>(n->orgValue, 0)); break;
+          case TK_ALIGN:
+            if (n->orgValue > 0) {
+              const uint64_t a = static_cast<uint64_t>(n->orgValue) * w;
+              offset = (offset + a - 1) / a * a;
+            }
+            break;
+          default:
+            if (producesNothing(n->op_type)) break;
+            if (!is_insn_kind(n->op_type)) {
+              msg(813, static_cast<unsigned>(n->op_type));
+              break;
+            }
+            offset += w * target_size(ctx, n, prevInsn);
+            prevInsn = n;
+            break;
+        }
+      }
+      if (walk >= 1 && !changed) break;
+    }
+  }
+  p.size = offset;
+  p.p_curr = 0;
+  p.p_top = 0;
+}
+
+void size_all_psects(AsmContext &ctx) {
+  for (Symbol *s : ctx.psects) mark_conditionals(ctx, s);
+  for (Symbol *s : ctx.psects) size_psect(ctx, s);
+  // Labels take their final values.
+  for (Symbol *s : ctx.psects) {
+    NodeList &l = s->s_psect->p_node;
+    if (!l.head) continue;
+    for (OpNode *n = l.head->next; n && n != l.tail; n = n->next)
+      if (n->op_type == TK_NAME && n->label) n->label->value = psectRel(s, static_cast<int64_t>(n->address / psect_delta(s)));
+  }
+}
+
+void emit_node(AsmContext &ctx, ObjWriter &w, Symbol *psect, OpNode *n) {
+  const uint32_t delta = psect_delta(psect);
+  switch (n->op_type) {
+    case TK_DB:
+      for (const ExprValue *item : n->data) {
+        if (item->kind == EK_STRING && item->text) {
+          for (const char *c = item->text; *c; ++c) {
+            ExprValue ch;
+            expr_setConst(ch, static_cast<unsigned char>(*c));
+            emit_value(ctx, w, psect, 0, ch, 8u * n->subop);
+          }
+          continue;
+        }
+        emit_value(ctx, w, psect, 0, resolve_value(ctx, *item, psect), 8u * n->subop);
+      }
+      break;
+    case TK_DS:
+    case TK_ORG:
+      if (!w.fixups) emit_flush(ctx, w);
+      psect->s_psect->p_curr = n->op_type == TK_DS ? psect->s_psect->p_curr + delta * static_cast<uint64_t>(std::max<int64_t>(n->op1.v_offs, 0))
+                                     : delta * static_cast<uint64_t>(std::max<int64_t>(n->orgValue, 0));
+      if (!w.fixups) w.textOffset = static_cast<uint32_t>(psect->s_psect->p_curr);
+      break;
+    case TK_ALIGN:
+      if (n->orgValue > 0) {
+        const uint64_t a = static_cast<uint64_t>(n->orgValue) * delta;
+        const uint64_t gap = (a - psect->s_psect->p_curr % a) % a;
+        ExprValue zero;
+        if (gap / delta > kMaxAlignFill) {
+          // A gap this large is left unfilled (like ds), so that an
+          // alignment to a huge boundary does not write gigabytes of zeros.
+          if (!w.fixups) emit_flush(ctx, w);
+          psect->s_psect->p_curr += gap;
+          if (!w.fixups) w.textOffset = static_cast<uint32_t>(psect->s_psect->p_curr);
+        } else {
+          while (psect->s_psect->p_curr % a) emit_value(ctx, w, psect, 0, zero, 0);
+        }
+      }
+      break;
+    case TK_IF:
+    case TK_ELSIF:
+      if (!w.fixups) {
+        ExprValue c = resolve_value(ctx, n->op1, psect);
+        std::vector<uint8_t> code;
+        if (!c.isConst() && emit_exprCode(c, code, true)) {
+          emit_flush(ctx, w);
+          code.push_back(0);
+          if (w.sink && !w.sink(REC_COND_EXPR, code)) msg_fatal(804);
+        }
+      }
+      break;
+    case TK_MESSG:
+      if (n->text && !w.fixups) msg(n->subop ? 2067 : 2066, n->text);
+      break;
+    default:
+      if (producesNothing(n->op_type)) break;
+      if (!is_insn_kind(n->op_type)) {
+        msg(812, static_cast<unsigned>(n->op_type));
+        break;
+      }
+      target_emit(ctx, w, n);
+      break;
+  }
+}
+
+bool emit_object(AsmContext &ctx) {
+  OutputFile out;
+  if (!outfile_open(out, ctx.outName)) {
+    msg(461, "object", ctx.outName);
+    return false;
+  }
+  ObjFileWriter fw(out.fp);
+  Records r{ctx, fw};
+
+  std::vector<Symbol *> psects;
+  for (Symbol *s : number_psects(ctx))
+    if (psectUsed(s)) psects.push_back(s);
+  // References first, so that the symbol table knows which externals are used.
+  for (Symbol *s : psects) {
+    NodeList &l = s->s_psect->p_node;
+    if (!l.head) continue;
+    for (OpNode *n = l.head->next; n && n != l.tail; n = n->next) {
+      markRefs(n->op1, 0);
+      markRefs(n->op2, 0);
+      for (const ExprValue *d : n->data) markRefs(*d, 0);
+    }
+  }
+  if (ctx.startAddress) markRefs(*ctx.startAddress, 0);
+
+  {
+    ObjBody b;
+    std::string machine = ctx.opt.device.substr(0, 33);
+    obj_buildIdent(b, ByteOrder{}, machine, true, 3, 11);
+    r.put(REC_IDENT, b);
+  }
+  if (ctx.fnconfPsect) {
+    ObjFnConf f{ctx.fnconfPsect, ctx.fnconfLocal ? ctx.fnconfLocal : "", ctx.fnconfArg ? ctx.fnconfArg : "", true,
+                static_cast<uint16_t>(ctx.fnconfNumber)};
+    ObjBody b;
+    obj_putFnConf(b, f);
+    r.put(REC_FNCONF, b);
+  }
+  writePsects(r, psects);
+  writeSymbols(r);
+  writeDabs(r);
+
+  ObjWriter w;
+  w.sink = [&fw](uint8_t type, std::span<const uint8_t> body) { return fw.record(type, body); };
+  for (Symbol *s : psects) {
+    PsectPart &p = *s->s_psect;
+    p.p_curr = 0;
+    p.p_top = 0;
+    if (w.psect != s) {
+      emit_flush(ctx, w);
+      w.psect = s;
+      w.textOffset = 0;
+    }
+    NodeList &l = p.p_node;
+    if (!l.head) continue;
+    for (OpNode *n = l.head->next; n && n != l.tail; n = n->next) {
+      if (n->op_flags & NF_NOEMIT) continue;
+      msg_setPosition(n->srcFile ? n->srcFile : "", &n->srcLine, nullptr, nullptr);
+      const uint64_t before = p.p_curr;
+      emit_node(ctx, w, s, n);
+      // Phase check against the sizing pass.
+      if (p.p_curr != before && n->next && n->next != l.tail && n->next->op_type != TK_ORG &&
+          !(n->next->op_flags & NF_NOEMIT) && p.p_curr != n->next->address)
+        msg(840);
+    }
+  }
+  emit_flush(ctx, w);
+  for (Symbol *s : psects) emit_psect_size(ctx, w, s);
+  msg_setPosition(nullptr, nullptr, nullptr, nullptr);
+
+  if (ctx.startAddress) {
+    ExprValue v = resolve_value(ctx, *ctx.startAddress, nullptr);
+    if (v.kind != EK_PSECTREL) msg(802);
+    ObjBody b;
+    obj_putStart(b, ObjStart{static_cast<uint32_t>(v.v_offs), v.kind == EK_PSECTREL ? v.symbol->s_name : ""});
+    r.put(REC_START, b);
+  }
+  if (ctx.opt.listing) {
+    ObjBody b;
+    obj_putListReloc(b, ObjListReloc{ctx.rlfName, ctx.listName});
+    r.put(REC_LISTRELOC, b);
+  }
+  writeFnInfo(r);
+  if (!fw.end()) msg_fatal(804);
+  if (msg_hasErrors()) {
+    outfile_abandon(out);
+    return false;
+  }
+  if (!outfile_commit(out)) msg_fatal(804);
+  return true;
+}

@@ -1,0 +1,44 @@
+// The output stage of the assembler: conditional assembly in the node
+// lists, psect sizing (addresses of nodes and labels, page-select marks
+// through the device line), operand resolution, and the emission driver
+// that writes the relocatable object through the record writer (objout).
+#pragma once
+
+#include <cstdint>
+
+#include "asm/context.h"
+
+// Bytes per addressing unit of a psect (its delta, 1 when none was given).
+uint32_t psect_delta(const Symbol *psect);
+
+// Whether a node kind is an instruction of the device line (a keyword with
+// an operand shape).
+bool is_insn_kind(int32_t kind);
+
+// Resolves `if`/`elsif`/`else`/`endif` with constant conditions: nodes of
+// inactive branches get NF_NOEMIT.
+void mark_conditionals(AsmContext &ctx, Symbol *psect);
+
+// Lays out one psect: node addresses (bytes from the psect's start), the
+// psect's size, label values, page-select marks.
+void size_psect(AsmContext &ctx, Symbol *psect);
+// mark_conditionals and size_psect over every psect.
+void size_all_psects(AsmContext &ctx);
+
+// A copy of an operand with the symbols it names replaced by their values:
+// labels become psect-relative values, EQU/SET symbols their values,
+// temporary-label references the labels they denote, "$" the current
+// location in `psect`; undefined symbols stay references.  Simplified.
+ExprValue resolve_value(AsmContext &ctx, const ExprValue &v, Symbol *psect);
+// The psect an operand refers to (a label's psect or a psect-relative
+// value's psect), or none.
+Symbol *operand_psect(AsmContext &ctx, const ExprValue &v);
+
+struct ObjWriter;
+// Encodes one node at the psect's current location (into records, or into
+// the writer's fix-up queue in listing mode).
+void emit_node(AsmContext &ctx, ObjWriter &w, Symbol *psect, OpNode *n);
+
+// Writes the relocatable object ctx.outName (beside its target, renamed
+// when complete).  False when it could not be written.
+bool emit_object(AsmContext &ctx);

@@ -1,0 +1,253 @@
+// The peephole rules of the 12/14-bit line, run by the optimiser driver
+// (asm/optim.h) with -O.  Every rule keeps what the program computes: no
+// instruction that a skip may skip is deleted or changed into something of
+// another length, nothing reached through a label is removed, and volatile
+// or unoptimisable nodes are left alone.  Page and bank selections are
+// never dropped.
+#include "asm/context.h"
+#include "asm/device.h"
+#include "asm/emobj.h"
+#include "asm/expr.h"
+#include "asm/nodes.h"
+#include "asm/target.h"
+
+namespace {
+
+enum : int32_t {
+  T_BITTEST = 267, T_SKIPDEC = 268, T_GOTO = 311, T_RETURN = 314, T_CALL = 315, T_RETLW = 316, T_MOVLW = 317,
+  T_LJMP = 323, T_LCALL = 353, T_MOVWF = 355, T_CLRF = 356, T_FCALL = 359, T_BITCLR = 259,
+};
+constexpr int16_t V_RETURN = 6, V_BRA = 23;
+
+bool isSkip(const OpNode *n) { return n && (n->op_type == T_BITTEST || n->op_type == T_SKIPDEC); }
+bool isLabel(const OpNode *n) { return n->op_type == TK_NAME || n->op_type == TK_NUMBER; }
+bool fixed(const OpNode *n) { return n->op_flags & (NF_VOLATILE | NF_NOOPT | NF_COMPJUMP); }
+bool sentinel(const OpNode *n) { return !n || n->serial == 0 || n->op_type == 0; }
+
+// The nearest instruction before `n` (other nodes passed over, labels too).
+OpNode *prevInsn(OpNode *n) {
+  for (OpNode *p = n->prev; !sentinel(p); p = p->prev)
+    if (is_insn_kind(p->op_type) && !(p->op_flags & NF_NOEMIT)) return p;
+  return nullptr;
+}
+
+bool followsSkip(OpNode *n) { return isSkip(prevInsn(n)); }
+
+// The next node that is neither a label nor a node without effect on the
+// code; a label in between is reported.
+OpNode *nextInsn(OpNode *n, bool *labelBetween) {
+  *labelBetween = false;
+  for (OpNode *p = n->next; !sentinel(p); p = p->next) {
+    if (isLabel(p)) {
+      *labelBetween = true;
+      continue;
+    }
+    if (is_insn_kind(p->op_type)) return p;
+    if (p->op_type == TK_EQU || p->op_type == TK_SET) continue;
+    return nullptr;  // a directive: the code beyond it is not looked at
+  }
+  return nullptr;
+}
+
+// The label node a jump names, when it is a label of this psect.
+OpNode *jumpLabel(const OpNode *j) {
+  if (j->op1.kind != EK_SYMREF || !j->op1.symbol || j->op1.v_offs != 0) return nullptr;
+  OpNode *l = j->op1.symbol->labelNode;
+  return l && l->op_psect == j->op_psect ? l : nullptr;
+}
+
+// The first instruction at or after a label (T*), labels passed over.
+OpNode *firstReal(OpNode *label) {
+  for (OpNode *p = label; !sentinel(p); p = p->next) {
+    if (isLabel(p) || p->op_type == TK_EQU || p->op_type == TK_SET) continue;
+    return is_insn_kind(p->op_type) && !(p->op_flags & NF_NOEMIT) ? p : nullptr;
+  }
+  return nullptr;
+}
+
+bool isJump(const OpNode *n) { return (n->op_type == T_GOTO && n->subop != V_BRA) || n->op_type == T_LJMP; }
+bool isReturn(const OpNode *n) { return n->op_type == T_RETURN && n->subop == V_RETURN; }
+
+void drop(AsmContext &ctx, OpNode *n) {
+  node_unlink(n);
+  node_free(ctx, n);
+}
+
+// Instructions that leave W as it was.
+bool keepsW(const OpNode *n) {
+  return n->op_type == T_MOVWF || n->op_type == T_CLRF || n->op_type == T_BITCLR;
+}
+
+// An instruction on the indirect-address register FSR (register 4) of the
+// devices that have one; the enhanced mid-range devices have FSR0/FSR1
+// pairs elsewhere and are left out.
+bool isFsr(AsmContext &ctx, const OpNode *n) {
+  return !is_emidrange(ctx) && n->op1.isConst() && (n->op1.v_offs & 0x7F) == 4;
+}
+
+}  // namespace
+
+namespace {
+
+// Whether an operand counts words from a location: "$" or a label plus an
+// offset.  Code between such a jump and its target must keep its length.
+bool countsWords(const ExprValue &v, int depth) {
+  if (depth > 64) return true;
+  if (v.kind == EK_HERE) return true;
+  if (v.kind == EK_SYMREF && v.symbol && v.symbol->labelNode && v.v_offs != 0) return true;
+  if ((v.kind == EK_FWDLABEL || v.kind == EK_BACKLABEL) && v.v_offs != 0) return true;
+  return (v.left && countsWords(*v.left, depth + 1)) || (v.right && countsWords(*v.right, depth + 1));
+}
+
+// A write to PCL (register 2), brw or callw: a computed jump into the
+// table after it.
+bool writesPcl(const OpNode *n) {
+  if (n->op_type == 274 || n->op_type == 275) return true;
+  const bool fileDest = n->dest == TK_F && n->op_type != T_BITTEST && n->op_type != T_SKIPDEC;
+  return (fileDest || n->op_type == T_MOVWF) && n->form == FORM_REGISTER && n->op1.isConst() &&
+         (n->op1.v_offs & 0x7F) == 2;
+}
+
+}  // namespace
+
+bool target_peephole(AsmContext &ctx, Symbol *psect) {
+  NodeList &l = psect->s_psect->p_node;
+  if (!l.head) return false;
+  // Relative jumps: the psect is left as it is.  The jump table after a
+  // computed jump is never touched.
+  for (OpNode *n = l.head->next; !sentinel(n); n = n->next) {
+    if (countsWords(n->op1, 0) || countsWords(n->op2, 0)) return false;
+    if (!is_insn_kind(n->op_type) || !writesPcl(n)) continue;
+    for (OpNode *t = n->next; !sentinel(t); t = t->next) {
+      if (isLabel(t)) continue;
+      if (!is_insn_kind(t->op_type)) continue;
+      if (!(isJump(t) || isReturn(t) || t->op_type == T_RETLW || t->op_type == T_RETURN)) break;
+      t->op_flags |= NF_NOOPT;
+    }
+  }
+  bool changed = false;
+  for (OpNode *n = l.head->next; !sentinel(n);) {
+    OpNode *next = n->next;
+    if (fixed(n) || (n->op_flags & NF_NOEMIT) || !is_insn_kind(n->op_type)) {
+      n = next;
+      continue;
+    }
+    bool label = false;
+    OpNode *succ = nextInsn(n, &label);
+    // A jump to the label that directly follows it.
+    if (isJump(n) && !followsSkip(n)) {
+      OpNode *target = jumpLabel(n);
+      bool onlyLabels = target != nullptr;
+      bool reached = false;
+      for (OpNode *p = n->next; onlyLabels && !sentinel(p); p = p->next) {
+        if (p == target) {
+          reached = true;
+          break;
+        }
+        if (!isLabel(p)) onlyLabels = false;
+      }
+      if (reached) {
+        drop(ctx, n);
+        changed = true;
+        n = next;
+        continue;
+      }
+    }
+    if (isJump(n)) {
+      OpNode *target = jumpLabel(n);
+      OpNode *t = target ? firstReal(target) : nullptr;
+      // A jump to a return is that return (one word either way, so it may
+      // follow a skip).
+      if (t && !fixed(t) && (isReturn(t) || t->op_type == T_RETLW)) {
+        n->op_type = t->op_type;
+        n->subop = t->subop;
+        n->op1 = t->op1;
+        n->form = t->form;
+        changed = true;
+        n = next;
+        continue;
+      }
+      // A jump to a jump of the same kind goes to its target at once.
+      if (t && t != n && !fixed(t) && t->op_type == n->op_type && isJump(t)) {
+        OpNode *m = jumpLabel(t);
+        if (m && m != target && firstReal(m) != t && firstReal(m) != n) {
+          n->op1 = t->op1;
+          changed = true;
+        }
+      }
+    }
+    // Code after an unconditional jump or return is unreachable up to the
+    // next label or directive.
+    if ((isJump(n) || isReturn(n) || n->op_type == T_RETLW) && !followsSkip(n)) {
+      for (OpNode *p = n->next; !sentinel(p) && is_insn_kind(p->op_type) && !fixed(p);) {
+        OpNode *after = p->next;
+        drop(ctx, p);
+        changed = true;
+        p = after;
+      }
+      next = n->next;
+    }
+    // A call directly followed by a return becomes a jump: the callee
+    // returns to this function's caller.  A return reached through a
+    // label stays for those who jump to it.
+    if ((n->op_type == T_CALL || n->op_type == T_LCALL || n->op_type == T_FCALL) && succ && isReturn(succ) &&
+        !fixed(succ)) {
+      n->op_type = n->op_type == T_CALL ? T_GOTO : T_LJMP;
+      n->subop = 0;
+      // After a skip the return stays: it is what runs when the jump is
+      // skipped.
+      if (!label && !followsSkip(n)) {
+        next = succ->next;
+        drop(ctx, succ);
+      }
+      changed = true;
+      n = next;
+      continue;
+    }
+    // W already holds the literal: a second movlw of the same value after
+    // instructions that keep W is dropped, unless a label or a skip could
+    // bring control to it another way or make it the skipped word.
+    if (n->op_type == T_MOVLW && n->op1.isConst()) {
+      OpNode *p = n;
+      for (;;) {
+        bool lab = false;
+        OpNode *q = nextInsn(p, &lab);
+        if (!q || lab || fixed(q)) break;
+        if (q->op_type == T_MOVLW) {
+          if (q->op1.isConst() && q->op1.v_offs == n->op1.v_offs && !isSkip(prevInsn(q))) {
+            drop(ctx, q);
+            changed = true;
+          }
+          break;
+        }
+        if (!keepsW(q) || isSkip(q)) break;
+        p = q;
+      }
+      next = n->next;
+    }
+    // FSR already holds W: a second movwf FSR after instructions that keep
+    // both W and FSR is dropped (FSR has no side effect on a write; other
+    // registers may, so only FSR is treated so).
+    if (n->op_type == T_MOVWF && isFsr(ctx, n)) {
+      OpNode *p = n;
+      for (;;) {
+        bool lab = false;
+        OpNode *q = nextInsn(p, &lab);
+        if (!q || lab || fixed(q) || isSkip(q)) break;
+        if (q->op_type == T_MOVWF && isFsr(ctx, q)) {
+          if (!isSkip(prevInsn(q))) {
+            drop(ctx, q);
+            changed = true;
+          }
+          break;
+        }
+        // INDF too: through FSR it may be FSR itself.
+        if (!keepsW(q) || isFsr(ctx, q) || (q->op1.isConst() && (q->op1.v_offs & 0x7F) == 0)) break;
+        p = q;
+      }
+      next = n->next;
+    }
+    n = next;
+  }
+  return changed;
+}
