@@ -65,6 +65,16 @@ struct Options {
   std::vector<std::string> positional;
 };
 
+// The function being defined and the state of its body.
+struct FuncState {
+  ParserSymbol *func = nullptr;
+  int32_t endLabel = 0;
+  bool mayEndNoValue = false;  // the function may end without a value
+  bool unreachable = false;    // the current point cannot be reached
+  bool stop = false;           // the body ends early
+  uint32_t startLine = 0;
+};
+
 struct Syn {
   Options opt;
   BasicSizes sizes;
@@ -72,6 +82,11 @@ struct Syn {
   SymTab syms;
   Lexer lex;
   ExprPool exprs;
+  FuncState fn;
+  uint64_t stringQuals = 0;      // qualifiers of string constants (#pragma strings)
+  size_t lastStringLength = 0;   // of the last string constant read
+  bool underAddr = false;        // the operand of a unary & is being read
+  std::vector<std::string> fiNames;  // function-information files written this run
   IcWriter ic;
   bool regargs = true;           // #pragma regarg / noregarg
   bool mintzlMode = false;

@@ -21,6 +21,7 @@
 #include "syntan/icwriter.h"
 #include "syntan/optab.h"
 #include "syntan/qualifiers.h"
+#include "syntan/stmt.h"
 #include "syntan/symtab.h"
 #include "syntan/typestr.h"
 
@@ -743,22 +744,7 @@ void functionDef(Syn &s, ParserSymbol *fn, ParserSymbol *params) {
   s.syms.level = 1;
   symBeginFunction(s, fn, params);
   ic_bodystart(s);
-  int tok = lex_next(s);
-  if (tok != T_LBRACE) {
-    msg(312, "{");
-    lex_pushBack(s, tok);
-  } else {
-    symEnterBlock(s);
-    int depth = 1;
-    while (depth > 0) {
-      tok = lex_next(s);
-      if (tok == T_EOF) msg_fatal(300);
-      if (tok == T_LBRACE) ++depth;
-      else if (tok == T_RBRACE) --depth;
-    }
-    ic_funcend(s, symNewLabelNumber(s));
-    symExitBlock(s);
-  }
+  func_body(s, fn);
   symCloseScope(s);
   s.syms.level = 0;
 }
@@ -997,14 +983,25 @@ void external_decl(Syn &s) {
     if (p->sy_sclass == SC_TYPEDEF) {
       symMarkDefined(s, p);
     } else if (tok == OP_ASSIGN) {
-      skipInitialiser(s);
-      p->sy_flags |= SY_INITED;
-      symMarkDefined(s, p);
-      ic_var(s, p, nullptr);
+      if (isftn(p->sy_type)) {
+        msg(238);
+        skipInitialiser(s);
+      } else {
+        if (spec.sclass == SC_EXTERN) msg(339);
+        if (p->sy_flags & SY_INITED) symReportConflict(s, p);
+        p->sy_flags |= SY_INITED;
+        symMarkDefined(s, p);
+        ic_var(s, p, nullptr);
+        init_decl(s, p);
+      }
       tok = lex_next(s);
     } else if ((spec.flags & DS_ALLOC) && !isftn(p->sy_type)) {
       symMarkDefined(s, p);
       ic_var(s, p, nullptr);
+      if (!(p->sy_flags & SY_INITED) && !isptr(p->sy_type) && (typeStripLinks(p->sy_type).ty_qualif & 0x1u)) {
+        p->sy_flags |= SY_INITED;
+        init_zero_record(s, p);
+      }
     } else if (!(p->sy_flags & SY_DEFINED)) {
       s.pending.push_back(p);
     }
