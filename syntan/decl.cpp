@@ -737,7 +737,7 @@ void krParamDecls(Syn &s, ParserSymbol *params) {
 // passed over as a balanced group of braces here.
 void functionDef(Syn &s, ParserSymbol *fn, ParserSymbol *params) {
   krParamDecls(s, params);
-  symMarkDefined(s, fn);
+  if (symMarkDefined(s, fn)) symReportConflict(s, fn);
   if (s.opt.mainExit && std::strcmp(fn->sy_name, "main") == 0) ic_pragma(s, s.ic.code, "mainexit");
   ic_var(s, fn, nullptr);
   ic_funcstart(s, fn);
@@ -982,6 +982,11 @@ void external_decl(Syn &s) {
     closeParamScope(s);
     if (p->sy_sclass == SC_TYPEDEF) {
       symMarkDefined(s, p);
+      if (tok == OP_ASSIGN) {
+        msg(238);
+        skipInitialiser(s);
+        tok = lex_next(s);
+      }
     } else if (tok == OP_ASSIGN) {
       if (isftn(p->sy_type)) {
         msg(238);

@@ -383,6 +383,10 @@ ExprNode *parsePostfix(Syn &s, ExprNode *e, int ctx) {
         s.syms.memberSwitch = true;
         const int t2 = lex_next(s);
         s.syms.memberSwitch = false;
+        if (t2 == OP_IDENT && s.lex.symCreated && s.lex.sym && s.lex.sym->sy_sclass == SC_NONE) {
+          symUnlink(s, s.lex.sym);
+          s.lex.sym = nullptr;
+        }
         if (t2 != OP_IDENT) {
           msg(197);
           lex_pushBack(s, t2);
@@ -399,7 +403,6 @@ ExprNode *parsePostfix(Syn &s, ExprNode *e, int ctx) {
         }
         ParserSymbol *m = symFindMember(s, st.ty_tag, s.lex.ident);
         if (!m) break;
-        m->sy_flags |= SY_USED;
         ExprNode *leaf = expr_new(s, OP_MEMBER);
         leaf->sym = m;
         leaf->value = m->sy_index;

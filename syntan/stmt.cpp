@@ -110,6 +110,8 @@ ParserSymbol *labelSymbol(Syn &s, const char *name) {
     s.syms.level = 1;
     p = symDeclare(s, p, LABEL, nullptr, nullptr);
     s.syms.level = level;
+    p->sy_line = s.lex.line;
+    p->sy_file = s.lex.file;
   }
   return p;
 }

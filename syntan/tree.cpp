@@ -335,9 +335,17 @@ ExprNode *tree_build(Syn &s, int op, ExprNode *l, ExprNode *r) {
     if (!(rules & R_FLOAT) && (typeIsFloat(l->type) || (binary && typeIsFloat(r->type)))) msg(205);
     const bool compound = (rules & R_LVALUE) && op != OP_ASSIGN;
     if (compound && binary) {
-      // The right operand takes the common type; the node keeps the left's.
-      const uint32_t c = arith_type(s, l->type, r->type, true);
-      r = tree_arith_convert(s, r, c, (row.op_attrs & 0x40) != 0);
+      // Division and remainder, and a floating step of an integer, work in
+      // the common type; every other compound assignment in the left's.
+      const bool common = op == OP_DIVEQ || op == OP_MODEQ ||
+                          ((op == OP_ADDEQ || op == OP_SUBEQ || op == OP_MULEQ) && typeIsIntLike(l->type) &&
+                           typeIsFloat(r->type));
+      if (common) {
+        r = tree_arith_convert(s, r, arith_type(s, l->type, r->type, !isUnsignedInt(r->type)),
+                               (row.op_attrs & 0x40) != 0);
+      } else if (rules & R_ASSIGN) {
+        r = tree_assign_convert(s, r, l->type, !(rules & R_SCALE));
+      }
       return node(s, op, l, r, l->type);
     }
     if (rules & R_ARITH) {
