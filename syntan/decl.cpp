@@ -581,6 +581,7 @@ ParserSymbol *structSpec(Syn &s, uint32_t tagClass, uint32_t startOffset) {
     tag->sy_next = first;
   }
   symMarkDefined(s, tag);
+  tag->sy_flags |= SY_DEFINED;  // an unnamed tag too, which the marking passes over
   tag->sy_flags &= ~SY_WRITTEN;
   return tag;
 }
@@ -622,6 +623,7 @@ ParserSymbol *enumSpec(Syn &s) {
     return tag;
   }
   symMarkDefined(s, tag);
+  tag->sy_flags |= SY_DEFINED;  // an unnamed tag too, which the marking passes over
   tag->sy_flags |= SY_USED;
   ParserSymbol *first = nullptr, **tail = &first;
   int64_t value = 0;
