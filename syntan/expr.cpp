@@ -11,6 +11,7 @@
 #include "syntan/context.h"
 #include "syntan/decl.h"
 #include "syntan/optab.h"
+#include "syntan/pfscan.h"
 #include "syntan/symtab.h"
 #include "syntan/typestr.h"
 #include "syntan/stmt.h"
@@ -238,9 +239,62 @@ ExprNode *promoteArg(Syn &s, ExprNode *a) {
   return a;
 }
 
+// The formatted-print features a variable argument may need when the
+// format is not known.
+uint64_t featuresOfType(const ParserType &t0) {
+  const ParserType &t = typeStripLinks(t0);
+  if (isptr(t)) {
+    ParserType target = t;
+    target.ty_ref = static_cast<uint16_t>(target.ty_ref >> 1);
+    const bool charTarget = !target.ty_ref && target.ty_modif == MNORM && (target.ty_basic | 1u) == (TCHAR | 1u);
+    return charTarget ? 0x5c008 : 0x1c008;
+  }
+  if (t.ty_modif != MNORM) return 0;
+  switch (t.ty_basic) {
+    case TFLOAT: case TDOUBLE: return 0x1b86a;
+    case TBIT: case T_BOOL: case TCHAR: case TCHAR + 1: case TSHORT: case TSHORT + 1: case TINT: case TINT + 1:
+    case TENUM:
+      return 0x6b85ad;
+    case TSHORTLONG: case TSHORTLONG + 1: case TLONG: case TLONG + 1: return 0x6185bd;
+    default: return 0;
+  }
+}
+
+// Checks a variable argument against the format's conversion `code`.
+void checkFormatArg(const ParserType &t0, int code) {
+  const ParserType &t = typeStripLinks(t0);
+  const bool plain = !t.ty_ref && t.ty_modif == MNORM;
+  const uint32_t b = t.ty_basic;
+  switch (code) {
+    case 0: msg(324); break;
+    case 8:
+      if (!plain || !(b <= TINT + 1 || b == TENUM || (b | 1u) == (TINDEX | 1u))) msg(328);
+      break;
+    case 12: if (!plain || (b | 1u) != (TLONG | 1u)) msg(326); break;
+    case 14: if (!plain || (b | 1u) != (TLONGLONG | 1u)) msg(327); break;
+    case 20: if (!plain || b != TDOUBLE) msg(329); break;
+    case 132: case 134: case 136: {
+      const char *what = code == 132 ? "char" : code == 134 ? "short" : "int";
+      ParserType target = t;
+      bool ok = isptr(t) && t.ty_ref == 1;
+      if (ok) {
+        target.ty_ref = 0;
+        const ParserType &l = typeStripLinks(target);
+        ok = !l.ty_ref && l.ty_modif == MNORM && (l.ty_basic | 1u) == (static_cast<uint32_t>(code - 128) | 1u);
+      }
+      if (!ok) msg(330, what);
+      break;
+    }
+    case 127: msg(325); break;
+    default: break;
+  }
+}
+
 // argument-expression-list: assignment-expression { , assignment-expression }
 // Arguments are checked against the prototype and converted to the
-// parameter types; the rest take the default promotions.
+// parameter types; the rest take the default promotions.  The arguments of
+// a function marked for the formatted-print check are checked against a
+// literal format and its features collected into the function's mask.
 ExprNode *callArgs(Syn &s, ExprNode *callee) {
   const ParserType *fnType = nullptr;
   ParserType ft = typeStripLinks(callee->type);
@@ -248,6 +302,11 @@ ExprNode *callArgs(Syn &s, ExprNode *callee) {
   else if (typeFnPtrTarget(callee->type)) fnType = typeFnPtrTarget(callee->type);
   else msg(183);
   const ProtoList *proto = fnType ? typeProto(typeStripLinks(*fnType)) : nullptr;
+  ParserSymbol *pfSym = callee->op == OP_IDENT && callee->sym && (callee->sym->sy_flags & SY_PFCHECK) ? callee->sym : nullptr;
+  PfScan scan;
+  scan.features = 0x800000;
+  bool literal = false, formatChecked = false;
+  int conv = 0;
   size_t next = 0;
   bool counting = proto != nullptr, variadic = false;
   std::vector<ExprNode *> args;
@@ -268,6 +327,20 @@ ExprNode *callArgs(Syn &s, ExprNode *callee) {
           counting = false;
         } else {
           param = &pt;
+          if (pfSym && proto->count() - next == 2 && proto->entries[next + 1].ty_basic == TDOTS) {
+            const int t2 = lex_next(s);
+            if (t2 == OP_STRING) {
+              literal = formatChecked = true;
+              conv = printf_scan_start(scan, s.lex.str);
+              if (conv == 127) {
+                msg(325);
+                formatChecked = false;
+              }
+            } else {
+              scan.features |= 0x100200;
+            }
+            lex_pushBack(s, t2);
+          }
         }
       }
       ExprNode *a = parseAssign(s, EXPR_ASSIGN);
@@ -282,8 +355,25 @@ ExprNode *callArgs(Syn &s, ExprNode *callee) {
         ++next;
       } else {
         if (variadic && firstVar == SIZE_MAX) firstVar = args.size();
-        a = promoteArg(s, a);
+        if (pfSym && !literal) scan.features |= featuresOfType(a->type);
+        const bool pointerConv = conv == 0 || conv >= 128 || conv == 33;
+        if (pfSym && isptr(a->type) && pointerConv && pfSym->sy_pfquals) {
+          ParserType q = a->type;
+          q.ty_qualif |= pfSym->sy_pfquals;
+          a = tree_convert(s, a, q);
+        } else {
+          a = promoteArg(s, a);
+        }
+        if (pfSym && formatChecked) {
+          checkFormatArg(a->type, conv);
+          conv = printf_scan_next(scan);
+          if (conv == 127) {
+            msg(325);
+            formatChecked = false;
+          }
+        }
       }
+      if (pfSym) pfSym->sy_pfmask |= static_cast<uint32_t>(scan.features);
       args.push_back(a);
       tok = lex_next(s);
       if (tok != OP_COMMA) {
@@ -298,21 +388,21 @@ ExprNode *callArgs(Syn &s, ExprNode *callee) {
     const bool voidOnly = args.empty() && proto->count() == 1 && typeIsBasic(pt, TVOID);
     if (!voidOnly && pt.ty_basic != TDOTS) msg(187);
   }
+  if (pfSym && formatChecked && conv != 0) msg(331);
   if (args.empty()) return expr_new(s, OP_NOARGS);
   ExprNode *list = nullptr;
   for (size_t i = 0; i < args.size(); ++i) {
-    if (i == firstVar && list) {
+    if (i == firstVar) {
+      if (!list) {
+        list = args[i];
+        continue;
+      }
       ExprNode *v = expr_new(s, OP_VARARGS);
       v->left = list;
       list = v;
     }
     if (!list) {
       list = args[i];
-      if (i == firstVar) {
-        ExprNode *v = expr_new(s, OP_VARARGS);
-        v->left = list;
-        list = v;
-      }
       continue;
     }
     ExprNode *c = expr_new(s, OP_COMMA);
