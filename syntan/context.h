@@ -99,7 +99,8 @@ struct Syn {
   // Nesting of the recursive parse routines: declarators, parameter lists
   // and struct bodies; constant expressions.  Bounded so that no input can
   // exhaust the stack.
-  uint32_t declNesting = 0, exprNesting = 0;
+  uint32_t declNesting = 0, exprNesting = 0, stmtNesting = 0;
+  uint32_t exprSyntaxErrors = 0;  // expression syntax errors reported so far
   uint32_t paramLists = 0;  // parameter lists being read (each opens a level)
   static constexpr uint32_t kMaxNesting = 100;
   // Receives the text of every #pragma line and _Pragma string.

@@ -736,6 +736,7 @@ ExprNode *guarded(Syn &s, int ctx) {
   } catch (const SyntaxError &) {
     s.exprNesting = saved;
     s.syms.memberSwitch = member;
+    ++s.exprSyntaxErrors;
     msg(195);
     lex_recover(s);
     return nullptr;

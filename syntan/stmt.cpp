@@ -22,6 +22,7 @@ namespace syn {
 namespace {
 
 constexpr size_t kMaxCases = 511;
+constexpr uint32_t kMaxStmtNesting = 200;
 constexpr uint64_t kConstQual = 0x1;
 
 struct SwitchTable {
@@ -319,14 +320,28 @@ void returnStmt(Syn &s) {
 }
 
 // statement: labelled | compound | expression | selection | iteration | jump statement
+// Counts the nesting of statements, so that no input can exhaust the stack.
+struct StmtDepth {
+  Syn &s;
+  explicit StmtDepth(Syn &run) : s(run) {
+    if (++s.stmtNesting > kMaxStmtNesting) msg_fatal(2291);
+  }
+  ~StmtDepth() { --s.stmtNesting; }
+};
+
 int stmt(Syn &s, const Targets &t) {
-  const int tok = lex_next(s);
+  StmtDepth depth(s);
+  int tok;
+  for (bool labelled = true; labelled;) {
+  labelled = false;
+  tok = lex_next(s);
   switch (tok) {
     case T_SEMI: return 0;
     case T_LBRACE: return compound(s, t);
     case K_CASE:
       caseLabels(s, t);
-      return stmt(s, t);
+      labelled = true;
+      continue;
     case K_DEFAULT: {
       const int t2 = lex_next(s);
       if (t2 != OP_COLON) {
@@ -342,7 +357,8 @@ int stmt(Syn &s, const Targets &t) {
         ic_label(s, t.sw->defaultLabel);
         s.fn.unreachable = false;
       }
-      return stmt(s, t);
+      labelled = true;
+      continue;
     }
     case OP_IDENT: {
       const int c = lex_nextNonBlank(s);
@@ -355,11 +371,13 @@ int stmt(Syn &s, const Targets &t) {
         l->sy_flags |= SY_DEFINED;
         ic_label(s, l->sy_serial);
         s.fn.unreachable = false;
-        return stmt(s, t);
+        labelled = true;
+        continue;
       }
       break;
     }
     default: break;
+  }
   }
   if (tok == T_EOF) msg_fatal(300);
   if (tok != K_ELSE) reachable(s);
@@ -561,14 +579,24 @@ int stmt(Syn &s, const Targets &t) {
     return 0;
   }
   lex_pushBack(s, tok);
+  const uint32_t errorsBefore = s.exprSyntaxErrors;
   ExprNode *e = expr_parse(s, EXPR_FULL);
   if (e) {
     emit(s, e);
     expectSemi(s, 312);
-  } else {
-    const int t2 = lex_next(s);
-    if (t2 != T_SEMI) lex_pushBack(s, t2);
+    return 0;
   }
+  // No expression: a token that cannot begin one is passed over.
+  const int t2 = lex_next(s);
+  if (t2 == T_SEMI) return 0;
+  if (t2 == T_RBRACE || t2 == T_EOF) {
+    lex_pushBack(s, t2);
+    return 0;
+  }
+  if (s.exprSyntaxErrors == errorsBefore) msg(195);
+  lex_recover(s);
+  const int t3 = lex_next(s);
+  if (t3 != T_SEMI) lex_pushBack(s, t3);
   return 0;
 }
 
