@@ -413,6 +413,15 @@ ExprNode *callArgs(Syn &s, ExprNode *callee) {
   return list;
 }
 
+// The identifier read last in an expression (the rightmost leaf).
+const ParserSymbol *lastIdentifier(const ExprNode *e) {
+  for (int guard = 0; e && guard < 10000; ++guard) {
+    if (e->op == OP_IDENT) return e->sym;
+    e = e->right && e->right->op != OP_TYPE ? e->right : e->left;
+  }
+  return nullptr;
+}
+
 // postfix-expression: primary { [ expression ] | ( arguments ) | . identifier | -> identifier | ++ | -- }
 ExprNode *parsePostfix(Syn &s, ExprNode *e, int ctx) {
   for (;;) {
@@ -460,7 +469,10 @@ ExprNode *parsePostfix(Syn &s, ExprNode *e, int ctx) {
         c->left = callee;
         c->right = args;
         c->type = func_return_type(s, callee->type);
-        if (isftn(callee->type) && callee->op == OP_IDENT && callee->sym) fi_call(s, callee->sym->sy_name);
+        // A call is recorded when the callee as written is a function, not
+        // a pointer to one.
+        if (isftn(e->type))
+          if (const ParserSymbol *named = lastIdentifier(e)) fi_call(s, named->sy_name);
         e = c;
         break;
       }
