@@ -982,6 +982,20 @@ void external_decl(Syn &s) {
       return;
     }
     closeParamScope(s);
+    if (tok == OP_AT) {
+      // declarator @ constant-expression: the object's absolute address.
+      ExprNode *a = expr_const(s, 129);
+      int64_t v = 0;
+      if (!a || !const_eval(s, a, v)) {
+        msg(236);
+      } else if ((p->sy_flags & SY_ABSOLUTE) && p->sy_address != static_cast<uint32_t>(v)) {
+        symReportConflict(s, p);
+      } else {
+        p->sy_address = static_cast<uint32_t>(v);
+        p->sy_flags |= SY_ABSOLUTE;
+      }
+      tok = lex_next(s);
+    }
     if (p->sy_sclass == SC_TYPEDEF) {
       symMarkDefined(s, p);
       if (tok == OP_ASSIGN) {

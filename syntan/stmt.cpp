@@ -142,7 +142,8 @@ void localInit(Syn &s, ParserSymbol *p) {
     ExprNode *r = expr_new(s, OP_IDENT);
     r->sym = h;
     r->type = h->sy_type;
-    ExprNode *copy = expr_new(s, OP_ARRAYCOPY);
+    // An array is copied with ":=" under -I=, anything else with "=".
+    ExprNode *copy = expr_new(s, isaray(p->sy_type) && s.opt.initCopy ? OP_ARRAYCOPY : OP_ASSIGN);
     copy->left = l;
     copy->right = r;
     copy->type = p->sy_type;
