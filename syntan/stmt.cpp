@@ -321,6 +321,111 @@ void returnStmt(Syn &s) {
 }
 
 // statement: labelled | compound | expression | selection | iteration | jump statement
+// A string of an extended asm operand goes into the assembler record as it
+// stands, so one that could end the record is refused.
+bool asmSafe(const std::string &text) {
+  for (unsigned char c : text)
+    if (c < 0x20 || c == 0x7f || c == '"' || c == '\\') return false;
+  return true;
+}
+
+// asm-operand: [ "[" name "]" ] constraint-string ( identifier )
+// False at the ":" or ")" that ends the list (left unread).
+bool asmOperand(Syn &s, bool output, std::vector<AsmOperand> &ops, bool &failed) {
+  int tok = lex_next(s);
+  if (tok == OP_COMMA) return true;
+  if (tok == OP_COLON || tok == OP_RPAREN || tok == T_SEMI) {
+    lex_pushBack(s, tok);
+    return false;
+  }
+  AsmOperand o;
+  o.output = output;
+  if (tok == OP_LBRACKET) {
+    tok = lex_next(s);
+    if (tok == OP_IDENT) o.name = s.lex.ident, tok = lex_next(s);
+    else msg(1383), failed = true;
+    if (tok != OP_RBRACKET) msg(1383), failed = true, lex_pushBack(s, tok);
+    tok = lex_next(s);
+  }
+  if (tok != OP_STRING || !asmSafe(s.lex.str)) {
+    msg(1384);
+    failed = true;
+    lex_pushBack(s, tok);
+    return false;
+  }
+  o.constraint = s.lex.str;
+  tok = lex_next(s);
+  if (tok != OP_LPAREN) {
+    msg(1384);
+    failed = true;
+    lex_pushBack(s, tok);
+    return false;
+  }
+  tok = lex_next(s);
+  if (tok == OP_IDENT) {
+    o.expression = s.lex.ident;
+    tok = lex_next(s);
+  } else {
+    msg(1384);
+    failed = true;
+  }
+  if (tok != OP_RPAREN) {
+    msg(1383);
+    failed = true;
+    lex_pushBack(s, tok);
+  }
+  ops.push_back(o);
+  return true;
+}
+
+// asm-statement: asm ( string [ : operands [ : operands [ : clobbers ] ] ] ) ;
+void asmStmt(Syn &s) {
+  int tok = lex_next(s);
+  if (tok != OP_LPAREN) {
+    msg(317);
+    lex_pushBack(s, tok);
+  }
+  std::string text;
+  bool haveText = false, failed = false;
+  tok = lex_next(s);
+  if (tok == OP_STRING) {
+    text = s.lex.str;
+    haveText = true;
+  } else {
+    msg(318);
+    lex_pushBack(s, tok);
+  }
+  std::vector<AsmOperand> ops;
+  std::vector<std::string> clobbers;
+  tok = lex_next(s);
+  if (tok == OP_COLON) {
+    msg(1382);
+    for (int part = 0; part < 3 && tok == OP_COLON; ++part) {
+      if (part < 2) {
+        while (asmOperand(s, part == 0, ops, failed)) {
+        }
+      } else {
+        for (;;) {
+          tok = lex_next(s);
+          if (tok == OP_STRING && asmSafe(s.lex.str)) clobbers.push_back(s.lex.str);
+          else if (tok != OP_COMMA) break;
+        }
+        lex_pushBack(s, tok);
+      }
+      tok = lex_next(s);
+    }
+  }
+  if (tok != OP_RPAREN) {
+    msg(194);
+    lex_pushBack(s, tok);
+  }
+  expectSemi(s, 312);
+  if (haveText && !failed) {
+    if (ops.empty() && clobbers.empty()) ic_asm(s, text, "");
+    else ic_xasm(s, text, ops, clobbers);
+  }
+}
+
 // Counts the nesting of statements, so that no input can exhaust the stack.
 struct StmtDepth {
   Syn &s;
@@ -565,6 +670,7 @@ int stmt(Syn &s, const Targets &t) {
       return result;
     }
     case K_RETURN: returnStmt(s); return 0;
+    case K_ASM: asmStmt(s); return 0;
     case K_ELSE: msg(248); return 0;
     default: break;
   }
