@@ -320,7 +320,10 @@ void parseDeclarator(Syn &s, Declarator &d, uint32_t context) {
       Deriv x{Deriv::Func};
       x.proto = paramList(s, x.fnflags, x.params, context != CTX_PROTO && context != CTX_PROTO_KR && context != SUMEM);
       suffixes.push_back(x);
-      for (tok = lex_next(s); tok == T_QUAL; tok = lex_next(s))
+      // "interrupt N" and "using N" after the list are trailing function
+      // specifiers with a value, read after the declarator.
+      const uint64_t valued = s.quals.role[QR_INTERRUPT] | s.quals.role[QR_USING];
+      for (tok = lex_next(s); tok == T_QUAL && !(s.lex.qual & valued); tok = lex_next(s))
         if (suffixes.size() == 1) d.fnQuals |= s.lex.qual;
       lex_pushBack(s, tok);
     } else if (tok == OP_ATTR || tok == T_SECTION) {
@@ -751,6 +754,57 @@ void functionDef(Syn &s, ParserSymbol *fn, ParserSymbol *params) {
   s.syms.level = 0;
 }
 
+// A function's own qualifiers, added on the link level that carries them.
+void addFunctionQuals(Syn &s, ParserSymbol *fn, uint64_t bits) {
+  if (!bits) return;
+  if (fn->sy_type.ty_modif == MFUNC) fn->sy_type = wrap(s, fn->sy_type);
+  fn->sy_type.ty_qualif |= bits;
+}
+
+// The constant after "interrupt" or "using"; -1 when there is none.
+int64_t specifierValue(Syn &s) {
+  ExprNode *e = expr_const(s, EXPR_ASSIGN);
+  int64_t v = 0;
+  if (!e || !const_eval(s, e, v)) {
+    msg(236);
+    return -1;
+  }
+  return v;
+}
+
+// Trailing function specifiers of the compatibility dialects:
+// { compact | large | small | __ram | __rom | reentrant | interrupt N | using N }
+// Returns the token after them.
+int trailingSpecifiers(Syn &s, ParserSymbol *fn, int tok) {
+  const uint64_t *role = s.quals.role;
+  auto is = [&](QualRole r) { return role[r] && (s.lex.qual & role[r]); };
+  while (tok == T_QUAL) {
+    if (is(QR_COMPACT) || is(QR_LARGE) || is(QR_SMALL)) {
+    } else if (is(QR_RAM)) {
+      msg(1508);
+    } else if (is(QR_ROM)) {
+      msg(1509);
+    } else if (is(QR_REENTRANT)) {
+      addFunctionQuals(s, fn, role[QR_REENTRANT]);
+    } else if (is(QR_INTERRUPT)) {
+      const int64_t n = specifierValue(s);
+      addFunctionQuals(s, fn, role[QR_INTERRUPT]);
+      if (n >= 0) {
+        fn->sy_address = static_cast<uint32_t>(8 * n + 3);
+        fn->sy_flags |= SY_ABSOLUTE;
+      }
+    } else if (is(QR_USING)) {
+      const int64_t n = specifierValue(s);
+      if (n >= 1 && n <= 3) addFunctionQuals(s, fn, role[QR_BANK1 + static_cast<int>(n) - 1]);
+      else if (n != 0 && n != -1) msg(1279, static_cast<unsigned>(n));
+    } else {
+      break;
+    }
+    tok = lex_next(s);
+  }
+  return tok;
+}
+
 }  // namespace
 
 bool starts_decl(Syn &s, int tok) {
@@ -976,6 +1030,7 @@ void external_decl(Syn &s) {
     parseDeclarator(s, d, SC_EXTERN);
     ParserSymbol *p = declare(s, SC_EXTERN, spec, d, nullptr, 0);
     tok = lex_next(s);
+    if (isftn(p->sy_type) && p->sy_sclass != SC_TYPEDEF) tok = trailingSpecifiers(s, p, tok);
     if (d.isFuncDecl && isftn(p->sy_type) && p->sy_sclass != SC_TYPEDEF && (tok == T_LBRACE || starts_decl(s, tok))) {
       lex_pushBack(s, tok);
       functionDef(s, p, d.params);

@@ -645,7 +645,7 @@ ExprNode *parseUnary(Syn &s, int ctx) {
       if (!e) syntaxError(s);
       return parsePostfix(s, e, ctx);
     }
-    case T_SEMI: case T_RBRACE: case T_EOF: case OP_RPAREN: case OP_COMMA: case OP_COLON:
+    case T_SEMI: case T_RBRACE: case T_LBRACE: case T_EOF: case OP_RPAREN: case OP_COMMA: case OP_COLON:
       lex_pushBack(s, tok);
       return nullptr;
     default: {
