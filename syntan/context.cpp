@@ -2,6 +2,7 @@
 #include "syntan/context.h"
 
 #include "syntan/lexer.h"
+#include "syntan/pragma.h"
 #include "syntan/qualifiers.h"
 #include "syntan/symtab.h"
 
@@ -27,6 +28,7 @@ void syn_init(Syn &s) {
   qual_init(s);
   symInit(s);
   lex_init(s);
+  s.pragmaHandler = pragma_handle;
 }
 
 }  // namespace syn

@@ -65,6 +65,16 @@ struct Options {
   std::vector<std::string> positional;
 };
 
+// The function being defined and the state of its body.
+struct FuncState {
+  ParserSymbol *func = nullptr;
+  int32_t endLabel = 0;
+  bool mayEndNoValue = false;  // the function may end without a value
+  bool unreachable = false;    // the current point cannot be reached
+  bool stop = false;           // the body ends early
+  uint32_t startLine = 0;
+};
+
 struct Syn {
   Options opt;
   BasicSizes sizes;
@@ -72,6 +82,11 @@ struct Syn {
   SymTab syms;
   Lexer lex;
   ExprPool exprs;
+  FuncState fn;
+  uint64_t stringQuals = 0;      // qualifiers of string constants (#pragma strings)
+  size_t lastStringLength = 0;   // of the last string constant read
+  bool underAddr = false;        // the operand of a unary & is being read
+  std::vector<std::string> fiNames;  // function-information files written this run
   IcWriter ic;
   bool regargs = true;           // #pragma regarg / noregarg
   bool mintzlMode = false;
@@ -84,7 +99,8 @@ struct Syn {
   // Nesting of the recursive parse routines: declarators, parameter lists
   // and struct bodies; constant expressions.  Bounded so that no input can
   // exhaust the stack.
-  uint32_t declNesting = 0, exprNesting = 0;
+  uint32_t declNesting = 0, exprNesting = 0, stmtNesting = 0;
+  uint32_t exprSyntaxErrors = 0;  // expression syntax errors reported so far
   uint32_t paramLists = 0;  // parameter lists being read (each opens a level)
   static constexpr uint32_t kMaxNesting = 100;
   // Receives the text of every #pragma line and _Pragma string.

@@ -21,6 +21,7 @@
 #include "syntan/icwriter.h"
 #include "syntan/optab.h"
 #include "syntan/qualifiers.h"
+#include "syntan/stmt.h"
 #include "syntan/symtab.h"
 #include "syntan/typestr.h"
 
@@ -319,7 +320,10 @@ void parseDeclarator(Syn &s, Declarator &d, uint32_t context) {
       Deriv x{Deriv::Func};
       x.proto = paramList(s, x.fnflags, x.params, context != CTX_PROTO && context != CTX_PROTO_KR && context != SUMEM);
       suffixes.push_back(x);
-      for (tok = lex_next(s); tok == T_QUAL; tok = lex_next(s))
+      // "interrupt N" and "using N" after the list are trailing function
+      // specifiers with a value, read after the declarator.
+      const uint64_t valued = s.quals.role[QR_INTERRUPT] | s.quals.role[QR_USING];
+      for (tok = lex_next(s); tok == T_QUAL && !(s.lex.qual & valued); tok = lex_next(s))
         if (suffixes.size() == 1) d.fnQuals |= s.lex.qual;
       lex_pushBack(s, tok);
     } else if (tok == OP_ATTR || tok == T_SECTION) {
@@ -580,6 +584,7 @@ ParserSymbol *structSpec(Syn &s, uint32_t tagClass, uint32_t startOffset) {
     tag->sy_next = first;
   }
   symMarkDefined(s, tag);
+  tag->sy_flags |= SY_DEFINED;  // an unnamed tag too, which the marking passes over
   tag->sy_flags &= ~SY_WRITTEN;
   return tag;
 }
@@ -621,6 +626,7 @@ ParserSymbol *enumSpec(Syn &s) {
     return tag;
   }
   symMarkDefined(s, tag);
+  tag->sy_flags |= SY_DEFINED;  // an unnamed tag too, which the marking passes over
   tag->sy_flags |= SY_USED;
   ParserSymbol *first = nullptr, **tail = &first;
   int64_t value = 0;
@@ -736,31 +742,67 @@ void krParamDecls(Syn &s, ParserSymbol *params) {
 // passed over as a balanced group of braces here.
 void functionDef(Syn &s, ParserSymbol *fn, ParserSymbol *params) {
   krParamDecls(s, params);
-  symMarkDefined(s, fn);
+  if (symMarkDefined(s, fn)) symReportConflict(s, fn);
   if (s.opt.mainExit && std::strcmp(fn->sy_name, "main") == 0) ic_pragma(s, s.ic.code, "mainexit");
   ic_var(s, fn, nullptr);
   ic_funcstart(s, fn);
   s.syms.level = 1;
   symBeginFunction(s, fn, params);
   ic_bodystart(s);
-  int tok = lex_next(s);
-  if (tok != T_LBRACE) {
-    msg(312, "{");
-    lex_pushBack(s, tok);
-  } else {
-    symEnterBlock(s);
-    int depth = 1;
-    while (depth > 0) {
-      tok = lex_next(s);
-      if (tok == T_EOF) msg_fatal(300);
-      if (tok == T_LBRACE) ++depth;
-      else if (tok == T_RBRACE) --depth;
-    }
-    ic_funcend(s, symNewLabelNumber(s));
-    symExitBlock(s);
-  }
+  func_body(s, fn);
   symCloseScope(s);
   s.syms.level = 0;
+}
+
+// A function's own qualifiers, added on the link level that carries them.
+void addFunctionQuals(Syn &s, ParserSymbol *fn, uint64_t bits) {
+  if (!bits) return;
+  if (fn->sy_type.ty_modif == MFUNC) fn->sy_type = wrap(s, fn->sy_type);
+  fn->sy_type.ty_qualif |= bits;
+}
+
+// The constant after "interrupt" or "using"; -1 when there is none.
+int64_t specifierValue(Syn &s) {
+  ExprNode *e = expr_const(s, EXPR_ASSIGN);
+  int64_t v = 0;
+  if (!e || !const_eval(s, e, v)) {
+    msg(236);
+    return -1;
+  }
+  return v;
+}
+
+// Trailing function specifiers of the compatibility dialects:
+// { compact | large | small | __ram | __rom | reentrant | interrupt N | using N }
+// Returns the token after them.
+int trailingSpecifiers(Syn &s, ParserSymbol *fn, int tok) {
+  const uint64_t *role = s.quals.role;
+  auto is = [&](QualRole r) { return role[r] && (s.lex.qual & role[r]); };
+  while (tok == T_QUAL) {
+    if (is(QR_COMPACT) || is(QR_LARGE) || is(QR_SMALL)) {
+    } else if (is(QR_RAM)) {
+      msg(1508);
+    } else if (is(QR_ROM)) {
+      msg(1509);
+    } else if (is(QR_REENTRANT)) {
+      addFunctionQuals(s, fn, role[QR_REENTRANT]);
+    } else if (is(QR_INTERRUPT)) {
+      const int64_t n = specifierValue(s);
+      addFunctionQuals(s, fn, role[QR_INTERRUPT]);
+      if (n >= 0) {
+        fn->sy_address = static_cast<uint32_t>(8 * n + 3);
+        fn->sy_flags |= SY_ABSOLUTE;
+      }
+    } else if (is(QR_USING)) {
+      const int64_t n = specifierValue(s);
+      if (n >= 1 && n <= 3) addFunctionQuals(s, fn, role[QR_BANK1 + static_cast<int>(n) - 1]);
+      else if (n != 0 && n != -1) msg(1279, static_cast<unsigned>(n));
+    } else {
+      break;
+    }
+    tok = lex_next(s);
+  }
+  return tok;
 }
 
 }  // namespace
@@ -988,23 +1030,54 @@ void external_decl(Syn &s) {
     parseDeclarator(s, d, SC_EXTERN);
     ParserSymbol *p = declare(s, SC_EXTERN, spec, d, nullptr, 0);
     tok = lex_next(s);
+    if (isftn(p->sy_type) && p->sy_sclass != SC_TYPEDEF) tok = trailingSpecifiers(s, p, tok);
     if (d.isFuncDecl && isftn(p->sy_type) && p->sy_sclass != SC_TYPEDEF && (tok == T_LBRACE || starts_decl(s, tok))) {
       lex_pushBack(s, tok);
       functionDef(s, p, d.params);
       return;
     }
     closeParamScope(s);
+    if (tok == OP_AT) {
+      // declarator @ constant-expression: the object's absolute address.
+      ExprNode *a = expr_const(s, 129);
+      int64_t v = 0;
+      if (!a || !const_eval(s, a, v)) {
+        msg(236);
+      } else if ((p->sy_flags & SY_ABSOLUTE) && p->sy_address != static_cast<uint32_t>(v)) {
+        symReportConflict(s, p);
+      } else {
+        p->sy_address = static_cast<uint32_t>(v);
+        p->sy_flags |= SY_ABSOLUTE;
+      }
+      tok = lex_next(s);
+    }
     if (p->sy_sclass == SC_TYPEDEF) {
       symMarkDefined(s, p);
+      if (tok == OP_ASSIGN) {
+        msg(238);
+        skipInitialiser(s);
+        tok = lex_next(s);
+      }
     } else if (tok == OP_ASSIGN) {
-      skipInitialiser(s);
-      p->sy_flags |= SY_INITED;
-      symMarkDefined(s, p);
-      ic_var(s, p, nullptr);
+      if (isftn(p->sy_type)) {
+        msg(238);
+        skipInitialiser(s);
+      } else {
+        if (spec.sclass == SC_EXTERN) msg(339);
+        if (p->sy_flags & SY_INITED) symReportConflict(s, p);
+        p->sy_flags |= SY_INITED;
+        symMarkDefined(s, p);
+        ic_var(s, p, nullptr);
+        init_decl(s, p);
+      }
       tok = lex_next(s);
     } else if ((spec.flags & DS_ALLOC) && !isftn(p->sy_type)) {
       symMarkDefined(s, p);
       ic_var(s, p, nullptr);
+      if (!(p->sy_flags & SY_INITED) && !isptr(p->sy_type) && (typeStripLinks(p->sy_type).ty_qualif & 0x1u)) {
+        p->sy_flags |= SY_INITED;
+        init_zero_record(s, p);
+      }
     } else if (!(p->sy_flags & SY_DEFINED)) {
       s.pending.push_back(p);
     }

@@ -19,6 +19,7 @@
 #include "c/common/cmode.h"
 #include "syntan/context.h"
 #include "syntan/decl.h"
+#include "syntan/display.h"
 #include "syntan/icwriter.h"
 #include "syntan/lexer.h"
 #include "syntan/optab.h"
@@ -147,6 +148,7 @@ int syntan_run(Syn &s, int argc, char **argv) {
   for (int i = 1; i < argc; ++i) args.emplace_back(argv[i]);
   if (kvdebug_tracing()) kvdebug_printArgv(argc, argv);
   parse_options(s, args);
+  display_install(s);
   Options &o = s.opt;
   if (!o.udf.empty() && HTML_open(o.udf.c_str(), "Parser information for ", o.udf.c_str(), "udf_styles.css")) {
     HTML_useTOC(3);

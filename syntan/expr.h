@@ -46,5 +46,9 @@ enum : int { EXPR_FULL = 0, EXPR_CONST = 1, EXPR_DIM = 2, EXPR_ASSIGN = 3, EXPR_
 // Parses a conditional expression up to a token that cannot continue it
 // (pushed back); null after an error that left no operand.
 ExprNode *expr_const(Syn &s, int context);
+// Parses a full expression (context EXPR_FULL: with the comma operator) and
+// finishes it; null after a syntax error, which has been reported and
+// recovered from.
+ExprNode *expr_parse(Syn &s, int context);
 
 }  // namespace syn

@@ -373,6 +373,23 @@ void ic_expr(Syn &s, const ExprNode *e, FILE *f) {
       std::fputc(' ', f);
       write_type(s, e->type, kSemanticType, f);
       return;
+    case OP_NOARGS: std::fputs(optab(OP_NOARGS).op_code, f); return;
+    case OP_MEMBER: std::fprintf(f, "%d", static_cast<int>(e->value)); return;
+    case OP_CALL: {
+      // The callee, the count of its fixed parameters, the arguments.
+      std::fputs("( ", f);
+      ic_expr(s, e->left, f);
+      const ParserType &ct = typeStripLinks(e->left ? e->left->type : e->type);
+      const ProtoList *proto = ct.ty_modif == MFUNC ? ct.ty_proto : nullptr;
+      if (proto && !protoIsVoid(proto)) {
+        uint32_t fixed = proto->count();
+        if (fixed && proto->entries.back().ty_basic == TDOTS) --fixed;
+        if (fixed) std::fprintf(f, " (%u", fixed > 4 ? 4u : fixed);
+      }
+      std::fputc(' ', f);
+      ic_expr(s, e->right, f);
+      return;
+    }
     case OP_SIZEOF:
       std::fputs("-> # ", f);
       if (!e->left || e->left->op == OP_TYPE || (e->left->op == OP_IDENT && e->left->sym && !(e->left->sym->sy_flags & SY_DEFINED)))

@@ -109,7 +109,7 @@ TEST(Reclamation, ManyScopesReuseRecords) {
   // Each function body opens and closes scopes holding symbols; records are
   // reclaimed, so far more symbols than fit in the blocks can pass through.
   std::string src;
-  for (int i = 0; i < 20000; ++i) src += "int f" + std::to_string(i) + "(int a, int b) { x y z }\n";
+  for (int i = 0; i < 20000; ++i) src += "int f" + std::to_string(i) + "(int a, int b) { int x, y, z; }\n";
   SynRun r({}, src);
   EXPECT_FALSE(r.fatal) << r.messages();
   EXPECT_LE(r.s->syms.blocks.size(), syn::SymTab::kMaxBlocks);
