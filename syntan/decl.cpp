@@ -176,12 +176,12 @@ ProtoList *paramList(Syn &s, uint16_t &fnflags, ParserSymbol *&chain, bool krAll
         lex_pushBack(s, tok);
         if (sawKr) msg(277);
         sawProto = true;
-        DeclSpec spec;
-        decl_specs(s, spec, krAllowed ? CTX_PROTO_KR : CTX_PROTO);
-        if (spec.sclass && spec.sclass != SC_REGISTER) msg_fatal(267);
+        DeclSpec specs;
+        decl_specs(s, specs, krAllowed ? CTX_PROTO_KR : CTX_PROTO);
+        if (specs.sclass && specs.sclass != SC_REGISTER) msg_fatal(267);
         Declarator d;
         parseDeclarator(s, d, CTX_PROTO);
-        ParserType ty = spec.type;
+        ParserType ty = specs.type;
         applyDerivs(s, ty, d.derivs);
         if (ty.ty_modif == MFUNC) {
           ty = wrap(s, ty);
@@ -202,9 +202,9 @@ ProtoList *paramList(Syn &s, uint16_t &fnflags, ParserSymbol *&chain, bool krAll
           if (p->sy_sclass != SC_NONE && p->sy_lev != t.level) p = symDeclare(s, p, SC_PARAM, &ty, nullptr);
           else if (p->sy_sclass == SC_NONE) p = symDeclare(s, p, SC_PARAM, &ty, nullptr);
           else msg(278, p->sy_name);
-          p->sy_flags |= spec.flags & SY_REGVAR;
+          p->sy_flags |= specs.flags & SY_REGVAR;
           if (s.opt.lexTypes && !p->sy_lextype) {
-            ParserType lex = spec.lex;
+            ParserType lex = specs.lex;
             applyDerivs(s, lex, d.derivs);
             s.lexTypes.push_back(lex);
             p->sy_lextype = &s.lexTypes.back();
@@ -379,15 +379,15 @@ void closeParamScope(Syn &s) {
 }
 
 // Builds the declared type and declares the symbol for one declarator.
-ParserSymbol *declare(Syn &s, uint32_t context, DeclSpec &spec, Declarator &d, ParserSymbol *owner, uint32_t offset) {
-  ParserType ty = spec.type;
+ParserSymbol *declare(Syn &s, uint32_t context, DeclSpec &specs, Declarator &d, ParserSymbol *owner, uint32_t offset) {
+  ParserType ty = specs.type;
   applyDerivs(s, ty, d.derivs);
   if (!d.sym) {
     if (context != SUMEM && context != CTX_PROTO && context != CTX_PROTO_KR && context != CTX_TYPENAME) msg(285);
     d.sym = symNewAnon(s);
   }
   if (ty.ty_basic == TBIT && (ty.ty_ref || ty.ty_modif == MARRAY)) msg(287);
-  const uint32_t sclass = spec.sclass ? spec.sclass : context;
+  const uint32_t sclass = specs.sclass ? specs.sclass : context;
   if (typeIsBasic(ty, TVOID) && sclass != SC_TYPEDEF && context != CTX_PROTO && context != CTX_PROTO_KR) msg(288);
   if (!ty.ty_ref && ty.ty_modif != MFUNC) {
     const QualRole fnOnly[] = {QR_REENTRANT, QR_INTERRUPT, QR_LARGE, QR_COMPACT, QR_SMALL};
@@ -398,7 +398,7 @@ ParserSymbol *declare(Syn &s, uint32_t context, DeclSpec &spec, Declarator &d, P
       }
     if (s.quals.role[QR_USING] && (ty.ty_qualif & s.quals.role[QR_USING])) msg(1277);
   }
-  if (spec.flags & DS_IMPLICIT_INT) {
+  if (specs.flags & DS_IMPLICIT_INT) {
     if (ty.ty_modif == MFUNC) msg(371);
     else msg(374);
   }
@@ -409,7 +409,7 @@ ParserSymbol *declare(Syn &s, uint32_t context, DeclSpec &spec, Declarator &d, P
     ty = wrap(s, ty);
     ty.ty_qualif = d.fnQuals;
   }
-  if (sclass != SC_TYPEDEF && spec.sclass != SC_EXTERN && !ty.ty_ref && ty.ty_modif == MNORM &&
+  if (sclass != SC_TYPEDEF && specs.sclass != SC_EXTERN && !ty.ty_ref && ty.ty_modif == MNORM &&
       (ty.ty_basic == TSTRUCT || ty.ty_basic == TUNION) && ty.ty_tag && !(ty.ty_tag->sy_flags & SY_DEFINED))
     msg(198, ty.ty_tag->sy_name);
   uint32_t cls = sclass;
@@ -419,7 +419,7 @@ ParserSymbol *declare(Syn &s, uint32_t context, DeclSpec &spec, Declarator &d, P
   const bool fresh = p->sy_sclass == SC_NONE || p->sy_lev != s.syms.level;
   p = symDeclare(s, p, cls, &ty, owner);
   if (s.opt.lexTypes && !p->sy_lextype) {
-    ParserType lex = spec.lex;
+    ParserType lex = specs.lex;
     applyDerivs(s, lex, d.derivs);
     s.lexTypes.push_back(lex);
     p->sy_lextype = &s.lexTypes.back();
@@ -429,9 +429,9 @@ ParserSymbol *declare(Syn &s, uint32_t context, DeclSpec &spec, Declarator &d, P
     p->sy_file = d.file ? d.file : s.lex.file;
     p->sy_line = d.file ? d.line : s.lex.line;
   }
-  p->sy_flags |= spec.flags & (SY_REGVAR | SY_HASCLASS);
+  p->sy_flags |= specs.flags & (SY_REGVAR | SY_HASCLASS);
   if (context == SUMEM) p->sy_offset = offset;
-  if (spec.section) p->sy_section = spec.section;
+  if (specs.section) p->sy_section = specs.section;
   return p;
 }
 
@@ -508,8 +508,8 @@ ParserSymbol *structSpec(Syn &s, uint32_t tagClass, uint32_t startOffset) {
     if (tok == T_RBRACE) break;
     if (tok == T_EOF) msg_fatal(300);
     lex_pushBack(s, tok);
-    DeclSpec spec;
-    if (!decl_specs(s, spec, SUMEM)) {
+    DeclSpec specs;
+    if (!decl_specs(s, specs, SUMEM)) {
       msg(312, "member declaration");
       lex_recover(s);
       if (lex_next(s) == T_RBRACE) break;
@@ -528,7 +528,7 @@ ParserSymbol *structSpec(Syn &s, uint32_t tagClass, uint32_t startOffset) {
         d.sym = nullptr;
       }
       t.memberSwitch = true;
-      ParserSymbol *m = declare(s, SUMEM, spec, d, tag, offset);
+      ParserSymbol *m = declare(s, SUMEM, specs, d, tag, offset);
       t.memberSwitch = false;
       if (isftn(m->sy_type)) msg(263);
       tok = lex_next(s);
@@ -695,15 +695,15 @@ void krParamDecls(Syn &s, ParserSymbol *params) {
     const int tok = lex_next(s);
     lex_pushBack(s, tok);
     if (!starts_decl(s, tok)) return;
-    DeclSpec spec;
-    decl_specs(s, spec, SC_PARAM);
-    if (spec.sclass && spec.sclass != SC_REGISTER) msg(257);
+    DeclSpec specs;
+    decl_specs(s, specs, SC_PARAM);
+    if (specs.sclass && specs.sclass != SC_REGISTER) msg(257);
     for (;;) {
       Declarator d;
       ++s.syms.level;
       parseDeclarator(s, d, SC_PARAM);
       --s.syms.level;
-      ParserType ty = spec.type;
+      ParserType ty = specs.type;
       applyDerivs(s, ty, d.derivs);
       if (d.sym) {
         ParserSymbol *p = nullptr;
@@ -722,7 +722,7 @@ void krParamDecls(Syn &s, ParserSymbol *params) {
           }
           typeDup(s, ty, p->sy_type);
           typeResolveLink(s, p->sy_type);
-          p->sy_flags |= SY_TYPED | (spec.flags & SY_REGVAR);
+          p->sy_flags |= SY_TYPED | (specs.flags & SY_REGVAR);
         }
       }
       const int t2 = lex_next(s);
@@ -817,12 +817,12 @@ bool starts_decl(Syn &s, int tok) {
 }
 
 // declaration-specifiers: { storage-class | type-word | qualifier | attribute | section | typedef-name }
-bool decl_specs(Syn &s, DeclSpec &spec, uint32_t context) {
+bool decl_specs(Syn &s, DeclSpec &specs, uint32_t context) {
   int shorts = 0, longs = 0;
   bool isSigned = false, isUnsigned = false, any = false, basicGiven = false, qualGiven = false, classWritten = false;
   ParserSymbol *typedefName = nullptr;
   uint32_t basic = TNONE;
-  ParserType &ty = spec.type;
+  ParserType &ty = specs.type;
   const bool classAllowed = context != SUMEM && context != CTX_TYPENAME;
   auto setBasic = [&](uint32_t code) {
     if (basicGiven) msg(269);
@@ -840,13 +840,13 @@ bool decl_specs(Syn &s, DeclSpec &spec, uint32_t context) {
       }
       if (c == SC_AUTO && s.syms.level == 0) msg_fatal(267);
       if (c == SC_REGISTER) {
-        spec.flags |= SY_REGVAR;
-        if (!spec.sclass) spec.sclass = SC_REGISTER;
+        specs.flags |= SY_REGVAR;
+        if (!specs.sclass) specs.sclass = SC_REGISTER;
         continue;
       }
       classWritten = true;
-      if (spec.sclass && spec.sclass != SC_REGISTER && spec.sclass != c) msg(268);
-      else spec.sclass = c;
+      if (specs.sclass && specs.sclass != SC_REGISTER && specs.sclass != c) msg(268);
+      else specs.sclass = c;
       continue;
     }
     if (tok == OP_TYPE) {
@@ -906,7 +906,7 @@ bool decl_specs(Syn &s, DeclSpec &spec, uint32_t context) {
     }
     if (tok == T_SECTION) {
       any = true;
-      if (!s.lex.section.empty()) spec.section = cache_string(s.lex.section.c_str());
+      if (!s.lex.section.empty()) specs.section = cache_string(s.lex.section.c_str());
       continue;
     }
     if (tok == OP_IDENT && isTypedefName(s, tok) && !basicGiven && !shorts && !longs && basic == TNONE) {
@@ -936,15 +936,15 @@ bool decl_specs(Syn &s, DeclSpec &spec, uint32_t context) {
     lex_pushBack(s, tok);
     break;
   }
-  if (classWritten) spec.flags |= SY_HASCLASS;
+  if (classWritten) specs.flags |= SY_HASCLASS;
   const bool implicitInt = !basicGiven && !shorts && !longs && !isUnsigned;
   if (implicitInt && context != SC_PARAM && context != CTX_PROTO && context != CTX_PROTO_KR && any)
-    spec.flags |= DS_IMPLICIT_INT;
-  if (spec.sclass == SC_REGISTER && context != SC_PARAM && context != CTX_PROTO && context != CTX_PROTO_KR && context != SC_AUTO)
+    specs.flags |= DS_IMPLICIT_INT;
+  if (specs.sclass == SC_REGISTER && context != SC_PARAM && context != CTX_PROTO && context != CTX_PROTO_KR && context != SC_AUTO)
     msg(270);
-  const uint32_t effective = spec.sclass && spec.sclass != SC_REGISTER ? spec.sclass : context;
-  if (effective != SC_EXTERN || !classWritten) spec.flags |= DS_ALLOC;
-  if (spec.sclass == SC_EXTERN) spec.flags &= ~DS_ALLOC;
+  const uint32_t effective = specs.sclass && specs.sclass != SC_REGISTER ? specs.sclass : context;
+  if (effective != SC_EXTERN || !classWritten) specs.flags |= DS_ALLOC;
+  if (specs.sclass == SC_EXTERN) specs.flags &= ~DS_ALLOC;
   // Short and long.
   if (basic != TLINK) {
     if (shorts && longs) {
@@ -987,32 +987,32 @@ bool decl_specs(Syn &s, DeclSpec &spec, uint32_t context) {
     ty.ty_basic = basic;
   }
   // The type as written: a typedef name stays a link to it.
-  spec.lex = ty;
+  specs.lex = ty;
   if (typedefName) {
-    spec.lex = ParserType();
-    spec.lex.ty_basic = TLINK;
-    spec.lex.ty_link = typedefName;
-    spec.lex.ty_qualif = ty.ty_qualif & ~typedefName->sy_type.ty_qualif;
+    specs.lex = ParserType();
+    specs.lex.ty_basic = TLINK;
+    specs.lex.ty_link = typedefName;
+    specs.lex.ty_qualif = ty.ty_qualif & ~typedefName->sy_type.ty_qualif;
   }
   typeResolveLink(s, ty);
   return any;
 }
 
-ParserSymbol *decl_declarator(Syn &s, uint32_t context, DeclSpec &spec, ParserSymbol *owner, bool closeParams,
+ParserSymbol *decl_declarator(Syn &s, uint32_t context, DeclSpec &specs, ParserSymbol *owner, bool closeParams,
                               uint32_t offset) {
   Declarator d;
   parseDeclarator(s, d, context);
-  ParserSymbol *p = declare(s, context, spec, d, owner, offset);
+  ParserSymbol *p = declare(s, context, specs, d, owner, offset);
   if (closeParams) closeParamScope(s);
   return p;
 }
 
 void type_name(Syn &s, ParserType &t) {
-  DeclSpec spec;
-  decl_specs(s, spec, CTX_TYPENAME);
+  DeclSpec specs;
+  decl_specs(s, specs, CTX_TYPENAME);
   Declarator d;
   parseDeclarator(s, d, CTX_TYPENAME);
-  t = spec.type;
+  t = specs.type;
   applyDerivs(s, t, d.derivs);
   closeParamScope(s);
 }
@@ -1020,15 +1020,15 @@ void type_name(Syn &s, ParserType &t) {
 // external-declaration: declaration-specifiers [ init-declarator { , init-declarator } ] ;
 //                     | declaration-specifiers declarator [ K&R declarations ] compound-statement
 void external_decl(Syn &s) {
-  DeclSpec spec;
-  decl_specs(s, spec, SC_EXTERN);
+  DeclSpec specs;
+  decl_specs(s, specs, SC_EXTERN);
   int tok = lex_next(s);
   if (tok == T_SEMI) return;
   lex_pushBack(s, tok);
   for (;;) {
     Declarator d;
     parseDeclarator(s, d, SC_EXTERN);
-    ParserSymbol *p = declare(s, SC_EXTERN, spec, d, nullptr, 0);
+    ParserSymbol *p = declare(s, SC_EXTERN, specs, d, nullptr, 0);
     tok = lex_next(s);
     if (isftn(p->sy_type) && p->sy_sclass != SC_TYPEDEF) tok = trailingSpecifiers(s, p, tok);
     if (d.isFuncDecl && isftn(p->sy_type) && p->sy_sclass != SC_TYPEDEF && (tok == T_LBRACE || starts_decl(s, tok))) {
@@ -1063,7 +1063,7 @@ void external_decl(Syn &s) {
         msg(238);
         skipInitialiser(s);
       } else {
-        if (spec.sclass == SC_EXTERN) msg(339);
+        if (specs.sclass == SC_EXTERN) msg(339);
         if (p->sy_flags & SY_INITED) symReportConflict(s, p);
         p->sy_flags |= SY_INITED;
         symMarkDefined(s, p);
@@ -1071,7 +1071,7 @@ void external_decl(Syn &s) {
         init_decl(s, p);
       }
       tok = lex_next(s);
-    } else if ((spec.flags & DS_ALLOC) && !isftn(p->sy_type)) {
+    } else if ((specs.flags & DS_ALLOC) && !isftn(p->sy_type)) {
       symMarkDefined(s, p);
       ic_var(s, p, nullptr);
       if (!(p->sy_flags & SY_INITED) && !isptr(p->sy_type) && (typeStripLinks(p->sy_type).ty_qualif & 0x1u)) {

@@ -30,8 +30,8 @@ struct DeclSpec {
 };
 
 // Parses declaration specifiers; false when none were present at all.
-bool decl_specs(Syn &s, DeclSpec &spec, uint32_t context);
-ParserSymbol *decl_declarator(Syn &s, uint32_t context, DeclSpec &spec, ParserSymbol *owner, bool closeParams,
+bool decl_specs(Syn &s, DeclSpec &specs, uint32_t context);
+ParserSymbol *decl_declarator(Syn &s, uint32_t context, DeclSpec &specs, ParserSymbol *owner, bool closeParams,
                               uint32_t offset);
 // One external declaration or function definition.
 void external_decl(Syn &s);

@@ -13,7 +13,7 @@ const IcRecordFormat kIcRecords[static_cast<int>(IcRecord::Count)] = {
     {IcRecord::Union, "[u", "union layout", "[u S<n> {[:<width>] `<type> [<lextype>] <extent>} ]"},
     {IcRecord::Names, "[n", "C names of a tag and its members or constants", "[n S<n>|E<n> <tag> {<name>} ]"},
     {IcRecord::Enum, "[c", "enumeration values", "[c E<n> {<value>} .. ]"},
-    {IcRecord::Attr, "[t", "attribute template or instance", "[t ~ <name> {<spec>} ] | [t T<n> <name> {<value>} ]"},
+    {IcRecord::Attr, "[t", "attribute template or instance", "[t ~ <name> {<specifier>} ] | [t T<n> <name> {<value>} ]"},
     {IcRecord::Init, "[i", "initialiser", "[i <name>\\n{<element>\\n} ]"},
     {IcRecord::Expr, "[e", "expression statement, switch, label, function start or end",
      "[e <expression> ] | [e :U <label> ] | [e :U <function> ] | [e :UE <label> ]"},

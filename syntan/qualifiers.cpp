@@ -46,11 +46,11 @@ void qual_init(Syn &s) {
 }
 
 // -Q<letter><flags>,<message>,<name>.
-void qual_define(Syn &s, const char *name, const char *spec) {
+void qual_define(Syn &s, const char *name, const char *specs) {
   QualTable &q = s.quals;
   std::string full = name;
   if (s.opt.strict && std::strncmp(name, "__", 2) != 0) full = "__" + full;
-  const char letter = spec[0];
+  const char letter = specs[0];
   QualifierEntry *e = nullptr;
   uint64_t sameLetterBit = 0;
   for (int i = 0; i < q.used; ++i) {
@@ -77,7 +77,7 @@ void qual_define(Syn &s, const char *name, const char *spec) {
   if (std::strcmp(name, "__fastcall16") == 0) q.fastcall = true;
   e->flags = 0;
   e->size = 0;
-  const char *p = spec + 1;
+  const char *p = specs + 1;
   for (; *p && *p != ','; ++p) {
     switch (*p) {
       case 'i': e->flags |= QF_AGREE; break;

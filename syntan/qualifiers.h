@@ -51,8 +51,8 @@ struct QualTable {
 };
 
 void qual_init(Syn &s);
-// -Q<letter><flags>,<message>,<name>: `spec` is the text after "-Q".
-void qual_define(Syn &s, const char *name, const char *spec);
+// -Q<letter><flags>,<message>,<name>: `specs` is the text after "-Q".
+void qual_define(Syn &s, const char *name, const char *specs);
 uint64_t qual_lookup(Syn &s, const char *word);
 const QualifierEntry *qual_by_bit(const Syn &s, uint64_t bit);
 uint64_t qualMintzlMask(const Syn &s);

@@ -165,13 +165,13 @@ void localInit(Syn &s, ParserSymbol *p) {
 
 // declaration: declaration-specifiers [ init-declarator { , init-declarator } ] ;
 void localDecl(Syn &s) {
-  DeclSpec spec;
-  decl_specs(s, spec, SC_AUTO);
+  DeclSpec specs;
+  decl_specs(s, specs, SC_AUTO);
   int tok = lex_next(s);
   if (tok == T_SEMI) return;
   lex_pushBack(s, tok);
   for (;;) {
-    ParserSymbol *p = decl_declarator(s, SC_AUTO, spec, nullptr, true, 0);
+    ParserSymbol *p = decl_declarator(s, SC_AUTO, specs, nullptr, true, 0);
     tok = lex_next(s);
     if (p && p->sy_sclass != SC_TYPEDEF && !isftn(p->sy_type)) {
       if (p->sy_sclass != SC_EXTERN) symMarkDefined(s, p);
