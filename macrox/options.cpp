@@ -72,6 +72,14 @@ void parse_options(Macrox &m, const std::vector<std::string> &args) {
       if (!long_option(m, a)) msg(168, a);
       continue;
     }
+    // The driver hands its include directories to every preprocessor run
+    // as "-isystem<dir>" under C99 (assembly sources included), as "-I<dir>"
+    // under C90: both add a directory to the search list.
+    if (a.compare(0, 8, "-isystem") == 0 && a.size() > 8) {
+      if (m.includeDirs.size() >= MAX_INCLUDE_DIRS) msg_fatal(147);
+      m.includeDirs.push_back(a.substr(8));
+      continue;
+    }
     if (a == "-dM") {
       m.dumpMacros = true;
       continue;
