@@ -49,16 +49,16 @@ def main():
              (4, 0x1EDC6F41, 0x0BADF00D)]
     for width, poly, seed in cases:
         for reflected in (False, True):
-            spec = "-ck=0-12B@400w%dg%s5p%X+%X" % (width, "-" if reflected else "", poly, seed)
+            option = "-ck=0-12B@400w%dg%s5p%X+%X" % (width, "-" if reflected else "", poly, seed)
             log = os.path.join(work, "crc.log")
-            subprocess.run([fettle, hexfile, spec, "-O" + os.path.join(work, "crc.out"),
+            subprocess.run([fettle, hexfile, option, "-O" + os.path.join(work, "crc.out"),
                             "-logfile=" + log], check=True, stdout=subprocess.DEVNULL)
             text = open(log).read()
             m = re.search(r"Checksum 0 : \(0h to 12Bh\) = 0x([0-9A-F]+)", text)
             got = m.group(1) if m else "none"
             want = crc(data, 8 * width, poly, seed, reflected)
             want = "".join("%02X" % ((want >> (8 * i)) & 255) for i in range(width))
-            print("%s %s: %s" % (spec, "ok" if got == want else "got " + got + " want", want))
+            print("%s %s: %s" % (option, "ok" if got == want else "got " + got + " want", want))
 
 
 if __name__ == "__main__":
