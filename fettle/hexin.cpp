@@ -1,8 +1,9 @@
-// The Intel HEX reader of fettle.  Each input is read whole into memory and
-// parsed from there, record by record, by the shared Intel HEX decoder: text
-// up to a ':' is ignored, then come pairs of hex digits (count, address,
-// type, data, checksum).  A malformed record is a numbered message, never a
-// read past the end.
+// The Intel HEX reader of fettle.  Each input is read in chunks and parsed
+// record by record by the shared Intel HEX decoder: text up to a ':' is
+// ignored, then come pairs of hex digits (count, address, type, data,
+// checksum).  A malformed record is a numbered message, never a read past
+// the end.
+#include <cstdio>
 #include <cstring>
 #include <vector>
 
@@ -13,13 +14,66 @@
 
 namespace fettle {
 
+namespace {
+
+// The records of one input, from a text in memory or from a file read in
+// chunks (so an input of any size costs one buffer, not its whole text).
+// Before each record of a file the buffer holds the text from the record's
+// ':' for as many bytes as the longest record takes (or up to the end of
+// the file), so the decoder sees exactly what it would see in the whole text.
+class HexSource {
+ public:
+  HexSource(const uint8_t *text, size_t length) : text_(text), length_(length) {}
+  explicit HexSource(FILE *fp) : fp_(fp), buf_(kChunk) {}
+
+  HexStatus next(HexRecord &rec) {
+    if (fp_) prepare();
+    return hex_decodeIntel(text_, length_, pos_, rec);
+  }
+
+ private:
+  // ':', then count, address, type, 255 data bytes and checksum in digits.
+  static constexpr size_t kRecordMax = 1 + 2 * (4 + 255 + 1);
+  static constexpr size_t kChunk = 1 << 16;
+
+  void prepare() {
+    for (;;) {
+      const void *at = pos_ < length_ ? std::memchr(text_ + pos_, ':', length_ - pos_) : nullptr;
+      if (at) {
+        pos_ = static_cast<size_t>(static_cast<const uint8_t *>(at) - text_);
+        break;
+      }
+      pos_ = length_;  // text before a ':' is ignored
+      if (eof_) return;
+      refill();
+    }
+    while (!eof_ && length_ - pos_ < kRecordMax) refill();
+  }
+
+  // Keeps the text from pos_ on at the start of the buffer and reads more after it.
+  void refill() {
+    const size_t keep = length_ - pos_;
+    if (keep) std::memmove(buf_.data(), buf_.data() + pos_, keep);
+    const size_t got = fread(buf_.data() + keep, 1, buf_.size() - keep, fp_);
+    if (got == 0) eof_ = true;
+    text_ = buf_.data();
+    length_ = keep + got;
+    pos_ = 0;
+  }
+
+  const uint8_t *text_ = nullptr;
+  size_t length_ = 0, pos_ = 0;
+  FILE *fp_ = nullptr;
+  std::vector<uint8_t> buf_;
+  bool eof_ = false;
+};
+
 // record: ':' count addr-hi addr-lo type data{count} checksum
-void read_hex(Run &run, InputFile &in, int index, const uint8_t *text, size_t length) {
+void read_records(Run &run, InputFile &in, int index, HexSource &src) {
   const uint8_t kind = (uint8_t)((K_INPUT + index) | in.forced);
   HexRecord rec;
-  size_t pos = 0;
   for (;;) {
-    HexStatus status = hex_decodeIntel(text, length, pos, rec);
+    HexStatus status = src.next(rec);
     if (status == HexStatus::NoRecord) {
       msg(966, in.name);
       return;
@@ -77,14 +131,18 @@ void read_hex(Run &run, InputFile &in, int index, const uint8_t *text, size_t le
   }
 }
 
+}  // namespace
+
+void read_hex(Run &run, InputFile &in, int index, const uint8_t *text, size_t length) {
+  HexSource src(text, length);
+  read_records(run, in, index, src);
+}
+
 void read_inputs(Run &run) {
   for (size_t i = 0; i < run.inputs.size(); i++) {
     InputFile &in = run.inputs[i];
-    std::vector<uint8_t> text;
-    uint8_t buf[65536];
-    size_t got;
-    while ((got = fread(buf, 1, sizeof buf, in.fp)) > 0) text.insert(text.end(), buf, buf + got);
-    read_hex(run, in, (int)i, text.data(), text.size());
+    HexSource src(in.fp);
+    read_records(run, in, (int)i, src);
     fclose(in.fp);
     in.fp = nullptr;
     kvdebug_zipAddFile(in.name.c_str());

@@ -5,9 +5,11 @@
 #include <strings.h>
 
 #include <algorithm>
+#include <array>
 #include <cctype>
 #include <cstdio>
 #include <cstring>
+#include <string_view>
 
 #include "common/alert.h"
 #include "common/fileutils.h"
@@ -624,7 +626,7 @@ struct RowSpec {
   const char *weqText;
 };
 
-const RowSpec kRows[] = {
+constexpr RowSpec kRows[] = {
     {"--kvdebug", nullptr, 0, "turns on kv debug features", hKvdebug, nullptr, WEQ_NOTHING, nullptr},
     {"--selfinit", nullptr, 0, "Write the installation integrity hashes", hSelfinit, nullptr, WEQ_NOTHING, nullptr},
     {"--selftest", nullptr, 0, "Run the installation self tests", hSelftest, nullptr, WEQ_NOTHING, nullptr},
@@ -770,8 +772,8 @@ const RowSpec kRows[] = {
 };
 
 // The help classes of the rows, by name ("(LKR)" and "(ASM)" name sub-tool rows).
-const char *const kOptimizers[] = {"-Og", "-Os", "-O0", "-O1", "-O2", "-O3", "-flocal", "-fasmfile"};
-const char *const kTarget[] = {
+constexpr std::string_view kOptimizers[] = {"-Og", "-Os", "-O0", "-O1", "-O2", "-O3", "-flocal", "-fasmfile"};
+constexpr std::string_view kTarget[] = {
     "-maddrqual", "-memi", "-merrata", "-mext", "-mwarn", "-mmaxichip", "-mmaxivyk", "-mc90lib", "-flocal",
     "-fasmfile", "-mundefints", "-mstack", "-msummary", "-mshroud", "-finstrument-functions",
     "-fno-instrument-functions", "-mplib", "-mno-plib", "-mivt", "-mno-ivt", "-muse-ivt", "-mno-use-ivt",
@@ -783,21 +785,21 @@ const char *const kTarget[] = {
     "-fshort-float", "-fno-short-float", "--fill", "-mserial", "-mreserve", "-mrom", "-mram", "-mdfp",
     "-mconst-data-in-progmem", "-mno-const-data-in-progmem", "-mcodecov", "-misa", "-mcallgraph", "-mclink",
     "-mno-clink", "-mcmacros", "-mno-cmacros"};
-const char *const kWarnings[] = {"-w", "-Wpedantic"};
-const char *const kJoined[] = {
+constexpr std::string_view kWarnings[] = {"-w", "-Wpedantic"};
+constexpr std::string_view kJoined[] = {
     "--kvdebug", "--selfinit", "--selftest", "--pragmaconfig", "-Map (LKR)", "--help", "-mcpu", "-maddrqual",
     "-memi", "-merrata", "-fmax-errors", "-mext", "-mwarn", "-save-temps", "-mundefints", "-std", "-mstack",
     "-msummary", "-mivt", "-mno-ivt", "-muse-ivt", "-mno-use-ivt", "-mchecksum", "-mcodeoffset", "-fcp",
     "-mdebugger", "--fill", "-mserial", "-mreserve", "-mrom", "-mram", "-mdfp", "-mdevice", "-mcodecov", "-misa",
     "-mcallgraph", "-mclink", "-mno-clink", "-mcmacros", "-mno-cmacros"};
-const char *const kSeparate[] = {"-o",     "-D",      "-U",       "-I",          "-l",
+constexpr std::string_view kSeparate[] = {"-o",     "-D",      "-U",       "-I",          "-l",
                                  "-Xlinker", "-Xparser", "-Xkv8",  "-Xsyntan",    "-Xclang",
                                  "-Xassembler", "-Xpreprocessor", "-MF"};
-const char *const kHidden[] = {"--kvdebug", "--selfinit", "--selftest", "--pragmaconfig",
+constexpr std::string_view kHidden[] = {"--kvdebug", "--selfinit", "--selftest", "--pragmaconfig",
                                "-Xkv8", "-mprint-vyk-devices", "-mdevice"};
-const char *const kNotCc[] = {"-misa", "-mcallgraph"};
+constexpr std::string_view kNotCc[] = {"-misa", "-mcallgraph"};
 // The rows of the assembler driver.
-const char *const kAs[] = {
+constexpr std::string_view kAs[] = {
     "--kvdebug", "-c", "-v", "-E", "-o", "-D", "-U", "-I", "-l", "-L", "-H", "-dM", "-Wl",
     "--memorysummary (LKR)", "-Map (LKR)", "-Xlinker", "-Wa", "-a (ASM)", "-Xkv8", "-Xassembler", "-x",
     "-xassembler-with-macrox", "-Wp", "-Xpreprocessor", "-###", "--help", "-mprint-devices",
@@ -806,37 +808,53 @@ const char *const kAs[] = {
     "-gdwarf-3", "-ginhx32", "-ginhx032", "-mchecksum", "--fill", "-mserial", "-mreserve", "-mrom", "-mram",
     "-mdfp", "-mdevice", "-misa", "-mcallgraph"};
 
-template <size_t N> bool listed(const char *const (&list)[N], const std::string &key) {
-  for (const char *n : list)
-    if (key == n) return true;
+// A row's key: its name, and " (TAG)" after it on sub-tool rows.
+struct RowKey {
+  std::string_view name, tag;
+  bool subtool;
+  constexpr bool is(std::string_view n) const {
+    if (!subtool) return n == name;
+    return n.size() == name.size() + tag.size() + 3 && n.substr(0, name.size()) == name &&
+           n.substr(name.size(), 2) == " (" && n.substr(name.size() + 2, tag.size()) == tag && n.back() == ')';
+  }
+};
+
+template <size_t N> constexpr bool listed(const std::string_view (&list)[N], const RowKey &k) {
+  for (std::string_view n : list)
+    if (k.is(n)) return true;
   return false;
 }
 
-std::vector<OptionEntry> buildTable() {
-  std::vector<OptionEntry> table;
-  for (const RowSpec &s : kRows) {
+// The rows with their help classes and drivers, worked out when the program
+// is compiled: matching every row against the class lists at start cost each
+// run of the drivers over a million instructions.
+constexpr std::array<OptionEntry, std::size(kRows)> buildTable() {
+  std::array<OptionEntry, std::size(kRows)> table{};
+  for (size_t i = 0; i < std::size(kRows); i++) {
+    const RowSpec &s = kRows[i];
+    const RowKey k{s.name, s.tag ? std::string_view(s.tag) : std::string_view(), (s.flags & OPT_SUBTOOL) != 0};
     OptionEntry e{s.flags, s.name, s.tag, s.description, s.handler, s.vyk, s.weq, s.weqText};
-    std::string key = s.name;
-    if (s.flags & OPT_SUBTOOL) key += std::string(" (") + s.tag + ")";
-    if (key != "-flocal" && key != "-fasmfile") e.flags |= OPT_COMMON;
-    if (listed(kOptimizers, key)) e.flags |= OPT_OPTIMIZERS;
-    if (listed(kTarget, key)) e.flags |= OPT_TARGET;
-    if (listed(kWarnings, key)) e.flags |= OPT_WARNINGS;
-    if (listed(kJoined, key)) e.flags |= OPT_JOINED;
-    if (listed(kSeparate, key)) e.flags |= OPT_SEPARATE;
-    if (listed(kHidden, key)) e.flags |= OPT_HIDDEN;
-    if (key == "-v") e.flags |= OPT_ANYCASE;
-    if (!listed(kNotCc, key)) e.flags |= OPT_CC;
-    if (listed(kAs, key)) e.flags |= OPT_AS;
-    table.push_back(e);
+    if (!k.is("-flocal") && !k.is("-fasmfile")) e.flags |= OPT_COMMON;
+    if (listed(kOptimizers, k)) e.flags |= OPT_OPTIMIZERS;
+    if (listed(kTarget, k)) e.flags |= OPT_TARGET;
+    if (listed(kWarnings, k)) e.flags |= OPT_WARNINGS;
+    if (listed(kJoined, k)) e.flags |= OPT_JOINED;
+    if (listed(kSeparate, k)) e.flags |= OPT_SEPARATE;
+    if (listed(kHidden, k)) e.flags |= OPT_HIDDEN;
+    if (k.is("-v")) e.flags |= OPT_ANYCASE;
+    if (!listed(kNotCc, k)) e.flags |= OPT_CC;
+    if (listed(kAs, k)) e.flags |= OPT_AS;
+    table[i] = e;
   }
   return table;
 }
 
+constexpr std::array<OptionEntry, std::size(kRows)> kTable = buildTable();
+
 }  // namespace
 
 const std::vector<OptionEntry> &kv8cc_optionTable() {
-  static const std::vector<OptionEntry> table = buildTable();
+  static const std::vector<OptionEntry> table(kTable.begin(), kTable.end());
   return table;
 }
 
