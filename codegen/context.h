@@ -214,6 +214,10 @@ struct CodeGen {
   uint32_t phase = 0;
   uint32_t allocPasses = 0;
   uint32_t pointGraphPasses = 0;
+  // Notes of the feature list: a function became reentrant or stack-based,
+  // and the mask of the interrupt levels in use.
+  bool anyReentrant = false;
+  uint32_t intlevelMask = 0;
   std::vector<std::string> wantedNames;    // library routine names of the target
 
   // The target's own state (defined by the device line).

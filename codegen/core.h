@@ -168,3 +168,9 @@ void gen_function(CodeGen &cg, SymbolRecord *func);
 std::vector<std::string> model_dump(CodeGen &cg);
 // Writes the model dump into the trace when tracing is on.
 void model_trace(CodeGen &cg);
+
+// ---- feature list of the first run --------------------------------------------------
+// One formatted line and a newline on the output.
+void pfLine(CodeGen &cg, const char *format, ...) __attribute__((format(printf, 2, 3)));
+// The whole feature list: usage lines, feature lines, the target's lines.
+void pfDump(CodeGen &cg);

@@ -135,7 +135,10 @@ int gencode_run(CodeGen &cg, int argc, char **argv) {
   msg_setPosition(nullptr, nullptr);
   if (!msg_hasErrors()) {
     gen_program(cg);
-    if (!msg_hasErrors() && !s.firstRun) module_end(cg);
+    if (!msg_hasErrors()) {
+      if (s.firstRun) pfDump(cg);
+      else module_end(cg);
+    }
   }
   model_trace(cg);
 

@@ -67,6 +67,7 @@ TreeNode *readTerm(CodeGen &cg, IcodeStream &st, const char *word) {
     TreeNode *n = new_node(cg, OP_ID);
     n->t_sym = symLookup(cg, escapeName(word));
     n->t_type = n->t_sym->s_type;
+    note_runtime_use(cg, n->t_sym);
     return n;
   }
   const int op = icodeKeyword(word);
@@ -114,6 +115,33 @@ void expectClose(CodeGen &cg, IcodeStream &st) {
     icodeError(cg);
     if (w) pushBackToken(st, w);
   }
+}
+
+// "[p <pragma> ... ]": the usage pragma "f <name> <constant>" ORs the
+// constant into the symbol's usage flags; the other pragmas are passed over
+// to the record's end.
+void readPragma(CodeGen &cg, IcodeStream &st) {
+  while (const char *w = getToken(cg, st)) {
+    if (isClose(w)) return;
+    if (w[0] != 'f' || w[1]) {
+      skipRecord(cg, st);
+      return;
+    }
+    const char *name = getToken(cg, st);
+    if (!name || isClose(name)) break;
+    SymbolRecord *sym = symLookup(cg, escapeName(name));
+    const char *value = getToken(cg, st);
+    if (!value || isClose(value)) break;
+    TreeNode *n = readTerm(cg, st, value);
+    if (!n || n->t_op != OP_CONST) {
+      if (n) free_node(cg, n);
+      skipRecord(cg, st);
+      return;
+    }
+    sym->s_usage |= static_cast<uint64_t>(n->t_val);
+    free_node(cg, n);
+  }
+  icodeError(cg);
 }
 
 // "[x X<n> <name> ]"
@@ -420,7 +448,7 @@ void parseIcode(CodeGen &cg, IcodeStream &st) {
         break;
       }
       case icrec::Kind::Names: readNamesRecord(cg, st); break;
-      case icrec::Kind::Pragma: skipRecord(cg, st); break;
+      case icrec::Kind::Pragma: readPragma(cg, st); break;
       case icrec::Kind::Struct: readStructRecord(cg, st, false); break;
       case icrec::Kind::Union: readStructRecord(cg, st, true); break;
       case icrec::Kind::Attr: readAttr(cg, st); break;

@@ -68,6 +68,13 @@ const char *putwsize(uint32_t size, uint32_t form);
 // column), or null when the operator has none there.
 const char *op_mnemonic(CodeGen &cg, uint32_t op, uint32_t form, bool unsignedLeft);
 
+// ---- feature list ----------------------------------------------------------------
+// Records the use of a run-time name the feature list reports (nothing for
+// null or another name).
+void note_runtime_use(CodeGen &cg, const SymbolRecord *sym);
+// The target's lines of the feature list.
+void dump_runtime_use(CodeGen &cg);
+
 // ---- reports -------------------------------------------------------------------
 // Lines describing the target's state for the model dump.
 void target_dump(CodeGen &cg, std::vector<std::string> &lines);

@@ -34,6 +34,8 @@ void init_reg_sets(CodeGen &) {}
 void emit_macro_header(CodeGen &cg) { asm_puts(cg, "; fake macro header\n"); }
 void int_buildVectors(CodeGen &) {}
 int mach_int_numLevels(CodeGen &) { return 0; }
+void note_runtime_use(CodeGen &, const SymbolRecord *) {}
+void dump_runtime_use(CodeGen &cg) { pfLine(cg, "fake_target___ 1"); }
 void module_end(CodeGen &cg) { cg.target->moduleEnds++; }
 const char *mach_regName(CodeGen &, uint32_t) { return "r"; }
 const char *byte_prefix(uint32_t, uint32_t) { return ""; }
