@@ -12,6 +12,7 @@
 #include <fstream>
 #include <iterator>
 #include <span>
+#include <strings.h>
 
 #include "codegen/core.h"
 #include "codegen/icrecords.h"
@@ -117,12 +118,19 @@ void expectClose(CodeGen &cg, IcodeStream &st) {
   }
 }
 
-// "[p <pragma> ... ]": the usage pragma "f <name> <constant>" ORs the
-// constant into the symbol's usage flags; the other pragmas are passed over
-// to the record's end.
+// "[p <pragma> ... ]": "addrqual <mode>" selects the address-qualifier
+// mode, the usage pragma "f <name> <constant>" ORs the constant into the
+// symbol's usage flags; the other pragmas are passed over to the record's
+// end.
 void readPragma(CodeGen &cg, IcodeStream &st) {
   while (const char *w = getToken(cg, st)) {
     if (isClose(w)) return;
+    if (strcasecmp(w, "addrqual") == 0) {
+      const char *mode = getToken(cg, st);
+      if (!mode || isClose(mode)) break;
+      setAddrqual(cg, mode);
+      continue;
+    }
     if (w[0] != 'f' || w[1]) {
       skipRecord(cg, st);
       return;
