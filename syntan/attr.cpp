@@ -163,6 +163,55 @@ std::string interruptSpec(const std::vector<std::string> &tokens) {
   return b == std::string::npos ? std::string() : text.substr(b, e - b + 1);
 }
 
+// The values of one parameter in parentheses: one, or for a repeatable
+// parameter zero or more separated by ",".
+void parenValues(Syn &s, Reader &r, const AttrInstance &in, const AttrParam &p, AttrValue &v) {
+  const char *name = in.name.c_str();
+  v.letter = p.letter;
+  if (!r.isPunct('(')) msg_fatal(1318, name);
+  r.next();
+  if (r.isPunct(')')) {
+    if (!p.repeat) msg_fatal(1317, name);
+  } else {
+    for (;;) {
+      readValue(s, r, in, v);
+      if (p.repeat && r.isPunct(',')) {
+        r.next();
+        continue;
+      }
+      break;
+    }
+  }
+  if (!r.isPunct(')')) msg_fatal(1318, name);
+  r.next();
+}
+
+// keyword-arguments: [ ( keyword ( values ) { , keyword ( values ) } ) ]
+void parseKeywords(Syn &s, Reader &r, AttrInstance &in) {
+  const char *name = in.name.c_str();
+  if (!r.isPunct('(')) return;
+  r.next();
+  if (r.isPunct(')')) {
+    r.next();
+    return;
+  }
+  for (;;) {
+    const Tok k = r.next();
+    if (k.kind != TK_IDENT) msg_fatal(1318, name);
+    const AttrParam *p = nullptr;
+    for (const auto &kw : in.def->keywords)
+      if (k.text == kw.first || k.text == wrapped(kw.first)) p = &kw.second;
+    if (!p) msg_fatal(1318, name);
+    AttrValue v;
+    parenValues(s, r, in, *p, v);
+    in.kwValues.emplace_back(k.text, std::move(v));
+    const Tok t = r.next();
+    if (t.kind == TK_PUNCT && t.text == ",") continue;
+    if (t.kind == TK_PUNCT && t.text == ")") return;
+    msg_fatal(1318, name);
+  }
+}
+
 // name [ ( parameters ) ]
 void parseOne(Syn &s, Reader &r, const std::string &given) {
   AttrState &a = s.attrs;
@@ -186,6 +235,11 @@ void parseOne(Syn &s, Reader &r, const std::string &given) {
   in.quals = in.def->quals;
   in.number = ++a.counter;
   const std::vector<AttrParam> &ps = in.def->params;
+  if (!in.def->keywords.empty()) {
+    parseKeywords(s, r, in);
+    a.pending.push_back(std::move(in));
+    return;
+  }
   if (ps.empty()) {
     if (r.isPunct('(')) {
       r.next();
@@ -233,9 +287,22 @@ std::vector<AttrInstance> *listOf(Syn &s, const ParserSymbol *p) {
 
 bool isInterrupt(const AttrInstance &in) { return in.def->name == "__interrupt"; }
 
+
+// [.]kind-letter
+bool kindElement(const std::string &e, AttrParam &p) {
+  size_t k = 0;
+  if (!e.empty() && e[0] == '.') {
+    p.repeat = true;
+    k = 1;
+  }
+  if (e.size() != k + 1 || !isKindLetter(e[k])) return false;
+  p.letter = e[k];
+  return true;
+}
+
 }  // namespace
 
-// -T name { , [.]kind | , Qqualifier }
+// -T name { , [.]kind | , Qqualifier } | -T name { , p , keyword , [.]kind | , Qqualifier }
 void attr_define(Syn &s, const std::string &text) {
   AttrState &a = s.attrs;
   if (text.empty()) msg_fatal(1321, text.c_str());
@@ -267,15 +334,18 @@ void attr_define(Syn &s, const std::string &text) {
       d.quals |= bits;
       continue;
     }
-    AttrParam p;
-    size_t k = 0;
-    if (!e.empty() && e[0] == '.') {
-      p.repeat = true;
-      k = 1;
+    if (e == "p") {
+      // p, keyword, [.]kind
+      if (!d.params.empty() || i + 2 >= parts.size() || parts[i + 1].empty()) msg_fatal(1321, text.c_str());
+      const std::string &key = parts[i + 1];
+      AttrParam p;
+      if (!kindElement(parts[i + 2], p)) msg_fatal(1321, text.c_str());
+      d.keywords.emplace_back(key, p);
+      i += 2;
+      continue;
     }
-    // Keyword parameters ("p") are not taken yet.
-    if (e.size() != k + 1 || !isKindLetter(e[k])) msg_fatal(1321, text.c_str());
-    p.letter = e[k];
+    AttrParam p;
+    if (!kindElement(e, p) || !d.keywords.empty()) msg_fatal(1321, text.c_str());
     d.params.push_back(p);
   }
   a.byName[name] = &d;
@@ -366,7 +436,7 @@ std::string attr_icWord(Syn &s, const ParserSymbol *p, FILE *f) {
   std::string word;
   if (list) {
     for (const AttrInstance &in : *list) {
-      if (in.values.empty() || in.name == "__unsupported__") continue;
+      if ((in.values.empty() && in.kwValues.empty()) || in.name == "__unsupported__") continue;
       AttrDef &d = *in.def;
       if (!d.templateWritten) {
         std::fprintf(f, "[t ~ %s", d.name.c_str());
@@ -374,6 +444,12 @@ std::string attr_icWord(Syn &s, const ParserSymbol *p, FILE *f) {
           if (pa.repeat) std::fputs(" .", f);
           std::fprintf(f, " %c", pa.letter);
         }
+        if (d.params.empty())
+          for (const auto &kw : d.keywords) {
+            std::fprintf(f, " p %s", wrapped(kw.first).c_str());
+            if (kw.second.repeat) std::fputs(" .", f);
+            std::fprintf(f, " %c", kw.second.letter);
+          }
         std::fputs(icfmt::kClose, f);
         d.templateWritten = true;
       }
@@ -384,6 +460,12 @@ std::string attr_icWord(Syn &s, const ParserSymbol *p, FILE *f) {
         for (const AttrValue &v : in.values) {
           for (int64_t x : v.ints) std::fprintf(f, " %" PRId64, x);
           for (const std::string &t : v.texts) std::fprintf(f, " %s", t.c_str());
+        }
+        for (const auto &kv : in.kwValues) {
+          std::fprintf(f, " %s", wrapped(kv.first).c_str());
+          for (int64_t x : kv.second.ints) std::fprintf(f, " %" PRId64, x);
+          for (const std::string &t : kv.second.texts) std::fprintf(f, " %s", t.c_str());
+          std::fputs(" ,", f);
         }
       }
       std::fputs(icfmt::kClose, f);

@@ -9,6 +9,7 @@
 #include <cstdio>
 #include <deque>
 #include <string>
+#include <utility>
 #include <unordered_map>
 #include <vector>
 
@@ -27,6 +28,7 @@ struct AttrParam {
 struct AttrDef {
   std::string name;
   std::vector<AttrParam> params;
+  std::vector<std::pair<std::string, AttrParam>> keywords;  // "p" parameters, in order
   uint64_t quals = 0;
   bool templateWritten = false;
 };
@@ -42,6 +44,7 @@ struct AttrInstance {
   std::string name;  // "__name__", or the name when it begins with "_"
   AttrDef *def = nullptr;
   std::vector<AttrValue> values;
+  std::vector<std::pair<std::string, AttrValue>> kwValues;  // keyword as given
   uint64_t quals = 0;
   uint32_t number = 0;
   std::string spec;  // __interrupt: the merged specifier as text
