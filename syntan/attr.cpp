@@ -4,6 +4,7 @@
 #include "syntan/attr.h"
 
 #include <cctype>
+#include <cerrno>
 #include <cinttypes>
 #include <cstdlib>
 #include <cstring>
@@ -55,10 +56,12 @@ std::vector<Tok> tokenize(const std::string &t) {
       while (j < n && (std::isalnum(static_cast<unsigned char>(t[j])))) ++j;
       k.text = t.substr(i, j - i);
       char *end = nullptr;
+      errno = 0;
       k.value = static_cast<int64_t>(std::strtoull(k.text.c_str(), &end, 0));
+      const bool inRange = errno != ERANGE;
       // Integer suffixes only; anything else makes a token the parameter
       // readers refuse.
-      bool ok = end != k.text.c_str();
+      bool ok = inRange && end != k.text.c_str();
       for (; ok && *end; ++end) ok = std::strchr("uUlL", *end) != nullptr;
       k.kind = ok ? TK_INT : TK_PUNCT;
       i = j;
@@ -264,8 +267,12 @@ void parseOne(Syn &s, Reader &r, const std::string &given) {
       // A repeatable parameter takes every remaining value.
       while (!r.isPunct(')')) {
         readValue(s, r, in, v);
-        if (r.isPunct(',')) r.next();
-        else if (!r.isPunct(')')) msg_fatal(1318, in.name.c_str());
+        if (r.isPunct(',')) {
+          r.next();
+          if (r.isPunct(')')) msg_fatal(1318, in.name.c_str());
+        } else if (!r.isPunct(')')) {
+          msg_fatal(1318, in.name.c_str());
+        }
       }
       in.values.push_back(std::move(v));
       break;
