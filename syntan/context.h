@@ -9,6 +9,7 @@
 #include <string>
 #include <vector>
 
+#include "syntan/attr.h"
 #include "syntan/basicsize.h"
 #include "syntan/expr.h"
 #include "syntan/icwriter.h"
@@ -81,6 +82,7 @@ struct Syn {
   QualTable quals;
   SymTab syms;
   Lexer lex;
+  AttrState attrs;
   ExprPool exprs;
   FuncState fn;
   uint64_t stringQuals = 0;      // qualifiers of string constants (#pragma strings)

@@ -326,7 +326,9 @@ void parseDeclarator(Syn &s, Declarator &d, uint32_t context) {
       for (tok = lex_next(s); tok == T_QUAL && !(s.lex.qual & valued); tok = lex_next(s))
         if (suffixes.size() == 1) d.fnQuals |= s.lex.qual;
       lex_pushBack(s, tok);
-    } else if (tok == OP_ATTR || tok == T_SECTION) {
+    } else if (tok == OP_ATTR) {
+      attr_parseList(s, s.lex.attrText);
+    } else if (tok == T_SECTION) {
       continue;
     } else {
       lex_pushBack(s, tok);
@@ -432,6 +434,7 @@ ParserSymbol *declare(Syn &s, uint32_t context, DeclSpec &specs, Declarator &d, 
   p->sy_flags |= specs.flags & (SY_REGVAR | SY_HASCLASS);
   if (context == SUMEM) p->sy_offset = offset;
   if (specs.section) p->sy_section = specs.section;
+  attr_take(s, p);
   return p;
 }
 
@@ -902,6 +905,7 @@ bool decl_specs(Syn &s, DeclSpec &specs, uint32_t context) {
     }
     if (tok == OP_ATTR) {
       any = true;
+      attr_parseList(s, s.lex.attrText);
       continue;
     }
     if (tok == T_SECTION) {
@@ -1023,7 +1027,11 @@ void external_decl(Syn &s) {
   DeclSpec specs;
   decl_specs(s, specs, SC_EXTERN);
   int tok = lex_next(s);
-  if (tok == T_SEMI) return;
+  if (tok == T_SEMI) {
+    // No declarator takes the attributes of a declaration without one.
+    attr_discard(s);
+    return;
+  }
   lex_pushBack(s, tok);
   for (;;) {
     Declarator d;

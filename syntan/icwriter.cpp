@@ -232,6 +232,7 @@ void ic_var(Syn &s, ParserSymbol *p, FILE *f) {
       section = static_cast<uint32_t>(it - secs.begin()) + 1u;
     }
   }
+  const std::string attrWord = attr_icWord(s, p, dst);
   if (symIsRootFunc(s, p)) std::fprintf(dst, kRootRecord, symIcName(s, p));
   ic_sympos(s, dst, p);
   std::fputs("[v ", dst);
@@ -243,7 +244,7 @@ void ic_var(Syn &s, ParserSymbol *p, FILE *f) {
     write_type(s, *p->sy_lextype, kLexicalType, dst);
   }
   std::fputc(' ', dst);
-  std::fputs(kNoAttrs, dst);
+  std::fputs(attrWord.c_str(), dst);
   std::fputc(' ', dst);
   if (section) std::fprintf(dst, kSectionWord, section);
   else std::fputs(kNoSection, dst);

@@ -186,6 +186,7 @@ void parse_options(Syn &s, const std::vector<std::string> &args) {
     else s.quals.initQuals |= qual_list(s, initList.c_str(), 231, "-I");
   }
   if (haveSizes) sizes_set(s, sizeList.c_str());
+  attr_init(s);
   s.mintzlMode = !o.wholeProgram;
 }
 

@@ -168,7 +168,11 @@ void localDecl(Syn &s) {
   DeclSpec specs;
   decl_specs(s, specs, SC_AUTO);
   int tok = lex_next(s);
-  if (tok == T_SEMI) return;
+  if (tok == T_SEMI) {
+    // No declarator takes the attributes of a declaration without one.
+    attr_discard(s);
+    return;
+  }
   lex_pushBack(s, tok);
   for (;;) {
     ParserSymbol *p = decl_declarator(s, SC_AUTO, specs, nullptr, true, 0);

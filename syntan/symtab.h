@@ -90,6 +90,7 @@ struct ParserSymbol {
   ParserSymbol *sy_nnext = nullptr;  // next symbol of the same name in the chains
   bool sy_free = false;    // on the free list
   const char *sy_section = nullptr;
+  uint32_t sy_attrs = 0;  // index + 1 of its attribute list in the run, 0 for none
 };
 
 // The chains decide the order of scopes and of the reports at scope exit;
