@@ -147,6 +147,22 @@ void writePsects(Records &r, const std::vector<Symbol *> &psects) {
       obj_putXpsect(xb, x);
       r.put(REC_XPSECT, xb);
     }
+    // The linker places an absolute overlaid psect, or one whose bytes
+    // start past its base, by these bounds.
+    if (((s->flags & PSECT_ABS) && (s->flags & PSECT_OVRLD)) || p.lowerBound) {
+      ObjPsectBound pb;
+      pb.flags = static_cast<uint16_t>(s->flags & 0x04F0);
+      pb.start = static_cast<uint32_t>(p.lowerBound);
+      pb.end = static_cast<uint32_t>(p.size);
+      pb.space = p.p_space;
+      pb.delta = p.p_delta;
+      pb.name = s->s_name;
+      pb.className = p.cls ? p.cls->s_name : "";
+      pb.hasClass = true;
+      ObjBody bb;
+      obj_putPsectBound(bb, pb);
+      r.put(REC_PSECTBOUND, bb);
+    }
   }
 }
 
@@ -380,6 +396,8 @@ void size_psect(AsmContext &ctx, Symbol *psect) {
     for (int walk = 0; walk < 16; ++walk) {
       bool changed = false;
       offset = 0;
+      bool orgSeen = false;
+      uint64_t firstOrg = 0, lowest = UINT64_MAX;
       OpNode *prevInsn = nullptr;
       for (OpNode *n = l.head->next; n && n != l.tail; n = n->next) {
         n->op_psect = psect;
@@ -388,6 +406,7 @@ void size_psect(AsmContext &ctx, Symbol *psect) {
         if (n->op_flags & NF_NOEMIT) continue;
         n->op_flags &= ~(NF_SELBEFORE | NF_SELAFTER | NF_CJMP);
         n->skipJump = nullptr;
+        const uint64_t before = offset;
         switch (n->op_type) {
           case TK_DB:
             for (const ExprValue *item : n->data) {
@@ -396,7 +415,11 @@ void size_psect(AsmContext &ctx, Symbol *psect) {
             }
             break;
           case TK_DS: offset += w * static_cast<uint64_t>(std::max<int64_t>(n->op1.v_offs, 0)); break;
-          case TK_ORG: offset = w * static_cast<uint64_t>(std::max<int64_t>(n->orgValue, 0)); break;
+          case TK_ORG:
+            offset = w * static_cast<uint64_t>(std::max<int64_t>(n->orgValue, 0));
+            if (!orgSeen) firstOrg = offset;
+            orgSeen = true;
+            break;
           case TK_ALIGN:
             if (n->orgValue > 0) {
               const uint64_t a = static_cast<uint64_t>(n->orgValue) * w;
@@ -413,7 +436,11 @@ void size_psect(AsmContext &ctx, Symbol *psect) {
             prevInsn = n;
             break;
         }
+        if (n->op_type != TK_ORG && n->op_type != TK_ALIGN && offset > before) lowest = std::min(lowest, before);
       }
+      // The lower bound is where the psect's bytes begin once an org has
+      // moved them away from its base.
+      p.lowerBound = orgSeen ? std::min(firstOrg, lowest) : 0;
       if (walk >= 1 && !changed) break;
     }
   }
