@@ -147,6 +147,22 @@ void writePsects(Records &r, const std::vector<Symbol *> &psects) {
       obj_putXpsect(xb, x);
       r.put(REC_XPSECT, xb);
     }
+    // The linker places an absolute overlaid psect, or one whose bytes
+    // start past its base, by these bounds.
+    if (((s->flags & PSECT_ABS) && (s->flags & PSECT_OVRLD)) || p.lowerBound) {
+      ObjPsectBound pb;
+      pb.flags = static_cast<uint16_t>(s->flags & 0x04F0);
+      pb.start = static_cast<uint32_t>(p.lowerBound);
+      pb.end = static_cast<uint32_t>(p.size);
+      pb.space = p.p_space;
+      pb.delta = p.p_delta;
+      pb.name = s->s_name;
+      pb.className = p.cls ? p.cls->s_name : "";
+      pb.hasClass = true;
+      ObjBody bb;
+      obj_putPsectBound(bb, pb);
+      r.put(REC_PSECTBOUND, bb);
+    }
   }
 }
 
@@ -380,6 +396,8 @@ void size_psect(AsmContext &ctx, Symbol *psect) {
     for (int walk = 0; walk < 16; ++walk) {
       bool changed = false;
       offset = 0;
+      bool orgSeen = false;
+      uint64_t firstOrg = 0, lowest = UINT64_MAX;
       OpNode *prevInsn = nullptr;
       for (OpNode *n = l.head->next; n && n != l.tail; n = n->next) {
         n->op_psect = psect;
@@ -388,6 +406,7 @@ void size_psect(AsmContext &ctx, Symbol *psect) {
         if (n->op_flags & NF_NOEMIT) continue;
         n->op_flags &= ~(NF_SELBEFORE | NF_SELAFTER | NF_CJMP);
         n->skipJump = nullptr;
+        const uint64_t before = offset;
         switch (n->op_type) {
           case TK_DB:
             for (const ExprValue *item : n->data) {
@@ -396,7 +415,11 @@ void size_psect(AsmContext &ctx, Symbol *psect) {
             }
             break;
           case TK_DS: offset += w * static_cast<uint64_t>(std::max<int64_t>(n->op1.v_offs, 0)); break;
-          case TK_ORG: offset = w * static_cast<uint64_t>(std::max<int64_t>(n->orgValue, 0)); break;
+          case TK_ORG:
+            offset = w * static_cast<uint64_t>(std::max<int64_t>(n->orgValue, 0));
+            if (!orgSeen) firstOrg = offset;
+            orgSeen = true;
+            break;
           case TK_ALIGN:
             if (n->orgValue > 0) {
               const uint64_t a = static_cast<uint64_t>(n->orgValue) * w;
@@ -413,7 +436,11 @@ void size_psect(AsmContext &ctx, Symbol *psect) {
             prevInsn = n;
             break;
         }
+        if (n->op_type != TK_ORG && n->op_type != TK_ALIGN && offset > before) lowest = std::min(lowest, before);
       }
+      // The lower bound is where the psect's bytes begin once an org has
+      // moved them away from its base.
+      p.lowerBound = orgSeen ? std::min(firstOrg, lowest) : 0;
       if (walk >= 1 && !changed) break;
     }
   }
@@ -422,9 +449,166 @@ void size_psect(AsmContext &ctx, Symbol *psect) {
   p.p_top = 0;
 }
 
+namespace {
+
+// The instruction node a jump goes to, when its operand is a label of
+// this psect.
+OpNode *jumpTarget(const OpNode *n, Symbol *psect) {
+  Symbol *t = n->op1.kind == EK_SYMREF ? n->op1.symbol : nullptr;
+  if (!t || !t->labelNode || t->labelNode->op_psect != psect || n->op1.v_offs) return nullptr;
+  return t->labelNode;
+}
+
+// Whether a code psect may be cut into pieces that each fit a page.
+bool splittable(AsmContext &ctx, Symbol *s) {
+  const PsectPart &p = *s->s_psect;
+  if (s->flags & SF_NOTE) return false;
+  if (p.split == 2) return false;
+  if (p.split == 1) return true;
+  return s->s_name && *s->s_name && !(s->flags & (SF_OVRLD | SF_ABS)) && p.reloc == 0 &&
+         p.cls && std::strcmp(p.cls->s_name, "CODE") == 0 && p.merge != 2 && is_text_psect(ctx, s);
+}
+
+struct Candidate {
+  OpNode *node;
+  uint64_t cost;
+};
+
+// Cuts one oversized psect after its cheapest return or jump; true when
+// it did.
+bool splitOnce(AsmContext &ctx, Symbol *s, uint64_t P, uint32_t &counter) {
+  PsectPart &p = *s->s_psect;
+  NodeList &l = p.p_node;
+  const uint32_t w = psect_delta(s);
+  const uint64_t L = (is_emidrange(ctx) ? 2 : page_bits(ctx) + 1) * w;
+  const uint64_t start = 0, end = p.size;
+  std::vector<OpNode *> jumps;  // jumps within the psect, for the cost count
+  std::vector<OpNode *> cands;
+  OpNode *prev = nullptr;
+  for (OpNode *n = l.head->next; n && n != l.tail; n = n->next) {
+    if ((n->op_flags & NF_NOEMIT) || !is_insn_kind(n->op_type)) continue;
+    const SplitKind k = target_splitKind(ctx, n);
+    const bool afterSkip = prev && target_splitKind(ctx, prev) == SPLIT_SKIP;
+    prev = n;
+    if ((k == SPLIT_JUMP || k == SPLIT_RELJUMP) && jumpTarget(n, s)) jumps.push_back(n);
+    if (afterSkip || (k != SPLIT_RETURN && k != SPLIT_JUMP) || cands.size() >= 11) continue;
+    // Cut after the node: its end is where the old psect stops.
+    const uint64_t a = n->next ? n->next->address : end;
+    const uint64_t margin = k == SPLIT_RETURN ? P / 16 : P / 8;
+    if (a < start + margin || a + margin > end) continue;
+    if (!(a <= start + P || a + P >= end)) continue;
+    cands.push_back(n);
+  }
+  std::vector<Candidate> ranked;
+  for (OpNode *c : cands) {
+    const uint64_t a = c->next ? c->next->address : end;
+    uint64_t T = 0;
+    bool broken = false;
+    std::vector<OpNode *> counted;
+    for (OpNode *j : jumps) {
+      OpNode *t = jumpTarget(j, s);
+      if ((j->address < a) == (t->address < a)) continue;
+      // A relative jump cannot reach into another psect.
+      if (target_splitKind(ctx, j) == SPLIT_RELJUMP) broken = true;
+      if (std::find(counted.begin(), counted.end(), t) != counted.end()) continue;
+      counted.push_back(t);
+      T += L;
+    }
+    if (broken) continue;
+    const uint64_t cost = a <= P ? P * T / a : end - a <= P ? P * T / (end - a) : T;
+    ranked.push_back({c, cost});
+  }
+  if (ranked.empty()) return false;
+  std::stable_sort(ranked.begin(), ranked.end(), [](const Candidate &x, const Candidate &y) {
+    return x.cost != y.cost ? x.cost < y.cost : x.node->serial < y.node->serial;
+  });
+  OpNode *cut = ranked.front().node;
+  // Labels right after the cut that lead to an end-of-function label stay
+  // with the old psect.
+  for (OpNode *n = cut->next; n && n != l.tail && n->op_type == TK_NAME; n = n->next)
+    if (n->label && n->label->s_name && std::strncmp(n->label->s_name, "__end_of_", 9) == 0) cut = n;
+  if (cut->next == l.tail) return false;
+
+  std::string base = s->s_name;
+  if (size_t at = base.find("_split_"); at != std::string::npos) base.resize(at);
+  Symbol *ns = nullptr;
+  do {
+    const std::string name = base + "_split_" + std::to_string(++counter);
+    if (!sym_findIn(ctx, name.c_str(), NS_PSECT)) ns = sym_lookup(ctx, name.c_str(), NS_PSECT);
+  } while (!ns);
+  make_psect(ctx, ns);
+  ns->flags |= s->flags & 0x14F0;
+  PsectPart &q = *ns->s_psect;
+  q.declSize = p.declSize;
+  q.declSizeSet = p.declSizeSet;
+  q.cls = p.cls;
+  q.with = p.with;
+  q.p_space = p.p_space;
+  q.spaceSet = p.spaceSet;
+  q.p_delta = p.p_delta;
+  q.deltaSet = p.deltaSet;
+  q.pad = p.pad;
+  q.padSet = p.padSet;
+  q.merge = p.merge;
+  q.split = p.split;
+  q.inlineMark = p.inlineMark;
+  q.optim = p.optim;
+
+  // Everything after the cut moves to the new psect.
+  OpNode *first = cut->next, *last = l.tail->prev;
+  NodeList &m = q.p_node;
+  cut->next = l.tail;
+  l.tail->prev = cut;
+  first->prev = m.head;
+  m.head->next = first;
+  last->next = m.tail;
+  m.tail->prev = last;
+  for (OpNode *n = first; n != m.tail; n = n->next) {
+    n->op_psect = ns;
+    if (n->op_type == TK_NAME && n->label && n->label->labelPsect == s) n->label->labelPsect = ns;
+  }
+  size_psect(ctx, s);
+  size_psect(ctx, ns);
+  // Sizing again now that the labels of each piece know their psect:
+  // jumps between the pieces get their page selects.
+  size_psect(ctx, s);
+  size_psect(ctx, ns);
+  return true;
+}
+
+}  // namespace
+
+void page_split(AsmContext &ctx) {
+  if (ctx.opt.noSplit || page_bits(ctx) == 0) return;
+  // The bytes of a page that code may fill: the page less what the
+  // debugger keeps, or the smallest "--prog" range.
+  const uint64_t P = qdx_rom_reserve(ctx);
+  if (P == 0) return;
+  uint32_t counter = 0;
+  unsigned splits = 0;
+  bool again = true;
+  while (again) {
+    again = false;
+    // Indexing: a split appends its new psect, which the walk reaches too.
+    for (size_t i = 0; i < ctx.psects.size(); ++i) {
+      Symbol *s = ctx.psects[i];
+      if (!s->s_psect || !s->s_psect->p_node.head) continue;
+      size_psect(ctx, s);
+      if (s->s_psect->size <= P || !splittable(ctx, s)) continue;
+      if (splitOnce(ctx, s, P, counter)) {
+        if (++splits < 1024) {
+          again = true;
+          break;
+        }
+      }
+    }
+  }
+}
+
 void size_all_psects(AsmContext &ctx) {
   for (Symbol *s : ctx.psects) mark_conditionals(ctx, s);
   for (Symbol *s : ctx.psects) size_psect(ctx, s);
+  page_split(ctx);
   // Labels take their final values.
   for (Symbol *s : ctx.psects) {
     NodeList &l = s->s_psect->p_node;

@@ -22,6 +22,9 @@ void mark_conditionals(AsmContext &ctx, Symbol *psect);
 // Lays out one psect: node addresses (bytes from the psect's start), the
 // psect's size, label values, page-select marks.
 void size_psect(AsmContext &ctx, Symbol *psect);
+// Cuts every code psect larger than a page into pieces after returns and
+// jumps, until each fits (or no cut is possible: the linker reports it).
+void page_split(AsmContext &ctx);
 // mark_conditionals and size_psect over every psect.
 void size_all_psects(AsmContext &ctx);
 

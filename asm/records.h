@@ -210,6 +210,7 @@ struct NodeList {
 // The psect part of a Symbol.
 struct PsectPart {
   uint64_t size = 0;       // laid-out size
+  uint64_t lowerBound = 0; // lowest byte offset of a psect that has an org (0 without one)
   uint64_t p_curr = 0;     // current offset while emitting
   uint64_t p_top = 0;      // end of what has been emitted
   uint64_t declSize = 0;   // "size="

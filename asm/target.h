@@ -74,6 +74,15 @@ bool target_peephole(AsmContext &ctx, Symbol *psect);
 // (and of the skip `prevInsn` before it, when that skip must select the
 // jump's page first) and returns the node's size in instruction words.
 uint64_t target_size(AsmContext &ctx, OpNode *node, OpNode *prevInsn);
+// The page splitter's view of an instruction node.
+enum SplitKind : int {
+  SPLIT_NONE = 0,  // an instruction the flow goes on past
+  SPLIT_RETURN,    // return, retlw, retfie: the flow ends
+  SPLIT_JUMP,      // an unconditional absolute jump to its first operand
+  SPLIT_RELJUMP,   // a relative jump (it cannot leave its psect)
+  SPLIT_SKIP,      // a skip of the next instruction
+};
+SplitKind target_splitKind(AsmContext &ctx, const OpNode *node);
 // The encoder hook of the object writer: the words of one instruction node
 // at the current location, with their relocations, through emit_value.
 void target_emit(AsmContext &ctx, ObjWriter &w, OpNode *node);

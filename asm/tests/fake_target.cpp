@@ -53,4 +53,5 @@ uint32_t target_wordMask(AsmContext &) { return 0xFFF; }
 const char *target_machineName() { return "fake"; }
 uint64_t target_size(AsmContext &, OpNode *, OpNode *) { return 1; }
 void target_emit(AsmContext &, ObjWriter &, OpNode *) {}
+SplitKind target_splitKind(AsmContext &, const OpNode *) { return SPLIT_NONE; }
 bool target_peephole(AsmContext &, Symbol *) { return false; }

@@ -531,3 +531,13 @@ void target_emit(AsmContext &ctx, ObjWriter &w, OpNode *n) {
       break;
   }
 }
+
+SplitKind target_splitKind(AsmContext &ctx, const OpNode *n) {
+  if (isSkip(n)) return SPLIT_SKIP;
+  switch (n->op_type) {
+    case T_RETURN: case T_RETLW: return SPLIT_RETURN;
+    case T_GOTO: return isBranch(ctx, n) ? SPLIT_RELJUMP : SPLIT_JUMP;
+    case T_LJMP: return SPLIT_JUMP;
+    default: return SPLIT_NONE;
+  }
+}
