@@ -418,7 +418,7 @@ void attr_take(Syn &s, ParserSymbol *p) {
     firstIrq->values.assign(1, AttrValue{});
     firstIrq->values[0].letter = 'k';
     firstIrq->values[0].texts = irqTokens;
-    firstIrq->spec = interruptSpec(irqTokens);
+    firstIrq->specifier = interruptSpec(irqTokens);
   }
   if (kept.empty()) return;
   if (!p->sy_attrs) {
@@ -462,7 +462,7 @@ std::string attr_icWord(Syn &s, const ParserSymbol *p, FILE *f) {
       }
       std::fprintf(f, "[t T%" PRIu32 " %s", in.number, in.name.c_str());
       if (isInterrupt(in)) {
-        if (!in.spec.empty()) std::fprintf(f, " %s", in.spec.c_str());
+        if (!in.specifier.empty()) std::fprintf(f, " %s", in.specifier.c_str());
       } else {
         for (const AttrValue &v : in.values) {
           for (int64_t x : v.ints) std::fprintf(f, " %" PRId64, x);

@@ -47,7 +47,7 @@ struct AttrInstance {
   std::vector<std::pair<std::string, AttrValue>> kwValues;  // keyword as given
   uint64_t quals = 0;
   uint32_t number = 0;
-  std::string spec;  // __interrupt: the merged specifier as text
+  std::string specifier;  // __interrupt: the merged specifier as text
 };
 
 struct AttrState {
