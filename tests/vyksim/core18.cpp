@@ -576,16 +576,6 @@ uint32_t Core18::step() {
   return cycles;
 }
 
-const Result &Core18::run() {
-  while (!stopped()) {
-    step();
-    if (!stopped() && res.cycles >= opt.maxCycles) {
-      char buf[80];
-      std::snprintf(buf, sizeof buf, "cycle limit of %" PRIu64 " reached at PC 0x%06X", opt.maxCycles, pc);
-      fail(pc, buf);
-    }
-  }
-  return res;
-}
+const Result &Core18::run() { return runCore(*this, 6); }
 
 }  // namespace vyksim

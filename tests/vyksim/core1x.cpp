@@ -716,16 +716,6 @@ uint32_t Core1x::step() {
   return cycles;
 }
 
-const Result &Core1x::run() {
-  while (!stopped()) {
-    step();
-    if (!stopped() && res.cycles >= opt.maxCycles) {
-      char buf[80];
-      std::snprintf(buf, sizeof buf, "cycle limit of %" PRIu64 " reached at PC 0x%04X", opt.maxCycles, pc);
-      fail(pc, buf);
-    }
-  }
-  return res;
-}
+const Result &Core1x::run() { return runCore(*this, 4); }
 
 }  // namespace vyksim

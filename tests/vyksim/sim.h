@@ -9,6 +9,7 @@
 // tables of instructions, one row each, decoded once per program word.
 #pragma once
 
+#include <cinttypes>
 #include <cstdint>
 #include <cstdio>
 #include <string>
@@ -130,6 +131,22 @@ public:
   std::string callChain() const;
 
 protected:
+  // The run loop of every core: steps until the program stops, and fails
+  // the run at the cycle limit (the PC shown in pcDigits hex digits).  The
+  // step is called without virtual dispatch.
+  template <class Core> static const Result &runCore(Core &c, int pcDigits) {
+    while (!c.stopped()) {
+      c.Core::step();
+      if (!c.stopped() && c.res.cycles >= c.opt.maxCycles) {
+        char buf[80];
+        std::snprintf(buf, sizeof buf, "cycle limit of %" PRIu64 " reached at PC 0x%0*X", c.opt.maxCycles,
+                      pcDigits, static_cast<unsigned>(c.pc));
+        c.fail(c.pc, buf);
+      }
+    }
+    return c.res;
+  }
+
   uint64_t nextInterrupt_ = UINT64_MAX;
   size_t interruptIndex_ = 0;
   void armInterrupts();
