@@ -81,15 +81,28 @@ void push_cond(Macrox &m, uint8_t flags) {
   m.cond[m.condTop].line = m.line;
 }
 
+// Enters the group of a condition: its text is active when the condition
+// holds, and the level then remembers that one of its groups was taken.
+void enter_group(Macrox &m, bool holds) {
+  m.active = holds;
+  if (holds) m.cond[m.condTop].flags |= 4;
+}
+
+// The first character of a condition; at the end of the line (no
+// condition) it is 108 and false.
+bool condition_follows(Macrox &m, Ch &c) {
+  c = skip_blanks(m);
+  if (c != '\n' && c != 0) return true;
+  push_back_char(m, c);
+  pmsg(m, 108);
+  return false;
+}
+
 // if-group: ("if" expression | "ifdef" name | "ifndef" name) end-of-line
 uint64_t open_group(Macrox &m, Directive d, uint64_t pending) {
   push_cond(m, 1);
-  Ch c = skip_blanks(m);
-  if (c == '\n' || c == 0) {
-    push_back_char(m, c);
-    pmsg(m, 108);
-    return drop_line(m, pending);
-  }
+  Ch c;
+  if (!condition_follows(m, c)) return drop_line(m, pending);
   bool holds;
   if (d == D_IF) {
     push_back_char(m, c);
@@ -104,12 +117,7 @@ uint64_t open_group(Macrox &m, Directive d, uint64_t pending) {
     bool defined = lookup_macro(m, m.nameBuf) != nullptr;
     holds = d == D_IFDEF ? defined : !defined;
   }
-  if (holds) {
-    m.active = true;
-    m.cond[m.condTop].flags |= 4;
-  } else {
-    m.active = false;
-  }
+  enter_group(m, holds);
   return end_of_line(m, pending);
 }
 
@@ -128,19 +136,10 @@ uint64_t do_elif(Macrox &m, uint64_t pending) {
     return drop_line(m, pending);
   }
   m.active = true;  // the expression is read as active text
-  Ch c = skip_blanks(m);
-  if (c == '\n' || c == 0) {
-    push_back_char(m, c);
-    pmsg(m, 108);
-    return drop_line(m, pending);
-  }
+  Ch c;
+  if (!condition_follows(m, c)) return drop_line(m, pending);
   push_back_char(m, c);
-  if (eval_condition(m)) {
-    m.active = true;
-    lv.flags |= 4;
-  } else {
-    m.active = false;
-  }
+  enter_group(m, eval_condition(m));
   return end_of_line(m, pending);
 }
 
