@@ -1,30 +1,15 @@
 // Fuzz harness of merrow's COFF reader and dump: the input is identified, read into the program model, completed, and dumped with the symbols and line numbers.
-#include <cstddef>
-#include <cstdint>
 #include <cstdio>
 
-#include "fuzz/fuzz_support.h"
+#include "fuzz/merrow_stream.h"
 #include "merrow/coff.h"
-#include "merrow/merrow.h"
 
 extern "C" int LLVMFuzzerTestOneInput(const uint8_t *data, size_t size) {
-  fuzz::setUpOnce(1u << 30);
-  static const bool quiet = std::freopen("/dev/null", "w", stdout) != nullptr;
-  (void)quiet;
-  if (size == 0) return 0;
-  FILE *fp = fmemopen(const_cast<uint8_t *>(data), size, "r");
-  if (fp == nullptr) return 0;
-  auto *cx = new MerrowContext;
-  cx->opt.opt_verbose = 3;
-  try {
-    (void)qcoff_identify(*cx, fp);
+  return merrow_fuzzStream(data, size, [](MerrowContext &cx, FILE *fp) {
+    (void)qcoff_identify(cx, fp);
     std::rewind(fp);
-    if (qcoff_read(*cx, fp, "fuzz.cof")) complete_model(*cx);
+    if (qcoff_read(cx, fp, "fuzz.cof")) complete_model(cx);
     std::rewind(fp);
-    (void)qcoff_dump(*cx, fp);
-  } catch (const fuzz::Exited &) {
-  }
-  std::fclose(fp);
-  delete cx;
-  return 0;
+    (void)qcoff_dump(cx, fp);
+  });
 }

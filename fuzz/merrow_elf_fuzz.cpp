@@ -1,28 +1,13 @@
 // Fuzz harness of merrow's ELF identification and its ELF and DWARF dump: every header table, symbol table and DWARF section of the input is printed.
-#include <cstddef>
-#include <cstdint>
 #include <cstdio>
 
-#include "fuzz/fuzz_support.h"
+#include "fuzz/merrow_stream.h"
 #include "merrow/elf.h"
-#include "merrow/merrow.h"
 
 extern "C" int LLVMFuzzerTestOneInput(const uint8_t *data, size_t size) {
-  fuzz::setUpOnce(1u << 30);
-  static const bool quiet = std::freopen("/dev/null", "w", stdout) != nullptr;
-  (void)quiet;
-  if (size == 0) return 0;
-  FILE *fp = fmemopen(const_cast<uint8_t *>(data), size, "r");
-  if (fp == nullptr) return 0;
-  auto *cx = new MerrowContext;
-  cx->opt.opt_verbose = 3;
-  try {
-    (void)elf_identify(*cx, fp);
+  return merrow_fuzzStream(data, size, [](MerrowContext &cx, FILE *fp) {
+    (void)elf_identify(cx, fp);
     std::rewind(fp);
-    (void)elf_dump(*cx, fp);
-  } catch (const fuzz::Exited &) {
-  }
-  std::fclose(fp);
-  delete cx;
-  return 0;
+    (void)elf_dump(cx, fp);
+  });
 }
