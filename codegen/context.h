@@ -16,7 +16,13 @@
 #include <unordered_map>
 #include <vector>
 
+#include "codegen/emit.h"
 #include "codegen/model.h"
+#include "codegen/progdata.h"
+#include "codegen/rewrite.h"
+#include "codegen/select.h"
+#include "codegen/template.h"
+#include "codegen/whole.h"
 #include "common/outfile.h"
 
 struct ChipInfo;
@@ -219,6 +225,15 @@ struct CodeGen {
   bool anyReentrant = false;
   uint32_t intlevelMask = 0;
   std::vector<std::string> wantedNames;    // library routine names of the target
+
+  // The state of the later phases, one member per area (each defined in
+  // its area's header).
+  DataState data;
+  RewriteState rw;
+  WholeState whole;
+  SelectState sel;
+  TemplateState tmpl;
+  EmitState emit;
 
   // The target's own state (defined by the device line).
   TargetState *target = nullptr;

@@ -12,6 +12,8 @@
 #include <string>
 #include <vector>
 
+#include "codegen/regset.h"
+
 struct LinkerClass;
 
 // ---- types ------------------------------------------------------------------
@@ -248,6 +250,13 @@ struct TreeNode {
   double t_fval = 0;
   const char *t_text = nullptr;
   TreeNode *t_freenext = nullptr;  // link of the node pool's free list
+  // Code selection: level 0 is the base pattern matched against the
+  // operator, each further level a chain rule over the level below.
+  uint8_t t_nlevel = 0;
+  int16_t t_pat[9] = {};
+  uint32_t t_xreg[9] = {}, t_ret[9] = {}, t_yreg[9] = {};
+  RegisterSet t_used, t_value, t_clobber, t_named;
+  uint32_t t_goal = 0;  // goal of the last match that failed for want of registers
 };
 
 // ---- functions and the call graph -------------------------------------------

@@ -78,3 +78,24 @@ void dump_runtime_use(CodeGen &cg);
 // ---- reports -------------------------------------------------------------------
 // Lines describing the target's state for the model dump.
 void target_dump(CodeGen &cg, std::vector<std::string> &lines);
+
+// ---- psects and data output ----------------------------------------------------
+// (program data)
+
+// ---- template escapes, operand forms and bank tracking ------------------------------
+// (code selection: templates)
+
+// ---- code selection: target predicates -------------------------------------------
+// (code selection: selector)
+
+// ---- emission, blocks and the function writer --------------------------------------
+// (code selection: emission)
+
+// ---- tree passes -----------------------------------------------------------------
+// (tree passes)
+
+// ---- placement, frames and call-graph facts ----------------------------------------
+// (whole-program pass)
+
+// ---- object placement, pointers, start-up, functions, interrupts, switches ------------
+// (target functions and start-up)

@@ -14,6 +14,7 @@
 #include "c/common/classes.h"
 #include "codegen/core.h"
 #include "codegen/target.h"
+#include "codegen/vyk/state.h"
 #include "common/alert.h"
 #include "common/stringcache.h"
 
@@ -25,25 +26,6 @@ enum : uint32_t {
   REG_ALLREG = 87,
 };
 
-struct TargetState {
-  uint32_t btempBase = 0, btempSize = 0;
-  bool btempUsed = false;
-  std::set<uint32_t> excluded;  // register numbers selection must not use
-  bool dropStackPointer = false;
-  bool dropTemps = false;       // classes 89 to 93 cut at their first temporary
-  bool noLtemp3 = false;
-  uint32_t largestBank = 0;
-  VarSpace *highestBank = nullptr;
-  std::vector<VarSpace *> bigram, eeprom;
-  uint32_t bankSelMask = 0;
-  int32_t vemora = 0;
-  bool vemoraGiven = false;
-  uint32_t stringKind = 17;
-  uint32_t switchStrategies = 0;
-  bool reentrantSeen = false;
-  // Run-time features the program uses, for the feature list.
-  bool usesResetBits = false, usesEepromRead = false, usesEepromWrite = false;
-};
 
 namespace {
 

@@ -1,0 +1,32 @@
+// The 12/14-bit target's state for one run: made by target_new, held by
+// the run's context (CodeGen::target) and reached by every module of the
+// target.  Each module's own state is one member, defined in its header.
+#pragma once
+
+#include <cstdint>
+#include <set>
+#include <vector>
+
+#include "codegen/model.h"
+
+struct TargetState {
+  uint32_t btempBase = 0, btempSize = 0;
+  bool btempUsed = false;
+  std::set<uint32_t> excluded;  // register numbers selection must not use
+  bool dropStackPointer = false;
+  bool dropTemps = false;       // classes 89 to 93 cut at their first temporary
+  bool noLtemp3 = false;
+  uint32_t largestBank = 0;
+  VarSpace *highestBank = nullptr;
+  std::vector<VarSpace *> bigram, eeprom;
+  uint32_t bankSelMask = 0;
+  int32_t vemora = 0;
+  bool vemoraGiven = false;
+  uint32_t stringKind = 17;
+  uint32_t switchStrategies = 0;
+  bool reentrantSeen = false;
+  // Run-time features the program uses, for the feature list.
+  bool usesResetBits = false, usesEepromRead = false, usesEepromWrite = false;
+
+  // The state of the target's later modules, one member each.
+};
