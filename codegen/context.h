@@ -18,6 +18,7 @@
 
 #include "codegen/emit.h"
 #include "codegen/model.h"
+#include "codegen/patterns.h"
 #include "codegen/progdata.h"
 #include "codegen/rewrite.h"
 #include "codegen/select.h"
@@ -225,6 +226,10 @@ struct CodeGen {
   bool anyReentrant = false;
   uint32_t intlevelMask = 0;
   std::vector<std::string> wantedNames;    // library routine names of the target
+
+  // The line's code-selection tables (pattern_table(); a test may point it
+  // at a fixture).
+  const PatternTable *patterns = nullptr;
 
   // The state of the later phases, one member per area (each defined in
   // its area's header).

@@ -11,3 +11,7 @@ struct CodeGen;
 
 // Held by the run's context as CodeGen::emit.
 struct EmitState {};
+
+// ---- operations used by other areas (defined in emission) -----------------------
+// Writes one selected statement tree.
+void emit_tree(CodeGen &cg, TreeNode *tree);

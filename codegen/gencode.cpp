@@ -25,7 +25,7 @@
 #include "common/registry.h"
 #include "common/stringcache.h"
 
-CodeGen::CodeGen() : target(target_new()) {}
+CodeGen::CodeGen() : patterns(&pattern_table()), target(target_new()) {}
 CodeGen::~CodeGen() {
   if (out.isOpen()) outfile_abandon(out);
   target_delete(target);

@@ -81,12 +81,23 @@ void target_dump(CodeGen &cg, std::vector<std::string> &lines);
 
 // ---- psects and data output ----------------------------------------------------
 // (program data)
+// Writes the psect line of the current psect if it changed or when forced.
+void emit_psect(CodeGen &cg, bool force);
 
 // ---- template escapes, operand forms and bank tracking ------------------------------
 // (code selection: templates)
+// Writes the text of template escape `escape` for a node at a level and
+// returns the new byte offset (0 when the escape consumed it).
+int emit_extraspecial(CodeGen &cg, TreeNode *node, uint32_t escape, int offset, uint32_t level);
+// Every tracked register and bank fact unknown (before inline assembly);
+// only the bank (at the start of a basic block).
+void asm_forgetState(CodeGen &cg);
+void forget_bank(CodeGen &cg);
 
 // ---- code selection: target predicates -------------------------------------------
 // (code selection: selector)
+// The predicates the core's evaluator does not answer.
+bool target_pred(CodeGen &cg, TreeNode *node, uint32_t id);
 
 // ---- emission, blocks and the function writer --------------------------------------
 // (code selection: emission)

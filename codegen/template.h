@@ -11,3 +11,7 @@ struct CodeGen;
 
 // Held by the run's context as CodeGen::tmpl.
 struct TemplateState {};
+
+// ---- operations used by other areas (defined in the expander) -----------------
+// Expands a template text for a node at a level and writes it.
+void expand_template(CodeGen &cg, TreeNode *node, const char *text, uint32_t level);

@@ -1,0 +1,15 @@
+// The fake target's code-selection tables: no patterns.  Tests of the
+// selector point CodeGen::patterns at fixtures of their own.
+#include "codegen/patterns.h"
+
+namespace {
+const PatternRecord kRecords[1] = {};
+const PatternSlot kSlots[1] = {};
+const int16_t kCandidates[1] = {0};
+}  // namespace
+
+const PatternTable &pattern_table() {
+  static const PatternTable table = {"fake", kRecords, 1, kSlots, 1, kCandidates, 1, 97, 97, 370, 382, 4,
+                                     nullptr, nullptr};
+  return table;
+}
