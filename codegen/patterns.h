@@ -55,3 +55,8 @@ struct PatternTable {
 // The line's tables: defined by the generated table library of the line
 // the program is linked with.
 const PatternTable &pattern_table();
+
+// The automaton's answer for a goal (or exactBase + k) and an operator: 0
+// when nothing covers it, a positive candidate-list index, or the negated
+// number of the only candidate.
+int pattern_lookup(const PatternTable &table, uint32_t state, uint32_t input);
