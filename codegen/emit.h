@@ -1,17 +1,213 @@
-// The state and operations of selected-tree emission, basic blocks, block emission and the function writer.
+// The state and operations of selected-tree emission, inline assembly and
+// source-text records, basic blocks and variable references, block
+// emission, the function writer and the function information file.
+//
+// Per-function generation cuts a function's statement trees into basic
+// blocks (BasicBlock, with one VarRef per tracked variable), links them into
+// a flow graph, selects every tree and generates the blocks with output
+// suppressed to measure the function and learn its bank and register facts;
+// the function writer then replays the same blocks with output on, behind
+// the function's header comment block.
 #pragma once
 
 #include <cstdint>
+#include <cstdio>
+#include <map>
+#include <memory>
 #include <string>
+#include <unordered_map>
 #include <vector>
 
 #include "codegen/model.h"
 
 struct CodeGen;
 
+// Bank and register facts: which facts are known and their values.
+struct KnownFacts {
+  uint64_t mask = 0, values = 0;
+  bool operator==(const KnownFacts &o) const { return mask == o.mask && values == o.values; }
+  bool operator!=(const KnownFacts &o) const { return !(*this == o); }
+};
+
+// A bit stays known when both sides know it with the same value.
+inline KnownFacts facts_meet(const KnownFacts &a, const KnownFacts &b) {
+  const uint64_t mask = a.mask & b.mask & ~(a.values ^ b.values);
+  return {mask, a.values & mask};
+}
+
+// v_refflags bits.
+enum : uint32_t {
+  VR_KILL = 0x1,
+  VR_INCONST = 0x2,
+  VR_LOAD = 0x4,
+  VR_ENTRYMOVE = 0x8,
+  VR_READ = 0x10,
+  VR_SET = 0x20,
+  VR_MAYSET = 0x80,
+};
+// v_exitflags bits.
+enum : uint32_t { VR_DEADOUT = 0x1, VR_OUTCONST = 0x2, VR_STORE = 0x4, VR_INRANGE = 0x10, VR_STORED = 0x40 };
+// v_skip bits.
+enum : uint32_t { V_SKIP = 0x2 };
+
+// One tracked variable's references within one block.
+struct VarRef {
+  SymbolRecord *v_sym = nullptr;
+  int64_t v_inconst = 0;
+  int64_t v_outconst = 0;
+  int32_t v_benefit = 0;
+  uint32_t v_reg = 0;
+  uint16_t v_count = 0;
+  int16_t v_first = 0, v_last = 0, v_firstset = -1, v_lastset = -1;
+  uint32_t v_kind = 0;
+  uint32_t v_refflags = 0;
+  uint32_t v_exitflags = 0;
+  uint32_t v_skip = 0;
+};
+
+// b_flags bits.
+enum : uint32_t { B_SKIP = 1, B_REMOVED = 4, B_JUMPWRITTEN = 8 };
+
+struct BasicBlock {
+  std::vector<TreeNode *> b_trees;
+  std::vector<BasicBlock *> b_succ, b_pred;  // sets, in the order arcs were added
+  BasicBlock *b_next = nullptr;
+  std::vector<VarRef *> b_refs;
+  std::unordered_map<const SymbolRecord *, VarRef *> b_reftab;
+  KnownFacts entry, exit, propExit;
+  uint64_t unchanged = ~uint64_t{0};
+  RegisterSet b_regs;
+  FuncRecord *b_func = nullptr;
+  uint32_t b_index = 0;
+  int64_t b_label = 0;
+  uint16_t b_curtree = 0;
+  uint64_t b_lineno = 0;
+  const char *b_file = nullptr;
+  const char *labelNote = nullptr;
+  const char *jumpNote = nullptr;
+  uint64_t b_lastline = 0;
+  uint32_t b_flags = 0;
+  std::vector<std::unique_ptr<VarRef>> refStore;  // owns the records of b_refs
+};
+
+// The blocks of one function and what generation learnt about it.
+struct FuncBlocks {
+  std::vector<BasicBlock *> f_blocks;
+  BasicBlock *f_curblk = nullptr;
+  bool hasContent = false;             // the open block has statements
+  RegisterSet openRegs;                // registers of the open block's trees
+  std::map<int64_t, BasicBlock *> labelMap;
+  std::unordered_map<BasicBlock *, BasicBlock *> aliasMap;
+  std::vector<SymbolRecord *> tracked;
+  std::vector<std::unique_ptr<BasicBlock>> store;  // owns every block made since the last reset
+  RegisterSet usedRegs;
+  KnownFacts entryFacts, prologueFacts, exitFacts;
+  uint64_t unchanged = 0;
+  uint32_t tempSize = 0;      // bytes of the temporary area the dry run used
+  bool generated = false;
+};
+
 // Held by the run's context as CodeGen::emit.
-struct EmitState {};
+struct EmitState {
+  // Per-function records, by function record.
+  std::unordered_map<const FuncRecord *, std::unique_ptr<FuncBlocks>> funcs;
+  SymbolRecord *curFunc = nullptr;
+  // Temporary area of the current statement and its per-function maximum.
+  uint32_t tempOffset = 0, tempMax = 0;
+  int32_t stackAdjust = 0;
+  uint32_t condIndex = 0;      // conditional nesting index
+  // The current facts, the facts used and changed since they were last cleared.
+  KnownFacts facts;
+  uint64_t usedMask = ~uint64_t{0}, changedMask = 0;
+  bool factsUsed = false;
+  bool factsChanged = false;   // a block's facts changed in the last propagation
+  RegisterSet freeRegs;        // registers free for the statement being generated
+  RegisterSet allocatable;     // registers generation may hand out
+  bool psectPending = false;   // a psect switch waits for the next statement
+  bool lineEveryStmt = false;  // file/line records for every statement
+  bool forceFileLine = false;
+  // Directive state of emitFileLine.
+  const char *lastFile = nullptr;
+  int64_t lastLine = -1;
+  bool fileLineActive = false;
+  // Inline assembly and source text.
+  bool sourceSeen = false;     // a source-text record was read
+  bool asmWritten = false;     // inline assembly was written since the last psect line
+  const char *pendingNote = nullptr;  // the next statement's note
+  struct RefName {
+    const char *name;
+    uint32_t count;
+  };
+  std::unordered_map<std::string, RefName> refNames;  // names inline assembly refers to
+  // The function writer.
+  std::unordered_map<const SymbolRecord *, uint32_t> writtenLevels;
+  std::unordered_map<const SymbolRecord *, uint32_t> endLine;
+  uint32_t levelMask = 1;      // the interrupt-level mask being written
+  struct FileCloser {
+    void operator()(FILE *f) const { std::fclose(f); }
+  };
+  std::unique_ptr<FILE, FileCloser> funcInfo;  // the function information file (--funcdat=)
+};
 
 // ---- operations used by other areas (defined in emission) -----------------------
 // Writes one selected statement tree.
 void emit_tree(CodeGen &cg, TreeNode *tree);
+// Writes a selected subtree, operands in the order the selector recorded.
+void emit_tree_node(CodeGen &cg, TreeNode *node);
+// Writes the post templates of a node's levels, top level first.
+void emit_post(CodeGen &cg, TreeNode *node);
+// Writes "file" and "line" directives for a source position.
+void emitFileLine(CodeGen &cg, uint32_t line, const char *file, bool force);
+
+// ---- inline assembly and source-text records ------------------------------------
+struct IcodeStream;
+// Reads the rest of a "[;" record: a source-text record (null; the text is
+// written at once or becomes the next statement's note) or inline assembly
+// (a "[;" node).
+TreeNode *read_inline_asm(CodeGen &cg, IcodeStream &st);
+// Writes an inline-assembly node's text.
+void emit_inline_asm(CodeGen &cg, TreeNode *node);
+
+// ---- basic blocks and variable references ------------------------------------------
+// The blocks of a function (made on first use).
+FuncBlocks &func_blocks(CodeGen &cg, FuncRecord *fp);
+void block_open(CodeGen &cg, FuncRecord *fp);
+void block_close(CodeGen &cg, FuncRecord *fp);
+// Discards every block of a function.
+void blocks_reset(CodeGen &cg, FuncRecord *fp);
+// Files one statement tree into the function's blocks.
+void block_add_tree(CodeGen &cg, FuncRecord *fp, TreeNode *tree);
+// After the last tree: drops an empty open block and completes every
+// block's reference records.
+void blocks_finish(CodeGen &cg, FuncRecord *fp);
+void varref_note(CodeGen &cg, BasicBlock *bp, SymbolRecord *sym, TreeNode *node, bool maybe);
+BasicBlock *resolve_block(CodeGen &cg, FuncRecord *fp, int64_t label);
+// The closing jumps turned into b_next links (once, after formation).
+void blocks_link_jumps(CodeGen &cg, FuncRecord *fp);
+// One linking pass (arcs, conditional branches to the next block, label
+// forwarding); true when it made progress.
+bool blocks_link(CodeGen &cg, FuncRecord *fp);
+// Removes the blocks the first block cannot reach; true when any went.
+bool blocks_remove_unreachable(CodeGen &cg, FuncRecord *fp);
+
+// ---- block emission and block facts -----------------------------------------------------
+// Generates the function's blocks: mode 0 writes, any other mode is a dry run.
+void emit_blocks(CodeGen &cg, FuncRecord *fp, int mode);
+// Carries the block facts from block to block until they settle.
+void blocks_propagate(CodeGen &cg, FuncRecord *fp);
+
+// ---- per-function generation and the function writer ------------------------------------
+// From statement trees to selected, measured blocks.
+void func_generate(CodeGen &cg, SymbolRecord *sym);
+// Writes one function: header comment block, psect, size symbol, label, code.
+void func_write(CodeGen &cg, SymbolRecord *sym, uint32_t depth);
+// Writes every generated function, callers first.
+void write_functions(CodeGen &cg);
+// The function information file: opened (truncated) when the option names
+// one; nothing is reported when it cannot be opened.
+void funcinfo_open(CodeGen &cg);
+void funcinfo_close(CodeGen &cg);
+// Writes to the assembly output and the function information file.
+void func_printf(CodeGen &cg, const char *format, ...) __attribute__((format(printf, 2, 3)));
+// The 16-bit value of a function's "signat" directive.
+uint16_t signat_value(CodeGen &cg, const SymbolRecord *sym);

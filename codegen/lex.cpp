@@ -107,6 +107,9 @@ const char *escapeName(const char *word) {
 void setSrcFile(CodeGen &cg, const char *name) {
   const char *interned = cache_string(name);
   if (cg.rd.srcFile != interned) {
+    // Source lines read outside a function body do not go with a statement
+    // of another file.
+    if (!cg.rd.bodyOpen) cg.emit.pendingNote = nullptr;
     cg.rd.srcFile = interned;
     if (interned && *interned && isLibrarySource(interned)) cg.rd.libraryCode = true;
   }

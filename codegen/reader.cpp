@@ -86,11 +86,7 @@ TreeNode *readTerm(CodeGen &cg, IcodeStream &st, const char *word) {
       default: msg(1121); return nullptr;
     }
   }
-  if (static_cast<uint32_t>(op) == OP_ASM) {
-    TreeNode *n = new_node(cg, OP_ASM);
-    n->t_text = cache_string(streamGetLine(st).c_str());
-    return n;
-  }
+  if (static_cast<uint32_t>(op) == OP_ASM) return read_inline_asm(cg, st);
   TreeNode *n = new_node(cg, static_cast<uint32_t>(op));
   if (props & DOPTYPE) n->t_type = cg.tyVoid;
   if (static_cast<uint32_t>(op) == OP_SWITCH) {
@@ -405,17 +401,21 @@ void parseIcode(CodeGen &cg, IcodeStream &st) {
     const icrec::Kind kind = op < 0 ? icrec::Kind::None : icrec::kindOf(kOperators[op].spelling);
     switch (kind) {
       case icrec::Kind::Text: {
-        // The rest of the line: a source line (";<file>: <line>: <text>")
+        // The rest of the line: a source line (";<file>: <line>: <text>"),
         // or inline assembly, which joins the open function's statements.
-        std::string text = streamGetLine(st);
-        size_t lead = text.find_first_not_of(' ');
-        if (lead == std::string::npos || text[lead] == ';') break;
+        TreeNode *n = read_inline_asm(cg, st);
+        if (!n) break;
+        if (cg.rd.curFunc && !cg.rd.bodyOpen) {
+          new_func(cg, cg.rd.curFunc);
+          cg.rd.bodyOpen = true;
+        }
         if (cg.rd.bodyOpen && cg.rd.curFunc && cg.rd.curFunc->s_func) {
-          TreeNode *n = new_node(cg, OP_ASM);
-          n->t_text = cache_string(text.c_str() + lead);
-          n->t_type = cg.tyVoid;
+          n->t_note = cg.emit.pendingNote;
+          cg.emit.pendingNote = nullptr;
           std::vector<TreeNode *> one{n};
           add_func_tree(cg, cg.rd.curFunc->s_func, one);
+        } else {
+          free_node(cg, n);
         }
         break;
       }
@@ -438,6 +438,9 @@ void parseIcode(CodeGen &cg, IcodeStream &st) {
           new_func(cg, cg.rd.curFunc);
           cg.rd.bodyOpen = true;
         }
+        // The source lines read since the last statement go with it.
+        if (!list.empty()) list[0]->t_note = cg.emit.pendingNote;
+        cg.emit.pendingNote = nullptr;
         add_func_tree(cg, cg.rd.curFunc->s_func, list);
         break;
       }

@@ -101,6 +101,17 @@ bool target_pred(CodeGen &cg, TreeNode *node, uint32_t id);
 
 // ---- emission, blocks and the function writer --------------------------------------
 // (code selection: emission)
+// Saves the value registers of a call argument across the following
+// arguments, and restores them after the last one.
+void emit_pushreg(CodeGen &cg, const RegisterSet &regs);
+void emit_popreg(CodeGen &cg, const RegisterSet &regs);
+// The start of a function before its first block, and its end after the last.
+void startfun(CodeGen &cg, SymbolRecord *func);
+void emit_func_exit(CodeGen &cg, SymbolRecord *func);
+// The register that carries the function's return value (1, wreg), or 0.
+uint32_t mach_retvInW(CodeGen &cg, const SymbolRecord *func);
+// Makes the function's text psect current and writes its psect line.
+void psect_selectFunction(CodeGen &cg, SymbolRecord *func);
 
 // ---- tree passes -----------------------------------------------------------------
 // (tree passes)

@@ -1,0 +1,67 @@
+// Per-function generation: one function from its statement trees to a
+// selected, linked and measured set of basic blocks.  The trees are copied
+// and filed into blocks (each selected on the way), the blocks are linked
+// until nothing changes, and a dry run with output suppressed measures the
+// function's temporary area and learns the bank and register facts that
+// hold at each block's end.  The function writer later replays the same
+// blocks with output on.
+#include <algorithm>
+
+#include "codegen/core.h"
+#include "codegen/emit.h"
+#include "codegen/target.h"
+#include "common/alert.h"
+
+namespace {
+
+// c_flags bit of a generated function.
+constexpr uint16_t CF_GENERATED = 0x20;
+// s_track bit of an auto that is referenced.
+constexpr uint32_t TR_REFERENCED = 0x1;
+// Linking passes of one function; each pass that makes progress forwards
+// a label, changes a successor or removes a block, so a function settles
+// well within this.
+constexpr uint32_t kMaxLinkPasses = 10000;
+
+}  // namespace
+
+void func_generate(CodeGen &cg, SymbolRecord *sym) {
+  EmitState &e = cg.emit;
+  CallRecord *calls = sym->s_calls;
+  if (!calls || !(calls->c_flags & CF_FUNCTION)) return;
+  FuncRecord *fp = sym->s_func;
+  if (!fp) return;
+
+  e.curFunc = sym;
+  blocks_reset(cg, fp);
+  FuncBlocks &fb = func_blocks(cg, fp);
+  msg_setPosition(sym->s_filename, &sym->s_line, nullptr, nullptr);
+
+  if (!fp->f_trees.empty()) {
+    e.freeRegs = e.allocatable;
+    for (TreeNode *t : fp->f_trees) block_add_tree(cg, fp, copy_tree(cg, t));
+    blocks_finish(cg, fp);
+  }
+  for (SymbolRecord *a : sym->s_autos)
+    if (a->s_refcount) a->s_track |= TR_REFERENCED;
+
+  blocks_link_jumps(cg, fp);
+  for (uint32_t pass = 0; pass < kMaxLinkPasses; ++pass) {
+    bool progress = blocks_link(cg, fp);
+    if (cg.opt.optLevel >= 1 && blocks_remove_unreachable(cg, fp)) progress = true;
+    if (!progress) break;
+  }
+  // The flow graph as it stands after the last removal.
+  blocks_link(cg, fp);
+
+  calls->c_flags |= CF_GENERATED;
+  e.factsUsed = true;
+  e.facts = KnownFacts{};
+  e.usedMask = e.changedMask = ~uint64_t{0};
+  e.tempMax = 0;
+
+  emit_blocks(cg, fp, 2);
+  blocks_propagate(cg, fp);
+  fb.tempSize = (sym->s_track & TR_STACKED) ? 0 : e.tempMax;
+  fb.generated = true;
+}
