@@ -171,7 +171,12 @@ void textOf(const TreeNode *t, std::string &out, uint32_t depth) {
     case OP_CONST: out += std::to_string(t->t_val); break;
     case OP_FCONST: out += "." + std::to_string(t->t_fval); break;
     case OP_TYPE: out += "`" + typeString(t->t_type); break;
-    case OP_ASM: out += std::string("[; ") + (t->t_text ? t->t_text : ""); break;
+    case OP_ASM: {
+      std::string text = t->t_text ? t->t_text : "";
+      if (!text.empty() && text.back() == '\n') text.pop_back();
+      out += "[; " + text;
+      break;
+    }
     default: out += kOperators[t->t_op].spelling; break;
   }
   const uint32_t arity = kOperators[t->t_op].props & ARITY;

@@ -217,5 +217,283 @@ TEST_F(Emit, FunctionWithTwoBlocksAndACall) {
             "\tsignat\t_main,24\n");
   EXPECT_EQ(testmsg::out, "");
 }
-// 
+
+// The records of inline assembly: the node's text, the names it counts and
+// the malformed forms.
+TEST_F(Emit, InlineAssemblyRecords) {
+  struct Case {
+    const char *line;
+    const char *text;  // null: no node
+    bool bad;
+  } cases[] = {
+      {" <\" movlw 5 \">", "movlw 5 \n", false},
+      {" <\" movwf _x+1 ;# \"> o[r]\"=w\"(x) !w", "movwf _x+1 ;# \n", false},
+      {" movlw 5 \">", "movlw 5 \n", true},
+      {" <\" movlw 5", "movlw 5 \n", true},
+      {" <\" nop \"> o[r]", "nop \n", true},
+      {" <\" nop \"> !", "nop \n", true},
+  };
+  uint32_t line = 100;
+  for (const Case &c : cases) {
+    IcodeStream st;
+    icode_openText(st, "t", c.line, false);
+    testmsg::out.clear();
+    ++line;
+    msg_setPosition("asm.c", &line, nullptr, nullptr);
+    TreeNode *n = read_inline_asm(cg, st);
+    ASSERT_NE(n, nullptr) << c.line;
+    EXPECT_EQ(n->t_op, static_cast<uint32_t>(OP_ASM));
+    EXPECT_STREQ(n->t_text, c.text) << c.line;
+    EXPECT_EQ(testmsg::out.find("(714)") != std::string::npos, c.bad) << c.line << testmsg::out;
+  }
+  // Names: "_x" of "_x+1" counted once per use, "a_x" and "_main" never.
+  IcodeStream st;
+  icode_openText(st, "t", " <\" movf _y+1,w a_x _main _y \">", false);
+  read_inline_asm(cg, st);
+  ASSERT_EQ(cg.emit.refNames.count("_y"), 1u);
+  EXPECT_EQ(cg.emit.refNames["_y"].count, 2u);
+  EXPECT_EQ(cg.emit.refNames.count("_x"), 1u);  // from the earlier "_x+1"
+  EXPECT_EQ(cg.emit.refNames.count("_main"), 0u);
+  EXPECT_EQ(cg.emit.refNames.size(), 2u);
+}
+
+TEST_F(Emit, SourceLinesOutsideAndInsideFunctions) {
+  read("[; ;t.c: 1: int g;\n"
+       "[v _main `(v ~T0 @X0 1 ef ]\n"
+       "[e :U _main ]\n"
+       "[f ]\n"
+       "{\n"
+       "[; ;t.c: 3: asm(\"nop\");\n"
+       "[; ;t.c: 4: g;\n"
+       "\"3\n"
+       "[; <\" nop \">\n"
+       "[e :UE 1 ]\n"
+       "}\n");
+  EXPECT_EQ(output(), ";t.c: 1: int g;\n");
+  SymbolRecord *m = prepare("_main");
+  ASSERT_EQ(m->s_func->f_trees.size(), 3u);
+  EXPECT_STREQ(m->s_func->f_trees[1]->t_note, ";t.c: 3: asm(\"nop\");\n;t.c: 4: g;");
+  func_generate(cg, m);
+  write_functions(cg);
+  const std::string out = output();
+  // The joined note, the line marker and the text as it stands, after the
+  // target forgot what it knew.
+  EXPECT_NE(out.find("l3:\n"
+                     ";forget\n"
+                     "\tline\t3\n"
+                     ";t.c: 3: asm(\"nop\");\n;t.c: 4: g;\n"
+                     "# 3 \"t.c\"\n"
+                     "nop \n"
+                     "l2:\n"),
+            std::string::npos)
+      << out;
+}
+
+TEST_F(Emit, SourceLinesDroppedInTheFirstRun) {
+  cg.opt.firstRun = true;
+  read("[; ;t.c: 1: int g;\n");
+  EXPECT_EQ(output(), "");
+  EXPECT_FALSE(cg.emit.sourceSeen);
+}
+
+// Selected-tree emission on hand-selected trees: levels in order, post
+// templates after the parent, backspace lines, pushes around arguments and
+// one temporary for both arms of a conditional.
+TEST_F(Emit, TreeEmissionOrder) {
+  Fixture f = lineFixture();
+  const size_t base = f.records.size();
+  f.add(OP_ID, 0, 0, "load SN", "post SN");
+  f.add(OP_ID, 0, 0, "\bchain1 SN");
+  f.add(OP_ID, 0, 0, "chain2 SN");
+  f.add(OP_CONST, 0, 0, "k SN");
+  f.add(21, 0, 0, "add");  // "+"
+  f.build({});
+  cg.patterns = &f.table;
+  auto id = [&](const char *name) {
+    TreeNode *n = new_node(cg, OP_ID);
+    n->t_sym = symLookup(cg, name);
+    n->t_type = cg.tyInt;
+    return n;
+  };
+  TreeNode *a = id("_a");
+  a->t_nlevel = 3;
+  a->t_pat[0] = static_cast<int16_t>(base);
+  a->t_pat[1] = static_cast<int16_t>(base + 1);
+  a->t_pat[2] = static_cast<int16_t>(base + 2);
+  TreeNode *k = new_node(cg, OP_CONST);
+  k->t_val = 7;
+  k->t_type = cg.tyInt;
+  k->t_nlevel = 1;
+  k->t_pat[0] = static_cast<int16_t>(base + 3);
+  TreeNode *plus = new_node(cg, 21);
+  plus->t_left = a;
+  plus->t_right = k;
+  plus->t_type = cg.tyInt;
+  plus->t_nlevel = 1;
+  plus->t_pat[0] = static_cast<int16_t>(base + 4);
+  // Right operand first (no 0x80000): the constant, then the name.
+  emit_tree(cg, plus);
+  EXPECT_EQ(output(), "\tk\t7\n\tload\t_a\nchain1\t_a\n\tchain2\t_a\n\tadd\n\tpost\t_a\n");
+  plus->t_flag |= 0x80000;
+  k->t_flag |= 0x1000;
+  a->t_flag |= 0x1000;
+  a->t_value.add(3);
+  emit_tree(cg, plus);
+  EXPECT_EQ(output(), "\tload\t_a\nchain1\t_a\n\tchain2\t_a\n\tpush 3\n\tk\t7\n\tpop 3\n\tadd\n\tpost\t_a\n");
+
+  // Arguments in order, each pushed value popped in reverse after the last.
+  TreeNode *args = new_node(cg, 87);
+  TreeNode *a1 = id("_p"), *a2 = id("_q"), *a3 = id("_r");
+  for (TreeNode *n : {a1, a2, a3}) {
+    n->t_nlevel = 1;
+    n->t_pat[0] = static_cast<int16_t>(base + 2);
+    args->t_args.push_back(n);
+  }
+  a1->t_flag |= 0x1000;
+  a1->t_value.add(4);
+  a2->t_flag |= 0x1000;
+  a2->t_value.add(5);
+  emit_tree(cg, args);
+  EXPECT_EQ(output(), "\tchain2\t_p\n\tpush 4\n\tchain2\t_q\n\tpush 5\n\tchain2\t_r\n\tpop 5\n\tpop 4\n");
+
+  // Both arms of a conditional that deliver into a whole-type temporary
+  // take the same temporary.
+  TreeNode *colon = new_node(cg, OP_COLON);
+  TreeNode *l = id("_l"), *r = id("_r");
+  for (TreeNode *n : {l, r}) {
+    n->t_nlevel = 1;
+    n->t_xreg[0] = 100;
+  }
+  colon->t_left = l;
+  colon->t_right = r;
+  colon->t_xreg[0] = 100;
+  emit_tree(cg, colon);
+  EXPECT_EQ(l->t_xreg[0], r->t_xreg[0]);
+  EXPECT_EQ(cg.emit.tempMax, 2u);
+  colon->t_xreg[0] = 0;
+  l->t_xreg[0] = r->t_xreg[0] = 100;
+  emit_tree(cg, colon);
+  EXPECT_NE(l->t_xreg[0], r->t_xreg[0]);
+  EXPECT_EQ(cg.emit.tempMax, 4u);
+  output();
+}
+
+TEST_F(Emit, ErrorTemplateIsFatal) {
+  Fixture f = lineFixture();
+  const int16_t p = f.add(OP_ID, 0, 0, "#error no such access");
+  f.build({});
+  cg.patterns = &f.table;
+  TreeNode *n = new_node(cg, OP_ID);
+  n->t_sym = symLookup(cg, "_a");
+  n->t_nlevel = 1;
+  n->t_pat[0] = p;
+  cg.suppressOutput = true;
+  emit_tree(cg, n);  // measured only: not reported
+  cg.suppressOutput = false;
+  EXPECT_NE(testmsg::fatalOf([&] { emit_tree(cg, n); }).find("(1137) match() error: #error no such access"),
+            std::string::npos);
+}
+
+// Blocks: a label after a label leaves an empty block whose label is
+// forwarded; a branch to the following block leaves only its condition's
+// effects; a block nothing reaches goes at level 1.
+TEST_F(Emit, BlocksLinksAndForwarding) {
+  read("[v _g `uc ~T0 @X0 1 e ]\n"
+       "[v _main `(v ~T0 @X0 1 ef ]\n"
+       "[e :U _main ]\n"
+       "[f ]\n"
+       "{\n"
+       "\"2\n"
+       "[e $ != _g 0 1 ]\n"
+       "\"3\n"
+       "[e :U 1 ]\n"
+       "[e :U 2 ]\n"
+       "[e = _g 5 ]\n"
+       "[e $U 3 ]\n"
+       "\"4\n"
+       "[e = _g 6 ]\n"
+       "\"5\n"
+       "[e :U 3 ]\n"
+       "[e $U 1 ]\n"
+       "\"6\n"
+       "[e :UE 4 ]\n"
+       "}\n");
+  cg.opt.optLevel = 1;
+  SymbolRecord *m = prepare("_main");
+  func_generate(cg, m);
+  FuncBlocks &fb = func_blocks(cg, m->s_func);
+  // The branch went to label 1, which leads straight to label 2: its
+  // condition had no effect, so its block is empty and runs into label 2's
+  // block.  The jump to label 3 leads on to label 1 and so to label 2: the
+  // block loops on itself.  Labels 1 and 3, the store of 6 and the end
+  // label are never reached.
+  ASSERT_EQ(fb.f_blocks.size(), 2u);
+  BasicBlock *b0 = fb.f_blocks[0], *b2 = fb.f_blocks[1];
+  EXPECT_TRUE(b0->b_trees.empty());
+  EXPECT_EQ(b0->b_next, b2);
+  EXPECT_EQ(b2->b_trees.size(), 1u);
+  EXPECT_EQ(b2->b_next, b2);
+  EXPECT_EQ(b2->b_succ, std::vector<BasicBlock *>{b2});
+  EXPECT_EQ(b2->b_pred, (std::vector<BasicBlock *>{b0, b2}));
+  write_functions(cg);
+  const std::string l2 = "l" + std::to_string(b2->b_label);
+  const std::string out = output();
+  EXPECT_EQ(out.find("movlw\t6"), std::string::npos) << out;
+  EXPECT_NE(out.find(l2 + ":\n\tmovlw\t5\n\tmovwf\t_g\n\tgoto\t" + l2 + "\n\treturn\n"), std::string::npos) << out;
+}
+
+TEST_F(Emit, ReferenceRecords) {
+  read("[v _main `(v ~T0 @X0 1 ef ]\n"
+       "[e :U _main ]\n"
+       "[f ]\n"
+       "{\n"
+       "[v _a `uc ~T0 @X0 1 a ]\n"
+       "[v _b `uc ~T0 @X0 1 a ]\n"
+       "\"2\n"
+       "[e = _a 5 ]\n"
+       "[e =+ _b 5 ]\n"
+       "[e = _b _a ]\n"
+       "[e :UE 1 ]\n"
+       "}\n");
+  SymbolRecord *m = prepare("_main");
+  func_generate(cg, m);
+  FuncBlocks &fb = func_blocks(cg, m->s_func);
+  ASSERT_FALSE(fb.f_blocks.empty());
+  BasicBlock *b = fb.f_blocks[0];
+  ASSERT_EQ(b->b_refs.size(), 2u);
+  const VarRef *a = b->b_refs[0], *bb = b->b_refs[1];
+  EXPECT_STREQ(a->v_sym->s_basename, "_a");
+  EXPECT_EQ(a->v_refflags, VR_KILL | VR_SET | VR_READ);
+  EXPECT_EQ(a->v_exitflags, VR_OUTCONST);
+  EXPECT_EQ(a->v_outconst, 5);
+  EXPECT_EQ(a->v_count, 2u);
+  EXPECT_EQ(a->v_first, 0);
+  EXPECT_EQ(a->v_last, 2);
+  EXPECT_EQ(bb->v_refflags, VR_SET | VR_READ);
+  EXPECT_EQ(bb->v_exitflags, 0u);  // the last set is not a constant
+  EXPECT_EQ(bb->v_firstset, 1);
+  EXPECT_EQ(bb->v_lastset, 2);
+}
+
+// The function information file holds the header blocks and nothing else;
+// the tracked-objects labels come without their values.
+TEST_F(Emit, FunctionInformationFile) {
+  const std::string dir = testmsg::makeTempDir("funcdat");
+  cg.opt.funcdat = dir + "/f.dat";
+  funcinfo_open(cg);
+  read(kTwoBlocks);
+  SymbolRecord *m = prepare("_main");
+  func_generate(cg, m);
+  write_functions(cg);
+  funcinfo_close(cg);
+  const std::string asmText = output();
+  const std::string file = testmsg::slurp(cg.opt.funcdat);
+  EXPECT_EQ(asmText.compare(0, 200, file, 0, 200), 0);
+  EXPECT_NE(file.find(";; Tracked objects:\n;;\t\tOn entry : \n;;\t\tOn exit  : \n;;\t\tUnchanged: \n"),
+            std::string::npos);
+  EXPECT_EQ(file.find("psect"), std::string::npos);
+  EXPECT_EQ(file.substr(file.size() - 47), ";; This function uses a non-reentrant model\n;;\n");
+  testmsg::removeTree(dir);
+}
+
 }  // namespace
