@@ -67,6 +67,20 @@ void relabelSwitch(CodeGen &cg, FuncRecord *fp, TreeNode *n) {
   else if (n && (kOperators[n->t_op].props & ARITY) == BINARY) relabel(cg, fp, n->t_right);
 }
 
+// After the last block: the target's exit code and the end label.
+void writeEnd(CodeGen &cg, FuncRecord *fp) {
+  EmitState &e = cg.emit;
+  SymbolRecord *func = fp->f_funcsym;
+  emit_func_exit(cg, func);
+  if (cg.suppressOutput || !func) return;
+  auto end = e.endLine.find(func);
+  const uint32_t endLine = end != e.endLine.end() ? end->second : fp->f_endline;
+  emitFileLine(cg, endLine, func->s_filename, false);
+  const char *label = cache_sprintf("__end_of%s", func->s_basename);
+  asm_printf(cg, "GLOBAL\t%s\n", label);
+  asm_printf(cg, "\t%s:\n", label);
+}
+
 }  // namespace
 
 void emit_blocks(CodeGen &cg, FuncRecord *fp, int mode) {
@@ -132,17 +146,7 @@ void emit_blocks(CodeGen &cg, FuncRecord *fp, int mode) {
     } else if (mode == 0 && b->b_next && b->b_next == next && !next->labelNote) {
       next->labelNote = b->jumpNote;
     }
-    if (!next) {
-      emit_func_exit(cg, func);
-      if (!cg.suppressOutput && func) {
-        auto end = e.endLine.find(func);
-        const uint32_t endLine = end != e.endLine.end() ? end->second : fp->f_endline;
-        emitFileLine(cg, endLine, func->s_filename, false);
-        const char *label = cache_sprintf("__end_of%s", func->s_basename);
-        asm_printf(cg, "GLOBAL\t%s\n", label);
-        asm_printf(cg, "\t%s:\n", label);
-      }
-    }
+    if (!next) writeEnd(cg, fp);
     b->exit = {e.facts.mask & e.changedMask, e.facts.values};
     b->unchanged = ~e.changedMask;
     b->propExit = overlay(b->entry, b->exit, b->unchanged);

@@ -160,7 +160,7 @@ void emit_tree(CodeGen &cg, TreeNode *tree) {
     const bool fnLabel = tree->t_op == OP_LABEL && tree->t_left && tree->t_left->t_op == OP_ID &&
                          typeIsFunction(tree->t_left->t_type);
     if (fnLabel) emitFileLine(cg, tree->t_line, tree->t_file, false);
-    else if (e.lineEveryStmt && !(tree->t_op == OP_ASM && (tree->t_flag & TN_NOLINE)))
+    else if ((e.lineEveryStmt || e.forceFileLine) && !(tree->t_op == OP_ASM && (tree->t_flag & TN_NOLINE)))
       emitFileLine(cg, tree->t_line, tree->t_file, false);
     if (tree->t_note && *tree->t_note) {
       asm_puts(cg, tree->t_note);

@@ -148,6 +148,17 @@ uint32_t returnSize(const SymbolRecord *func) {
   return typeSizeof(rt);
 }
 
+// The order of a function's autos in its header block: deeper
+// declarations, later scopes, larger, more used and later made first.
+bool auto_order(const SymbolRecord *a, const SymbolRecord *b) {
+  if (a->s_level != b->s_level) return a->s_level > b->s_level;
+  if (a->s_block != b->s_block) return a->s_block > b->s_block;
+  const uint32_t sa = typeSizeof(a->s_type), sb = typeSizeof(b->s_type);
+  if (sa != sb) return sa > sb;
+  if (a->s_refcount != b->s_refcount) return a->s_refcount > b->s_refcount;
+  return a->s_serial > b->s_serial;
+}
+
 void writeHeader(CodeGen &cg, SymbolRecord *func, const FuncBlocks &fb) {
   EmitState &e = cg.emit;
   func_printf(cg, "\n;; *************** function %s *****************\n", func->s_basename);
@@ -156,7 +167,9 @@ void writeHeader(CodeGen &cg, SymbolRecord *func, const FuncBlocks &fb) {
   func_printf(cg, ";; Parameters:    Size  Location     Type\n");
   writeVariables(cg, func, func->s_paramlist, false);
   func_printf(cg, ";; Auto vars:     Size  Location     Type\n");
-  writeVariables(cg, func, func->s_autos, true);
+  std::vector<SymbolRecord *> autos = func->s_autos;
+  std::sort(autos.begin(), autos.end(), auto_order);
+  writeVariables(cg, func, autos, true);
 
   func_printf(cg, ";; Return value:  Size  Location     Type\n");
   const TypeRecord *rt = returnType(func);

@@ -199,23 +199,66 @@ TEST_F(Emit, FunctionWithTwoBlocksAndACall) {
             "\t__size_of_main\tequ\t__end_of_main-_main\n"
             "_main:\n"
             ";start _main\n"
+            "\tline\t3\n"
             "l6:\n"
+            "\tline\t4\n"
             ";t.c: 4: if (g == 0) h();\n"
             "\tmovf\t_g,w\n"
             "\tbtfss\t3,2\n"
             "\tgoto\tl4\n"
             "l7:\n"
             "\tfcall\t_h\n"
+            "\tline\t5\n"
             "l4:\n"
             "\tmovlw\t5\n"
             "\tmovwf\t_g\n"
+            "\tline\t6\n"
             "l5:\n"
             "\treturn\n"
-            "\tline\t6\n"
             "GLOBAL\t__end_of_main\n"
             "\t__end_of_main:\n"
             "\tsignat\t_main,24\n");
   EXPECT_EQ(testmsg::out, "");
+}
+
+// Parameters and autos with their sizes, places and types; a result in a
+// register; a function called by another.
+TEST_F(Emit, HeaderOfAFunctionWithParametersAndAutos) {
+  read("[v _f `(uc ~T0 @X0 1 ef1`uc ]\n"
+       "[e :U _f ]\n"
+       "[v _n `uc ~T0 @X0 1 r1 ]\n"
+       "[f ]\n"
+       "{\n"
+       "[v _a `i ~T0 @X0 1 a ]\n"
+       "[v _p `*uc ~T0 @X0 1 a ]\n"
+       "\"2\n"
+       "[e = _a 5 ]\n"
+       "[e :UE 1 ]\n"
+       "}\n"
+       "[v _main `(v ~T0 @X0 1 ef ]\n"
+       "[e :U _main ]\n"
+       "[f ]\n"
+       "{\n"
+       "\"9\n"
+       "[e ( _f 3 ]\n"
+       "[e :UE 2 ]\n"
+       "}\n");
+  SymbolRecord *f = prepare("_f");
+  func_generate(cg, f);
+  write_functions(cg);
+  const std::string out = output();
+  EXPECT_NE(out.find(";; Parameters:    Size  Location     Type\n"
+                     ";;  n               1    0[DATA  ] unsigned char \n"
+                     ";; Auto vars:     Size  Location     Type\n"
+                     ";;  a               2    0[DATA  ] int \n"
+                     ";;  p               2    0[DATA  ] PTR unsigned char \n"
+                     ";; Return value:  Size  Location     Type\n"
+                     ";;                  1    r         unsigned char \n"),
+            std::string::npos)
+      << out;
+  EXPECT_NE(out.find(";; This function calls:\n;;\t\tNothing\n;; This function is called by:\n;;\t\t_main\n"),
+            std::string::npos)
+      << out;
 }
 
 // The records of inline assembly: the node's text, the names it counts and
