@@ -227,7 +227,9 @@ bool pattern_accepts(CodeGen &cg, uint32_t pattern, TreeNode *node) {
   for (uint32_t i = 0; i < words && p.p_pred[i]; ++i) {
     const uint32_t w = p.p_pred[i];
     TreeNode *subject = (w & 0x4000) ? node->t_left : (w & 0x8000) ? node->t_right : node;
-    if (pred_eval(cg, subject, w & 0x1FFF) != (w < 0x2000)) return false;
+    // Bit 13 alone negates: a word that names the left or right operand as
+    // its subject asks the predicate of that operand as it stands.
+    if (pred_eval(cg, subject, w & 0x1FFF) != !(w & 0x2000)) return false;
   }
   return true;
 }

@@ -403,6 +403,8 @@ int select_tree(CodeGen &cg, TreeNode *tree, uint32_t goal, const RegisterSet &a
   s.need = RegisterSet{};
   s.callFlag = false;
   s.memo.clear();
+  s.wins.clear();
+  s.stamped.clear();
   s.depth = 0;
   s.depthReported = false;
   return static_cast<int>(match_patterns(cg, tree, goal, allowed, RegisterSet{}, RegisterSet{}));
@@ -430,6 +432,18 @@ uint32_t match_patterns(CodeGen &cg, TreeNode *node, uint32_t goal, RegisterSet 
     }
     return it->second.result;
   }
+  if (auto it = s.wins.find(key); it != s.wins.end()) {
+    bool intact = true;
+    tree_walk(node, [&](TreeNode *t) {
+      auto at = s.stamped.find(t);
+      if (at != s.stamped.end() && at->second > it->second) intact = false;
+    });
+    if (intact) {
+      ++s.winHits;
+      return 0;
+    }
+  }
+  s.stamped[node] = ++s.stamp;
 
   // The arguments of a call, each within what the earlier ones leave; an
   // argument that fails for registers an earlier one holds is tried ahead
@@ -608,6 +622,7 @@ uint32_t match_patterns(CodeGen &cg, TreeNode *node, uint32_t goal, RegisterSet 
     TreeNode *L = node->t_left, *R = node->t_right;
     bool failed = false;
     if (!chain) {
+      s.stamped[node] = ++s.stamp;
       node->t_nlevel = 0;
       node->t_used = node->t_value = node->t_clobber = RegisterSet{};
       node->t_flag &= ~TN_LEFTFIRST;
@@ -770,6 +785,7 @@ uint32_t match_patterns(CodeGen &cg, TreeNode *node, uint32_t goal, RegisterSet 
     }
     // The level.
     const uint32_t k = node->t_nlevel;
+    s.stamped[node] = ++s.stamp;
     node->t_xreg[k] = r;
     node->t_pat[k] = static_cast<int16_t>(P);
     node->t_yreg[k] = 0;
@@ -827,6 +843,7 @@ uint32_t match_patterns(CodeGen &cg, TreeNode *node, uint32_t goal, RegisterSet 
     node->t_used |= node->t_named;
     if (node->t_op == 87)  // CALLARGS
       for (const TreeNode *a : node->t_args) node->t_used |= a->t_used | a->t_value | a->t_clobber;
+    s.wins[key] = ++s.stamp;
     return 0;
   }
   if (res == 0) res = MATCH_SHAPE | MATCH_NEED | MATCH_HARD;

@@ -97,12 +97,19 @@ struct SelectState {
   RegisterSet need, templateSet;
   bool callFlag = false;
   std::unordered_map<MatchMemoKey, MatchMemoEntry, MatchMemoHash> memo;
+  // Successes of the same selection: the stamp at which the match ended.
+  // A success still stands while no node of its subtree was matched again
+  // since (each match of a node stamps it on entry).
+  std::unordered_map<MatchMemoKey, uint64_t, MatchMemoHash> wins;
+  std::unordered_map<const TreeNode *, uint64_t> stamped;
+  uint64_t stamp = 0;
   uint32_t depth = 0;
   bool depthReported = false;
   uint32_t lastTemplateReg = 0;
   uint64_t selections = 0;    // select_tree calls
   uint64_t matchCalls = 0;    // match_patterns calls
-  uint64_t memoHits = 0;      // answered from the memo
+  uint64_t memoHits = 0;      // failures answered from the memo
+  uint64_t winHits = 0;       // successes answered from the memo
 };
 
 // ---- operations used by other areas (defined in the selector) ----------------

@@ -1,6 +1,6 @@
 // The fake target's registers and predicates: a small register file (an
 // accumulator, an index pair, four scratch bytes and their pairs) with
-// classes that end in temporaries or do not, and no predicates of its own.
+// classes that end in temporaries or do not, and one predicate of its own.
 #include "codegen/select.h"
 #include "codegen/target.h"
 
@@ -24,4 +24,5 @@ constexpr RegisterTables kTables = {11, 89, 92, 100, 11, kRegs, kClasses};
 }  // namespace
 
 const RegisterTables &target_reg_tables() { return kTables; }
-bool target_pred(CodeGen &, TreeNode *, uint32_t) { return false; }
+// Only HASWREG (192): a REG node of the accumulator.
+bool target_pred(CodeGen &, TreeNode *node, uint32_t id) { return id == 192 && node->t_op == 84 && node->t_val == 1; }
