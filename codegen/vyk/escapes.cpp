@@ -72,8 +72,10 @@ void typeDescriptor(CodeGen &cg, const TreeNode *node) {
   if (!x || !x->t_type) return;
   const TypeRecord *u = typeUnqual(x->t_type);
   uint32_t d = 0;
-  if (u && u->t_item == T_PTR) d |= 0x20;
-  const uint8_t cls = typeArith(x->t_type);
+  const bool pointer = u && u->t_item == T_PTR;
+  if (pointer) d |= 0x20;
+  // Pointers are unsigned.
+  const uint8_t cls = pointer ? uint8_t{ARITH_UNSIGNED} : typeArith(x->t_type);
   if (cls == ARITH_UNSIGNED) d |= 0x10;
   if (cls == ARITH_FLOAT) d |= 8;
   if (cls != ARITH_BIT) d |= sizeOf(x) ? sizeOf(x) - 1 : 0;
