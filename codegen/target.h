@@ -93,6 +93,9 @@ int emit_extraspecial(CodeGen &cg, TreeNode *node, uint32_t escape, int offset, 
 // only the bank (at the start of a basic block).
 void asm_forgetState(CodeGen &cg);
 void forget_bank(CodeGen &cg);
+// The components of a composite register, part 0 (the least significant
+// byte) first; empty for a single register.
+const std::vector<uint32_t> &mach_regComponents(CodeGen &cg, uint32_t reg);
 // The indirect-access name of a register ("indf0" for fsr0 ...).
 const char *reg_operand_name(CodeGen &cg, uint32_t reg);
 // Writes a register operand (selecting its bank where it has one), in

@@ -424,7 +424,6 @@ void Expansion::regLetter(Escape &e, bool full) {
     reg = e.letter == 'X' ? t->t_xreg[l] : t->t_yreg[l];
   }
   const uint32_t size = sizeOf(t);
-  const auto &components = s.components;
   int digitBytes = 0;
   bool digits = false;
   if (!e.path.empty()) {
@@ -434,27 +433,28 @@ void Expansion::regLetter(Escape &e, bool full) {
       digits = true;
       half /= 2;
       digitBytes += (d - '0') * static_cast<int>(half);
-      if (reg < 100 && components) {
-        const std::vector<uint32_t> *parts = components(cg, reg);
+      if (reg < 100) {
+        const std::vector<uint32_t> &parts = mach_regComponents(cg, reg);
         const uint32_t i = static_cast<uint32_t>(d - '0');
-        if (parts && i < parts->size()) reg = (*parts)[i];
+        if (i < parts.size()) reg = parts[i];
       }
     }
-  } else if (s.base > 1 && reg < 100 && components) {
+  } else if (s.base > 1 && reg < 100) {
     int base = s.base, offset = s.offset;
+    // Each step goes one level down the component lists.
     while (base > 1) {
-      const std::vector<uint32_t> *parts = components(cg, reg);
-      if (!parts || parts->empty()) break;
-      const int count = static_cast<int>(parts->size());
+      const std::vector<uint32_t> &parts = mach_regComponents(cg, reg);
+      if (parts.empty()) break;
+      const int count = static_cast<int>(parts.size());
       if (count == base) {
-        if (offset >= 0 && offset < count) reg = (*parts)[static_cast<size_t>(offset)];
+        if (offset >= 0 && offset < count) reg = parts[static_cast<size_t>(offset)];
         break;
       }
       const int per = base / count;
       if (per <= 0) break;
       const int i = offset / per;
       if (i < 0 || i >= count) break;
-      reg = (*parts)[static_cast<size_t>(i)];
+      reg = parts[static_cast<size_t>(i)];
       offset %= per;
       base = per;
     }

@@ -39,9 +39,6 @@ struct TemplateState {
   uint32_t levelMask = 1;
   KnownState facts;          // known-state facts of the code being written
   uint32_t depth = 0;        // nesting of expansions
-  // The components of a composite register (null: the register has
-  // none); the register tables answer it.
-  const std::vector<uint32_t> *(*components)(CodeGen &cg, uint32_t reg) = nullptr;
 };
 
 // ---- operations used by other areas (defined in the expander) -----------------

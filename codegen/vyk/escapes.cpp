@@ -6,6 +6,7 @@
 #include <cstdarg>
 #include <cstdio>
 #include <cstring>
+#include <vector>
 
 #include "c/common/chip.h"
 #include "c/common/chipinfo.h"
@@ -271,6 +272,40 @@ int emit_extraspecial(CodeGen &cg, TreeNode *node, uint32_t escape, int offset, 
       break;
   }
   return offset;
+}
+
+const std::vector<uint32_t> &mach_regComponents(CodeGen &, uint32_t reg) {
+  static const std::vector<std::vector<uint32_t>> table = [] {
+    std::vector<std::vector<uint32_t>> t(88);
+    auto run = [](uint32_t from, uint32_t n) {
+      std::vector<uint32_t> v;
+      for (uint32_t i = 0; i < n; ++i) v.push_back(from + i);
+      return v;
+    };
+    t[57] = {10, 9};
+    for (uint32_t i = 0; i < 6; ++i) t[58 + i] = run(11 + 2 * i, 2);
+    t[64] = {12, 13};
+    for (uint32_t i = 0; i < 4; ++i) t[65 + i] = run(11 + 3 * i, 3);
+    t[69] = {12, 13, 14};
+    for (uint32_t i = 0; i < 3; ++i) t[70 + i] = run(11 + 4 * i, 4);
+    t[73] = {13, 14, 15, 16};
+    for (uint32_t i = 0; i < 4; ++i) t[74 + i] = run(23 + 8 * i, 8);
+    t[78] = {2, 3};
+    t[79] = {4, 5};
+    t[80] = {6, 7};
+    t[81] = {1, 78};
+    t[82] = {1, 79};
+    t[83] = {78, 12};
+    t[84] = {1, 11};
+    t[85] = {56, 1};
+    t[87] = {1, 78, 79, 57, 56};
+    for (uint32_t r = 11; r <= 54; ++r) t[87].push_back(r);
+    t[87].push_back(86);
+    t[87].push_back(80);
+    return t;
+  }();
+  static const std::vector<uint32_t> none;
+  return reg < table.size() ? table[reg] : none;
 }
 
 const char *reg_operand_name(CodeGen &cg, uint32_t reg) {

@@ -43,9 +43,10 @@ std::string vyk12eIni() {
 }
 
 // Fixture records: 1 a direct operand that selects its bank and strips the
-// bank bits, 2 a literal value.
+// bank bits, 2 a literal value, 3 a value in its result register.
 const char *const kDirect[] = {"E40N(SN)E45N"};
 const char *const kValue[] = {"VN"};
+const char *const kResult[] = {"GN"};
 PatternRecord makeRecord(uint32_t op, const char *const *opnd) {
   PatternRecord r{};
   r.p_op = op;
@@ -53,10 +54,11 @@ PatternRecord makeRecord(uint32_t op, const char *const *opnd) {
   r.p_opnd = opnd;
   return r;
 }
-const PatternRecord kRecords[] = {PatternRecord{}, makeRecord(114, kDirect), makeRecord(82, kValue)};
+const PatternRecord kRecords[] = {PatternRecord{}, makeRecord(114, kDirect), makeRecord(82, kValue),
+                                  makeRecord(135, kResult)};
 const PatternSlot kSlots[1] = {};
 const int16_t kCandidates[1] = {0};
-const PatternTable kTable = {"fixture", kRecords, 3, kSlots, 1, kCandidates, 1, 97, 97, 370, 382, 4, nullptr, nullptr};
+const PatternTable kTable = {"fixture", kRecords, 4, kSlots, 1, kCandidates, 1, 97, 97, 370, 382, 4, nullptr, nullptr};
 
 struct Banking : ::testing::Test {
   CodeGen cg;
@@ -365,6 +367,12 @@ TEST_F(Banking, RegistersAndTemporaryOperands) {
   EXPECT_EQ(stmt(x, "movwf XN"), "\tmovlb 2\t; select bank2\n\tmovwf\t(??_main+3)^0100h+0\n");
   x->t_xreg[0] = 78;
   EXPECT_EQ(stmt(x, "movwf ~XN\nmovf XN,w"), "\tmovwf\tindf0\n\tmovf\tfsr0,w\n");
+  // Parts of a composite register by digits or by the pending byte part.
+  EXPECT_EQ(stmt(x, "movf X1N,w"), "\tmovf\tfsr0h,w\n");
+  TreeNode *p = assign(x, constant(0));
+  p->t_left->t_pat[0] = 3;
+  x->t_ret[0] = 70;  // ltemp0: btemp+0 to btemp+3
+  EXPECT_EQ(stmt(p, "movwf ~3/4L\nmovwf ~2/4L"), "\tmovwf\tbtemp+3\n\tmovwf\tbtemp+2\n");
   // A register-held operand needs no bank.
   x->t_ret[0] = 1;
   EXPECT_EQ(bank_ofOperand(cg, x, 0), BANK_NONE);
