@@ -27,10 +27,7 @@ namespace {
 constexpr uint32_t kMaxDepth = 64;
 
 // ---- output -------------------------------------------------------------------
-void outc(CodeGen &cg, char c) {
-  const char s[2] = {c, 0};
-  asm_printf(cg, "%s", s);
-}
+void outc(CodeGen &cg, char c) { asm_putc(cg, c); }
 
 void outf(CodeGen &cg, const char *format, ...) __attribute__((format(printf, 2, 3)));
 void outf(CodeGen &cg, const char *format, ...) {
@@ -409,7 +406,7 @@ void Expansion::regLetter(Escape &e, bool full) {
   const uint32_t l = e.level < 9 ? e.level : 8;
   uint32_t reg = 0;
   if (e.letter == 'G') {
-    if (e.side == 'N' && e.path.empty() && t->t_ret[l] == 0) {
+    if (e.side == 'N') {
       // GN on the node itself: its own register.
       if (t->t_op == OP_REG) {
         reg = static_cast<uint32_t>(t->t_val);

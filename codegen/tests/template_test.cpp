@@ -23,7 +23,7 @@ const char *const kName[] = {"SN"};
 const char *const kValue[] = {"VN"};
 const char *const kParts[] = {"low(SN)", "high(SN)"};
 const char *const kEscape[] = {"E40N(SN)E45N"};
-const char *const kReg[] = {"GN"};
+const char *const kReg[] = {"XN"};
 PatternRecord makeRecord(uint32_t n, const char *const *opnd) {
   PatternRecord r{};
   r.p_nopnd = n;
@@ -172,9 +172,24 @@ TEST_F(Template, RegistersAndTemporaries) {
   x->t_ret[0] = 101;
   EXPECT_EQ(expand(x, "movwf XN"), "movwf\t??_f+2+0");
   EXPECT_EQ(expand(x, "movwf X1N"), "movwf\t??_f+2+0+1");
-  // A temporary result register as the operand template of a parent.
+  // A temporary as the operand template of a parent, and its result register.
   TreeNode *p = binary("=", x, constant(0, "i"));
-  EXPECT_EQ(expand(p, "movwf ~1/2L"), "movwf\t??_f+1+1");
+  EXPECT_EQ(expand(p, "movwf ~1/2L"), "movwf\t??_f+2+1");
+  EXPECT_EQ(expand(p, "movwf GL"), "movwf\t??_f+1+0");
+  // GN is the node's own register: a REG node's.
+  TreeNode *r = new_node(cg, OP_REG);
+  r->t_val = 40;
+  r->t_type = typeParse(cg, "i");
+  EXPECT_EQ(expand(r, "GN"), "r");
+  // Parts of a composite register.
+  x->t_xreg[0] = 40;
+  testmsg::out.clear();
+  cg.tmpl.regs = RegisterSet{};
+  expand(p, "movwf ~1/2L\nmovwf X0L");
+  EXPECT_TRUE(cg.tmpl.regs.has(42));
+  EXPECT_TRUE(cg.tmpl.regs.has(41));
+  EXPECT_FALSE(cg.tmpl.regs.has(40));
+  x->t_xreg[0] = 102;
   f->s_track |= TR_REENTRANT;
   EXPECT_EQ(expand(x, "XN"), "2+0");
   // A real register joins the template set.

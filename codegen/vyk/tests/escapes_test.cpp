@@ -46,7 +46,7 @@ std::string vyk12eIni() {
 // bank bits, 2 a literal value, 3 a value in its result register.
 const char *const kDirect[] = {"E40N(SN)E45N"};
 const char *const kValue[] = {"VN"};
-const char *const kResult[] = {"GN"};
+const char *const kResult[] = {"XN"};
 PatternRecord makeRecord(uint32_t op, const char *const *opnd) {
   PatternRecord r{};
   r.p_op = op;
@@ -371,7 +371,7 @@ TEST_F(Banking, RegistersAndTemporaryOperands) {
   EXPECT_EQ(stmt(x, "movf X1N,w"), "\tmovf\tfsr0h,w\n");
   TreeNode *p = assign(x, constant(0));
   p->t_left->t_pat[0] = 3;
-  x->t_ret[0] = 70;  // ltemp0: btemp+0 to btemp+3
+  x->t_xreg[0] = 70;  // ltemp0: btemp+0 to btemp+3
   EXPECT_EQ(stmt(p, "movwf ~3/4L\nmovwf ~2/4L"), "\tmovwf\tbtemp+3\n\tmovwf\tbtemp+2\n");
   // A register-held operand needs no bank.
   x->t_ret[0] = 1;
