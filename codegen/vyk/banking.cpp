@@ -148,6 +148,32 @@ int32_t bank_ofOperand(CodeGen &cg, TreeNode *tree, uint32_t level) {
   return resolveOperand(cg, tree, level).bank;
 }
 
+int32_t bank_ofPointee(CodeGen &cg, TreeNode *tree) {
+  static const uint32_t kPlus = static_cast<uint32_t>(icodeKeyword("+"));
+  // Bounded by the tree height.
+  while (tree && (tree->t_op == kPlus || tree->t_op == tmplop::BITFIELD) && tree->t_left) tree = tree->t_left;
+  if (!tree) return BANK_UNKNOWN;
+  if (tree->t_op == OP_CONST) return static_cast<int32_t>(tree->t_val >> 7);
+  if (tree->t_op == OP_ADDR) return bank_ofTree(cg, tree).second;
+  DB_CHECK_TEXT(tree->t_op == OP_ID, "tp->t_op == ID");
+  if (tree->t_op != OP_ID || !tree->t_sym) return BANK_UNKNOWN;
+  const SymbolRecord *s = tree->t_sym;
+  constexpr uint64_t SF_AREA = 0x8000;  // one of a function's area symbols
+  if (s->s_storage == STOR_PARAM || s->s_storage == STOR_AUTO || (s->s_flags & SF_AREA)) return bs(cg).localBank;
+  const TypeRecord *u = typeUnqual(s->s_type);
+  if (!u || (u->t_item != T_STRUCT && u->t_item != T_ARRAY) || !s->s_space) return BANK_UNKNOWN;
+  const int32_t b = s->s_space->v_bank;
+  if (b == BANK_NONE) return BANK_NONE;
+  return b >= 0 && b < static_cast<int32_t>(cg.chip->c_banks) ? b : BANK_UNKNOWN;
+}
+
+int32_t bank_ofSymbol(CodeGen &cg, const SymbolRecord *sym) {
+  // Owner chains are short and acyclic: members of absolute objects.
+  for (int n = 0; n < 64 && (sym->s_flags & SF_INOWNER) && sym->s_owner && (sym->s_owner->s_flags & SF_ABSADDR); ++n)
+    sym = sym->s_owner;
+  return static_cast<int32_t>(chip_bankOf(cg.chip, static_cast<uint32_t>(byteAddress(sym))));
+}
+
 int32_t bank_current(CodeGen &cg) {
   switch (bank_arch(cg)) {
     case BankArch::vyk12: return vyk12_currentBank(cg);

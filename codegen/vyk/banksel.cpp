@@ -5,6 +5,7 @@
 // instructions go straight to the output, ahead of the line being built.
 #include <cstdarg>
 #include <cstdio>
+#include <string>
 
 #include "c/common/chip.h"
 #include "c/common/chipinfo.h"
@@ -143,4 +144,79 @@ bool vyk14e_isCoreSfr(CodeGen &cg, const TreeNode *tree) {
   if (cg.opt.optLevel < 2 || bank_arch(cg) != BankArch::vyk14e) return false;
   const int64_t a = symbolAddress(tree);
   return a >= 2 && a <= 11;
+}
+
+void vyk14e_loadBankPair(CodeGen &cg, int32_t bank) {
+  if (bank < 2 || banks(cg) <= 1) return;
+  direct(cg, "\tmovlw %d\t; select bank%d/%d\n", bank / 2, bank, bank + 1);
+}
+
+void vyk14e_loadFsrHigh(CodeGen &cg, const TreeNode *tree, uint32_t level, int32_t bank) {
+  constexpr uint32_t REG_FSR0 = 78;
+  const bool fsr0 = tree && tree->t_ret[level < 9 ? level : 8] == REG_FSR0;
+  if (bank == BANK_NONE || bank == 0 || bank == 1 || banks(cg) <= 1)
+    direct(cg, "\tclrf %s\t\n", fsr0 ? "fsr0h" : "fsr1h");
+  else
+    direct(cg, "\tmovwf %s\t\n", fsr0 ? "fsr0h" : "fsr1h");
+}
+
+bool vyk14_isNotGpr(CodeGen &cg, const TreeNode *tree) {
+  DB_CHECK_TEXT(bank_arch(cg) == BankArch::vyk14, "chip_isVYK14(ci)");
+  if (bank_arch(cg) != BankArch::vyk14) return true;
+  const int64_t a = symbolAddress(tree);
+  if (a < 0) return false;
+  // Unsigned differences: an address below a range counts as outside it.
+  const uint32_t u = static_cast<uint32_t>(a);
+  return u - 0x1A0u > 95 && u - 0xA0u > 95 && (u & ~0x100u) - 0x20u > 95;
+}
+
+bool vyk14e_isSfr(CodeGen &cg, const TreeNode *tree) {
+  DB_CHECK_TEXT(bank_arch(cg) == BankArch::vyk14e, "chip_isEMidrange(ci)");
+  if (bank_arch(cg) != BankArch::vyk14e) return true;
+  const int64_t a = symbolAddress(tree);
+  if (a < 0 || !cg.chip->c_banksize) return false;
+  return static_cast<uint64_t>(a) % cg.chip->c_banksize < chip_bankGPRStart(cg.chip);
+}
+
+std::string bank_printState(CodeGen &cg) {
+  const KnownState &k = cg.tmpl.facts;
+  auto bit = [&](const char *name, uint64_t b) {
+    return std::string(name) + "=" + ((k.known & b) ? ((k.values & b) ? "1 " : "0 ") : "? ");
+  };
+  std::string s;
+  switch (bank_arch(cg)) {
+    case BankArch::vyk12:
+      s = bit("FSR5", KS_BANK0);
+      if (banks(cg) >= 3) s += bit("FSR6", KS_BANK1);
+      if (banks(cg) >= 5) s += bit("FSR7", KS_BANK2);
+      break;
+    case BankArch::vyk14:
+      s = bit("RP0", KS_BANK0);
+      if (banks(cg) >= 3) s += bit("RP1", KS_BANK1) + bit("IRP", KS_IRP);
+      s += "\n";
+      break;
+    case BankArch::vyk14e:
+    case BankArch::vyk12e: {
+      const uint64_t bsr = bsr_bits(cg);
+      s = bsr && (k.known & bsr) == bsr ? "BSR=" + std::to_string(k.values & bsr) + " " : "BSR=? ";
+      break;
+    }
+    default: break;
+  }
+  return s;
+}
+
+void bank_writeApbank(CodeGen &cg, int32_t bank) {
+  static constexpr const char *kFsr[] = {
+      "apbank macro\n\tbcf\tfsr,5\n\tbcf\tfsr,6\n\tendm\n", "apbank macro\n\tbsf\tfsr,5\n\tbcf\tfsr,6\n\tendm\n",
+      "apbank macro\n\tbcf\tfsr,5\n\tbsf\tfsr,6\n\tendm\n", "apbank macro\n\tbsf\tfsr,5\n\tbsf\tfsr,6\n\tendm\n"};
+  static constexpr const char *kStatus[] = {
+      "apbank macro\n\tbcf\tstatus,5\n\tbcf\tstatus,6\n\tendm\n", "apbank macro\n\tbsf\tstatus,5\n\tbcf\tstatus,6\n\tendm\n",
+      "apbank macro\n\tbcf\tstatus,5\n\tbsf\tstatus,6\n\tendm\n", "apbank macro\n\tbsf\tstatus,5\n\tbsf\tstatus,6\n\tendm\n"};
+  const BankArch a = bank_arch(cg);
+  if (a == BankArch::vyk12 && bank >= 0 && bank <= 3) asm_printf(cg, "%s", kFsr[bank]);
+  else if (a == BankArch::vyk14 && bank >= 0 && bank <= 3) asm_printf(cg, "%s", kStatus[bank]);
+  else if ((a == BankArch::vyk14e && bank >= 0 && bank <= 15) || (a == BankArch::vyk12e && bank >= 0 && bank <= 7))
+    asm_printf(cg, "apbank macro\n\tmovlb\t%d\n\tendm\n", bank);
+  else asm_printf(cg, "apbank macro\n\t; no bank selection necessary for common memory\n\tendm\n");
 }

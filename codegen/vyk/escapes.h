@@ -5,6 +5,7 @@
 
 #include <cstdint>
 #include <map>
+#include <string>
 #include <utility>
 
 #include "codegen/model.h"
@@ -60,6 +61,13 @@ void bank_select(CodeGen &cg, TreeNode *tree, uint32_t level, int32_t request);
 std::pair<const void *, int32_t> bank_ofTree(CodeGen &cg, TreeNode *tree);
 int32_t bank_ofOperand(CodeGen &cg, TreeNode *tree, uint32_t level);
 int32_t bank_current(CodeGen &cg);
+// The bank of the object an address expression points to (indirect access).
+int32_t bank_ofPointee(CodeGen &cg, TreeNode *tree);
+// The bank of an absolutely placed symbol.
+int32_t bank_ofSymbol(CodeGen &cg, const SymbolRecord *sym);
+// Trace text of the known bank bits, and the apbank macro.
+std::string bank_printState(CodeGen &cg);
+void bank_writeApbank(CodeGen &cg, int32_t bank);
 // The bank of the function's local area, recorded at every function start.
 void mach_setKnownBank(CodeGen &cg, int32_t bank);
 
@@ -74,6 +82,12 @@ int32_t vyk14e_currentBank(CodeGen &cg);
 bool vyk14_isCoreSfr(CodeGen &cg, const TreeNode *tree);
 bool vyk14e_isCoreSfr(CodeGen &cg, const TreeNode *tree);
 void vyk14_selectIrp(CodeGen &cg, int32_t bank);
+// Enhanced mid-range indirect access: the high byte of a bank pair into W,
+// and the high byte of the indirection register.
+void vyk14e_loadBankPair(CodeGen &cg, int32_t bank);
+void vyk14e_loadFsrHigh(CodeGen &cg, const TreeNode *tree, uint32_t level, int32_t bank);
+bool vyk14_isNotGpr(CodeGen &cg, const TreeNode *tree);
+bool vyk14e_isSfr(CodeGen &cg, const TreeNode *tree);
 
 // Whether an operand is a literal: a constant or a symbol's address.
 bool tree_isConstAddr(CodeGen &cg, const TreeNode *tree, uint32_t level);

@@ -380,4 +380,86 @@ TEST_F(Banking, RegistersAndTemporaryOperands) {
   EXPECT_EQ(bank_ofOperand(cg, x, 0), 2);
 }
 
+TEST_F(Banking, LocalAreaCommonAndBtempSelections) {
+  device("VYK16E82");
+  TreeNode *x = var("_x", 3);
+  // 119 selects the local area's bank; 90 bank 0 on a device with common
+  // memory; 44 only when the local area is in common memory.
+  mach_setKnownBank(cg, 2);
+  EXPECT_EQ(stmt(x, "E119NE90NE44L"), "\tmovlb 2\t; select bank2\n\tmovlb 0\t; select bank0\n\t\n");
+  mach_setKnownBank(cg, BANK_NONE);
+  EXPECT_EQ(stmt(assign(x, constant(1)), "E44L"), "\tmovlb 3\t; select bank3\n\t\n");
+  // A btemp register above btemp+11 with its record selects the record's
+  // bank and keeps its group of eight allocated.
+  SymbolRecord *b12 = symLookup(cg, "___BTEMP12");
+  SymbolRecord *b19 = symLookup(cg, "___BTEMP19");
+  b12->s_space = bank(1);
+  b19->s_track |= TR_UNREACHED;
+  x->t_xreg[0] = 23;
+  EXPECT_EQ(stmt(x, "movwf XN"), "\tmovlb 1\t; select bank1\n\tmovwf\t(___BTEMP12&7fh)\n");
+  EXPECT_EQ(b19->s_track & TR_UNREACHED, 0u);
+  b19->s_track |= TR_UNREACHED;
+  b12->s_space = bank(2);
+  EXPECT_EQ(stmt(x, "E212N"), "\tmovlb 2\t; select bank2\n\t\n");
+  EXPECT_EQ(b19->s_track & TR_UNREACHED, 0u);
+  // Without a record the register is written by name.
+  x->t_xreg[0] = 24;
+  EXPECT_EQ(stmt(x, "movwf XN"), "\tmovwf\t___BTEMP13\n");
+}
+
+TEST_F(Banking, IndirectAccessAndStateWriters) {
+  device("VYK16E82");
+  auto out = [&](auto &&f) {
+    std::fflush(cg.asmOut);
+    const size_t start = len;
+    f();
+    std::fflush(cg.asmOut);
+    return std::string(buf + start, len - start);
+  };
+  EXPECT_EQ(out([&] { vyk14e_loadBankPair(cg, 5); }), "\tmovlw 2\t; select bank5/6\n");
+  EXPECT_EQ(out([&] { vyk14e_loadBankPair(cg, 1); }), "");
+  TreeNode *p = var("_p", 0);
+  p->t_ret[0] = 78;
+  EXPECT_EQ(out([&] { vyk14e_loadFsrHigh(cg, p, 0, 1); }), "\tclrf fsr0h\t\n");
+  p->t_ret[0] = 79;
+  EXPECT_EQ(out([&] { vyk14e_loadFsrHigh(cg, p, 0, 4); }), "\tmovwf fsr1h\t\n");
+  EXPECT_EQ(bank_printState(cg), "BSR=? ");
+  bank_select(cg, nullptr, 0, 6);
+  EXPECT_EQ(bank_printState(cg), "BSR=6 ");
+  EXPECT_EQ(out([&] { bank_writeApbank(cg, 6); }), "apbank macro\n\tmovlb\t6\n\tendm\n");
+  EXPECT_EQ(out([&] { bank_writeApbank(cg, -1); }),
+            "apbank macro\n\t; no bank selection necessary for common memory\n\tendm\n");
+  // Pointees: a constant address, an address-of, an array in a bank.
+  EXPECT_EQ(bank_ofPointee(cg, constant(0x1A0)), 3);
+  TreeNode *arr = var("_arr", 2, "uc");
+  EXPECT_EQ(bank_ofPointee(cg, arr), BANK_UNKNOWN);
+  arr->t_sym->s_type = typeDerive(cg, typeParse(cg, "uc"), T_ARRAY);
+  EXPECT_EQ(bank_ofPointee(cg, arr), 2);
+  TreeNode *addr = new_node(cg, OP_ADDR);
+  addr->t_left = var("_v", 5);
+  EXPECT_EQ(bank_ofPointee(cg, addr), 5);
+}
+
+TEST_F(Banking, MidRangeIrpAndStateText) {
+  device("VYK16A87");
+  auto out = [&](int32_t b) {
+    std::fflush(cg.asmOut);
+    const size_t start = len;
+    vyk14_selectIrp(cg, b);
+    std::fflush(cg.asmOut);
+    return std::string(buf + start, len - start);
+  };
+  EXPECT_EQ(out(2), "\tbsf\tstatus, 7\t;select IRP bank2\n");
+  EXPECT_EQ(out(3), "");
+  EXPECT_EQ(out(1), "\tbcf\tstatus, 7\t;select IRP bank1\n");
+  EXPECT_EQ(out(BANK_UNKNOWN), "");
+  bank_select(cg, nullptr, 0, 2);
+  EXPECT_EQ(bank_printState(cg), "RP0=0 RP1=1 IRP=0 \n");
+  TreeNode *g = var("_g", 0);
+  g->t_sym->s_address = 0x1A5;
+  EXPECT_FALSE(vyk14_isNotGpr(cg, g));
+  g->t_sym->s_address = 0x85;
+  EXPECT_TRUE(vyk14_isNotGpr(cg, g));
+}
+
 }  // namespace
