@@ -49,14 +49,29 @@ void literalForm(CodeGen &cg, TreeNode *node, uint32_t level, const char *litera
   text(cg, "%s", tree_isConstAddr(cg, node, level) ? literal : reg);
 }
 
+// Whether the operand names a special function register at a fixed
+// address inside one of the --volsfrs= ranges.
+bool volatileSfr(CodeGen &cg, const TreeNode *t) {
+  if (cg.opt.volsfrs.empty()) return false;
+  static const uint32_t kPlus = static_cast<uint32_t>(icodeKeyword("+"));
+  // Bounded by the tree height.
+  while (t && (t->t_op == OP_ADDR || t->t_op == OP_STAR || t->t_op == kPlus || t->t_op == tmplop::BITFIELD))
+    t = t->t_left;
+  if (!t || (t->t_op != OP_ID && t->t_op != OP_CONST) || !t->t_sym) return false;
+  const SymbolRecord *s = t->t_sym;
+  if (!s->s_space || s->s_space->v_spaceno != 1 || !(s->s_flags & (SF_ABSADDR | 0x400000))) return false;
+  uint64_t a = s->s_address;
+  if (s->s_type && typeArith(s->s_type) == ARITH_BIT) a /= 8;
+  for (const auto &[lo, hi] : cg.opt.volsfrs) {
+    if (lo > a) return false;
+    if (hi >= a) return true;
+  }
+  return false;
+}
+
 void lineComment(CodeGen &cg, const TreeNode *node) {
-  const SymbolRecord *s = node->t_op == OP_ID ? node->t_sym : nullptr;
-  const bool volatileType = node->t_type && (typeQuals(node->t_type) & Q_VOLATILE);
-  // A volatile special function register: an absolute object in an SFR space.
-  if (volatileType && s && (s->s_flags & SF_ABSADDR) && s->s_space && (s->s_space->v_flags & VF_SFR))
-    cg.tmpl.comment = "volsfr";
-  else if (volatileType)
-    cg.tmpl.comment = "volatile";
+  if (volatileSfr(cg, node)) cg.tmpl.comment = "volsfr";
+  else if (node->t_type && (typeQuals(node->t_type) & Q_VOLATILE)) cg.tmpl.comment = "volatile";
 }
 
 void bitfieldWidth(CodeGen &cg, const TreeNode *node) {

@@ -87,6 +87,8 @@ struct Banking : ::testing::Test {
     const size_t start = len;
     asm_putc(cg, '\t');
     expand_template(cg, node, text, 0);
+    if (!cg.tmpl.comment.empty()) asm_printf(cg, "\t;%s", cg.tmpl.comment.c_str());
+    cg.tmpl.comment.clear();
     asm_putc(cg, '\n');
     cg.tmpl.firstBlank = false;
     std::fflush(cg.asmOut);
@@ -326,6 +328,15 @@ TEST_F(Banking, OperandTextEscapes) {
   vol->t_type = typeQualify(cg, vol->t_type, Q_VOLATILE);
   EXPECT_EQ(stmt(vol, "movwf ~NE12N\nnop"), "\tmovwf\t(_vol)\t;volatile\n\tnop\n");
   EXPECT_EQ(stmt(x, "movwf ~NE12N"), "\tmovwf\t(_x)\n");
+  // A register in a --volsfrs= range.
+  cg.opt.volsfrs = {{0x05, 0x07}, {0x10, 0x1F}};
+  TreeNode *sfr = var("_PORTB", 0);
+  sfr->t_sym->s_flags |= SF_ABSADDR;
+  sfr->t_sym->s_address = 0x12;
+  sfr->t_sym->s_space->v_spaceno = 1;
+  EXPECT_EQ(stmt(sfr, "movwf ~NE12N"), "\tmovwf\t(_PORTB)\t;volsfr\n");
+  sfr->t_sym->s_address = 0x08;
+  EXPECT_EQ(stmt(sfr, "movwf ~NE12N"), "\tmovwf\t(_PORTB)\n");
   EXPECT_EQ(stmt(x, "E11N E46N"), "\t_x\t&0ffh\n");
 }
 
