@@ -12,7 +12,9 @@
 
 #include "codegen/core.h"
 #include "codegen/emit.h"
+#include "codegen/facts.h"
 #include "codegen/select.h"
+#include "codegen/template.h"
 #include "codegen/target.h"
 #include "common/alert.h"
 #include "common/kvdebug.h"
@@ -43,6 +45,12 @@ void genLabelTree(CodeGen &cg, uint32_t op, int64_t label, const char *note, con
   t->t_line = k->t_line = line;
   gen_tree(cg, t);
   free_tree(cg, t);
+}
+
+KnownFacts currentFacts(CodeGen &cg) { return {cg.tmpl.facts.known, cg.tmpl.facts.values}; }
+void setFacts(CodeGen &cg, const KnownFacts &f) {
+  cg.tmpl.facts.known = f.mask;
+  cg.tmpl.facts.values = f.values;
 }
 
 // Known facts for the bits `keep` from `base`, for the others from `over`.
@@ -85,14 +93,15 @@ void writeEnd(CodeGen &cg, FuncRecord *fp) {
 
 void emit_blocks(CodeGen &cg, FuncRecord *fp, int mode) {
   EmitState &e = cg.emit;
+  KnownState &ks = cg.tmpl.facts;
   FuncBlocks &fb = func_blocks(cg, fp);
   SymbolRecord *func = fp->f_funcsym;
   cg.suppressOutput = mode != 0;
-  e.curFunc = func;
-  fb.entryFacts = e.facts;
-  e.changedMask = 0;
+  e.curFunc = cg.sel.func = cg.tmpl.func = func;
+  fb.entryFacts = currentFacts(cg);
+  ks.changed = 0;
   for (const auto &b : cg.opt.bTable)
-    if (func && std::strcmp(b.first, func->s_basename) == 0) e.facts.mask = 0;
+    if (func && std::strcmp(b.first, func->s_basename) == 0) ks.known = 0;
 
   if (mode == 0) {
     for (BasicBlock *b : fb.f_blocks) {
@@ -107,18 +116,18 @@ void emit_blocks(CodeGen &cg, FuncRecord *fp, int mode) {
   }
 
   startfun(cg, func);
-  fb.prologueFacts = e.facts;
+  fb.prologueFacts = currentFacts(cg);
 
   for (size_t i = 0; i < fb.f_blocks.size(); ++i) {
     BasicBlock *b = fb.f_blocks[i];
     BasicBlock *next = i + 1 < fb.f_blocks.size() ? fb.f_blocks[i + 1] : nullptr;
     forget_bank(cg);
-    e.freeRegs = e.allocatable;
-    if (i > 0) e.facts = b->entry;
+    cg.sel.freeRegs = cg.sel.allocatable;
+    if (i > 0) setFacts(cg, b->entry);
     setPosition(cg, b->b_file, static_cast<uint32_t>(b->b_lineno));
     if (mode == 0 && b->b_label) {
       genLabelTree(cg, OP_LABEL, b->b_label, b->labelNote, b->b_file, static_cast<uint32_t>(b->b_lineno));
-      e.changedMask = 0;
+      ks.changed = 0;
     }
     for (size_t t = 0; t < b->b_trees.size(); ++t) {
       TreeNode *tree = b->b_trees[t];
@@ -129,8 +138,8 @@ void emit_blocks(CodeGen &cg, FuncRecord *fp, int mode) {
         if (mode == 0) {
           emitFileLine(cg, tree->t_line, tree->t_file, false);
           if (tree->t_note && *tree->t_note) {
-            asm_puts(cg, tree->t_note);
-            if (tree->t_note[std::strlen(tree->t_note) - 1] != '\n') asm_puts(cg, "\n");
+            asm_printf(cg, "%s", tree->t_note);
+            if (tree->t_note[std::strlen(tree->t_note) - 1] != '\n') asm_putc(cg, '\n');
             tree->t_note = nullptr;
           }
           emit_inline_asm(cg, tree);
@@ -147,8 +156,8 @@ void emit_blocks(CodeGen &cg, FuncRecord *fp, int mode) {
       next->labelNote = b->jumpNote;
     }
     if (!next) writeEnd(cg, fp);
-    b->exit = {e.facts.mask & e.changedMask, e.facts.values};
-    b->unchanged = ~e.changedMask;
+    b->exit = {ks.known & ks.changed, ks.values};
+    b->unchanged = ~ks.changed;
     b->propExit = overlay(b->entry, b->exit, b->unchanged);
   }
   if (fb.f_blocks.empty()) emit_func_exit(cg, func);
@@ -158,7 +167,7 @@ void emit_blocks(CodeGen &cg, FuncRecord *fp, int mode) {
 void blocks_propagate(CodeGen &cg, FuncRecord *fp) {
   EmitState &e = cg.emit;
   FuncBlocks &fb = func_blocks(cg, fp);
-  if (!e.factsUsed || fb.f_blocks.empty()) return;
+  if (cg.tmpl.facts.factsUsed != 1 || fb.f_blocks.empty()) return;
   for (BasicBlock *b : fb.f_blocks) b->propExit = fb.prologueFacts;
   fb.prologueFacts = fb.entryFacts;
   for (int pass = 0; pass < kPropagationPasses; ++pass) {
@@ -174,7 +183,7 @@ void blocks_propagate(CodeGen &cg, FuncRecord *fp) {
             break;
           }
       }
-      for (BasicBlock *p : b->b_pred) in = facts_meet(in, p->propExit);
+      for (BasicBlock *p : b->b_pred) in = meet_facts(in, p->propExit);
       const KnownFacts out = overlay(in, b->exit, b->unchanged);
       if (in != b->entry || out != b->propExit) {
         b->entry = in;
@@ -184,18 +193,20 @@ void blocks_propagate(CodeGen &cg, FuncRecord *fp) {
     }
     if (!changed && pass > 0) break;
     if (changed) e.factsChanged = true;
-    e.facts = fb.entryFacts;
+    setFacts(cg, fb.entryFacts);
     emit_blocks(cg, fp, 1);
   }
   uint64_t unchanged = fb.entryFacts.mask & fb.prologueFacts.mask &
                        ~(fb.entryFacts.values ^ fb.prologueFacts.values);
   if (unchanged)
     for (BasicBlock *b : fb.f_blocks) unchanged &= b->unchanged;
-  fb.unchanged = unchanged;
-  fb.exitFacts = fb.f_blocks.back()->propExit;
   SymbolRecord *func = fp->f_funcsym;
+  FuncFacts &ff = facts_of(cg, func);
+  ff.unchanged = unchanged;
+  ff.exitMask = fb.f_blocks.back()->propExit.mask;
+  ff.exitValues = fb.f_blocks.back()->propExit.values;
   if (cg.opt.optLevel < 2 && func && !(func->s_track & TR_STACKED) && cg.opt.stackModel != STACK_REENTRANT) {
-    fb.unchanged = 0;
-    fb.exitFacts.mask = 0;
+    ff.unchanged = 0;
+    ff.exitMask = 0;
   }
 }

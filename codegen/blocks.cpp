@@ -213,7 +213,7 @@ void block_add_tree(CodeGen &cg, FuncRecord *fp, TreeNode *tree) {
   // Selection with the function's free registers.
   const bool control = tree->t_op == OP_LABEL || tree->t_op == OP_ENDLABEL || tree->t_op == OP_JUMP ||
                        tree->t_op == OP_JUMPEND;
-  if (!control && tree->t_op != OP_ASM && select_tree(cg, tree, cg.patterns->goalCode, e.freeRegs) != 0) {
+  if (!control && tree->t_op != OP_ASM && select_tree(cg, tree, cg.patterns->goalCode, cg.sel.freeRegs) != 0) {
     msg_setPosition(tree->t_file, &tree->t_line, nullptr, nullptr);
     msg(712);
   }
@@ -223,7 +223,7 @@ void block_add_tree(CodeGen &cg, FuncRecord *fp, TreeNode *tree) {
   // block, so registers given to variables stay per block.
   if (tree->t_op != OP_JUMP) {
     const RegisterSet more = used - fb.openRegs;
-    if (fb.hasContent && !more.empty() && more.meets(e.allocatable) && tree->t_op != OP_ASM) block_close(cg, fp);
+    if (fb.hasContent && !more.empty() && more.meets(regset_of(cg, reg_tables(cg).allReg)) && tree->t_op != OP_ASM) block_close(cg, fp);
     fb.openRegs |= more;
   }
   BasicBlock *bp = fb.f_curblk;
@@ -370,7 +370,7 @@ bool blocks_link(CodeGen &cg, FuncRecord *fp) {
         last->t_left = nullptr;
         if (cond && hasEffect(cond)) {
           cond->t_note = last->t_note;
-          if (select_tree(cg, cond, cg.patterns->goalCode, cg.emit.freeRegs) != 0) {
+          if (select_tree(cg, cond, cg.patterns->goalCode, cg.sel.freeRegs) != 0) {
             msg_setPosition(cond->t_file, &cond->t_line, nullptr, nullptr);
             msg(712);
           }

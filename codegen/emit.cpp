@@ -12,6 +12,8 @@
 
 #include "codegen/core.h"
 #include "codegen/emit.h"
+#include "codegen/facts.h"
+#include "codegen/select.h"
 #include "codegen/target.h"
 #include "codegen/template.h"
 #include "common/alert.h"
@@ -22,7 +24,6 @@ namespace {
 // t_flag bits read and written here.
 enum : uint32_t {
   TN_PUSHVALUE = 0x1000,    // the value registers must be saved across the following arguments
-  TN_LEFTFIRST = 0x80000,   // the left operand is evaluated first
   TN_NOLINE = 0x100000,     // inline assembly without a line record
   TN_REENTERS = 0x400000,   // a call in the subtree may re-enter the current function
 };
@@ -40,17 +41,6 @@ const PatternRecord *patternOf(CodeGen &cg, const TreeNode *n, uint32_t level) {
   const int16_t k = n->t_pat[level];
   if (k <= 0 || static_cast<uint32_t>(k) >= cg.patterns->recordCount) return nullptr;
   return &cg.patterns->records[k];
-}
-
-// A temporary of the node's size (request 100) or of 100 + size bytes, at
-// the next free offset of the statement's temporary area.
-uint32_t alloc_temp(CodeGen &cg, TreeNode *node, uint32_t request) {
-  EmitState &e = cg.emit;
-  uint32_t size = request == kFirstTemp ? typeSizeof(node->t_type) : request - kFirstTemp;
-  if (size == 0) size = 1;
-  const uint32_t reg = kFirstTemp + e.tempOffset;
-  e.tempOffset += size;
-  return reg;
 }
 
 void pushValue(CodeGen &cg, TreeNode *n, std::vector<RegisterSet> &pushed) {
@@ -109,12 +99,30 @@ void staticRegisterCheck(CodeGen &cg, TreeNode *n, uint32_t depth) {
 }
 
 // Writes one template line group: a tab unless the text starts with a
-// backspace, the expansion, a newline.
+// backspace, the expansion, a pending comment, a newline.
 void writeTemplate(CodeGen &cg, TreeNode *node, const char *text, uint32_t level) {
+  TemplateState &t = cg.tmpl;
   if (text[0] == '\b') ++text;
-  else asm_puts(cg, "\t");
+  else asm_putc(cg, '\t');
   expand_template(cg, node, text, level);
-  asm_puts(cg, "\n");
+  if (!t.comment.empty()) {
+    asm_printf(cg, "\t;%s", t.comment.c_str());
+    t.comment.clear();
+  }
+  asm_putc(cg, '\n');
+  t.firstBlank = false;
+}
+
+// The expander's byte selection must be spent when a node's code is done.
+void checkByteSelection(CodeGen &cg) {
+  DB_CHECK_TEXT(cg.tmpl.offset == 0 && cg.tmpl.base == 0, "zero == 0 && base == 0");
+  cg.tmpl.offset = cg.tmpl.base = 0;
+}
+
+KnownFacts currentFacts(CodeGen &cg) { return {cg.tmpl.facts.known, cg.tmpl.facts.values}; }
+void setFacts(CodeGen &cg, const KnownFacts &f) {
+  cg.tmpl.facts.known = f.mask;
+  cg.tmpl.facts.values = f.values;
 }
 
 }  // namespace
@@ -135,7 +143,7 @@ void emitFileLine(CodeGen &cg, uint32_t line, const char *file, bool force) {
     fileWritten = true;
   }
   if (!cg.opt.outName.empty() && cg.opt.outName == file) {
-    asm_puts(cg, "\tline\t#\n");
+    asm_printf(cg, "\tline\t#\n");
     e.lastFile = file;
   } else if (fileWritten || static_cast<int64_t>(line) != e.lastLine) {
     emit_psect(cg, force);
@@ -151,7 +159,7 @@ void emitFileLine(CodeGen &cg, uint32_t line, const char *file, bool force) {
 void emit_tree(CodeGen &cg, TreeNode *tree) {
   EmitState &e = cg.emit;
   if (!tree) return;
-  e.tempOffset = 0;
+  temp_reset(cg);
   if (!cg.suppressOutput) {
     if (reenterable(e.curFunc)) staticRegisterCheck(cg, tree, 0);
     const bool first = e.psectPending && tree->t_op != OP_ASM;
@@ -163,24 +171,25 @@ void emit_tree(CodeGen &cg, TreeNode *tree) {
     else if ((e.lineEveryStmt || e.forceFileLine) && !(tree->t_op == OP_ASM && (tree->t_flag & TN_NOLINE)))
       emitFileLine(cg, tree->t_line, tree->t_file, false);
     if (tree->t_note && *tree->t_note) {
-      asm_puts(cg, tree->t_note);
-      if (tree->t_note[std::strlen(tree->t_note) - 1] != '\n') asm_puts(cg, "\n");
+      asm_printf(cg, "%s", tree->t_note);
+      if (tree->t_note[std::strlen(tree->t_note) - 1] != '\n') asm_putc(cg, '\n');
     }
     tree->t_note = nullptr;
   }
   emit_tree_node(cg, tree);
-  e.tempMax = std::max(e.tempMax, e.tempOffset);
-  e.tempOffset = 0;
+  cg.sel.tempMax = std::max(cg.sel.tempMax, cg.sel.tempOffset);
+  temp_reset(cg);
+  cg.sel.funcUsed |= tree->t_used;
   if (e.curFunc && e.curFunc->s_func) func_blocks(cg, e.curFunc->s_func).usedRegs |= tree->t_used;
 }
 
 void emit_tree_node(CodeGen &cg, TreeNode *node) {
-  EmitState &e = cg.emit;
+  TemplateState &t = cg.tmpl;
   if (!node) return;
   const uint32_t props = kOperators[node->t_op].props;
   const uint32_t a = props & ARITY;
-  if (props & kCondOp) e.condIndex++;
-  if (node->t_op == OP_CALL) node->t_val = e.stackAdjust;
+  if (props & kCondOp) t.condIndex++;
+  if (node->t_op == OP_CALL) node->t_val = t.stackAdj;
 
   // Operands in evaluation order.
   std::vector<RegisterSet> pushed;
@@ -197,29 +206,30 @@ void emit_tree_node(CodeGen &cg, TreeNode *node) {
   } else if (a == BINARY && leftFirst) {
     emit_tree_node(cg, node->t_left);
     pushValue(cg, node->t_left, pushed);
-    const KnownFacts before = e.facts;
+    const KnownFacts before = currentFacts(cg);
     emit_tree_node(cg, node->t_right);
     popAll(cg, pushed);
     if (node->t_op == kOpAndAnd || node->t_op == kOpOrOr)  // the right operand may not run
-      e.facts = facts_meet(before, e.facts);
+      setFacts(cg, meet_facts(before, currentFacts(cg)));
   } else if (a == BINARY) {
-    const uint32_t offset = e.tempOffset;
-    const KnownFacts before = e.facts;
+    const uint32_t offset = cg.sel.tempOffset;
+    const KnownFacts before = currentFacts(cg);
     emit_tree_node(cg, node->t_right);
     pushValue(cg, node->t_right, pushed);
-    KnownFacts rightArm = e.facts;
+    const KnownFacts rightArm = currentFacts(cg);
     if (node->t_op == OP_COLON) {
       // Both arms of a conditional deliver into the same temporary.
-      if (node->t_xreg[0] == kFirstTemp) e.tempOffset = offset;
-      e.facts = before;
+      if (node->t_xreg[0] == kFirstTemp) cg.sel.tempOffset = offset;
+      setFacts(cg, before);
     }
     emit_tree_node(cg, node->t_left);
     popAll(cg, pushed);
-    if (node->t_op == OP_COLON) e.facts = facts_meet(rightArm, e.facts);
+    if (node->t_op == OP_COLON) setFacts(cg, meet_facts(rightArm, currentFacts(cg)));
   }
 
+  t.offset = t.base = 0;
   if (node->t_op == OP_ASM) emit_inline_asm(cg, node);
-  if (node->t_op == OP_CALL) node->t_val = e.stackAdjust - node->t_val;
+  if (node->t_op == OP_CALL) node->t_val = t.stackAdj - node->t_val;
 
   // The code of each level, the base pattern first.
   const uint8_t levels = node->t_nlevel;
@@ -229,18 +239,21 @@ void emit_tree_node(CodeGen &cg, TreeNode *node) {
       const uint32_t temp = alloc_temp(cg, node, node->t_xreg[k]);
       if (!cg.suppressOutput) {
         node->t_xreg[k] = temp;
-        if (node->t_ret[k] >= kFirstTemp) node->t_ret[k] = temp;
+        if (node->t_ret[k] >= kFirstTemp) node->t_ret[k] = result_reg(cg, node);
       }
     }
     const PatternRecord *p = patternOf(cg, node, k);
     if (!p || !p->p_code || !*p->p_code) continue;
     if (p->p_bits & (uint64_t{1} << 17)) msg_once(1395, static_cast<uint32_t>(node->t_pat[k]));
+    if (k == 0) facts_to_callees(cg, node);
     if (std::strncmp(p->p_code, "#error", 6) == 0) {
       if (!cg.suppressOutput) msg_fatal(1137, p->p_code);
       continue;
     }
     writeTemplate(cg, node, p->p_code, k);
+    if (k == 0) facts_from_callees(cg, node);
   }
+  checkByteSelection(cg);
   node->t_nlevel = levels;
 
   // Post templates of the operands.
@@ -254,16 +267,18 @@ void emit_tree_node(CodeGen &cg, TreeNode *node) {
     emit_post(cg, node->t_right);
   }
   if (props & kCondOp) {
-    DB_CHECK_TEXT(e.condIndex != 0, "uindex != 0");
-    if (e.condIndex) e.condIndex--;
+    DB_CHECK_TEXT(t.condIndex != 0, "uindex != 0");
+    if (t.condIndex) t.condIndex--;
   }
 }
 
 void emit_post(CodeGen &cg, TreeNode *node) {
   if (!node) return;
+  cg.tmpl.offset = cg.tmpl.base = 0;
   for (uint32_t k = std::min<uint32_t>(node->t_nlevel, 9); k-- > 0;) {
     const PatternRecord *p = patternOf(cg, node, k);
     if (!p || !p->p_post || !*p->p_post) continue;
     writeTemplate(cg, node, p->p_post, k);
   }
+  checkByteSelection(cg);
 }

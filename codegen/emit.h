@@ -18,11 +18,13 @@
 #include <unordered_map>
 #include <vector>
 
+#include "codegen/facts.h"
 #include "codegen/model.h"
 
 struct CodeGen;
 
-// Bank and register facts: which facts are known and their values.
+// Bank and register facts of a block: which facts are known and their
+// values (the current ones are the expander's KnownState).
 struct KnownFacts {
   uint64_t mask = 0, values = 0;
   bool operator==(const KnownFacts &o) const { return mask == o.mask && values == o.values; }
@@ -30,9 +32,9 @@ struct KnownFacts {
 };
 
 // A bit stays known when both sides know it with the same value.
-inline KnownFacts facts_meet(const KnownFacts &a, const KnownFacts &b) {
-  const uint64_t mask = a.mask & b.mask & ~(a.values ^ b.values);
-  return {mask, a.values & mask};
+inline KnownFacts meet_facts(const KnownFacts &a, const KnownFacts &b) {
+  const auto [mask, values] = facts_meet(a.mask, a.values, b.mask, b.values);
+  return {mask, values & mask};
 }
 
 // v_refflags bits.
@@ -101,8 +103,9 @@ struct FuncBlocks {
   std::vector<SymbolRecord *> tracked;
   std::vector<std::unique_ptr<BasicBlock>> store;  // owns every block made since the last reset
   RegisterSet usedRegs;
-  KnownFacts entryFacts, prologueFacts, exitFacts;
-  uint64_t unchanged = 0;
+  // The facts at entry and after the entry code (the exit facts and the
+  // unchanged mask are the function's FuncFacts).
+  KnownFacts entryFacts, prologueFacts;
   uint32_t tempSize = 0;      // bytes of the temporary area the dry run used
   bool generated = false;
 };
@@ -112,17 +115,7 @@ struct EmitState {
   // Per-function records, by function record.
   std::unordered_map<const FuncRecord *, std::unique_ptr<FuncBlocks>> funcs;
   SymbolRecord *curFunc = nullptr;
-  // Temporary area of the current statement and its per-function maximum.
-  uint32_t tempOffset = 0, tempMax = 0;
-  int32_t stackAdjust = 0;
-  uint32_t condIndex = 0;      // conditional nesting index
-  // The current facts, the facts used and changed since they were last cleared.
-  KnownFacts facts;
-  uint64_t usedMask = ~uint64_t{0}, changedMask = 0;
-  bool factsUsed = false;
   bool factsChanged = false;   // a block's facts changed in the last propagation
-  RegisterSet freeRegs;        // registers free for the statement being generated
-  RegisterSet allocatable;     // registers generation may hand out
   bool psectPending = false;   // a psect switch waits for the next statement
   bool lineEveryStmt = false;  // file/line records for every statement
   bool forceFileLine = false;

@@ -9,7 +9,10 @@
 
 #include "codegen/core.h"
 #include "codegen/emit.h"
+#include "codegen/facts.h"
+#include "codegen/select.h"
 #include "codegen/target.h"
+#include "codegen/template.h"
 #include "common/alert.h"
 
 namespace {
@@ -32,13 +35,14 @@ void func_generate(CodeGen &cg, SymbolRecord *sym) {
   FuncRecord *fp = sym->s_func;
   if (!fp) return;
 
-  e.curFunc = sym;
+  e.curFunc = cg.sel.func = cg.tmpl.func = sym;
   blocks_reset(cg, fp);
   FuncBlocks &fb = func_blocks(cg, fp);
   msg_setPosition(sym->s_filename, &sym->s_line, nullptr, nullptr);
 
   if (!fp->f_trees.empty()) {
-    e.freeRegs = e.allocatable;
+    cg.sel.funcUsed = RegisterSet{};
+    cg.sel.freeRegs = cg.sel.allocatable;
     for (TreeNode *t : fp->f_trees) block_add_tree(cg, fp, copy_tree(cg, t));
     blocks_finish(cg, fp);
   }
@@ -55,13 +59,15 @@ void func_generate(CodeGen &cg, SymbolRecord *sym) {
   blocks_link(cg, fp);
 
   calls->c_flags |= CF_GENERATED;
-  e.factsUsed = true;
-  e.facts = KnownFacts{};
-  e.usedMask = e.changedMask = ~uint64_t{0};
-  e.tempMax = 0;
+  KnownState &ks = cg.tmpl.facts;
+  ks.factsUsed = 1;
+  ks.known = ks.values = 0;
+  ks.used = ks.changed = ~uint64_t{0};
+  cg.sel.tempMax = 0;
+  temp_reset(cg);
 
   emit_blocks(cg, fp, 2);
   blocks_propagate(cg, fp);
-  fb.tempSize = (sym->s_track & TR_STACKED) ? 0 : e.tempMax;
+  fb.tempSize = (sym->s_track & TR_STACKED) ? 0 : cg.sel.tempMax;
   fb.generated = true;
 }

@@ -14,8 +14,10 @@
 
 #include "codegen/core.h"
 #include "codegen/emit.h"
+#include "codegen/facts.h"
 #include "codegen/select.h"
 #include "codegen/target.h"
+#include "codegen/template.h"
 #include "common/alert.h"
 #include "common/stringcache.h"
 
@@ -160,7 +162,6 @@ bool auto_order(const SymbolRecord *a, const SymbolRecord *b) {
 }
 
 void writeHeader(CodeGen &cg, SymbolRecord *func, const FuncBlocks &fb) {
-  EmitState &e = cg.emit;
   func_printf(cg, "\n;; *************** function %s *****************\n", func->s_basename);
   func_printf(cg, ";; Defined at:\n;;\t\tline %u in file \"%s\"\n", func->s_line,
               func->s_filename ? func->s_filename : "");
@@ -195,19 +196,20 @@ void writeHeader(CodeGen &cg, SymbolRecord *func, const FuncBlocks &fb) {
   }
   func_printf(cg, anyReg ? "\n" : ";;\t\tNone\n");
 
-  if (e.factsUsed) {
+  if (cg.tmpl.facts.factsUsed) {
     // The values go to the assembly output only.
+    const FuncFacts &ff = facts_of(cg, func);
     const KnownFacts &in = fb.entryFacts;
-    const uint64_t keep = fb.unchanged;
-    const uint64_t outMask = (in.mask & keep) | fb.exitFacts.mask;
-    const uint64_t outValues = (in.values & keep) | (fb.exitFacts.values & ~keep);
+    const uint64_t keep = ff.unchanged;
+    const uint64_t outMask = (in.mask & keep) | ff.exitMask;
+    const uint64_t outValues = (in.values & keep) | (ff.exitValues & ~keep);
     func_printf(cg, ";; Tracked objects:\n");
     func_printf(cg, ";;\t\tOn entry : ");
     asm_printf(cg, "%llX/%llX", static_cast<unsigned long long>(in.mask), static_cast<unsigned long long>(in.values));
     func_printf(cg, "\n;;\t\tOn exit  : ");
     asm_printf(cg, "%llX/%llX", static_cast<unsigned long long>(outMask), static_cast<unsigned long long>(outValues));
     func_printf(cg, "\n;;\t\tUnchanged: ");
-    asm_printf(cg, "%llX/%llX", static_cast<unsigned long long>(fb.unchanged & e.usedMask), 0ull);
+    asm_printf(cg, "%llX/%llX", static_cast<unsigned long long>(ff.unchanged & cg.tmpl.facts.used), 0ull);
     func_printf(cg, "\n");
   }
 
@@ -251,7 +253,7 @@ void func_printf(CodeGen &cg, const char *format, ...) {
   char buf[4096];
   std::vsnprintf(buf, sizeof buf, format, ap);
   va_end(ap);
-  asm_puts(cg, buf);
+  asm_printf(cg, "%s", buf);
   if (cg.emit.funcInfo && !cg.suppressOutput) std::fputs(buf, cg.emit.funcInfo.get());
 }
 
@@ -299,7 +301,8 @@ void func_write(CodeGen &cg, SymbolRecord *sym, uint32_t) {
   if ((sym->s_flags & SF_FAKE) && (sym->s_flags & SF_ABSADDR)) return;
   if (sym->s_callname && sym->s_basename && std::strcmp(sym->s_callname, sym->s_basename) != 0)
     asm_printf(cg, "\tglobal\t%s\n", sym->s_callname);
-  e.curFunc = sym;
+  e.curFunc = cg.sel.func = cg.tmpl.func = sym;
+  cg.tmpl.levelMask = L;
   FuncRecord *fp = sym->s_func;
   if (!fp) return;
   sym->s_track &= ~TR_UNREACHED;
@@ -334,7 +337,7 @@ void func_write(CodeGen &cg, SymbolRecord *sym, uint32_t) {
   gen_tree(cg, label);
   free_tree(cg, label);
 
-  if (!fb.f_blocks.empty()) fb.f_blocks.front()->entry = e.facts;
+  if (!fb.f_blocks.empty()) fb.f_blocks.front()->entry = {cg.tmpl.facts.known, cg.tmpl.facts.values};
   emit_blocks(cg, fp, 0);
 
   auto end = e.endLine.find(sym);

@@ -141,6 +141,6 @@ void emit_inline_asm(CodeGen &cg, TreeNode *node) {
   const char *text = node->t_text;
   if (text[0] != ';' && !cg.opt.codecov)
     asm_printf(cg, "# %d \"%s\"\n", static_cast<int>(cg.rd.srcLine), cg.rd.srcFile ? cg.rd.srcFile : "");
-  asm_puts(cg, text);
+  asm_printf(cg, "%s", text);
   if (text[0] != ';') e.asmWritten = true;
 }

@@ -319,10 +319,8 @@ TEST_F(Emit, SourceLinesOutsideAndInsideFunctions) {
   func_generate(cg, m);
   write_functions(cg);
   const std::string out = output();
-  // The joined note, the line marker and the text as it stands, after the
-  // target forgot what it knew.
+  // The joined note, the line marker and the text as it stands.
   EXPECT_NE(out.find("l3:\n"
-                     ";forget\n"
                      "\tline\t3\n"
                      ";t.c: 3: asm(\"nop\");\n;t.c: 4: g;\n"
                      "# 3 \"t.c\"\n"
@@ -412,12 +410,12 @@ TEST_F(Emit, TreeEmissionOrder) {
   colon->t_xreg[0] = 100;
   emit_tree(cg, colon);
   EXPECT_EQ(l->t_xreg[0], r->t_xreg[0]);
-  EXPECT_EQ(cg.emit.tempMax, 2u);
+  EXPECT_EQ(cg.sel.tempMax, 2u);
   colon->t_xreg[0] = 0;
   l->t_xreg[0] = r->t_xreg[0] = 100;
   emit_tree(cg, colon);
   EXPECT_NE(l->t_xreg[0], r->t_xreg[0]);
-  EXPECT_EQ(cg.emit.tempMax, 4u);
+  EXPECT_EQ(cg.sel.tempMax, 4u);
   output();
 }
 
