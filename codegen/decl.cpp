@@ -387,8 +387,7 @@ void readStructRecord(CodeGen &cg, IcodeStream &st, bool isUnion) {
     tag->s_type = type;
   }
   tag->s_basename = tag->s_callname = cache_sprintf("S%u", tag->s_serial);
-  // Type strings keep the tag word of the intermediate code.
-  type->t_name = tag->s_lexname;
+  type->t_name = tag->s_basename;
   if (isUnion) {
     type->t_flags |= TF_UNION;
     tag->s_flags |= SF_UNION;
@@ -502,7 +501,10 @@ void readNamesRecord(CodeGen &cg, IcodeStream &st) {
   tag->s_realname = cache_string(cname);
   TypeRecord *type = tag->s_type;
   const bool isStruct = type && type->t_item == T_STRUCT;
-  if (isStruct && cname[0] != '.') tag->s_basename = tag->s_callname = cache_sprintf("S%u%s", tag->s_serial, cname);
+  if (isStruct && cname[0] != '.') {
+    tag->s_basename = tag->s_callname = cache_sprintf("S%u%s", tag->s_serial, cname);
+    type->t_name = tag->s_basename;
+  }
   size_t i = 0;
   while (const char *w = getToken(cg, st)) {
     if (isClose(w)) {

@@ -60,10 +60,10 @@ std::vector<std::string> model_dump(CodeGen &cg) {
   for (const SymbolRecord *s : cg.allSymbols) {
     if (s->s_class != SC_SDECL || !s->s_type || s->s_type->t_item != T_STRUCT) continue;
     const TypeRecord *t = s->s_type;
-    std::string line = std::string((t->t_flags & TF_UNION) ? "union " : "struct ") + s->s_lexname +
+    std::string line = std::string((t->t_flags & TF_UNION) ? "union " : "struct ") + s->s_basename +
                        (s->s_realname && s->s_realname != s->s_basename ? std::string(" ") + s->s_realname : "") +
                        " size=" + std::to_string(t->t_size);
-    if (s->s_real) line += std::string(" real=") + s->s_real->s_lexname;
+    if (s->s_real) line += std::string(" real=") + s->s_real->s_basename;
     for (const SymbolRecord *m : t->t_members) {
       line += std::string(" ") + (m->s_realname ? m->s_realname : m->s_basename) + "@" + std::to_string(m->s_offset);
       if (m->s_isbitfld) line += ":" + std::to_string(m->s_bitoff) + "+" + std::to_string(m->s_bitwidth);

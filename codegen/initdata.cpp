@@ -596,6 +596,7 @@ void layoutSpace(CodeGen &cg, VarSpace *space, bool &anyInit, bool &anyUninit) {
       for (SymbolRecord *s : it->second) {
         const bool bit = isBitType(s->s_type);
         if (bit != (pass == 1)) continue;
+        cg.rd.srcFile = s->s_filename;
         emit_object_storage(cg, s);
         if (bit) ++bits;
         else bytes += typeSizeof(s->s_type);
@@ -609,6 +610,7 @@ void layoutSpace(CodeGen &cg, VarSpace *space, bool &anyInit, bool &anyUninit) {
       for (SymbolRecord *s : jt->second) {
         const bool bit = isBitType(s->s_type);
         if (bit != (pass == 1)) continue;
+        cg.rd.srcFile = s->s_filename;
         emit_object_storage(cg, s);
         if (bit) ++bits;
         else bytes += typeSizeof(s->s_type);
@@ -624,8 +626,17 @@ void layoutSpace(CodeGen &cg, VarSpace *space, bool &anyInit, bool &anyUninit) {
 
 void emitInitialisers(CodeGen &cg) {
   DataState &ds = cg.data;
+  // Psect renames apply to the objects of the file that gave them.
+  const char *savedFile = cg.rd.srcFile;
+  struct Restore {
+    CodeGen &cg;
+    const char *file;
+    ~Restore() { cg.rd.srcFile = file; }
+  } restore{cg, savedFile};
+  auto from = [&](const SymbolRecord *s) { cg.rd.srcFile = s->s_filename; };
   // Initialised objects: those written in place, and the others' spaces.
   for (SymbolRecord *s : ds.initList) {
+    from(s);
     if (isGlobalOrStatic(s)) emit_abs_symbol(cg, s);
     VarSpace *sp = s->s_space;
     if (!sp) continue;
@@ -643,6 +654,7 @@ void emitInitialisers(CodeGen &cg) {
   for (SymbolRecord *s : ds.initList) {
     VarSpace *sp = s->s_space;
     if (!sp || sp == cg.spAbs || !sp->v_idata) continue;
+    from(s);
     psect_select(cg, s, sp->v_idata);
     emit_psect(cg, false);
     asm_printf(cg, "\n;initializer for %s\n", s->s_basename);
@@ -653,6 +665,7 @@ void emitInitialisers(CodeGen &cg) {
   uint32_t offset = 0;
   for (SymbolRecord *s : ds.constList) {
     if ((s->s_flags & SF_EXTERN) || isAbsolute(s) || !typeSizeof(s->s_type)) continue;
+    from(s);
     if (isGlobalOrStatic(s)) emit_abs_symbol(cg, s);
     const uint32_t a = alignMask(s->s_type);
     VarSpace *sp = s->s_space ? s->s_space : cg.spCode;
@@ -667,6 +680,7 @@ void emitInitialisers(CodeGen &cg) {
   }
   for (SymbolRecord *s : ds.constList) {
     if ((s->s_flags & SF_EXTERN) || !isAbsolute(s)) continue;
+    from(s);
     if (isGlobalOrStatic(s)) emit_abs_symbol(cg, s);
     if (!symData(cg, s).init.empty()) {
       psect_select(cg, s, cg.spCode->v_idata);
@@ -688,6 +702,7 @@ void emitInitialisers(CodeGen &cg) {
     if (!(s->s_flags & SF_EXTERN) && s->s_space) ds.spaceUninit[s->s_space].push_back(s);
   }
   for (SymbolRecord *s : ds.nvList) {
+    from(s);
     if (isGlobalOrStatic(s)) emit_abs_symbol(cg, s);
     if (s->s_flags & SF_EXTERN) continue;
     const char *n = s->s_basename;
@@ -696,6 +711,7 @@ void emitInitialisers(CodeGen &cg) {
   }
   // Strings, longest first, then the shared tails.
   if (!ds.strings.empty()) {
+    cg.rd.srcFile = savedFile;
     psect_select(cg, nullptr, cg.spCode->v_idata);
     emit_psect(cg, false);
     std::vector<StringRec *> order = ds.strings;

@@ -12,6 +12,9 @@
 // exhaust the stack.
 #include <algorithm>
 #include <cstring>
+#include <deque>
+#include <unordered_map>
+#include <unordered_set>
 
 #include "codegen/core.h"
 #include "codegen/progdata.h"
@@ -332,13 +335,30 @@ bool pointGraphComplete(CodeGen &cg) {
   arcs.reserve(ds.arcs.size());
   for (auto &[key, a] : ds.arcs) arcs.push_back(a);
   std::sort(arcs.begin(), arcs.end(), [](const PointArc *a, const PointArc *b) { return a->serial > b->serial; });
+  // A work list carries a change along the arcs leaving the node that
+  // changed, so a chain of copies settles in one round; the rounds end when
+  // a whole one changes nothing.
+  std::unordered_map<const PointRecord *, std::vector<PointArc *>> bySource;
+  for (PointArc *a : arcs) bySource[a->src].push_back(a);
   for (bool round = true; round;) {
     round = false;
-    for (PointArc *a : arcs) {
+    std::deque<PointArc *> work(arcs.begin(), arcs.end());
+    std::unordered_set<const PointArc *> queued(arcs.begin(), arcs.end());
+    while (!work.empty()) {
+      PointArc *a = work.front();
+      work.pop_front();
+      queued.erase(a);
       const PtrSet s = reach(a->src, a->sdeg);
       for (PointRecord *d : reach(a->dst, a->ddeg - 1)) {
         if ((a->ddeg == 1 || a->ddeg == 2) && standsForNull(cg, d)) continue;
-        for (PointRecord *t : s) round |= pointAddTarget(cg, d, t);
+        bool grew = false;
+        for (PointRecord *t : s) grew |= pointAddTarget(cg, d, t);
+        if (!grew) continue;
+        round = true;
+        auto it = bySource.find(d);
+        if (it == bySource.end()) continue;
+        for (PointArc *next : it->second)
+          if (queued.insert(next).second) work.push_back(next);
       }
     }
     changed |= round;
