@@ -7,6 +7,7 @@
 #include <string>
 
 #include "codegen/core.h"
+#include "codegen/progdata.h"
 #include "codegen/target.h"
 #include "common/kvdebug.h"
 
@@ -62,8 +63,9 @@ std::vector<std::string> model_dump(CodeGen &cg) {
     std::string line = std::string((t->t_flags & TF_UNION) ? "union " : "struct ") + s->s_basename +
                        (s->s_realname && s->s_realname != s->s_basename ? std::string(" ") + s->s_realname : "") +
                        " size=" + std::to_string(t->t_size);
+    if (s->s_real) line += std::string(" real=") + s->s_real->s_basename;
     for (const SymbolRecord *m : t->t_members) {
-      line += std::string(" ") + m->s_basename + "@" + std::to_string(m->s_offset);
+      line += std::string(" ") + (m->s_realname ? m->s_realname : m->s_basename) + "@" + std::to_string(m->s_offset);
       if (m->s_isbitfld) line += ":" + std::to_string(m->s_bitoff) + "+" + std::to_string(m->s_bitwidth);
       line += "`" + typeString(m->s_type);
     }
@@ -98,6 +100,7 @@ std::vector<std::string> model_dump(CodeGen &cg) {
   }
   WalkLines w{&lines};
   callgraph_walkLevels(cg, callVisit, &w);
+  pointDump(cg, lines);
   for (const StringConst &s : cg.strings)
     lines.push_back("string " + std::to_string(s.number) + " bytes=" + std::to_string(s.bytes.size()));
   return lines;

@@ -137,7 +137,7 @@ void emitFileLine(CodeGen &cg, uint32_t line, const char *file, bool force) {
   e.fileLineActive = true;
   bool fileWritten = false;
   if (force || !e.lastFile || std::strcmp(e.lastFile, file) != 0) {
-    emit_psect(cg, force);
+    emit_psect(cg, false);
     asm_printf(cg, "\tfile\t\"%s\"\n", file);
     e.lastFile = nullptr;
     fileWritten = true;
@@ -146,7 +146,7 @@ void emitFileLine(CodeGen &cg, uint32_t line, const char *file, bool force) {
     asm_printf(cg, "\tline\t#\n");
     e.lastFile = file;
   } else if (fileWritten || static_cast<int64_t>(line) != e.lastLine) {
-    emit_psect(cg, force);
+    emit_psect(cg, false);
     asm_printf(cg, "\tline\t%u\n", line);
     e.lastFile = file;
     e.lastLine = line;
@@ -162,9 +162,9 @@ void emit_tree(CodeGen &cg, TreeNode *tree) {
   temp_reset(cg);
   if (!cg.suppressOutput) {
     if (reenterable(e.curFunc)) staticRegisterCheck(cg, tree, 0);
-    const bool first = e.psectPending && tree->t_op != OP_ASM;
-    if (first) e.psectPending = false;
-    emit_psect(cg, first);
+    // A pending psect switch comes out before the statement's first line.
+    if (e.psectPending && tree->t_op != OP_ASM) e.psectPending = false;
+    emit_psect(cg, false);
     const bool fnLabel = tree->t_op == OP_LABEL && tree->t_left && tree->t_left->t_op == OP_ID &&
                          typeIsFunction(tree->t_left->t_type);
     if (fnLabel) emitFileLine(cg, tree->t_line, tree->t_file, false);

@@ -7,6 +7,7 @@
 #include <cstring>
 
 #include "codegen/core.h"
+#include "codegen/progdata.h"
 #include "codegen/target.h"
 #include "common/alert.h"
 
@@ -83,13 +84,17 @@ void gen_program(CodeGen &cg) {
   cg.phase = 1;
   rebuildAll(cg);
   for (SymbolRecord *s : cg.funcList) addCallArcs(cg, s);
+  for (SymbolRecord *s : cg.funcList)
+    if (s->s_func)
+      for (TreeNode *t : s->s_func->f_trees) pointCollectTree(cg, t);
   for (cg.pointGraphPasses = 0;; ++cg.pointGraphPasses) {
     if (cg.pointGraphPasses >= kMaxPasses) msg_fatal(2213);
     rebuildAll(cg);
-    const bool changed = false;  // the pointer graph adds no targets yet
-    if (!changed) break;
+    if (!pointGraphComplete(cg)) break;
   }
-  cg.pointGraphComplete = true;
+  pointGraphFinish(cg);
+  rebuildAll(cg);
+  for (SymbolRecord *s : cg.funcList) pointAddIndirectCallArcs(cg, s);
 
   // Functions never called.
   for (SymbolRecord *s : cg.funcList) {
@@ -106,6 +111,8 @@ void gen_program(CodeGen &cg) {
     msg((typeQuals(s->s_type) & 0x100) ? 2053 : 520, s->s_basename);
   }
   if (cg.opt.firstRun) return;
+  prepareAllocation(cg);
+  pointResizePtrs(cg);
 
   // The generation list.
   cg.genList.clear();
@@ -126,4 +133,5 @@ void gen_program(CodeGen &cg) {
     if (!redo) break;
   }
   cg.phase = 6;
+  emitInitialisers(cg);
 }

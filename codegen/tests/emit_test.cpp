@@ -192,7 +192,7 @@ TEST_F(Emit, FunctionWithTwoBlocksAndACall) {
             ";;\t\tStartup code after reset\n"
             ";; This function uses a non-reentrant model\n"
             ";;\n"
-            "\tpsect\ttext0\n"
+            "psect\ttext\n"
             "\tfile\t\"t.c\"\n"
             "\tline\t1\n"
             "\tglobal\t__size_of_main\n"
