@@ -27,3 +27,6 @@ skipnc	macro
 skipnz	macro
 	btfsc	3,2
 	endm
+global	___latbits
+___latbits	equ	0
+	end

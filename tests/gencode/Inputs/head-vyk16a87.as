@@ -29,3 +29,6 @@ skipnz	macro
 	endm
 PORTA equ 0x5
 TRISB equ 0x86
+global	___latbits
+___latbits	equ	2
+	end

@@ -33,3 +33,6 @@ pushw	macro
 popw	macro
 	moviw --fsr1
 	endm
+global	___latbits
+___latbits	equ	2
+	end
