@@ -31,9 +31,9 @@ void selectBits(CodeGen &cg, int bank, const char *reg, const char *const tags[3
   const uint32_t banks = bankCount(cg);
   const uint32_t bits = banks >= 5 ? 3 : banks >= 3 ? 2 : 1;
   for (uint32_t b = 0; b < bits; ++b) {
-    const bool want = (bank >> b) & 1;
-    if (p.knownBank >= 0 && (((p.knownBank >> b) & 1) != 0) == want) continue;
-    asm_printf(cg, "\tb%cf\t%s%u\t;%s=%d, select bank%d\n", want ? 's' : 'c', reg, 5 + b, tags[b], want ? 1 : 0, bank);
+    const int want = (bank >> b) & 1;
+    if (p.knownBank >= 0 && ((p.knownBank >> b) & 1) == want) continue;
+    asm_printf(cg, "\tb%cf\t%s%u\t;%s=%d, select bank%d\n", want ? 's' : 'c', reg, 5 + b, tags[b], want, bank);
   }
   p.knownBank = bank;
 }
