@@ -285,6 +285,7 @@ void emit_func_entry(CodeGen &cg, SymbolRecord *f, bool isr, int adjust) {
 void emit_func_exit(CodeGen &cg, SymbolRecord *f) {
   ProgramState &p = prog(cg);
   const ArchTraits &a = vyk_traits(cg);
+  vyk_forgetBank(cg);  // the body's blocks leave the bank unknown
   if (vyk_isInterrupt(f)) {
     if (!a.enhanced) vyk_textPsect(cg, f);
     // Restores pair with the saves, in the reverse order.

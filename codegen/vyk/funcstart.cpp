@@ -101,6 +101,10 @@ void startfun(CodeGen &cg, SymbolRecord *f) {
                "retsize = %d argfudge = %d\n",
                f->s_autosize, f->s_savesize, f->s_parsavesize, f->s_tempsize, f->s_parsize, f->s_argsize, f->s_vargsize,
                retsize, f->s_argfudge);
+    TRACEF("startfun(%s)PGC(%u): autosize = %d, savesize = %d, parsavesize = %d, tempsize = %d parsize = %d, argsize = %d "
+             "vargsize = %d, retsize = %d argfudge = %d\n",
+             f->s_basename, cg.pointGraphComplete ? 1u : 0u, f->s_autosize, f->s_savesize, f->s_parsavesize, f->s_tempsize,
+             f->s_parsize, f->s_argsize, f->s_vargsize, retsize, f->s_argfudge);
     emit_stack_adjust(cg, adjust);
   }
   asm_printf(cg, ";incstack = %d\n", p.incstack);

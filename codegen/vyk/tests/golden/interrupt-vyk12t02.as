@@ -43,6 +43,7 @@ __ptext0:
 _isr:
 	clrf	btemp+1
 	incf	(??_isr+0),f
+	movlb 0	; select bank0
 	movf	(??_isr+1),w
 	movwf	btemp+1
 	retfie
