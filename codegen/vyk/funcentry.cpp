@@ -179,7 +179,6 @@ void interruptEntry(CodeGen &cg, SymbolRecord *f, const RegisterSet &used) {
   };
   if (a.enhanced) {
     asm_printf(cg, "\tpagesel\t$\n");
-    int_levelFlagCode(cg, int_funcLevelMask(cg, f), true);
     if (cg.opt.stackModel & (STACK_HYBRID | STACK_REENTRANT)) {
       saveScratch(true);
       asm_printf(cg, "\tglobal ___int_sp\n\tmovlw low(___int_sp)\n\tmovwf fsr1l\n\tmovlw high(___int_sp)\n\tmovwf fsr1h\n");

@@ -124,9 +124,11 @@ void startfun(CodeGen &cg, SymbolRecord *f) {
   const SymbolRecord *area = f->s_autoarea;
   p.localBank = area && area->s_space ? area->s_space->v_bank : -3;
   if (vyk_addressTaken(f) && !cg.suppressOutput) fptable_add(cg, f);
+  if (vyk_isInterrupt(f)) {
+    vyk_forgetBank(cg);
+    int_levelFlagCode(cg, int_funcLevelMask(cg, f), true);
+  }
   p.incstack = 0;
-  // The level flag of an interrupt function is set by its entry code, in
-  // the entry psect, so that it runs before the body.
   emit_func_entry(cg, f, vyk_isInterrupt(f), 0);
 }
 

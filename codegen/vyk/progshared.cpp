@@ -78,7 +78,7 @@ constexpr ArchTraits kTraits[VA_COUNT] = {
      vyk12_selectBank, vyk12_clearRam, vyk12_initRam},
     {"VYK12E", "ENTRY", true, false, false, 9, "movlb 0", "\tretlw 0\n", 0, false, false, false, "", true,
      vyk12e_selectBank, vyk12_clearRam, vyk12_initRam},
-    {"VYK12IE", "ENTRY", true, false, false, 9, "movlb 0", "\treturn\n", 9, true, false, true, "", true,
+    {"VYK12IE", "ENTRY", true, false, false, 9, "movlb 0", "\treturn\n", 9, true, false, false, "", true,
      vyk12e_selectBank, vyk12_clearRam, vyk12_initRam},
     {"VYK14", "CODE", false, true, false, 11, "clrf status", "\treturn\n", 8, true, true, true, "fsr", true,
      vyk14_selectBank, vyk14_clearRam, vyk14_initRam},
@@ -159,7 +159,7 @@ void vyk_spacePsect(CodeGen &cg, PsectDesc *psect) {
 
 void vyk_textPsect(CodeGen &cg, const SymbolRecord *func) {
   const ArchTraits &a = vyk_traits(cg);
-  if (vyk_isInterrupt(func) && a.enhanced) vyk_psect(cg, 8);
+  if (vyk_isInterrupt(func) && a.intEntryKind && !a.jumpsToBody) vyk_psect(cg, a.intEntryKind);
   else if (vyk_isMain(func)) vyk_psect(cg, a.enhanced ? 5 : 4);
   else vyk_psect(cg, 1, cg.target->prog.funcCounter);
 }

@@ -122,11 +122,16 @@ struct Program : ::testing::Test {
     return f;
   }
 
-  // A function: start, the label and body the function writer would
-  // write, exit.
+  // A function as the function writer writes it: its psect and label,
+  // the start, the body code selection would write, the exit.
+  void label(SymbolRecord *f) {
+    vyk_textPsect(cg, f);
+    asm_printf(cg, "\tglobal\t%s\n%s:\n", f->s_basename, f->s_basename);
+  }
   void function(SymbolRecord *f, const std::string &body) {
+    label(f);
     startfun(cg, f);
-    asm_printf(cg, "\tglobal\t%s\n%s:\n%s", f->s_basename, f->s_basename, body.c_str());
+    asm_printf(cg, "%s", body.c_str());
     emit_func_exit(cg, f);
   }
 
@@ -381,8 +386,8 @@ SwitchInfo makeSwitch(std::initializer_list<std::pair<uint64_t, uint32_t>> cases
 std::string switchProgram(Program &t, const Device &d) {
   t.start(d);
   SymbolRecord *f = t.func("_sw", "v", 0, t.space("BANK0"));
+  t.label(f);
   startfun(t.cg, f);
-  asm_printf(t.cg, "\tglobal\t_sw\n_sw:\n");
   uint32_t base = 100;
   for (const SwitchStrategy *st : switch_strategies(t.cg)) {
     base += 10;
@@ -462,6 +467,24 @@ TEST_F(Program, StrategiesUnusableOnBaselineAndWithoutZeroCase) {
   EXPECT_FALSE(rows[2]->cost(mid, one));  // search_byte never
 }
 
+TEST_F(Program, WideSelectorLoadsItsByte) {
+  start(kA87);
+  SymbolRecord *sel = symNew(cg, "_sel");
+  sel->s_type = cg.basicTypes["ui"];
+  sel->s_space = space("BANK1");
+  TreeNode *id = new_node(cg, OP_ID);
+  id->t_sym = sel;
+  id->t_type = sel->s_type;
+  SwitchInfo s = makeSwitch({{1, 7}}, 9);
+  s.tree = id;
+  s.offset = 1;
+  switch_strategies(cg).at(0)->emit(cg, s);
+  const std::string out = finish();
+  EXPECT_NE(out.find("\tbsf\tstatus, 5\t;RP0=1, select bank1\n\tbcf\tstatus, 6\t;RP1=0, select bank1\n\tmovf\t(_sel+1),w\n"
+                     "\tasmopt push\n"), std::string::npos)
+      << out;
+}
+
 // ---- decisions of the RAM writers ------------------------------------------------------------
 TEST_F(Program, BaselineClearingSavingsBelowTheRoutineCost) {
   // p = 0, banked spaces of 4 and 6 bytes: savings 2 and 4, total 6, no routine.
@@ -506,6 +529,47 @@ TEST_F(Program, ModuleEndTemporariesOverBtemp) {
     EXPECT_NE(out.find(line), std::string::npos) << line << out;
   EXPECT_EQ(out.find("wtemp6"), std::string::npos);
   EXPECT_EQ(out.find("ltemp4"), std::string::npos);
+}
+
+TEST_F(Program, TableCallReturnsThroughTheSavedIndex) {
+  // A function called through the jump table stores W (the return index)
+  // after its parameters and returns by writing it to pc.
+  start(kA87);
+  SymbolRecord *f = func("_deep", "v", 0, space("BANK1"));
+  f->s_track |= TR_TABLECALL;
+  f->s_parsize = 2;
+  function(f, "");
+  const std::string out = finish();
+  EXPECT_NE(out.find("_deep:\n;incstack = 0\n\tcallstack 7\n; Regs used in _deep: []\n\tbsf\tstatus, 5\t;RP0=1, select bank1\n"
+                     "\tbcf\tstatus, 6\t;RP1=0, select bank1\nmovwf\t(?_deep+2)^080h\n"),
+            std::string::npos)
+      << out;
+  EXPECT_NE(out.find("\tmovlw\thigh __pjmp_tab__deep\n\tmovwf pclath\n\tmovf\t(?_deep+2)^080h,w\n\tmovwf\tpc\n"),
+            std::string::npos)
+      << out;
+  EXPECT_EQ(out.find("\treturn\n"), std::string::npos) << out;
+}
+
+TEST_F(Program, BaselineEntryStub) {
+  start(kB50);
+  SymbolRecord *f = func("_far", "v", 0, space("BANK0"));
+  f->s_track |= TR_ENTRYSTUB;
+  function(f, "");
+  const std::string out = finish();
+  EXPECT_NE(out.find("psect\tjmp_tab,class=ENTRY,delta=2\nglobal __pjmp_tab\n__pjmp_tab:\n\tglobal\tentry__far\nentry__far:\n"
+                     "\tljmp\t_far\n\n"),
+            std::string::npos)
+      << out;
+}
+
+TEST_F(Program, TableCallWithAddressTakenCannotBeImplemented) {
+  start(kA87);
+  SymbolRecord *f = func("_both", "v", 0, space("BANK0"));
+  f->s_track |= static_cast<uint32_t>(TR_TABLECALL) | static_cast<uint32_t>(TR_ADDR);
+  testmsg::out.clear();
+  function(f, "");
+  EXPECT_NE(testmsg::out.find("(1397)"), std::string::npos) << testmsg::out;
+  finish();
 }
 
 // ---- start, stack levels and messages ---------------------------------------------------------

@@ -23,35 +23,35 @@ skipnc	macro
 skipnz	macro
 	btfsc	3,2
 	endm
-;incstack = 0
-	callstack 7
-; Regs used in _cb: []
 psect	text0,local,class=CODE,delta=2,merge=1
 global __ptext0
 __ptext0:
 	global	_cb
 _cb:
+;incstack = 0
+	callstack 7
+; Regs used in _cb: []
 	nop
 	return
 	callstack 0
-;incstack = 0
-	callstack 7
-; Regs used in _gone: []
 psect	text1,local,class=CODE,delta=2,merge=1
 global __ptext1
 __ptext1:
 	global	_gone
 _gone:
-	return
-	callstack 0
 ;incstack = 0
 	callstack 7
-; Regs used in _main: []
+; Regs used in _gone: []
+	return
+	callstack 0
 psect	maintext,global,class=CODE,delta=2,split=1
 global __pmaintext
 __pmaintext:
 	global	_main
 _main:
+;incstack = 0
+	callstack 7
+; Regs used in _main: []
 	nop
 	global	start
 	ljmp	start

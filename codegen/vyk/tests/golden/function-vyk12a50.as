@@ -23,27 +23,27 @@ skipnc	macro
 skipnz	macro
 	btfsc	3,2
 	endm
-;incstack = 0
-	callstack 1
-; Regs used in _add: [wreg status,2 status,0]
 psect	text0,local,class=CODE,delta=2,merge=1
 global __ptext0
 __ptext0:
 	global	_add
 _add:
+;incstack = 0
+	callstack 1
+; Regs used in _add: [wreg status,2 status,0]
 	movf	(?_add+1),w
 	addwf	(?_add+0),w
 	movwf	(?_add+0)
 	retlw 0
 	callstack 0
-;incstack = 0
-	callstack 1
-; Regs used in _main: []
 psect	maintext,global,class=CODE,delta=2,split=1
 global __pmaintext
 __pmaintext:
 	global	_main
 _main:
+;incstack = 0
+	callstack 1
+; Regs used in _main: []
 	nop
 	global	start
 	ljmp	start

@@ -29,27 +29,27 @@ pushw	macro
 popw	macro
 	moviw --fsr1
 	endm
-;incstack = 0
-	callstack 15
-; Regs used in _add: [wreg status,2 status,0]
 psect	text0,local,class=CODE,delta=2,merge=1
 global __ptext0
 __ptext0:
 	global	_add
 _add:
+;incstack = 0
+	callstack 15
+; Regs used in _add: [wreg status,2 status,0]
 	movwf	(?_add+0)
 	movf	(?_add+1),w
 	addwf	(?_add+0),w
 	return
 	callstack 0
-;incstack = 0
-	callstack 15
-; Regs used in _main: []
 psect	maintext,global,class=CODE,delta=2,merge=1,split=1
 global __pmaintext
 __pmaintext:
 	global	_main
 _main:
+;incstack = 0
+	callstack 15
+; Regs used in _main: []
 	nop
 	global	start
 	ljmp	start

@@ -23,24 +23,20 @@ skipnc	macro
 skipnz	macro
 	btfsc	3,2
 	endm
-;incstack = 0
-	callstack 3
-; Regs used in _isr: [wreg btemp+1]
 psect	intentry,class=ENTRY,delta=2
 global __pintentry
 __pintentry:
+	global	_isr
+_isr:
+;incstack = 0
+	callstack 3
+; Regs used in _isr: [wreg btemp+1]
 global interrupt_function
 interrupt_function:
 	pagesel	$
 	movlb 0	; select bank0
 	movf	btemp+1,w
 	movwf	(??_isr+1)
-	ljmp	_isr
-psect	text0,local,class=CODE,delta=2,merge=1
-global __ptext0
-__ptext0:
-	global	_isr
-_isr:
 	clrf	btemp+1
 	incf	(??_isr+0),f
 	movlb 0	; select bank0
@@ -48,14 +44,14 @@ _isr:
 	movwf	btemp+1
 	retfie
 	callstack 0
-;incstack = 0
-	callstack 3
-; Regs used in _main: []
 psect	maintext,global,class=CODE,delta=2,split=1
 global __pmaintext
 __pmaintext:
 	global	_main
 _main:
+;incstack = 0
+	callstack 3
+; Regs used in _main: []
 	nop
 	global	start
 	ljmp	start

@@ -23,6 +23,11 @@ skipnc	macro
 skipnz	macro
 	btfsc	3,2
 	endm
+psect	text0,local,class=CODE,delta=2,merge=1
+global __ptext0
+__ptext0:
+	global	_isr
+_isr:
 ;incstack = 0
 	callstack 7
 ; Regs used in _isr: [wreg status,2 btemp+1 fsr0]
@@ -45,11 +50,7 @@ interrupt_function:
 	movf	btemp+1,w
 	movwf	(??_isr+4)
 	ljmp	_isr
-psect	text0,local,class=CODE,delta=2,merge=1
-global __ptext0
-__ptext0:
-	global	_isr
-_isr:
+psect	text0
 	clrf	btemp+1
 	incf	(??_isr+0),f
 	bcf	status, 5	;RP0=0, select bank0
@@ -66,14 +67,14 @@ _isr:
 	swapf	saved_w,w
 	retfie
 	callstack 0
-;incstack = 0
-	callstack 7
-; Regs used in _main: []
 psect	maintext,global,class=CODE,delta=2,split=1
 global __pmaintext
 __pmaintext:
 	global	_main
 _main:
+;incstack = 0
+	callstack 7
+; Regs used in _main: []
 	nop
 	global	start
 	ljmp	start

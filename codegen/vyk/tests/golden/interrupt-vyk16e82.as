@@ -29,29 +29,29 @@ pushw	macro
 popw	macro
 	moviw --fsr1
 	endm
-;incstack = 0
-	callstack 15
-; Regs used in _isr: [wreg status,2]
 psect	intentry,class=CODE,delta=2
 global __pintentry
 __pintentry:
-	pagesel	$
-	bsf int$flags,0 ;set compiler interrupt flag (level 1)
 	global	_isr
 _isr:
+;incstack = 0
+	callstack 15
+	bsf int$flags,0 ;set compiler interrupt flag (level 1)
+; Regs used in _isr: [wreg status,2]
+	pagesel	$
 	clrf	btemp+1
 	incf	(??_isr+0),f
 	bcf int$flags,0 ;clear compiler interrupt flag (level 1)
 	retfie
 	callstack 0
-;incstack = 0
-	callstack 15
-; Regs used in _main: []
 psect	maintext,global,class=CODE,delta=2,merge=1,split=1
 global __pmaintext
 __pmaintext:
 	global	_main
 _main:
+;incstack = 0
+	callstack 15
+; Regs used in _main: []
 	nop
 	global	start
 	ljmp	start

@@ -29,12 +29,14 @@ pushw	macro
 popw	macro
 	moviw --fsr1
 	endm
-;incstack = 0
-	callstack 15
-; Regs used in _isr: [wreg status,2 btemp+0 wtemp0]
 psect	intentry,class=CODE,delta=2
 global __pintentry
 __pintentry:
+	global	_isr
+_isr:
+;incstack = 0
+	callstack 15
+; Regs used in _isr: [wreg status,2 btemp+0 wtemp0]
 	pagesel	$
 	movf	btemp+0,w
 	movlb 0	; select bank0
@@ -46,8 +48,6 @@ __pintentry:
 	movwf fsr1l
 	movlw high(___int_sp)
 	movwf fsr1h
-	global	_isr
-_isr:
 	clrf	btemp+1
 	incf	(??_isr+0),f
 	movlb 0	; select bank0
@@ -57,14 +57,14 @@ _isr:
 	movwf	btemp+0
 	retfie
 	callstack 0
-;incstack = 0
-	callstack 15
-; Regs used in _main: []
 psect	maintext,global,class=CODE,delta=2,merge=1,split=1
 global __pmaintext
 __pmaintext:
 	global	_main
 _main:
+;incstack = 0
+	callstack 15
+; Regs used in _main: []
 	nop
 	global	start
 	ljmp	start

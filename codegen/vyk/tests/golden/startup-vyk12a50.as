@@ -68,14 +68,14 @@ end_of_initialization:
 __end_of__initialization:
 clrf fsr
 ljmp _main	;jump to C main() function
-;incstack = 0
-	callstack 1
-; Regs used in _main: []
 psect	maintext,global,class=CODE,delta=2,split=1
 global __pmaintext
 __pmaintext:
 	global	_main
 _main:
+;incstack = 0
+	callstack 1
+; Regs used in _main: []
 	nop
 	global	start
 	ljmp	start

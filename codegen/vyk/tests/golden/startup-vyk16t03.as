@@ -161,14 +161,14 @@ end_of_initialization:
 __end_of__initialization:
 movlb 0
 ljmp _main	;jump to C main() function
-;incstack = 0
-	callstack 15
-; Regs used in _main: []
 psect	maintext,global,class=CODE,delta=2,merge=1,split=1
 global __pmaintext
 __pmaintext:
 	global	_main
 _main:
+;incstack = 0
+	callstack 15
+; Regs used in _main: []
 	nop
 	global	start
 	ljmp	start

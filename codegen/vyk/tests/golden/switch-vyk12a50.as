@@ -23,14 +23,14 @@ skipnc	macro
 skipnz	macro
 	btfsc	3,2
 	endm
-;incstack = 0
-	callstack 1
-; Regs used in _sw: []
 psect	text0,local,class=CODE,delta=2,merge=1
 global __ptext0
 __ptext0:
 	global	_sw
 _sw:
+;incstack = 0
+	callstack 1
+; Regs used in _sw: []
 ; simple_byte: usable, 10 instructions, 6 cycles
 	asmopt push
 	asmopt off
@@ -57,14 +57,14 @@ l113:
 ; locatedrange: not usable, 0 instructions, 0 cycles
 	retlw 0
 	callstack 0
-;incstack = 0
-	callstack 1
-; Regs used in _main: []
 psect	maintext,global,class=CODE,delta=2,split=1
 global __pmaintext
 __pmaintext:
 	global	_main
 _main:
+;incstack = 0
+	callstack 1
+; Regs used in _main: []
 	nop
 	global	start
 	ljmp	start

@@ -29,14 +29,14 @@ pushw	macro
 popw	macro
 	moviw --fsr1
 	endm
-;incstack = 0
-	callstack 15
-; Regs used in _sw: []
 psect	text0,local,class=CODE,delta=2,merge=1
 global __ptext0
 __ptext0:
 	global	_sw
 _sw:
+;incstack = 0
+	callstack 15
+; Regs used in _sw: []
 ; simple_byte: usable, 10 instructions, 6 cycles
 	asmopt push
 	asmopt off
@@ -157,14 +157,14 @@ l172:
 l173:
 	return
 	callstack 0
-;incstack = 0
-	callstack 15
-; Regs used in _main: []
 psect	maintext,global,class=CODE,delta=2,merge=1,split=1
 global __pmaintext
 __pmaintext:
 	global	_main
 _main:
+;incstack = 0
+	callstack 15
+; Regs used in _main: []
 	nop
 	global	start
 	ljmp	start
