@@ -190,8 +190,9 @@ void interruptEntry(CodeGen &cg, SymbolRecord *f, const RegisterSet &used) {
     emit_ctx_save(cg, R_STATUS, f);
     if (real.has(R_FSR0)) emit_ctx_save(cg, R_FSR0, f);
     emit_ctx_save(cg, R_PCLATH, f);
-    // btemp+0 holds the saved W.
-    saveScratch(false);
+    // btemp+0 holds the saved W: when the body writes btemp+0 it is kept
+    // in a slot as well and put back before W is restored.
+    saveScratch(true);
   } else {
     asm_printf(cg, "\tpagesel\t$\n");
     saveScratch(true);

@@ -308,6 +308,22 @@ TEST_F(Program, InterruptSaveCoversOverlaidTemporaries) {
   EXPECT_EQ(isr->s_savesize, 4u);  // status, pclath, btemp+2, btemp+3 (W goes to saved_w)
 }
 
+TEST_F(Program, InterruptKeepsTheSavedWWhenItsCodeWritesBtemp0) {
+  // On the mid-range, W is saved in btemp+0; an interrupt function whose
+  // code writes btemp+0 keeps that saved W in a slot and puts it back
+  // before W is restored.
+  start(kA87, STACK_HYBRID);
+  SymbolRecord *isr = func("_isr", "v", QF_INTERRUPT, space("BANK0"));
+  isr->s_regsused.add(R_BTEMP);
+  function(isr, "\tclrf\tbtemp+0\n");
+  const std::string out = finish();
+  const size_t keep = out.find("\tmovf\tbtemp+0,w\n"), back = out.find("\tmovwf\tbtemp+0\n");
+  ASSERT_NE(keep, std::string::npos) << out;
+  ASSERT_NE(back, std::string::npos) << out;
+  EXPECT_LT(out.find("\tmovwf\tsaved_w\n"), keep);
+  EXPECT_LT(back, out.find("\tswapf\tsaved_w,f\n"));
+}
+
 // ---- function-pointer tables -------------------------------------------------------------
 std::string fptableProgram(Program &t, const Device &d) {
   t.start(d);
