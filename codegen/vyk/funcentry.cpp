@@ -252,8 +252,8 @@ void emit_func_entry(CodeGen &cg, SymbolRecord *f, bool isr, int adjust) {
   p.slot = 0;
   p.savedRegs.clear();
   RegisterSet used = f->s_regsused & usableRegisters(cg);
-  if (isr && vyk_arch(cg) != VA_VYK12IE && !used.empty()) used.add(R_WREG);
   asm_printf(cg, "; Regs used in %s: %s\n", f->s_basename, regsetName(cg, used).c_str());
+  if (isr && vyk_arch(cg) != VA_VYK12IE && !used.empty()) used.add(R_WREG);
   if (isr) interruptEntry(cg, f, used);
   if (vyk_tableCall(f) && !vyk_addressTaken(f)) {
     const int bank = f->s_area && f->s_area->s_space ? f->s_area->s_space->v_bank : -1;
