@@ -65,7 +65,10 @@ struct Program : ::testing::Test {
   size_t len = 0;
 
   void SetUp() override { testmsg::captureMessages(); }
-  void TearDown() override { std::free(buf); }
+  void TearDown() override {
+    if (cg.asmOut) std::fclose(cg.asmOut);
+    std::free(buf);
+  }
 
   void start(const Device &d, uint32_t stack = STACK_COMPILED) {
     cg.chip = chipinfo_load((srcDir() + "/../../" + d.ini).c_str(), d.name);
@@ -669,6 +672,7 @@ TEST_F(Program, FeatureLines) {
   icode_openText(st, "t", "STACKCALL=Off", false);
   runtime_use_option(cg, st);
   std::fclose(cg.asmOut);
+  std::free(buf);
   cg.asmOut = open_memstream(&buf, &len);
   dump_runtime_use(cg);
   std::fflush(cg.asmOut);
