@@ -14,6 +14,7 @@
 
 #include "codegen/regset.h"
 
+struct IntSpec;
 struct LinkerClass;
 
 // ---- types ------------------------------------------------------------------
@@ -202,6 +203,7 @@ struct SymbolRecord {
   std::vector<SymbolRecord *> s_copies;   // copies for other levels, by level number
   std::vector<SymbolRecord *> s_indpeers; // functions sharing its frame (called through the same pointers)
   SymbolRecord *s_area = nullptr, *s_autoarea = nullptr, *s_retsym = nullptr;
+  IntSpec *s_intspec = nullptr;           // the parsed interrupt specification (not owned)
 };
 
 // ---- sections and attributes -------------------------------------------------

@@ -7,6 +7,7 @@
 #include <cstring>
 
 #include "c/common/chipinfo.h"
+#include "c/common/intspec.h"
 #include "codegen/core.h"
 #include "codegen/target.h"
 #include "codegen/vyk/program.h"
@@ -38,16 +39,25 @@ void setFuncQuals(CodeGen &cg, SymbolRecord *f, uint64_t quals) {
   f->s_type = quals ? typeQualify(cg, base, quals) : base;
 }
 
-// Drops low_priority and high_priority from a function that cannot have them.
+// Drops low_priority and high_priority from a function that cannot have
+// them: from its type and from its interrupt specification.
 void dropPriorities(CodeGen &cg, SymbolRecord *f) {
   uint64_t q = typeQuals(f->s_type);
   if (q & QF_LOWPRI) {
     msg(1324, "low_priority");
     q &= ~QF_LOWPRI;
   }
+  if (IntSpec *is = f->s_intspec; is && is->isp_lowPriority) {
+    msg(1421, "low_priority", "__interrupt");
+    is->isp_lowPriority = 0;
+  }
   if (q & QF_HIGHPRI) {
     msg(1324, "high_priority");
     q &= ~QF_HIGHPRI;
+  }
+  if (IntSpec *is = f->s_intspec; is && is->isp_highPriority) {
+    msg(1421, "high_priority", "__interrupt");
+    is->isp_highPriority = 0;
   }
   setFuncQuals(cg, f, q);
 }
@@ -125,9 +135,24 @@ void int_applySpec(CodeGen &cg, SymbolRecord *f) {
   if (!chip_hasInterrupts(cg.chip)) {
     msg(1505);
     setFuncQuals(cg, f, typeQuals(f->s_type) & ~(QF_INTERRUPT | QF_LOWPRI | QF_HIGHPRI));
+    f->s_intspec = nullptr;
     return;
   }
+  // The interrupt vector of the device is the base of its handler.
+  const uint32_t base = chip_intVectorAddr(cg.chip);
+  if (!base) DB_CHECK_TEXT(false, "base != 0");
+  if (!f->s_intspec) {
+    f->s_intspec = isp_new();
+    cg.target->prog.madeSpecs.push_back(f->s_intspec);
+  }
+  if (numset_isEmpty(f->s_intspec->isp_baseAddrs)) numset_add(f->s_intspec->isp_baseAddrs, base);
   dropReentrant(cg, f);
+  TRACEF("pp->s_basename = \"%s\"\n", f->s_basename);
+  isp_dump(f->s_intspec, __FILE__, __LINE__);
+}
+
+ProgramState::~ProgramState() {
+  for (IntSpec *is : madeSpecs) isp_destroy(is);
 }
 
 void int_setupIvtBase(CodeGen &) {}

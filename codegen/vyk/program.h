@@ -82,8 +82,15 @@ struct ProgramState {
   bool fpGroupsMade = false;
   uint32_t fpLevels = 0, fpSerial = 0;
 
-  // Interrupt functions by level.
+  // Interrupt functions by level, and the interrupt specifications made
+  // for functions that had none.
   std::map<uint32_t, std::vector<SymbolRecord *>> levelFuncs;
+  std::vector<IntSpec *> madeSpecs;
+
+  ProgramState() = default;
+  ProgramState(const ProgramState &) = delete;
+  ProgramState &operator=(const ProgramState &) = delete;
+  ~ProgramState();
 };
 
 // ---- shared by the module's files ------------------------------------------------
