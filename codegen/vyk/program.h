@@ -62,6 +62,9 @@ struct ProgramState {
   bool factsSet = false;
   bool linearObjects = false;
   bool stringTableNeeded = false, stringTableWritten = false;
+  // The lowest address of each BIGRAM psect, for uninitialised and for
+  // initialised objects, as the object writer places them.
+  std::vector<std::pair<std::string, uint32_t>> bigramBss, bigramData;
 
   // Feature list.
   int stackcallUsage = -1;  // -1 unknown, 0 off, 1 on

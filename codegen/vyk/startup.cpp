@@ -440,6 +440,9 @@ void emit_module_end(CodeGen &cg) {
     asm_printf(cg, "\tDABS\t1,%u,1,___DCByte\n\tDABS\t1,%u,1,___DCDelay\n\tDABS\t1,%u,1,___flp_WREG_temp\n\tDABS\t1,%u,1,___flp_GIE_temp\n",
                b - 1, b - 2, b - 3, b - 4);
   }
+  for (const auto *list : {&t.prog.bigramBss, &t.prog.bigramData})
+    for (const auto &[name, address] : *list)
+      asm_printf(cg, "global __p%s\n__p%s\tequ\t%u\n", name.c_str(), name.c_str(), address);
   asm_printf(cg, "\tend\n");
 }
 

@@ -543,10 +543,15 @@ TEST_F(Program, EepromSpacesAreNotClearedOnMidRange) {
 
 TEST_F(Program, ModuleEndTemporariesOverBtemp) {
   start(kA87, STACK_HYBRID);  // 12 bytes of btemp
+  cg.target->prog.bigramBss.emplace_back("bssBIGRAM", 0x2020);
+  cg.target->prog.bigramData.emplace_back("dataBIGRAM", 0x2030);
   const std::string out = finish();
   for (const char *line : {"\twtemp5 set btemp+10\n", "\tttemp3 set btemp+9\n", "\tltemp2 set btemp+8\n",
                            "\tltemp3 set btemp+2\n", "___latbits\tequ\t2\n"})
     EXPECT_NE(out.find(line), std::string::npos) << line << out;
+  EXPECT_NE(out.find("global __pbssBIGRAM\n__pbssBIGRAM\tequ\t8224\nglobal __pdataBIGRAM\n__pdataBIGRAM\tequ\t8240\n\tend\n"),
+            std::string::npos)
+      << out;
   EXPECT_EQ(out.find("wtemp6"), std::string::npos);
   EXPECT_EQ(out.find("ltemp4"), std::string::npos);
 }
