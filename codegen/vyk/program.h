@@ -61,7 +61,6 @@ struct ProgramState {
   int init12Decision = 0;   // 0 undecided, 1 straight-line, 2 routine
   bool factsSet = false;
   bool linearObjects = false;
-  bool stringTableNeeded = false, stringTableWritten = false;
   // The lowest address of each BIGRAM psect, for uninitialised and for
   // initialised objects, as the object writer places them.
   std::vector<std::pair<std::string, uint32_t>> bigramBss, bigramData;

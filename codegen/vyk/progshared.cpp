@@ -109,12 +109,12 @@ void writePsect(CodeGen &cg, const char *name, const char *flags, bool force) {
   ProgramState &p = cg.target->prog;
   if (!force && p.curPsect == name) return;
   p.curPsect = name;
-  if (p.declaredPsects.count(name) || !flags) {
+  if (p.declaredPsects.count(name)) {
     asm_printf(cg, "psect\t%s\n", name);
     return;
   }
   p.declaredPsects.insert(name);
-  asm_printf(cg, "psect\t%s,%s\n", name, flags);
+  asm_printf(cg, "psect\t%s%s%s\n", name, flags ? "," : "", flags ? flags : "");
   asm_printf(cg, "global __p%s\n__p%s:\n", name, name);
 }
 
@@ -153,7 +153,7 @@ void vyk_psect(CodeGen &cg, uint32_t kind, uint32_t instance, bool force) {
 
 void vyk_spacePsect(CodeGen &cg, PsectDesc *psect) {
   if (!psect) return;
-  writePsect(cg, psect->pd_name, psect->pd_flags ? psect->pd_flags : "class=BANK0,space=1,delta=1", false);
+  writePsect(cg, psect->pd_name, psect->pd_flags, false);
   psect->pd_written = true;
 }
 
