@@ -198,7 +198,6 @@ TEST_F(Emit, FunctionWithTwoBlocksAndACall) {
             "\tglobal\t__size_of_main\n"
             "\t__size_of_main\tequ\t__end_of_main-_main\n"
             "_main:\n"
-            ";start _main\n"
             "\tline\t3\n"
             "l6:\n"
             "\tline\t4\n"
@@ -214,7 +213,6 @@ TEST_F(Emit, FunctionWithTwoBlocksAndACall) {
             "\tmovwf\t_g\n"
             "\tline\t6\n"
             "l5:\n"
-            "\treturn\n"
             "GLOBAL\t__end_of_main\n"
             "\t__end_of_main:\n"
             "\tsignat\t_main,24\n");
@@ -480,7 +478,7 @@ TEST_F(Emit, BlocksLinksAndForwarding) {
   const std::string l2 = "l" + std::to_string(b2->b_label);
   const std::string out = output();
   EXPECT_EQ(out.find("movlw\t6"), std::string::npos) << out;
-  EXPECT_NE(out.find(l2 + ":\n\tmovlw\t5\n\tmovwf\t_g\n\tgoto\t" + l2 + "\n\treturn\n"), std::string::npos) << out;
+  EXPECT_NE(out.find(l2 + ":\n\tmovlw\t5\n\tmovwf\t_g\n\tgoto\t" + l2 + "\n\tline\t6\nGLOBAL"), std::string::npos) << out;
 }
 
 TEST_F(Emit, ReferenceRecords) {

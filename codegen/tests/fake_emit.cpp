@@ -12,3 +12,8 @@ PsectDesc *psect_functionText(CodeGen &cg) {
     if (std::strcmp(p.pd_name, "text") == 0) return &p;
   return psectNew(cg, "text", 2, 1, nullptr);
 }
+// One-byte results travel in register 1.
+uint32_t mach_retvInW(CodeGen &, const SymbolRecord *func) {
+  TypeRecord *t = typeUnqual(func->s_type);
+  return t && t->t_item == T_FTN && t->t_next && typeSizeof(t->t_next) == 1 ? 1 : 0;
+}
