@@ -88,7 +88,8 @@ TEST(Vyk14Patterns, UndeclaredPairsFindNothing) {
     declared.insert({vyk14::kDeclaredKeys[i].state, vyk14::kDeclaredKeys[i].input});
   for (uint32_t goal = t.firstGoal; goal < t.exactBase; ++goal)
     for (uint32_t op = 1; op < 96; ++op) {
-      if (!declared.count({goal, op})) EXPECT_EQ(0, pattern_lookup(t, goal, op)) << goal << "," << op;
+      if (declared.count({goal, op})) continue;
+      EXPECT_EQ(0, pattern_lookup(t, goal, op)) << goal << "," << op;
     }
 }
 
