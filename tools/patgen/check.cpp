@@ -551,6 +551,50 @@ class Checker {
     }
   }
 
+  // Whether a helper name, with its macros expanded every way they can
+  // come out (arithmetic class, size letter, the family's operator
+  // pieces), names a routine of the runtime.
+  bool helperKnown(const PatternDecl &p, const std::string &name) const {
+    if (data_.helpers.empty()) return true;
+    static const std::map<std::string, std::string> pieces = {
+        {"%", "mod"}, {"=%", "mod"}, {"&", "and"}, {"=&", "and"}, {"*", "mul"}, {"=*", "mul"}, {"+", "add"},
+        {"=+", "add"}, {"-", "sub"}, {"=-", "sub"}, {"/", "div"}, {"=/", "div"}, {"^", "xor"}, {"=^", "xor"},
+        {"|", "ior"}, {"=|", "ior"}, {"<<", "l"}, {"=<<", "l"}, {">>", "r"}, {"=>>", "r"}, {"~", "com"}};
+    std::vector<std::string> names{""};
+    for (size_t i = 0; i < name.size();) {
+      const char c = name[i];
+      size_t j = i + 1;
+      if (j < name.size() && std::isdigit(static_cast<unsigned char>(name[j]))) ++j;
+      const bool macro = std::isupper(static_cast<unsigned char>(c)) && j < name.size() &&
+                         (name[j] == 'L' || name[j] == 'R' || name[j] == 'N');
+      std::vector<std::string> choices;
+      if (!macro) {
+        choices.push_back(std::string(1, c));
+        ++i;
+      } else {
+        if (c == 'A') choices = {"a", "l"};
+        else if (c == 'W') choices = {"b", "w", "t", "l", "o"};
+        else if (c == 'O' || c == 'Q') {
+          for (uint32_t op : p.ops) {
+            auto it = pieces.find(operator_spelling(op));
+            if (it != pieces.end()) choices.push_back(it->second);
+          }
+        } else {
+          return true;  // a number or label: not a name the runtime lists
+        }
+        i = j + 1;
+      }
+      std::vector<std::string> next;
+      for (const std::string &n : names)
+        for (const std::string &ch : choices) next.push_back(n + ch);
+      names.swap(next);
+      if (names.size() > 4096) return true;
+    }
+    for (const std::string &n : names)
+      if (data_.helpers.count(n)) return true;
+    return false;
+  }
+
   // The first operand template of a rewrite pattern is read back as one
   // expression of the intermediate code, after its macros are expanded.
   void rewriteText(size_t k) {
@@ -611,7 +655,11 @@ class Checker {
         while (j < w.size() && (w[j] == '0' || w[j] == '1')) ++j;
         if (j + 1 == w.size() && w[j] == 'N') continue;
       }
-      if (c0 == '_' || std::isalpha(c0)) continue;
+      if (c0 == '_' || std::isalpha(c0)) {
+        if (w.compare(0, 3, "___") == 0 && !helperKnown(p, w))
+          diag_.error(at(k, "opnd"), "rewrite text: no helper routine of the runtime is named '" + w + "'");
+        continue;
+      }
       // An operator word; "&u" is read as "&U" and ",," as ";".
       if (w == ",,") w = ";";
       if (w.size() >= 2 && std::string("$&*-:").find(w[0]) != std::string::npos && std::islower(static_cast<unsigned char>(w[1])))

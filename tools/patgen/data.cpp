@@ -4,6 +4,7 @@
 //                   class NUMBER NAME = MEMBER...      (members: registers or tmpK)
 //   <line>.preds    ID NAME generic|target
 //   <line>.escapes  NUMBER SIDES [bank] [access=cmp|assign]   (SIDES: letters of L R N, or -)
+//   helpers.txt     one runtime helper name a line (--helpers=)
 //
 // '#' starts a comment.  A single register numbered 1 to 56 has class-mask
 // bit number-1; another register may name its bit; a composite register's
@@ -177,6 +178,15 @@ bool read_escapes(const std::string &path, LineData &data, Diag &diag) {
     }
     if (data.escapes.count(e.number)) diag.error(where, "escape " + w[0] + " given twice");
     data.escapes[e.number] = e;
+  });
+  return ok && diag.errors == before;
+}
+
+bool read_helpers(const std::string &path, LineData &data, Diag &diag) {
+  const int before = diag.errors;
+  bool ok = eachLine(path, data, diag, [&](const std::vector<std::string> &w, const Where &where) {
+    if (w.size() != 1) diag.error(where, "one helper name a line");
+    else data.helpers.insert(w[0]);
   });
   return ok && diag.errors == before;
 }
