@@ -395,7 +395,7 @@ class Parser {
       } else if (tok.kind == Tok::Word && tok.text == "domain") {
         ++i_;
         while (i_ < t_.size() && !isTop() && (t_[i_].kind == Tok::OpStr || t_[i_].kind == Tok::Word) &&
-               t_[i_].text != "role" && t_[i_].text[0] != '@') {
+               !t_[i_].text.empty() && t_[i_].text != "role" && t_[i_].text[0] != '@') {
           g.domain.push_back((t_[i_].kind == Tok::OpStr ? "'" : "") + t_[i_].text);
           ++i_;
         }

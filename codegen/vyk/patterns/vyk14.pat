@@ -95,6 +95,9 @@ pattern log_b_wk  is w8  match '&'(w8, imm)  also '|' '^'  pred ISBYTE  lreg wre
   flags lsets lres  clobber zflag  code "ONlw R"
 pattern neg_b_w  is w8  match '-U'(w8)  pred ISBYTE  lreg wreg  result left  flags lsets lres
   clobber zflag cflag  code "sublw 0"
+# The low byte of a wider integer.
+pattern conv_b  is w8  match '->'(mem, _)  pred ISBYTE !LISFLOAT  use inW  clobber zflag
+  code "movf L,w"  opnd "XN"
 pattern com_b_w  is w8  match '~'(w8)  pred ISBYTE  lreg wreg  result left  flags lsets lres
   clobber zflag  code "xorlw 0ffh"
 
@@ -158,6 +161,12 @@ pattern logto_b_w  is code  match '=&'(mem, w8)  also '=|' '=^'  pred ISBYTE  rr
 pattern incdec_b  is code  match '++'(mem, kone)  also '--'  pred ISBYTE  result none  clobber zflag
   code "ON L,f"
 
+# Words by one: the skip guards literal loads only.
+pattern inc_w_one  is code  match '=+'(mem, kone)  pred WORD  result none  clobber wreg zflag cflag
+  prio 1  code "incf ~0/2L,f\n" "movlw 0\n" "skipnz\n" "movlw 1\n" "addwf ~1/2L,f"
+pattern dec_w_one  is code  match '=-'(mem, kone)  pred WORD  result none  clobber wreg zflag cflag
+  prio 1  code "movlw 1\n" "subwf ~0/2L,f\n" "movlw 0\n" "skipc\n" "movlw 1\n" "subwf ~1/2L,f"
+
 pattern addto_w_e  is code  match '=+'(mem, mem)  when VYK14E  pred WORD  result none
   clobber wreg zflag cflag
   code "movf ~0/2R,w\n" "addwf ~0/2L,f\n" "movf ~1/2R,w\n" "addwfc ~1/2L,f"
@@ -199,7 +208,12 @@ pattern cbr  is code  match '$'(br, lab)  result none
 # before the skip.
 pattern ne_w_mem  is skip  match '!='(w8, mem)  also '=='  lreg wreg  result none
   clobber wreg zflag  code "xorwf R,w"  opnd "skipQNz"
-pattern cbr_skip  is code  match '$'(skip, lab)  result none  code "E9RL\n" "goto E18NlR"
+pattern ne_w_k  is skip  match '!='(w8, imm)  also '=='  lreg wreg  result none
+  clobber wreg zflag  code "xorlw R"  opnd "skipQNz"
+pattern ne_m_zero  is skip  match '!='(mem, kzero)  also '=='  result none  clobber zflag  prio 1
+  code "movf L,f"  opnd "skipQNz"
+# Byte tests through a skip are shorter, so they are tried first.
+pattern cbr_skip  is code  match '$'(skip, lab)  result none  prio 1  code "E9RL\n" "goto E18NlR"
 
 # ---- calls and returns ------------------------------------------------------------------
 
