@@ -133,6 +133,9 @@ bool read_regs(const std::string &path, LineData &data, Diag &diag) {
       if (data.regs[it->second].isClass) diag.error(where, "'" + p + "' is a class, not a register");
       r.mask |= data.regs[it->second].mask;
     }
+    if (r.name.empty() || !(std::isalpha(static_cast<unsigned char>(r.name[0])) || r.name[0] == '_') ||
+        r.name.find_first_not_of("abcdefghijklmnopqrstuvwxyzABCDEFGHIJKLMNOPQRSTUVWXYZ0123456789_") != std::string::npos)
+      diag.error(where, "register name '" + r.name + "' is not usable as a C++ name");
     data.regByName[r.name] = data.regs.size();
     data.regByNumber[r.number] = data.regs.size();
     data.regs.push_back(r);
