@@ -428,6 +428,7 @@ bool write_outputs(const Description &desc, const LineData &data, const LineNumb
     if (p.p_bits & (uint64_t(1) << 16)) l << " range " << p.p_lo << ".." << p.p_hi;
     if (p.a.hasPrio) l << " prio " << p.a.prio;
     l << "\n";
+    if (!p.a.note.empty()) l << "    note " << p.a.note << "\n";
     if (!p.code.empty()) l << "    code " << cString(p.code) << "\n";
     if (!p.post.empty()) l << "    post " << cString(p.post) << "\n";
     for (const std::string &o : p.opnd) l << "    opnd " << cString(o) << "\n";
