@@ -15,10 +15,11 @@
 
 namespace {
 
-// Matching deeper than this reports 701; far deeper (a cycle of chain
-// rules in damaged tables) gives up instead of exhausting the stack.
+// Matching deeper than this reports 701 and goes on; deeper than the limit
+// (a cycle of chain rules in damaged tables, or a tree of extreme height)
+// the match fails instead of exhausting the stack.
 constexpr uint32_t kDepthReport = 1000;
-constexpr uint32_t kDepthLimit = 16000;
+constexpr uint32_t kDepthLimit = 2500;
 
 enum : uint64_t {
   PB_SHARE = 1u << 3,

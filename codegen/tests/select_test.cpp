@@ -344,6 +344,27 @@ TEST_F(Select, FortyTermsTakeBoundedWork) {
   }
 }
 
+TEST_F(Select, DeepMatchingIsReportedOnce) {
+  use();
+  std::string text = "= _a";
+  for (int i = 1; i < 1100; ++i) text += " +";
+  for (int i = 0; i < 1100; ++i) text += " _v" + std::to_string(i % 40);
+  TreeNode *t = tree(text);
+  ASSERT_NE(t, nullptr);
+  testmsg::out.clear();
+  EXPECT_EQ(select_tree(cg, t, G_CODE, all), 0);
+  const std::string out = testmsg::out;
+  ASSERT_NE(out.find("(701)"), std::string::npos);
+  EXPECT_EQ(out.find("(701)", out.find("(701)") + 1), std::string::npos);
+  // A cycle of chain rules ends in a failure, not in the stack's end.
+  fx.add({"loop_a", G_TMP, 0, 0, K_NONE});
+  fx.add({"loop_b", G_FN, 0, 0, K_NONE});
+  fx.keys[{G_FN, O_CONST}] = {"loop_a"};
+  fx.keys[{G_TMP, O_CONST}] = {"loop_b"};
+  use();
+  EXPECT_NE(select_tree(cg, tree("7"), G_FN, all), 0);
+}
+
 TEST_F(Select, SequencesAndInlineAssembly) {
   use();
   TreeNode *t = tree("; = _a _b = _c 1");
