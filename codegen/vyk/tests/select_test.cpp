@@ -6,6 +6,7 @@
 
 #include <cctype>
 #include <cstdlib>
+#include <memory>
 #include <string>
 
 #include "c/common/chipinfo.h"
@@ -83,6 +84,8 @@ TEST_F(Regs, PickingFromClasses) {
   EXPECT_EQ(pick_reg_in(cg, all, 90, setOf({17, 18})), 61u);
   EXPECT_EQ(pick_reg_in(cg, all, 90, RegisterSet{}), 59u);
   EXPECT_EQ(pick_reg_in(cg, all, 1, setOf({2})), 0u);
+  EXPECT_EQ(pick_reg_in(cg, all, 102, setOf({2})), 102u);
+  EXPECT_EQ(pick_reg_in(cg, all - range(11, 22), 89, setOf({1})), 101u);
 }
 
 TEST_F(Regs, AllocatingForNewValues) {
@@ -346,6 +349,120 @@ TEST_F(Preds, WidthsFloatsAndRegisters) {
   const std::string out = testmsg::fatalOf([&] { pred_eval(cg, tree("_c"), 29); });
   EXPECT_NE(out.find("(689)"), std::string::npos);
   EXPECT_NE(out.find("\"RETCOPY\""), std::string::npos);
+}
+
+}  // namespace
+
+namespace {
+
+// Real trees selected with the generated 12/14-bit tables on a mid-range
+// and an enhanced mid-range device, towards the code goal within the
+// allocatable registers: the pattern chosen for each node, levels joined
+// by "/", nodes in prefix order.
+struct RealTables : ::testing::Test {
+  void SetUp() override { testmsg::captureMessages(); }
+  void TearDown() override { msg_setPosition(nullptr, nullptr); }
+  static std::string covers(CodeGen &cg, TreeNode *t) {
+    const PatternTable &tab = pattern_table();
+    std::string out;
+    tree_walk(t, [&](TreeNode *n) {
+      if (!out.empty()) out += " ";
+      if (!n->t_nlevel) out += "-";
+      for (uint32_t k = 0; k < n->t_nlevel; ++k) {
+        if (k) out += "/";
+        out += tab.patternNames[n->t_pat[k]];
+      }
+    });
+    (void)cg;
+    return out;
+  }
+};
+
+TEST_F(RealTables, StatementsOnBothMidRangeCores) {
+  struct Case {
+    const char *expr;
+    const char *mid, *enhanced;
+  } cases[] = {
+      {"= _a _b", "st_b_w id_mem id_mem/w_mem", "st_b_w id_mem id_mem/w_mem"},
+      {"= _a 0", "st_b_zero id_mem k_zero", "st_b_zero id_mem k_zero"},
+      {"= _a + _b _c", "st_b_w id_mem add_b_mm id_mem id_mem", "st_b_w id_mem add_b_mm id_mem id_mem"},
+      {"= _a + + _b _c _d", "st_b_w id_mem add_b_wm add_b_mm id_mem id_mem id_mem",
+       "st_b_w id_mem add_b_wm add_b_mm id_mem id_mem id_mem"},
+      {"=+ _a 1", "inc_b_one id_mem k_one", "inc_b_one id_mem k_one"},
+      {"=+ _i _j", "addto_w id_mem id_mem", "addto_w_e id_mem id_mem"},
+      {"= _i _j", "st_copy_2 id_mem id_mem/wv_mem", "st_copy_2 id_mem id_mem/wv_mem"},
+      {"= _i + _j _k", "st_copy_2 id_mem add_w_mm/wv_tmp id_mem id_mem",
+       "st_copy_2 id_mem add_w_mm_e/wv_tmp id_mem id_mem"},
+      {"; = _a _b = _i 0", "seq st_b_w id_mem id_mem/w_mem st_zero_2 id_mem k_zero",
+       "seq st_b_w id_mem id_mem/w_mem st_zero_2 id_mem k_zero"},
+  };
+  for (const char *device : {"VYK16A87", "VYK16E82"}) {
+    auto cg = std::make_unique<CodeGen>();
+    cg->chip = chipinfo_load(iniPath(device).c_str(), device);
+    cg->opt.stackModel = STACK_COMPILED;
+    target_chip_setup(*cg);
+    parse_memory_space("1:data:0@COMMON=070h-07Fh", &cg->memorySpaces);
+    parse_memory_space("1:data:0@BANK0=020h-06Fh", &cg->memorySpaces);
+    symInitSpaces(*cg);
+    emit_macro_header(*cg);
+    IcodeStream st;
+    icode_openText(st, "t",
+                   "Version 3.2 x\n[v _a `uc ~T0 @X0 1 e ]\n[v _b `uc ~T0 @X0 1 e ]\n[v _c `uc ~T0 @X0 1 e ]\n"
+                   "[v _d `uc ~T0 @X0 1 e ]\n[v _i `ui ~T0 @X0 1 e ]\n[v _j `ui ~T0 @X0 1 e ]\n"
+                   "[v _k `ui ~T0 @X0 1 e ]\n[v _fn `(uc ~T0 @X0 1 e ]\n",
+                   true);
+    blockEnter(*cg);
+    parseIcode(*cg, st);
+    const bool enhanced = std::string(device) == "VYK16E82";
+    for (const Case &c : cases) {
+      IcodeStream e;
+      icode_openText(e, "e", c.expr, false);
+      std::vector<TreeNode *> list;
+      ASSERT_TRUE(readExprWords(*cg, e, list)) << c.expr;
+      TreeNode *t = buildtree(*cg, list);
+      ASSERT_NE(t, nullptr) << c.expr;
+      ASSERT_EQ(select_tree(*cg, t, pattern_table().goalCode, cg->sel.allocatable), 0)
+          << device << ": " << c.expr << " need " << regset_name(*cg, cg->sel.need);
+      EXPECT_EQ(covers(*cg, t), enhanced ? c.enhanced : c.mid) << device << ": " << c.expr;
+    }
+    // b = f(a): a byte argument in W, a byte result in W.
+    IcodeStream e;
+    icode_openText(e, "e", "= _b ( _fn 0", false);
+    std::vector<TreeNode *> list;
+    ASSERT_TRUE(readExprWords(*cg, e, list));
+    TreeNode *t = buildtree(*cg, list);
+    ASSERT_NE(t, nullptr);
+    TreeNode *call = t->t_right;
+    free_tree(*cg, call->t_right);
+    TreeNode *args = new_node(*cg, 87);
+    args->t_type = cg->tyVoid;
+    TreeNode *arg = new_node(*cg, OP_ASSIGN);
+    arg->t_left = new_node(*cg, 84);
+    arg->t_left->t_val = 1;
+    arg->t_left->t_type = cg->basicTypes["uc"];
+    arg->t_right = new_node(*cg, OP_ID);
+    arg->t_right->t_sym = symFind(*cg, "_a");
+    arg->t_right->t_type = arg->t_right->t_sym->s_type;
+    arg->t_type = arg->t_left->t_type;
+    args->t_args = {arg};
+    call->t_right = args;
+    // The W argument is computed into W itself, so the store into the REG
+    // must not be ordered against its value: without bits 5 and 6 (and no
+    // X register) the orders conflict over W and the call finds no cover.
+    EXPECT_EQ(select_tree(*cg, t, pattern_table().goalCode, cg->sel.allocatable), MATCH_NEED);
+    EXPECT_TRUE(cg->sel.need.has(1));
+    const PatternTable &real = pattern_table();
+    std::vector<PatternRecord> recs(real.records, real.records + real.recordCount);
+    for (uint32_t k = 1; k < real.recordCount; ++k)
+      if (std::string(real.patternNames[k]) == "arg_w") recs[k].p_bits |= (1u << 5) | (1u << 6);
+    PatternTable patched = real;
+    patched.records = recs.data();
+    cg->patterns = &patched;
+    ASSERT_EQ(select_tree(*cg, t, pattern_table().goalCode, cg->sel.allocatable), 0)
+        << device << " need " << regset_name(*cg, cg->sel.need);
+    cg->patterns = nullptr;
+    EXPECT_EQ(covers(*cg, t), "st_b_w id_mem call_w fn_id args arg_w reg_w id_mem/w_mem") << device;
+  }
 }
 
 }  // namespace
