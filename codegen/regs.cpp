@@ -204,7 +204,9 @@ uint32_t pick_reg(CodeGen &cg, const RegisterSet &free, uint32_t n) {
 }
 
 uint32_t pick_reg_in(CodeGen &cg, const RegisterSet &free, uint32_t n, const RegisterSet &wanted) {
-  if (wanted.empty()) return pick_reg(cg, free, n);
+  // A temporary is always available, whatever registers are wanted (as
+  // alloc_reg takes it).
+  if (wanted.empty() || reg_isTemp(cg, n)) return pick_reg(cg, free, n);
   if (reg_isClass(cg, n)) {
     for (uint32_t m : class_members(cg, n))
       if (!reg_isClass(cg, m))

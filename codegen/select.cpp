@@ -15,10 +15,11 @@
 
 namespace {
 
-// Matching deeper than this reports 701; far deeper (a cycle of chain
-// rules in damaged tables) gives up instead of exhausting the stack.
+// Matching deeper than this reports 701 and goes on; deeper than the limit
+// (a cycle of chain rules in damaged tables, or a tree of extreme height)
+// the match fails instead of exhausting the stack.
 constexpr uint32_t kDepthReport = 1000;
-constexpr uint32_t kDepthLimit = 16000;
+constexpr uint32_t kDepthLimit = 1500;
 
 enum : uint64_t {
   PB_SHARE = 1u << 3,
@@ -246,6 +247,58 @@ struct DepthGuard {
   ~DepthGuard() { --s.depth; }
 };
 
+// The arguments of a call, each within what the earlier ones leave; an
+// argument that fails for registers an earlier one holds is tried ahead of
+// it.  0, or the failure of the argument that could not be placed.  Kept
+// out of match_patterns so that its frame stays small on deep recursion.
+__attribute__((noinline)) uint32_t matchArgs(CodeGen &cg, TreeNode *node, uint32_t goal, const RegisterSet &A,
+                                             const RegisterSet &B) {
+  SelectState &s = cg.sel;
+  std::vector<TreeNode *> &args = node->t_args;
+  size_t swaps = 0;
+  const size_t swapLimit = args.size() * args.size();
+  auto stateBefore = [&](size_t i, RegisterSet &a, RegisterSet &b) {
+    a = A;
+    b = B;
+    for (size_t j = 0; j < i; ++j) {
+      a -= args[j]->t_value;
+      b |= args[j]->t_clobber;
+    }
+  };
+  auto regMissing = [&](const TreeNode *arg, const RegisterSet &a) {
+    return arg->t_op == OP_ASSIGN && arg->t_left && arg->t_left->t_op == OP_REG &&
+           !regset_of(cg, static_cast<uint32_t>(arg->t_left->t_val)).inside(a);
+  };
+  for (size_t i = 0; i < args.size();) {
+    RegisterSet a, b;
+    stateBefore(i, a, b);
+    TreeNode *arg = args[i];
+    uint32_t r = 0;
+    if (regMissing(arg, a)) {
+      s.need |= regset_real(cg, regset_of(cg, static_cast<uint32_t>(arg->t_left->t_val)) - a);
+      r = MATCH_NEED;
+    } else {
+      r = match_patterns(cg, arg, goal, a, b, RegisterSet{});
+    }
+    if (r == 0) {
+      ++i;
+      continue;
+    }
+    if (r == MATCH_NEED && i > 0 && swaps < swapLimit && args[i - 1]->t_value.meets(s.need)) {
+      RegisterSet a0, b0;
+      stateBefore(i - 1, a0, b0);
+      if (!regMissing(arg, a0) && match_patterns(cg, arg, goal, a0, b0, RegisterSet{}) == 0 &&
+          !arg->t_value.meets(args[i - 1]->t_used)) {
+        std::swap(args[i - 1], args[i]);
+        ++swaps;
+        continue;  // position i now holds the earlier argument
+      }
+    }
+    return r;
+  }
+  return 0;
+}
+
 }  // namespace
 
 void select_setPosition(CodeGen &cg, const TreeNode *tree) {
@@ -445,52 +498,8 @@ uint32_t match_patterns(CodeGen &cg, TreeNode *node, uint32_t goal, RegisterSet 
   }
   s.stamped[node] = ++s.stamp;
 
-  // The arguments of a call, each within what the earlier ones leave; an
-  // argument that fails for registers an earlier one holds is tried ahead
-  // of it.
-  if (!node->t_args.empty()) {
-    std::vector<TreeNode *> &args = node->t_args;
-    size_t swaps = 0;
-    const size_t swapLimit = args.size() * args.size();
-    auto stateBefore = [&](size_t i, RegisterSet &a, RegisterSet &b) {
-      a = A;
-      b = B;
-      for (size_t j = 0; j < i; ++j) {
-        a -= args[j]->t_value;
-        b |= args[j]->t_clobber;
-      }
-    };
-    for (size_t i = 0; i < args.size();) {
-      RegisterSet a, b;
-      stateBefore(i, a, b);
-      TreeNode *arg = args[i];
-      uint32_t r = 0;
-      if (arg->t_op == OP_ASSIGN && arg->t_left && arg->t_left->t_op == OP_REG &&
-          !regset_of(cg, static_cast<uint32_t>(arg->t_left->t_val)).inside(a)) {
-        s.need |= regset_real(cg, regset_of(cg, static_cast<uint32_t>(arg->t_left->t_val)) - a);
-        r = MATCH_NEED;
-      } else {
-        r = match_patterns(cg, arg, goal, a, b, RegisterSet{});
-      }
-      if (r == 0) {
-        ++i;
-        continue;
-      }
-      if (r == MATCH_NEED && i > 0 && swaps < swapLimit && args[i - 1]->t_value.meets(s.need)) {
-        RegisterSet a0, b0;
-        stateBefore(i - 1, a0, b0);
-        const bool regOk = !(arg->t_op == OP_ASSIGN && arg->t_left && arg->t_left->t_op == OP_REG &&
-                             !regset_of(cg, static_cast<uint32_t>(arg->t_left->t_val)).inside(a0));
-        if (regOk && match_patterns(cg, arg, goal, a0, b0, RegisterSet{}) == 0 &&
-            !arg->t_value.meets(args[i - 1]->t_used)) {
-          std::swap(args[i - 1], args[i]);
-          ++swaps;
-          continue;  // position i now holds the earlier argument
-        }
-      }
-      return remember(cg, key, r);
-    }
-  }
+  if (!node->t_args.empty())
+    if (uint32_t r = matchArgs(cg, node, goal, A, B)) return remember(cg, key, r);
 
   const int s0 = pattern_lookup(tab, goal, node->t_op);
   if (s0 == 0) return remember(cg, key, MATCH_SHAPE);
@@ -502,22 +511,26 @@ uint32_t match_patterns(CodeGen &cg, TreeNode *node, uint32_t goal, RegisterSet 
   }
 
   // The candidates in list order.
-  std::vector<uint32_t> cands;
-  if (s0 < 0) {
-    cands.push_back(static_cast<uint32_t>(-s0));
-  } else {
-    for (uint32_t i = static_cast<uint32_t>(s0); i < tab.candidateCount; ++i) {
-      const int16_t e = tab.candidates[i];
-      cands.push_back(static_cast<uint32_t>(e < 0 ? -e : e));
-      if (e <= 0) break;
-    }
-  }
+  // The candidates in list order: a run of the candidate array ending in a
+  // negated entry, or the one candidate of the slot.
+  const uint32_t first = s0 < 0 ? 0 : static_cast<uint32_t>(s0);
 
   const bool ordered = kOperators[node->t_op].props & 0x100;
   uint32_t res = 0;
   bool nodeFails = false;
   uint32_t won = 0;
-  for (uint32_t P : cands) {
+  bool more = true;
+  for (uint32_t at = first; more; ++at) {
+    uint32_t P;
+    if (s0 < 0) {
+      P = static_cast<uint32_t>(-s0);
+      more = false;
+    } else {
+      if (at >= tab.candidateCount) break;
+      const int16_t e = tab.candidates[at];
+      P = static_cast<uint32_t>(e < 0 ? -e : e);
+      more = e > 0;
+    }
     if (P == 0 || P >= tab.recordCount) continue;
     const PatternRecord &p = tab.records[P];
     const uint64_t bits = p.p_bits;

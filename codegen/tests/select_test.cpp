@@ -35,6 +35,7 @@ enum : uint32_t { O_CALL = 12, O_PLUS = 21, O_SEQ = 37, O_ASSIGN = 42, O_ID = 81
 const char *const kOpndS[] = {"SN"};
 const char *const kOpndV[] = {"VN"};
 const char *const kOpndX[] = {"XN"};
+const char *const kOpndXHigh[] = {"X1N"};
 
 struct Pat {
   const char *name;
@@ -109,6 +110,9 @@ Fixture basePatterns() {
   f.add({"st_imm", O_ASSIGN, G_MEM, G_IMM, K_NONE, 0, 0, 0, kAccMask});
   f.add({"st_t0", O_ASSIGN, G_MEM, G_ACC, K_NONE, R_T0, 0, R_ACC});
   f.add({"mem_id", O_ID, 0, 0, K_NONE, 0, 0, 0, 0, 0, kOpndS});
+  // Results named by the operand template: X, and byte 1 of the X pair.
+  f.add({"acc_mem_t", G_MEM, 0, 0, (1u << 8), R_ACC, 0, 0, 0, 0, kOpndX});
+  f.add({"x_mem_hi", G_MEM, 0, 0, (1u << 8), 8, 0, 0, 0, 0, kOpndXHigh});
   f.add({"imm_k", O_CONST, 0, 0, K_NONE, 0, 0, 0, 0, 0, kOpndV});
   f.add({"acc_mem", G_MEM, 0, 0, K_X | F_XVAL, R_ACC, 0, 0, 0, 0, kOpndX});
   f.add({"acc_imm", G_IMM, 0, 0, K_X | F_XVAL, R_ACC, 0, 0, 0, 0, kOpndX});
@@ -205,6 +209,28 @@ TEST_F(Select, ChainsAndLeavesOfAStore) {
   EXPECT_TRUE(t->t_right->t_value.has(R_ACC));
   EXPECT_TRUE(t->t_used.has(R_ACC));
   EXPECT_FALSE(t->t_flag & TN_LEFTFIRST);
+}
+
+TEST_F(Select, ResultsNamedByOperandTemplates) {
+  fx.keys[{G_ACC, O_ID}] = {"acc_mem_t"};
+  use();
+  TreeNode *t = tree("= _a _b");
+  ASSERT_EQ(select_tree(cg, t, G_CODE, all), 0);
+  EXPECT_EQ(pat(t->t_right, 1), "acc_mem_t");
+  EXPECT_EQ(top_ret(t->t_right), R_ACC);
+  EXPECT_TRUE(t->t_right->t_value.has(R_ACC));
+  fx.keys[{G_ACC, O_ID}] = {"x_mem_hi"};
+  use();
+  // The parent wants acc: the high byte of x is no place for the value.
+  EXPECT_NE(select_tree(cg, t, G_CODE, all), 0);
+  fx.keys[{G_CODE, O_ASSIGN}] = {"st_imm"};
+  fx.keys[{G_IMM, O_ID}] = {"x_mem_hi"};
+  fx.keys[{G_MEM, O_ID}] = {"mem_id"};
+  use();
+  ASSERT_EQ(select_tree(cg, t, G_CODE, all), 0);
+  EXPECT_EQ(t->t_right->t_xreg[1], 8u);
+  EXPECT_EQ(top_ret(t->t_right), 3u);
+  EXPECT_EQ(t->t_right->t_value, regset_of(cg, 3));
 }
 
 TEST_F(Select, CandidateOrderDecides) {
@@ -342,6 +368,27 @@ TEST_F(Select, FortyTermsTakeBoundedWork) {
     EXPECT_EQ(pat(t->t_right), "acc_add" + std::string(name == std::string("right") ? "r" : name == std::string("balanced") ? "t" : "")) << name;
     RecordProperty(name, static_cast<int>(calls));
   }
+}
+
+TEST_F(Select, DeepMatchingIsReportedOnce) {
+  use();
+  std::string text = "= _a";
+  for (int i = 1; i < 1100; ++i) text += " +";
+  for (int i = 0; i < 1100; ++i) text += " _v" + std::to_string(i % 40);
+  TreeNode *t = tree(text);
+  ASSERT_NE(t, nullptr);
+  testmsg::out.clear();
+  EXPECT_EQ(select_tree(cg, t, G_CODE, all), 0);
+  const std::string out = testmsg::out;
+  ASSERT_NE(out.find("(701)"), std::string::npos);
+  EXPECT_EQ(out.find("(701)", out.find("(701)") + 1), std::string::npos);
+  // A cycle of chain rules ends in a failure, not in the stack's end.
+  fx.add({"loop_a", G_TMP, 0, 0, K_NONE});
+  fx.add({"loop_b", G_FN, 0, 0, K_NONE});
+  fx.keys[{G_FN, O_CONST}] = {"loop_a"};
+  fx.keys[{G_TMP, O_CONST}] = {"loop_b"};
+  use();
+  EXPECT_NE(select_tree(cg, tree("7"), G_FN, all), 0);
 }
 
 TEST_F(Select, SequencesAndInlineAssembly) {

@@ -269,22 +269,6 @@ int mach_int_numLevels(CodeGen &cg) { return chip_hasInterrupts(cg.chip) ? 1 : 0
 
 namespace {
 
-// Register names by number (the core's register-set numbering).
-const char *regTableName(uint32_t reg) {
-  static constexpr const char *kFixed[] = {
-      nullptr, "wreg", "fsr0l", "fsr0h", "fsr1l", "fsr1h", "fsr1l", "fsr1h", "bsr", "status,2", "status,0"};
-  static constexpr const char *kHigh[] = {"pc", "pclath", "status", "wtemp0", "wtemp1", "wtemp2", "wtemp3",
-                                          "wtemp4", "wtemp5", "wtemp6", "ttemp0", "ttemp1", "ttemp2", "ttemp3",
-                                          "ttemp4", "ltemp0", "ltemp1", "ltemp2", "ltemp3", "lltemp0", "lltemp1",
-                                          "lltemp2", "lltemp3", "fsr0", "fsr1", "fsr1", "wregfsr0", "wregfsr1",
-                                          "fsr0btemp1", "wregbtemp0", "pclathwreg", "cstack", "allreg"};
-  if (reg >= 1 && reg <= 10) return kFixed[reg];
-  if (reg >= REG_BTEMP0 && reg < REG_BTEMP0 + 12) return cache_sprintf("btemp+%u", reg - REG_BTEMP0);
-  if (reg >= REG_BTEMP0 + 12 && reg <= REG_BTEMP43) return cache_sprintf("___BTEMP%u", reg - REG_BTEMP0);
-  if (reg >= 55 && reg <= 87) return kHigh[reg - 55];
-  return nullptr;
-}
-
 // Mnemonics by operator and form 1 to 6 (form 6 stands for 0 and 6 up);
 // "U:x/y" is x for an unsigned left operand, else y; "E:x,y" is x on the
 // enhanced mid-range, else y.
@@ -320,7 +304,8 @@ constexpr MnemonicRow kMnemonics[] = {
 }  // namespace
 
 const char *mach_regName(CodeGen &, uint32_t reg) {
-  const char *name = regTableName(reg);
+  const RegisterTables &t = target_reg_tables();
+  const char *name = reg >= 1 && reg <= t.lastReg ? t.regs[reg].name : nullptr;
   return name ? name : "";
 }
 
