@@ -654,7 +654,8 @@ bool Expansion::escape(const char *&p) {
       k *= s.base;
       s.base = static_cast<int16_t>(s.base * e.divisor);
     }
-    e.k = static_cast<int>(k);
+    // An escape number is not a part number.
+    if (c != 'E') e.k = static_cast<int>(k);
   }
   readSide(cg, p, e, node, level, c == 'Z');
   TreeNode *t = e.subject;
