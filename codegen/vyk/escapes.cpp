@@ -190,6 +190,37 @@ bool tree_isConstAddr(CodeGen &cg, const TreeNode *tree, uint32_t level) {
   return false;
 }
 
+namespace {
+Access accessOf(uint32_t goal) {
+  switch (goal) {
+    case 114: case 135: case 212: return Access::direct;
+    case 160: return Access::indexed;
+    case 162: return Access::pointed;
+    case 179: return Access::pointed2;
+    default:
+      DB_CHECK_TEXT(false, "0");
+      msg_print("Use of comparison extraspecials with unknown templates");
+      return Access::unknown;
+  }
+}
+
+const PatternRecord *recordAt(CodeGen &cg, const TreeNode *t, uint32_t level) {
+  if (!cg.patterns || !t || level > 8) return nullptr;
+  const int16_t p = t->t_pat[level];
+  return p > 0 && static_cast<uint32_t>(p) < cg.patterns->recordCount ? &cg.patterns->records[p] : nullptr;
+}
+}  // namespace
+
+Access access_kind(CodeGen &cg, const TreeNode *operand) {
+  const PatternRecord *r = operand ? recordAt(cg, operand, operand->t_nlevel ? operand->t_nlevel - 1u : 0u) : nullptr;
+  return accessOf(r ? r->p_op : 0);
+}
+
+Access access_kindOfDest(CodeGen &cg, const TreeNode *assign) {
+  const PatternRecord *r = recordAt(cg, assign, 0);
+  return accessOf(r ? r->p_left : 0);
+}
+
 int emit_extraspecial(CodeGen &cg, TreeNode *node, uint32_t escape, int offset, uint32_t level) {
   switch (escape) {
     // Escapes that stand in patterns only as markers.
