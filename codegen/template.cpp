@@ -690,7 +690,8 @@ bool Expansion::escape(const char *&p) {
       }
       break;
     case 'D':
-      if (s.base > 0 && size) s.offset = static_cast<int16_t>(s.offset * static_cast<int>(size / static_cast<uint32_t>(s.base)));
+      if (s.base > 0 && size)
+        s.offset = static_cast<int16_t>(s.offset * static_cast<int>(size / static_cast<uint32_t>(s.base)));
       if (!noWrite) outf(cg, "%d", s.offset);
       if (!e.keep) s.offset = s.base = 0;
       break;

@@ -255,7 +255,8 @@ TEST_F(Banking, TrackedFunctionsForceEveryChangeOfObject) {
   TreeNode *n = var("_near", -99);
   n->t_sym->s_type = typeParse(cg, "Nuc");
   n->t_sym->s_flags |= SF_EXTERN;
-  EXPECT_EQ(stmt(n, "clrf ~N"), "asmopt push\nasmopt off\n\tmovlb 0\t; force select bank0\nasmopt pop\n\tclrf\t(_near)\n");
+  EXPECT_EQ(stmt(n, "clrf ~N"),
+            "asmopt push\nasmopt off\n\tmovlb 0\t; force select bank0\nasmopt pop\n\tclrf\t(_near)\n");
   // The old bank scheme of the test option keeps the facts only.
   cg.opt.testOpts[3].enabled = true;
   EXPECT_EQ(stmt(y, "movwf ~N"), "\tmovlb 4\t; select bank4\n\tmovwf\t(_y)^0200h\n");
