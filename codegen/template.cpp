@@ -8,6 +8,7 @@
 // multi-byte value live in the run's TemplateState across the recursion.
 #include "codegen/template.h"
 
+#include <algorithm>
 #include <cmath>
 #include <cstdarg>
 #include <cstdio>
@@ -25,6 +26,8 @@ namespace {
 // Expansions nest through operand templates; a table whose templates
 // name each other without end stops here.
 constexpr uint32_t kMaxDepth = 64;
+// The most lines one repeated template line becomes.
+constexpr long kMaxRepeat = 4096;
 
 // ---- output -------------------------------------------------------------------
 void outc(CodeGen &cg, char c) { asm_putc(cg, c); }
@@ -131,9 +134,10 @@ struct Escape {
 };
 
 int readNumber(const char *&p) {
+  // Numbers in templates are small; longer digit runs saturate.
   long v = 0;
   while (*p >= '0' && *p <= '9') {
-    if (v < 1000000) v = v * 10 + (*p - '0');
+    if (v < 10000) v = v * 10 + (*p - '0');
     ++p;
   }
   return static_cast<int>(v);
@@ -265,6 +269,10 @@ struct Expansion {
 
 void Expansion::startRepeat(long count) {
   if (repeatLeft >= 0) return;  // a repeated line does not start again
+  // Counts are shift and step counts; a count beyond any operand width
+  // comes from a bad tree and is cut.
+  DB_CHECK_TEXT(count <= kMaxRepeat, "repeat count");
+  if (count > kMaxRepeat) count = kMaxRepeat;
   repeatLeft = count > 1 ? static_cast<int>(count - 1) : 0;
 }
 
@@ -355,7 +363,7 @@ void Expansion::operandRef(const char *&p, bool tilde) {
         s.offset = static_cast<int16_t>(s.offset * static_cast<int>(size / static_cast<uint32_t>(s.base)));
       s.base = 0;
     }
-    int k = e.k;
+    long k = e.k;
     if (e.divisor > 0) {
       if (s.base == 0) {
         s.base = static_cast<int16_t>(e.divisor);
@@ -526,7 +534,8 @@ void Expansion::constPart(const Escape &e) {
       outf(cg, "0x%llx", static_cast<unsigned long long>(float_image(size ? size : 4, false, t->t_fval)));
     } else {
       const int byte = e.k + s.offset;
-      const long long mask = s.base > 0 ? (1ll << (8 * (size / static_cast<uint32_t>(s.base)))) - 1 : 0xFF;
+      const uint32_t bytes = s.base > 0 ? size / static_cast<uint32_t>(s.base) : 1;
+      const long long mask = bytes >= 8 ? -1ll : (1ll << (8 * bytes)) - 1;
       outf(cg, "(%.17e >> %d) & %lld", t->t_fval, 8 * byte, mask);
     }
     return;
@@ -536,7 +545,8 @@ void Expansion::constPart(const Escape &e) {
   v = byte >= 0 && byte < 8 ? v >> (8 * byte) : 0;
   int64_t r = static_cast<int64_t>(v);
   if (s.base > 0 && size) {
-    const uint32_t bytes = size / static_cast<uint32_t>(s.base);
+    // A part is at least one byte.
+    const uint32_t bytes = std::max<uint32_t>(1, size / static_cast<uint32_t>(s.base));
     if (bytes < 8) {
       const uint64_t mask = (uint64_t{1} << (8 * bytes)) - 1;
       v &= mask;
@@ -637,14 +647,15 @@ bool Expansion::escape(const char *&p) {
   if (*p == '/' && p[1] >= '0' && p[1] <= '9') {
     ++p;
     e.divisor = readNumber(p);
-    int k = e.k;
+    long k = e.k;
     if (s.base == 0) {
       s.base = static_cast<int16_t>(e.divisor);
     } else {
       k *= s.base;
       s.base = static_cast<int16_t>(s.base * e.divisor);
     }
-    e.k = k;
+    // An escape number is not a part number.
+    if (c != 'E') e.k = static_cast<int>(k);
   }
   readSide(cg, p, e, node, level, c == 'Z');
   TreeNode *t = e.subject;
@@ -679,7 +690,8 @@ bool Expansion::escape(const char *&p) {
       }
       break;
     case 'D':
-      if (s.base > 0 && size) s.offset = static_cast<int16_t>(s.offset * static_cast<int>(size / static_cast<uint32_t>(s.base)));
+      if (s.base > 0 && size)
+        s.offset = static_cast<int16_t>(s.offset * static_cast<int>(size / static_cast<uint32_t>(s.base)));
       if (!noWrite) outf(cg, "%d", s.offset);
       if (!e.keep) s.offset = s.base = 0;
       break;

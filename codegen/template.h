@@ -21,11 +21,11 @@ constexpr uint32_t BITFIELD = 86, CALLZAP = 88, LITERAL = 91, PUSHSP = 95;
 struct TemplateState {
   int16_t offset = 0;        // which byte (or part) the next operand reference means
   int16_t base = 0;          // into how many parts the current value is divided (0: not divided)
-  bool firstBlank = false;   // the current line's first blank became a tab
-  bool lineStarted = false;  // something was written on the current line
-  bool tabPending = false;   // the next character starts an indented line
-  std::string comment;       // written as "\t;%s" at the end of the current line
-  int16_t stackAdj = 0, stackMax = 0;  // pushed-argument offset and its maximum
+  bool firstBlank = false;   // the current line's first blank became a tab (the emitter clears it at its newlines)
+  std::string comment;       // written as "\t;%s" at the end of the current line (escape 12 sets it)
+  // Running offset of pushed arguments (the targets' incstack: their
+  // stack escapes and the I and V escapes move it) and its maximum.
+  int16_t stackAdj = 0, stackMax = 0;
   uint32_t condIndex = 0;    // enclosing conditional operators (kept by the emitter)
   std::string savedLine;     // the rest of a line after Z+, with its node and level
   TreeNode *savedNode = nullptr;
@@ -42,7 +42,10 @@ struct TemplateState {
 };
 
 // ---- operations used by other areas (defined in the expander) -----------------
-// Expands a template text for a node at a level and writes it.
+// Expands a template text for a node at a level and writes it through the
+// line writer (asm_putc).  The emitter writes the tab before a code
+// template and the newline after it; the text's inner newlines end lines
+// and indent the next.
 void expand_template(CodeGen &cg, TreeNode *node, const char *text, uint32_t level);
 // A register operand: the target's register name, or its full operand name.
 void print_reg_operand(CodeGen &cg, TreeNode *node, uint32_t reg, bool full);

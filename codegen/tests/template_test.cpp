@@ -5,6 +5,7 @@
 // reaching the target, the floating images, and the known-state facts.
 #include <gtest/gtest.h>
 
+#include <algorithm>
 #include <cstdio>
 #include <cstdlib>
 #include <string>
@@ -288,6 +289,32 @@ TEST_F(Template, KnownStateFacts) {
   facts_to_callees(cg, call);
   EXPECT_EQ(gf.entryMask & 0x200, 0u);
   EXPECT_EQ(gf.entryMask & 0x100, 0x100u);
+}
+
+TEST_F(Template, MalformedTextsEndCleanly) {
+  // A leaf without children, operand templates or registers: escapes that
+  // name what is missing write nothing, and nothing loops or recurses
+  // without end.
+  TreeNode *k = constant(0x7FFF, "i");
+  k->t_pat[0] = 0;
+  const char *texts[] = {"L",   "R",     "~1/2L", "J1N",   "J11",  "E40L", "Z+",   "Z-N",  "Z=",   "~",
+                         "~~~", "~G",    "X",     ";",     "",     "\n\n", "JN",   "D/0N", "~0/0N", "~99999/99999N",
+                         "B-N", "V-N",   "V+N",   "I",     "C/7N", "H/3N",  "Q9N", "~+!N", "~-!N", "~<<<N",
+                         "G12345678N", "\b", "Z-!N", "~9/"};
+  for (const char *t : texts) {
+    cg.tmpl.offset = cg.tmpl.base = 0;
+    EXPECT_NO_THROW(expand(k, t)) << t;
+  }
+  // A text that names itself through the saved line stops at the nesting bound.
+  TreeNode *x = id("_x", "i");
+  cg.tmpl.savedLine = "Z-N";
+  cg.tmpl.savedNode = x;
+  EXPECT_EQ(expand(x, "Z-N"), "");
+  EXPECT_EQ(cg.tmpl.depth, 0u);
+  // A repeat count from a huge constant is cut.
+  TreeNode *sh = binary(">>", x, constant(1000000, "l"));
+  const std::string lines = expand(sh, "rlf LV-R");
+  EXPECT_EQ(static_cast<long>(std::count(lines.begin(), lines.end(), '\n')), 4095);
 }
 
 }  // namespace

@@ -59,8 +59,8 @@ void vyk12_selectBank(CodeGen &cg, TreeNode *, int32_t bank) {
   DB_CHECK_TEXT(chip_isVYK12(cg.chip), "chip_isVYK12(ci)");
   if (bank == BANK_NONE || banks(cg) <= 1 || bank < 0) return;
   const uint32_t b = static_cast<uint32_t>(bank);
-  bankBit(cg, KS_BANK0, b & 1, bank, "\tbsf\tfsr,5\t;FSR5=1,%s select bank%d\n", "\tbcf\tfsr,5\t;FSR5=0,%s select bank%d\n",
-          false, false);
+  bankBit(cg, KS_BANK0, b & 1, bank, "\tbsf\tfsr,5\t;FSR5=1,%s select bank%d\n",
+          "\tbcf\tfsr,5\t;FSR5=0,%s select bank%d\n", false, false);
   if (banks(cg) >= 3)
     bankBit(cg, KS_BANK1, b & 2, bank, "\tbsf\tfsr,6\t;FSR6=1,%s select bank%d\n",
             "\tbcf\tfsr,6\t;FSR6=0,%s select bank%d\n", false, false);
@@ -211,8 +211,10 @@ void bank_writeApbank(CodeGen &cg, int32_t bank) {
       "apbank macro\n\tbcf\tfsr,5\n\tbcf\tfsr,6\n\tendm\n", "apbank macro\n\tbsf\tfsr,5\n\tbcf\tfsr,6\n\tendm\n",
       "apbank macro\n\tbcf\tfsr,5\n\tbsf\tfsr,6\n\tendm\n", "apbank macro\n\tbsf\tfsr,5\n\tbsf\tfsr,6\n\tendm\n"};
   static constexpr const char *kStatus[] = {
-      "apbank macro\n\tbcf\tstatus,5\n\tbcf\tstatus,6\n\tendm\n", "apbank macro\n\tbsf\tstatus,5\n\tbcf\tstatus,6\n\tendm\n",
-      "apbank macro\n\tbcf\tstatus,5\n\tbsf\tstatus,6\n\tendm\n", "apbank macro\n\tbsf\tstatus,5\n\tbsf\tstatus,6\n\tendm\n"};
+      "apbank macro\n\tbcf\tstatus,5\n\tbcf\tstatus,6\n\tendm\n",
+      "apbank macro\n\tbsf\tstatus,5\n\tbcf\tstatus,6\n\tendm\n",
+      "apbank macro\n\tbcf\tstatus,5\n\tbsf\tstatus,6\n\tendm\n",
+      "apbank macro\n\tbsf\tstatus,5\n\tbsf\tstatus,6\n\tendm\n"};
   const BankArch a = bank_arch(cg);
   if (a == BankArch::vyk12 && bank >= 0 && bank <= 3) asm_printf(cg, "%s", kFsr[bank]);
   else if (a == BankArch::vyk14 && bank >= 0 && bank <= 3) asm_printf(cg, "%s", kStatus[bank]);

@@ -35,6 +35,12 @@ void text(CodeGen &cg, const char *format, ...) {
   asm_printf(cg, "%s", buf);
 }
 
+const PatternRecord *recordAt(CodeGen &cg, const TreeNode *t, uint32_t level) {
+  if (!cg.patterns || !t || level > 8) return nullptr;
+  const int16_t p = t->t_pat[level];
+  return p > 0 && static_cast<uint32_t>(p) < cg.patterns->recordCount ? &cg.patterns->records[p] : nullptr;
+}
+
 uint32_t sizeOf(const TreeNode *t) { return t && t->t_type ? typeSizeof(t->t_type) : 0; }
 
 // Every known-state fact but the ones a merge point keeps.
@@ -106,7 +112,8 @@ void labelPut(CodeGen &cg, TreeNode *t) {
   if (!cg.tmpl.func) return;
   const uint32_t key = levelKey(cg);
   if (kvdebug_tracing())
-    tracef(__FILE__, __LINE__, "%s: tp=%p t_val=%lld intlevel=%u facts=%llX/%llX", "label_facts_tab_put", static_cast<void *>(t),
+    tracef(__FILE__, __LINE__, "%s: tp=%p t_val=%lld intlevel=%u facts=%llX/%llX", "label_facts_tab_put",
+           static_cast<void *>(t),
                     static_cast<long long>(t->t_val), cg.tmpl.levelMask, static_cast<unsigned long long>(f.mask),
                     static_cast<unsigned long long>(f.values));
   es(cg).labelFacts[{t->t_val, key}] = f;
@@ -121,7 +128,8 @@ void labelGet(CodeGen &cg, TreeNode *t, uint32_t level) {
   if (it == es(cg).labelFacts.end()) return;
   const LabelFacts &f = it->second;
   if (kvdebug_tracing())
-    tracef(__FILE__, __LINE__, "%s: np=%p t_val=%lld intlevel=%u facts=%llX/%llX", "label_facts_tab_get", static_cast<void *>(f.node),
+    tracef(__FILE__, __LINE__, "%s: np=%p t_val=%lld intlevel=%u facts=%llX/%llX", "label_facts_tab_get",
+           static_cast<void *>(f.node),
                     static_cast<long long>(t->t_val), cg.tmpl.levelMask, static_cast<unsigned long long>(f.mask),
                     static_cast<unsigned long long>(f.values));
   KnownState &k = cg.tmpl.facts;
@@ -161,9 +169,8 @@ bool tree_isConstAddr(CodeGen &cg, const TreeNode *tree, uint32_t level) {
   if (!tree) return false;
   const uint32_t r = tree->t_ret[level < 9 ? level : 8];
   if ((r >= 11 && r <= 54) || (r >= 58 && r <= 77) || r > 99) return false;
-  static const uint32_t kPlus = static_cast<uint32_t>(icodeKeyword("+")), kMinus = static_cast<uint32_t>(icodeKeyword("-")),
-                        kShr = static_cast<uint32_t>(icodeKeyword(">>")), kSeq = static_cast<uint32_t>(icodeKeyword(";")),
-                        kConstT = static_cast<uint32_t>(icodeKeyword("#T"));
+  auto op = [](const char *w) { return static_cast<uint32_t>(icodeKeyword(w)); };
+  static const uint32_t kPlus = op("+"), kMinus = op("-"), kShr = op(">>"), kSeq = op(";"), kConstT = op("#T");
   // Bounded by the tree height.
   for (const TreeNode *t = tree; t;) {
     const uint32_t op = t->t_op;
@@ -177,9 +184,7 @@ bool tree_isConstAddr(CodeGen &cg, const TreeNode *tree, uint32_t level) {
       t = t->t_right;
     } else if (op == OP_ASSIGN) {
       // The chosen pattern says which side carries the value.
-      const PatternRecord *rec = cg.patterns && t->t_pat[0] > 0 && static_cast<uint32_t>(t->t_pat[0]) < cg.patterns->recordCount
-                                     ? &cg.patterns->records[t->t_pat[0]]
-                                     : nullptr;
+      const PatternRecord *rec = recordAt(cg, t, 0);
       t = rec && (rec->p_bits & 7) == 2 ? t->t_right : t->t_left;
     } else if (op == OP_ID) {
       return t->t_val > 0;
@@ -188,6 +193,32 @@ bool tree_isConstAddr(CodeGen &cg, const TreeNode *tree, uint32_t level) {
     }
   }
   return false;
+}
+
+namespace {
+Access accessOf(uint32_t goal) {
+  switch (goal) {
+    case 114: case 135: case 212: return Access::direct;
+    case 160: return Access::indexed;
+    case 162: return Access::pointed;
+    case 179: return Access::pointed2;
+    default:
+      DB_CHECK_TEXT(false, "0");
+      msg_print("Use of comparison extraspecials with unknown templates");
+      return Access::unknown;
+  }
+}
+
+}  // namespace
+
+Access access_kind(CodeGen &cg, const TreeNode *operand) {
+  const PatternRecord *r = operand ? recordAt(cg, operand, operand->t_nlevel ? operand->t_nlevel - 1u : 0u) : nullptr;
+  return accessOf(r ? r->p_op : 0);
+}
+
+Access access_kindOfDest(CodeGen &cg, const TreeNode *assign) {
+  const PatternRecord *r = recordAt(cg, assign, 0);
+  return accessOf(r ? r->p_left : 0);
 }
 
 int emit_extraspecial(CodeGen &cg, TreeNode *node, uint32_t escape, int offset, uint32_t level) {

@@ -89,5 +89,12 @@ void vyk14e_loadFsrHigh(CodeGen &cg, const TreeNode *tree, uint32_t level, int32
 bool vyk14_isNotGpr(CodeGen &cg, const TreeNode *tree);
 bool vyk14e_isSfr(CodeGen &cg, const TreeNode *tree);
 
+// How the bytes of an operand are reached, from the operator of the
+// pattern chosen at its last level (for an assignment's destination, the
+// left goal of the assignment's pattern).
+enum class Access { unknown = 0, direct = 1, indexed = 2, pointed = 3, pointed2 = 4 };
+Access access_kind(CodeGen &cg, const TreeNode *operand);
+Access access_kindOfDest(CodeGen &cg, const TreeNode *assign);
+
 // Whether an operand is a literal: a constant or a symbol's address.
 bool tree_isConstAddr(CodeGen &cg, const TreeNode *tree, uint32_t level);

@@ -42,6 +42,16 @@ std::string vyk12eIni() {
   return path;
 }
 
+// A baseline device with eight banks of 20h.
+std::string vyk12EightIni() {
+  const std::string path = ::testing::TempDir() + "vyk12_eight_test.ini";
+  std::ofstream f(path);
+  f << "[VYK12B80]\nARCH=VYK12\nMAKE=QUORVANE\nPROCID=1B80\nROMSIZE=800\nPAGESIZE=200\nPCBITS=B\n"
+       "STACKDEPTH=2\nBANKS=8\nBANKSIZE=20\nBANKSELBITS=3\n"
+       "RAMBANK=10-1F,30-3F,50-5F,70-7F,90-9F,B0-BF,D0-DF,F0-FF\nCOMMON=08-0F\nSFR=INDF,0,8\nSFR=FSR,4,8\n";
+  return path;
+}
+
 // Fixture records: 1 a direct operand that selects its bank and strips the
 // bank bits, 2 a literal value, 3 a value in its result register.
 const char *const kDirect[] = {"E40N(SN)E45N"};
@@ -245,7 +255,8 @@ TEST_F(Banking, TrackedFunctionsForceEveryChangeOfObject) {
   TreeNode *n = var("_near", -99);
   n->t_sym->s_type = typeParse(cg, "Nuc");
   n->t_sym->s_flags |= SF_EXTERN;
-  EXPECT_EQ(stmt(n, "clrf ~N"), "asmopt push\nasmopt off\n\tmovlb 0\t; force select bank0\nasmopt pop\n\tclrf\t(_near)\n");
+  EXPECT_EQ(stmt(n, "clrf ~N"),
+            "asmopt push\nasmopt off\n\tmovlb 0\t; force select bank0\nasmopt pop\n\tclrf\t(_near)\n");
   // The old bank scheme of the test option keeps the facts only.
   cg.opt.testOpts[3].enabled = true;
   EXPECT_EQ(stmt(y, "movwf ~N"), "\tmovlb 4\t; select bank4\n\tmovwf\t(_y)^0200h\n");
@@ -471,6 +482,50 @@ TEST_F(Banking, MidRangeIrpAndStateText) {
   EXPECT_FALSE(vyk14_isNotGpr(cg, g));
   g->t_sym->s_address = 0x85;
   EXPECT_TRUE(vyk14_isNotGpr(cg, g));
+}
+
+TEST_F(Banking, AccessKindsComeFromTheOperandsLastPattern) {
+  device("VYK16A87");
+  TreeNode *x = var("_x", 1);
+  EXPECT_EQ(access_kind(cg, x), Access::direct);
+  x->t_pat[0] = 3;  // operator 135
+  EXPECT_EQ(access_kind(cg, x), Access::direct);
+  testmsg::out.clear();
+  x->t_pat[0] = 2;  // a base pattern of CONST
+  EXPECT_EQ(access_kind(cg, x), Access::unknown);
+  EXPECT_NE(testmsg::out.find("Use of comparison extraspecials with unknown templates"), std::string::npos);
+}
+
+TEST_F(Banking, EightBankBaselineUsesThreeFsrBits) {
+  device("VYK12B80", vyk12EightIni());
+  TreeNode *x = var("_x", 5), *y = var("_y", 4);
+  EXPECT_EQ(stmt(x, "clrf ~N"),
+            "\tbsf\tfsr,5\t;FSR5=1, select bank5\n\tbcf\tfsr,6\t;FSR6=0, select bank5\n"
+            "\tbsf\tfsr,7\t;FSR7=1, select bank5\n\tclrf\t(_x)^0A0h\n");
+  EXPECT_EQ(stmt(y, "clrf ~N"), "\tbcf\tfsr,5\t;FSR5=0, select bank4\n\tclrf\t(_y)^080h\n");
+}
+
+TEST_F(Banking, OperandsThatNeedNoBank) {
+  device("VYK16A87");
+  // A symbol that lives in a register, the register every bank mirrors,
+  // and a value held in a register other than the compiled stack.
+  TreeNode *r = var("_r", 2);
+  r->t_sym->s_track |= 0x6;
+  TreeNode *intcon = var("_INTCON", 2);
+  intcon->t_sym->s_flags |= SF_ABSADDR;
+  intcon->t_sym->s_address = 11;
+  TreeNode *held = var("_h", 2);
+  held->t_ret[0] = 1;
+  for (TreeNode *t : {r, intcon, held}) EXPECT_EQ(stmt(t, "E40N"), "\t\n") << t->t_sym->s_basename;
+  held->t_ret[0] = 86;  // the compiled stack: its own bank
+  EXPECT_EQ(stmt(held, "E40N"),
+            "\tbcf\tstatus, 5\t;RP0=0, select bank2\n\tbsf\tstatus, 6\t;RP1=1, select bank2\n\t\n");
+  // An absolute object in bank 3.
+  TreeNode *a = var("_abs", 0);
+  a->t_sym->s_flags |= SF_ABSADDR;
+  a->t_sym->s_address = 0x1A0;
+  EXPECT_EQ(bank_ofOperand(cg, a, 0), 3);
+  EXPECT_EQ(bank_ofSymbol(cg, a->t_sym), 3);
 }
 
 }  // namespace
