@@ -541,6 +541,10 @@ void prepareAllocation(CodeGen &cg) {
       putOn(cg, s, ds.initList, Q_INITLIST);
     } else if (!isAbsolute(s) && !(q & Q_PERSISTENT) && !hasAttribute(s, "__noload__")) {
       putOn(cg, s, ds.uninitList, Q_UNINITLIST);
+      // A pointer starts as 0.
+      TypeRecord *u = typeUnqual(s->s_type);
+      if (!cg.pointGraphComplete && u && u->t_item == T_PTR)
+        pointAddArc(cg, symPoint(cg, s), 1, symPoint(cg, null_space_sym(cg)), 0);
     } else {
       putOn(cg, s, ds.nvList, Q_NVLIST);
     }

@@ -254,6 +254,8 @@ void emit_psect(CodeGen &cg, bool force) {
     psect_select(cg, d.object, row(cg, stringTextKind(cg)));
   uint32_t instance = d.funcCounter;
   const bool numbered = d.kind == PSK_SWTEXT || isStringTextKind(cg, d.kind);
+  // A numbered psect is not repeated while it stays current.
+  if (numbered && !force && d.current == d.lastPsect) return;
   if (d.kind == PSK_SWTEXT) instance = ++d.swtextCount;
   else if (isStringTextKind(cg, d.kind)) instance = ++d.stringtextCount;
   // The string table comes before the first absolute or section constant.
@@ -281,7 +283,6 @@ void emit_psect(CodeGen &cg, bool force) {
     dropLocal = !merge;
     name = instanceName(renamed, instance);
   }
-  if (numbered && !force && name == d.lastDeclared) return;
   if (d.object && d.object->s_section && d.object->s_section->name && d.kind != PSK_JMPTAB &&
       !(typeQuals(d.object->s_type) & 0x10) && d.kind != PSK_STRINGS && d.kind != PSK_STRINGS_BASE &&
       d.kind != PSK_SECCONST && d.kind != PK_IDATA) {
