@@ -420,7 +420,8 @@ std::vector<SymbolRecord *> pointResizePtrs(CodeGen &cg) {
     }
   }
   for (SymbolRecord *s : cg.allSymbols)
-    if (s->s_class == SC_SDECL && s->s_type && s->s_type->t_item == T_STRUCT) typeLayoutStruct(cg, s->s_type);
+    if (s->s_class == SC_SDECL && typeUnqual(s->s_type) && typeUnqual(s->s_type)->t_item == T_STRUCT)
+      typeLayoutStruct(cg, typeUnqual(s->s_type));
   return changed;
 }
 
