@@ -148,8 +148,9 @@ void writeStringTable(CodeGen &cg, bool small) {
   writeLine(cg, "\tglobal    __end_of__stringtab\n__end_of__stringtab:");
 }
 
-// The psect for an object's storage, or none.
-PsectDesc *symPsectDesc(CodeGen &cg, const SymbolRecord *s) {
+}  // namespace
+
+PsectDesc *sym_psectDesc(CodeGen &cg, const SymbolRecord *s) {
   if (typeIsFunction(s->s_type)) return nullptr;
   const VarSpace *sp = s->s_space;
   const uint8_t queue = cg.data.syms.count(s) ? cg.data.syms[s].queue : uint8_t(Q_NONE);
@@ -168,6 +169,8 @@ PsectDesc *symPsectDesc(CodeGen &cg, const SymbolRecord *s) {
     default: return nullptr;
   }
 }
+
+namespace {
 
 bool isBitObject(const SymbolRecord *s) {
   const TypeRecord *u = typeUnqual(s->s_type);
@@ -349,7 +352,7 @@ void emit_space(CodeGen &cg, uint32_t n) {
 void emit_object_storage(CodeGen &cg, SymbolRecord *object) {
   if (typeIsFunction(object->s_type)) return;
   VarSpace *sp = object->s_space;
-  if (PsectDesc *p = symPsectDesc(cg, object)) {
+  if (PsectDesc *p = sym_psectDesc(cg, object)) {
     if (sp && (sp->v_flags & VF_BIGRAM)) {
       asm_printf(cg, "DABS 1,%llu,0,%s\t;%s\n", static_cast<unsigned long long>(object->s_address), object->s_basename,
                  sp->v_name);
