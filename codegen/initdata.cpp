@@ -678,7 +678,8 @@ void emitInitialisers(CodeGen &cg) {
     emit_psect(cg, true);
     for (; offset & a; ++offset) emit_data_value(cg, "0", 1);
     emit_label(cg, s);
-    initStart(cg, s, true);
+    // A constant without a value (message 746) still takes its bytes.
+    if (!initStart(cg, s, true)) emit_space(cg, typeSizeof(s->s_type));
     emitEndLabel(cg, s);
     offset += typeSizeof(s->s_type);
   }

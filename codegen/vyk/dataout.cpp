@@ -302,7 +302,10 @@ void emit_psect(CodeGen &cg, bool force) {
     return;
   }
   if ((p->pd_kind & 0xFFF) == PK_DATA && (p->pd_kind & 0x4000)) return;
-  std::string flags = p->pd_flags ? p->pd_flags : "";
+  // A psect of the table's kinds made elsewhere without flags takes the row's.
+  const uint32_t pk = kindOf(p);
+  const char *rowFlags = pk && pk < PSK_COUNT ? kRows[pk].flags : nullptr;
+  std::string flags = p->pd_flags ? p->pd_flags : rowFlags ? rowFlags : "";
   if (const size_t m = flags.find("merge="); m != std::string::npos && m + 6 < flags.size())
     flags[m + 6] = merge ? '1' : '0';
   if (dropLocal && flags.compare(0, 5, "local") == 0) flags.erase(0, flags.size() > 5 && flags[5] == ',' ? 6 : 5);
