@@ -280,11 +280,16 @@ void emit_psect(CodeGen &cg, bool force) {
     name = psectRename(cg, "jmp_tab");
     if (!baseline(cg) && d.jumpOwner && !symData(cg, d.jumpOwner).addrTaken) name += std::string("_") + d.jumpOwner->s_basename;
   } else {
+    // A numbered pattern ("text%u") is renamed by its plain name ("text");
+    // the new name is used as it is.
     const char *pattern = p->pd_name;
-    const char *renamed = psectRename(cg, pattern);
-    merge = std::strcmp(renamed, pattern) == 0;
+    std::string plain(pattern);
+    const size_t at = plain.find("%u");
+    if (at != std::string::npos) plain.erase(at, 2);
+    const char *renamed = psectRename(cg, cache_string(plain.c_str()));
+    merge = plain == renamed;
     dropLocal = !merge;
-    name = instanceName(renamed, instance);
+    name = merge ? instanceName(pattern, instance) : renamed;
   }
   if (d.object && d.object->s_section && d.object->s_section->name && d.kind != PSK_JMPTAB &&
       !(typeQuals(d.object->s_type) & 0x10) && d.kind != PSK_STRINGS && d.kind != PSK_STRINGS_BASE &&
