@@ -379,7 +379,9 @@ void readStructRecord(CodeGen &cg, IcodeStream &st, bool isUnion) {
     return;
   }
   SymbolRecord *tag = symLookup(cg, tagWord);
-  TypeRecord *type = tag->s_class == SC_SDECL && tag->s_type && tag->s_type->t_item == T_STRUCT ? tag->s_type : nullptr;
+  TypeRecord *type = tag->s_class == SC_SDECL && typeUnqual(tag->s_type) && typeUnqual(tag->s_type)->t_item == T_STRUCT
+                         ? typeUnqual(tag->s_type)
+                         : nullptr;
   if (!type) {
     type = typeNew(cg, T_STRUCT);
     type->t_tag = tag;
@@ -394,9 +396,18 @@ void readStructRecord(CodeGen &cg, IcodeStream &st, bool isUnion) {
   }
   type->t_members.clear();
   // Members up to "]": each reads at least one word.
+  // A struct with a volatile member is volatile as a whole.
+  auto finish = [&] {
+    typeLayoutStruct(cg, type);
+    for (const SymbolRecord *m : type->t_members)
+      if (typeQuals(m->s_type) & Q_VOLATILE) {
+        tag->s_type = typeQualify(cg, tag->s_type, Q_VOLATILE);
+        break;
+      }
+  };
   while (const char *w = getToken(cg, st)) {
     if (isClose(w)) {
-      typeLayoutStruct(cg, type);
+      finish();
       return;
     }
     SymbolRecord *m = symFake(cg);
@@ -430,7 +441,7 @@ void readStructRecord(CodeGen &cg, IcodeStream &st, bool isUnion) {
     type->t_members.push_back(m);
   }
   icodeError(cg);
-  typeLayoutStruct(cg, type);
+  finish();
 }
 
 void readEnumRecord(CodeGen &cg, IcodeStream &st) {
@@ -499,7 +510,7 @@ void readNamesRecord(CodeGen &cg, IcodeStream &st) {
     return;
   }
   tag->s_realname = cache_string(cname);
-  TypeRecord *type = tag->s_type;
+  TypeRecord *type = typeUnqual(tag->s_type);
   const bool isStruct = type && type->t_item == T_STRUCT;
   if (isStruct && cname[0] != '.') {
     tag->s_basename = tag->s_callname = cache_sprintf("S%u%s", tag->s_serial, cname);

@@ -58,8 +58,8 @@ std::vector<std::string> model_dump(CodeGen &cg) {
   }
   target_dump(cg, lines);
   for (const SymbolRecord *s : cg.allSymbols) {
-    if (s->s_class != SC_SDECL || !s->s_type || s->s_type->t_item != T_STRUCT) continue;
-    const TypeRecord *t = s->s_type;
+    const TypeRecord *t = typeUnqual(s->s_type);
+    if (s->s_class != SC_SDECL || !t || t->t_item != T_STRUCT) continue;
     std::string line = std::string((t->t_flags & TF_UNION) ? "union " : "struct ") + s->s_basename +
                        (s->s_realname && s->s_realname != s->s_basename ? std::string(" ") + s->s_realname : "") +
                        " size=" + std::to_string(t->t_size);

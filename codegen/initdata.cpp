@@ -541,6 +541,10 @@ void prepareAllocation(CodeGen &cg) {
       putOn(cg, s, ds.initList, Q_INITLIST);
     } else if (!isAbsolute(s) && !(q & Q_PERSISTENT) && !hasAttribute(s, "__noload__")) {
       putOn(cg, s, ds.uninitList, Q_UNINITLIST);
+      // A pointer starts as 0.
+      TypeRecord *u = typeUnqual(s->s_type);
+      if (!cg.pointGraphComplete && u && u->t_item == T_PTR)
+        pointAddArc(cg, symPoint(cg, s), 1, symPoint(cg, null_space_sym(cg)), 0);
     } else {
       putOn(cg, s, ds.nvList, Q_NVLIST);
     }
@@ -674,7 +678,8 @@ void emitInitialisers(CodeGen &cg) {
     emit_psect(cg, true);
     for (; offset & a; ++offset) emit_data_value(cg, "0", 1);
     emit_label(cg, s);
-    initStart(cg, s, true);
+    // A constant without a value (message 746) still takes its bytes.
+    if (!initStart(cg, s, true)) emit_space(cg, typeSizeof(s->s_type));
     emitEndLabel(cg, s);
     offset += typeSizeof(s->s_type);
   }

@@ -118,6 +118,14 @@ ExprPoint exprPoint(CodeGen &cg, const TreeNode *t, uint32_t depth = 0) {
       if (t->t_val == 0) r.node = symPoint(cg, null_space_sym(cg)), r.level = 0;
       return r;
     case OP_ASSIGN: return exprPoint(cg, t->t_right, depth + 1);
+    case OP_CALL:
+      // What a function returns flows through its parameter area.
+      if (t->t_left && t->t_left->t_op == OP_ID && t->t_left->t_sym && t->t_left->t_sym->s_func &&
+          isPtrType(t->t_type)) {
+        r.node = symPoint(cg, funcParamAreaSym(cg, t->t_left->t_sym));
+        r.level = 1;
+      }
+      return r;
     case OP_COMMA: return exprPoint(cg, t->t_right, depth + 1);
     default: break;
   }
@@ -291,8 +299,16 @@ std::string pointName(const PointRecord *node) {
   return text + ")";
 }
 
-void pointCollectTree(CodeGen &cg, TreeNode *tree) {
+void pointCollectTree(CodeGen &cg, TreeNode *tree, SymbolRecord *func) {
   tree_walk(tree, [&](TreeNode *n) {
+    // A returned pointer: ")" over the value.
+    if (func && n == tree && std::strcmp(kOperators[n->t_op].spelling, ")") == 0 && n->t_left) {
+      TypeRecord *f = typeUnqual(func->s_type);
+      if (f && f->t_item == T_FTN && isPtrType(f->t_next)) {
+        ExprPoint s = exprPoint(cg, n->t_left);
+        if (s.node) pointAddArc(cg, symPoint(cg, funcParamAreaSym(cg, func)), 1, s.node, s.level);
+      }
+    }
     if (n->t_op == OP_ASSIGN && n->t_left && n->t_right && isPtrType(n->t_left->t_type)) {
       assignArc(cg, n->t_left, n->t_right);
       return;
@@ -365,7 +381,8 @@ bool pointGraphComplete(CodeGen &cg) {
   }
   // Every destination is a pointer.
   for (PointArc *a : arcs)
-    for (PointRecord *d : reach(a->dst, a->ddeg - 1)) ds.pointers.insert(d);
+    for (PointRecord *d : reach(a->dst, a->ddeg - 1))
+      if (!standsForNull(cg, d)) ds.pointers.insert(d);
   for (PointRecord *n : ds.pointers) {
     n->hasTargets = !n->targets.empty();
     uint32_t size = 0;
@@ -403,7 +420,8 @@ std::vector<SymbolRecord *> pointResizePtrs(CodeGen &cg) {
     }
   }
   for (SymbolRecord *s : cg.allSymbols)
-    if (s->s_class == SC_SDECL && s->s_type && s->s_type->t_item == T_STRUCT) typeLayoutStruct(cg, s->s_type);
+    if (s->s_class == SC_SDECL && typeUnqual(s->s_type) && typeUnqual(s->s_type)->t_item == T_STRUCT)
+      typeLayoutStruct(cg, typeUnqual(s->s_type));
   return changed;
 }
 

@@ -227,7 +227,7 @@ void pointPruneFuncTargets(CodeGen &cg, PointRecord *node, bool restricted);
 std::string pointName(const PointRecord *node);
 // Records the pointer assignments of a statement tree (arcs before
 // completion, targets after it).
-void pointCollectTree(CodeGen &cg, TreeNode *tree);
+void pointCollectTree(CodeGen &cg, TreeNode *tree, SymbolRecord *func);
 bool pointGraphComplete(CodeGen &cg);
 // Prunes, sizes and checks every pointer once the graph has settled and
 // sets the completed flag.

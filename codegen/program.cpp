@@ -86,7 +86,7 @@ void gen_program(CodeGen &cg) {
   for (SymbolRecord *s : cg.funcList) addCallArcs(cg, s);
   for (SymbolRecord *s : cg.funcList)
     if (s->s_func)
-      for (TreeNode *t : s->s_func->f_trees) pointCollectTree(cg, t);
+      for (TreeNode *t : s->s_func->f_trees) pointCollectTree(cg, t, s);
   for (cg.pointGraphPasses = 0;; ++cg.pointGraphPasses) {
     if (cg.pointGraphPasses >= kMaxPasses) msg_fatal(2213);
     rebuildAll(cg);

@@ -93,7 +93,9 @@ TreeNode *readTerm(CodeGen &cg, IcodeStream &st, const char *word) {
   if (props & DOPTYPE) n->t_type = cg.tyVoid;
   if (static_cast<uint32_t>(op) == OP_SWITCH) {
     const bool speed = cg.opt.mode & M_SPEEDOPT, space = cg.opt.mode & M_SPACEOPT;
-    n->t_swkind = (cg.opt.optLevel < 2 || (!speed && !space)) ? 1 : speed ? 4 : 5;
+    const uint32_t pending = cg.data.pendingSwitch;
+    n->t_swkind = (cg.opt.optLevel < 2 || (!speed && !space)) ? 1 : pending ? pending : speed ? 4 : 5;
+    cg.data.pendingSwitch = 0;
   }
   return n;
 }
@@ -255,6 +257,7 @@ void endFunction(CodeGen &cg) {
   cg.rd.curFunc = nullptr;
   cg.rd.curIntLevel = 1;
   cg.rd.pragmaLevel = 1;
+  cg.data.pendingSwitch = 0;
 }
 
 }  // namespace

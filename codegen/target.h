@@ -86,6 +86,8 @@ struct PointRecord;
 uint32_t psect_select(CodeGen &cg, SymbolRecord *object, PsectDesc *desc);
 // Writes the psect line of the current psect if it changed or when forced.
 void emit_psect(CodeGen &cg, bool force);
+// The psect of an object's storage, or none.
+PsectDesc *sym_psectDesc(CodeGen &cg, const SymbolRecord *object);
 // The label of an object ("name:"); in code only for objects of an eeprom space.
 void emit_label(CodeGen &cg, SymbolRecord *object);
 void emit_label_in_code(CodeGen &cg, SymbolRecord *object);

@@ -35,6 +35,9 @@ void emit_psect(CodeGen &cg, bool force) {
   f.written = f.current;
   asm_printf(cg, "psect\t%s\n", f.current->pd_name);
 }
+PsectDesc *sym_psectDesc(CodeGen &, const SymbolRecord *object) {
+  return object->s_space ? object->s_space->v_bss : nullptr;
+}
 void emit_label(CodeGen &cg, SymbolRecord *object) { asm_printf(cg, "%s:\n", object->s_basename); }
 void emit_label_in_code(CodeGen &, SymbolRecord *) {}
 void emit_space(CodeGen &cg, uint32_t n) {

@@ -148,8 +148,9 @@ void writeStringTable(CodeGen &cg, bool small) {
   writeLine(cg, "\tglobal    __end_of__stringtab\n__end_of__stringtab:");
 }
 
-// The psect for an object's storage, or none.
-PsectDesc *symPsectDesc(CodeGen &cg, const SymbolRecord *s) {
+}  // namespace
+
+PsectDesc *sym_psectDesc(CodeGen &cg, const SymbolRecord *s) {
   if (typeIsFunction(s->s_type)) return nullptr;
   const VarSpace *sp = s->s_space;
   const uint8_t queue = cg.data.syms.count(s) ? cg.data.syms[s].queue : uint8_t(Q_NONE);
@@ -168,6 +169,8 @@ PsectDesc *symPsectDesc(CodeGen &cg, const SymbolRecord *s) {
     default: return nullptr;
   }
 }
+
+namespace {
 
 bool isBitObject(const SymbolRecord *s) {
   const TypeRecord *u = typeUnqual(s->s_type);
@@ -256,6 +259,8 @@ void emit_psect(CodeGen &cg, bool force) {
     psect_select(cg, d.object, row(cg, stringTextKind(cg)));
   uint32_t instance = d.funcCounter;
   const bool numbered = d.kind == PSK_SWTEXT || isStringTextKind(cg, d.kind);
+  // A numbered psect is not repeated while it stays current.
+  if (numbered && !force && d.current == d.lastPsect) return;
   if (d.kind == PSK_SWTEXT) instance = ++d.swtextCount;
   else if (isStringTextKind(cg, d.kind)) instance = ++d.stringtextCount;
   // The string table comes before the first absolute or section constant.
@@ -277,13 +282,17 @@ void emit_psect(CodeGen &cg, bool force) {
     name = psectRename(cg, "jmp_tab");
     if (!baseline(cg) && d.jumpOwner && !symData(cg, d.jumpOwner).addrTaken) name += std::string("_") + d.jumpOwner->s_basename;
   } else {
+    // A numbered pattern ("text%u") is renamed by its plain name ("text");
+    // the new name is used as it is.
     const char *pattern = p->pd_name;
-    const char *renamed = psectRename(cg, pattern);
-    merge = std::strcmp(renamed, pattern) == 0;
+    std::string plain(pattern);
+    const size_t at = plain.find("%u");
+    if (at != std::string::npos) plain.erase(at, 2);
+    const char *renamed = psectRename(cg, cache_string(plain.c_str()));
+    merge = plain == renamed;
     dropLocal = !merge;
-    name = instanceName(renamed, instance);
+    name = merge ? instanceName(pattern, instance) : renamed;
   }
-  if (numbered && !force && name == d.lastDeclared) return;
   if (d.object && d.object->s_section && d.object->s_section->name && d.kind != PSK_JMPTAB &&
       !(typeQuals(d.object->s_type) & 0x10) && d.kind != PSK_STRINGS && d.kind != PSK_STRINGS_BASE &&
       d.kind != PSK_SECCONST && d.kind != PK_IDATA) {
@@ -300,7 +309,10 @@ void emit_psect(CodeGen &cg, bool force) {
     return;
   }
   if ((p->pd_kind & 0xFFF) == PK_DATA && (p->pd_kind & 0x4000)) return;
-  std::string flags = p->pd_flags ? p->pd_flags : "";
+  // A psect of the table's kinds made elsewhere without flags takes the row's.
+  const uint32_t pk = kindOf(p);
+  const char *rowFlags = pk && pk < PSK_COUNT ? kRows[pk].flags : nullptr;
+  std::string flags = p->pd_flags ? p->pd_flags : rowFlags ? rowFlags : "";
   if (const size_t m = flags.find("merge="); m != std::string::npos && m + 6 < flags.size())
     flags[m + 6] = merge ? '1' : '0';
   if (dropLocal && flags.compare(0, 5, "local") == 0) flags.erase(0, flags.size() > 5 && flags[5] == ',' ? 6 : 5);
@@ -350,7 +362,7 @@ void emit_space(CodeGen &cg, uint32_t n) {
 void emit_object_storage(CodeGen &cg, SymbolRecord *object) {
   if (typeIsFunction(object->s_type)) return;
   VarSpace *sp = object->s_space;
-  if (PsectDesc *p = symPsectDesc(cg, object)) {
+  if (PsectDesc *p = sym_psectDesc(cg, object)) {
     if (sp && (sp->v_flags & VF_BIGRAM)) {
       asm_printf(cg, "DABS 1,%llu,0,%s\t;%s\n", static_cast<unsigned long long>(object->s_address), object->s_basename,
                  sp->v_name);
