@@ -46,7 +46,7 @@ struct Device {
 const Device kA50{"VYK12A50", "data/dat/ini/vyk12a50.ini", {"1:data:0@BANK0=07h-01Fh"}};
 const Device kB50{"VYK16B50", "data/dat/ini/vyk16b50.ini",
                   {"1:data:0@COMMON=08h-0Fh", "1:data:0@BANK0=010h-01Fh", "1:data:0@BANK1=030h-03Fh",
-                   "1:data:0@BANK2=050h-05Fh"}};
+                   "1:data:0@BANK2=050h-05Fh", "1:data:0@BANK3=070h-07Fh"}};
 const Device kA87{"VYK16A87", "data/dat/ini/vyk16a87.ini",
                   {"1:data:0@COMMON=070h-07Fh", "1:data:0@BANK0=020h-06Fh", "1:data:0@BANK1=0A0h-0EFh",
                    "1:data:0@BANK2=0110h-016Fh"}};
@@ -186,12 +186,14 @@ TEST_F(Program, StartupBaselineOneBank) {
 }
 
 TEST_F(Program, StartupBaselineFourBanks) {
-  // 12 banked bytes decide for the clearing routine at once.
+  // 12 banked bytes decide for the clearing routine at once; three banks
+  // of 14 initialised bytes save enough for the copying routine.
   golden("startup-vyk16b50", startupProgram(*this, kB50, [&] {
            data(space("COMMON"), 2, 0);
-           data(space("BANK0"), 3, 2);
-           data(space("BANK1"), 12, 4);
-           data(space("BANK2"), 0, 2);
+           data(space("BANK0"), 2, 14);
+           data(space("BANK1"), 1, 14);
+           data(space("BANK2"), 0, 14);
+           data(space("BANK3"), 12, 1);
          }));
 }
 
@@ -200,7 +202,7 @@ TEST_F(Program, StartupMidRange) {
            data(space("COMMON"), 2, 1);
            data(space("BANK0"), 4, 2);
            data(space("BANK1"), 20, 12);
-           data(space("BANK2"), 3, 0);
+           data(space("BANK2"), 10, 0);  // above 256: IRP set for the routine
          }));
 }
 
@@ -226,7 +228,7 @@ TEST_F(Program, StartupEnhancedMidRangeHybridStackAndLinearSizes) {
   golden("startup-vyk16t03", startupProgram(*this, kT03, [&] {
            cg.target->prog.linearObjects = true;
            data(space("COMMON"), 2, 0);
-           data(space("BANK0"), 30, 20);
+           data(space("BANK0"), 30, 5);  // copied through FSR0 in straight-line code
            data(space("BANK2"), 40, 0);
          }));
 }
@@ -370,6 +372,22 @@ TEST_F(Program, FunctionPointerTableLevelsAndPlaceholders) {
   EXPECT_NE(out.find("fp_i1_f:"), std::string::npos) << out;
   EXPECT_EQ(out.find("fp_i1u"), std::string::npos) << out;
   EXPECT_NE(out.find("\tmovlw high(i1fptable)\n"), std::string::npos) << out;
+}
+
+TEST_F(Program, FunctionPointerLevelWithoutEntries) {
+  // The only function of level 1 is not at that level after all: the table
+  // is a jump to itself with an fpbase of 0.
+  start(kA87);
+  SymbolRecord *f = func("i1_f", "v");
+  f->s_track |= TR_ADDR;
+  f->s_levels = 2;
+  cg.opt.bTable.push_back({"i1_f", 1});
+  fptable_add(cg, f);
+  f->s_levels = 4;
+  const std::string out = finish();
+  EXPECT_NE(out.find("\tglobal\ti1fpbase\ni1fpbase\tequ\t0\nglobal\ti1fptable\ni1fptable:\n\tgoto i1fptable\t;no entries\n"),
+            std::string::npos)
+      << out;
 }
 
 TEST_F(Program, FunctionPointerPlaceholderKeepsItsSlot) {
@@ -699,6 +717,16 @@ TEST_F(Program, FeatureLines) {
             "any_resetbits___ 1\nany_eeprom_write___ 1\nany_eeprom_read___ 0\nany_stackcall___ 0\n");
   std::fclose(cg.asmOut);
   cg.asmOut = nullptr;
+}
+
+TEST_F(Program, ByteMacros) {
+  start(kA87);
+  emit_byte_macros(cg);
+  const std::string out = finish();
+  for (const char *text : {"getbyte\tmacro\tval,pos\n\t(((val) >> (8 * pos)) and 0xff)\nendm\n",
+                           "byte7\tmacro\tval\n\t(getbyte(val,7))\nendm\n", "word3\tmacro\tval\n\t(getword(val,6))\nendm\n",
+                           "tword2\tmacro\tval\n\t(gettword(val,6))\nendm\n", "dword1\tmacro\tval\n\t(getdword(val,4))\nendm\n"})
+    EXPECT_NE(out.find(text), std::string::npos) << text;
 }
 
 TEST_F(Program, FrameSizes) {
