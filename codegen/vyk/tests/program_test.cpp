@@ -719,6 +719,47 @@ TEST_F(Program, FeatureLines) {
   cg.asmOut = nullptr;
 }
 
+TEST_F(Program, ReentrantFunctionFrameWithStackCheckAndProfiling) {
+  start(kE82, STACK_REENTRANT);
+  cg.opt.stackCheck = 1;
+  cg.opt.runtime |= RT_FLP;
+  SymbolRecord *f = func("_r", "v", 0, space("BANK0"));
+  f->s_track |= TR_STACKBASED;
+  f->s_autosize = 3;
+  f->s_tempsize = 1;
+  f->s_argsize = 2;
+  function(f, "\tnop\n");
+  const std::string out = finish();
+  for (const char *text :
+       {"; autosize = 3, savesize = 0, parsavesize = 0, tempsize = 1 parsize = 0, argsize = 2 vargsize = 0, retsize = 0 argfudge = 0\n"
+        "\taddfsr fsr1,4\n;incstack = 0\n",
+        "asmopt push\nasmopt off\nbtfsc\tintcon, 7\ngoto\tflp0\nbcf\t___flp_GIE_temp, 0\ngoto\tflp1\nflp0:\n",
+        "global ___flp_send_entry\nfcall ___flp_send_entry\n",
+        ";check for stack under/overflow\n\tglobal ___stacklo, ___stackhi\n\tpushw\n",
+        "; _r: autosize = 3, savesize = 0, parsavesize = 0, tempsize = 1 parsize = 0, argsize = 2, vargsize = 0\n"
+        "\taddfsr fsr1,-6\n",
+        "global ___flp_send_exit\nfcall ___flp_send_exit\n", "flp2:\n", "\tDABS\t1,112,1,___flp_GIE_temp\n"})
+    EXPECT_NE(out.find(text), std::string::npos) << text << "\n" << out;
+}
+
+TEST_F(Program, LevelTrampolinesOfAnAddressTakenCopy) {
+  // An address-taken function running at the main line and at level 1 on
+  // the enhanced mid-range: its main-line copy tests the level flag and
+  // jumps to the level-1 copy.
+  start(kE82);
+  cg.intlevelMask = 3;
+  SymbolRecord *f = func("_f", "v"), *fi = func("i1_f", "v");
+  f->s_copies = {f, fi};
+  f->s_levels = 3;
+  f->s_track |= TR_ADDR;
+  startfun(cg, f);
+  const std::string out = finish();
+  EXPECT_NE(out.find(";Skip over the trampoline to the duplicate function for level 1\n\tbtfss int$flags,0\n"
+                     "global _f$intlevel0\n\tgoto _f$intlevel0\n\tljmp i1_f\n_f$intlevel0:\n"),
+            std::string::npos)
+      << out;
+}
+
 TEST_F(Program, ByteMacros) {
   start(kA87);
   emit_byte_macros(cg);
