@@ -760,6 +760,30 @@ TEST_F(Program, LevelTrampolinesOfAnAddressTakenCopy) {
       << out;
 }
 
+TEST_F(Program, FrameNeedsMarksDeepCallsForTheJumpTable) {
+  start(kA87);  // 8 levels
+  cg.opt.runtime |= RT_STACKCALL;
+  SymbolRecord *deep = func("_deep", "v"), *peer = func("_peer", "v"), *shallow = func("_shallow", "v");
+  deep->s_calldepth = 8;
+  deep->s_indpeers = {peer};
+  shallow->s_calldepth = 2;
+  func_frameNeeds(cg, deep);
+  func_frameNeeds(cg, shallow);
+  EXPECT_TRUE(deep->s_track & TR_TABLECALL);
+  EXPECT_EQ(deep->s_parsavesize, 1u);  // room for the return index
+  EXPECT_EQ(deep->s_stacklevels, 0u);
+  EXPECT_TRUE(peer->s_track & TR_TABLECALL);  // the frame group shares the mark
+  EXPECT_FALSE(shallow->s_track & TR_TABLECALL);
+  EXPECT_EQ(shallow->s_stacklevels, 1u);
+  // While an interrupt level is compiled a main-line function has a level less.
+  cg.target->prog.passLevelMask = 2;
+  SymbolRecord *seven = func("_seven", "v");
+  seven->s_calldepth = 7;
+  func_frameNeeds(cg, seven);
+  EXPECT_TRUE(seven->s_track & TR_TABLECALL);
+  finish();
+}
+
 TEST_F(Program, ByteMacros) {
   start(kA87);
   emit_byte_macros(cg);
