@@ -414,8 +414,9 @@ TEST_F(Program, FunctionPointerPlaceholderKeepsItsSlot) {
 // ---- switch strategies -----------------------------------------------------------------
 SwitchInfo makeSwitch(std::initializer_list<std::pair<uint64_t, uint32_t>> cases, uint32_t deflt) {
   SwitchInfo s;
+  s.size = 1;
   for (auto [v, l] : cases) s.cases.push_back({v, l, 1});
-  s.defaultLabel = deflt;
+  s.defLabel = deflt;
   s.min = s.cases.front().value;
   s.max = s.cases.back().value;
   return s;
