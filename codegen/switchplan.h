@@ -5,44 +5,34 @@
 #pragma once
 
 #include <cstdint>
+#include <string>
 #include <vector>
 
 struct CodeGen;
 struct TreeNode;
-struct SwitchStrategy;
+struct SwitchInfo;
 
+struct SwitchStrategy {
+  const char *name;
+  uint32_t widths;       // bit n-1: handles n-byte selectors
+  uint32_t bit;          // 1 << requested kind
+  bool fixed, lastResort, listed, inlinable;
+  // Prices a copy (sets instructions and cycles); false when it cannot be used.
+  bool (*cost)(CodeGen &, SwitchInfo &);
+  void (*emit)(CodeGen &, SwitchInfo &);
+};
 struct SwitchCase {
   uint64_t value = 0;  // masked to the case's size
-  uint32_t label = 0;
-  uint32_t size = 0;
+  uint32_t label = 0, size = 0;
 };
-
 struct SwitchInfo {
   const SwitchStrategy *strategy = nullptr;  // the strategy of a priced copy
   TreeNode *tree = nullptr;
   std::vector<SwitchCase> cases;             // sorted by value
-  uint32_t size = 1;                         // bytes of the selector this switch decides on
-  uint32_t offset = 0;                       // index of that unit within the selector
-  uint32_t base = 1;                         // units in the selector
-  uint32_t requested = 0;                    // requested strategy kind
-  uint32_t defaultLabel = 0;
+  uint32_t size = 0, offset = 0, base = 1, requested = 0, defLabel = 0;
   uint64_t max = 0, min = 0;                 // last and first case value
-  uint32_t instructions = 0, cycles = 0;     // set by a cost operation
-  uint32_t label = 0;                        // label of a sub-switch (0 at the top)
-  uint32_t number = 0;
+  uint32_t instructions = 0, cycles = 0, label = 0, number = 0;
   std::vector<SwitchInfo> subs;
-  const char *comment = nullptr;
-};
-
-struct SwitchStrategy {
-  const char *name;
-  uint32_t widths;    // bit n-1 for n-byte selectors
-  uint32_t bit;       // 1 << the requested kind that names it
-  bool fixed;         // cycles do not depend on the selector value
-  bool lastResort;
-  // Sets instructions and cycles; false when the strategy cannot be used.
-  bool (*cost)(CodeGen &cg, SwitchInfo &info);
-  void (*emit)(CodeGen &cg, SwitchInfo &info);
-  bool listed;        // shown in the strategy comment
-  bool inlinable;     // using it leaves the function inlinable
+  std::string comment;
+  uint32_t strategyIndex = 0;
 };

@@ -213,7 +213,7 @@ void check_frame_offset(CodeGen &) {}
 
 void func_frameNeeds(CodeGen &cg, SymbolRecord *f) {
   uint32_t levels = cg.chip ? cg.chip->c_stackdepth : 0;
-  if (!vyk_isInterrupt(f) && cg.target->prog.curLevelMask >= 2 && levels) --levels;
+  if (!vyk_isInterrupt(f) && cg.target->prog.passLevelMask >= 2 && levels) --levels;
   f->s_parsavesize = 0;
   f->s_stacklevels = (f->s_track & TR_STRLEVEL) && f->s_calldepth == 0 ? 1 : 0;
   if (!vyk_isMain(f)) {

@@ -42,7 +42,7 @@ uint32_t levelNo(uint32_t bit) {
 void levelTrampolines(CodeGen &cg, SymbolRecord *f) {
   const uint32_t levels = f->s_levels;
   if (cg.suppressOutput || !vyk_traits(cg).enhanced || !vyk_addressTaken(f) || !(levels & (levels - 1)) ||
-      f->s_copies.empty() || lowestBit(levels) != cg.target->prog.curLevelMask)
+      f->s_copies.empty() || lowestBit(levels) != cg.target->prog.passLevelMask)
     return;
   uint32_t previous = 0;
   const char *name = symCallName(f);

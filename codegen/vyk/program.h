@@ -52,6 +52,7 @@ struct ProgramState {
   // The function being written.
   SymbolRecord *curFunc = nullptr;
   uint16_t curLevelMask = 1;
+  uint16_t passLevelMask = 1;  // the level the whole-program pass is compiling
   int localBank = -3;
   int incstack = 0;
 

@@ -1,4 +1,4 @@
-// The pieces the target's program-level files share: the architecture and
+// What the target's program-level files share: the architecture and
 // its traits row, bit lengths and page bits, fresh labels and level names,
 // function marks, and the psect lines and bank selections this module
 // writes itself.

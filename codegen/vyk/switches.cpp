@@ -57,7 +57,7 @@ void simple_emit(CodeGen &cg, SwitchInfo &s) {
   const char *px = vyk_levelPrefix(cg);
   if (s.size != 1) DB_CHECK_TEXT(false, "ip->size == 1");
   if (s.cases.empty()) {
-    gotoLabel(cg, px, s.defaultLabel);
+    gotoLabel(cg, px, s.defLabel);
     return;
   }
   loadSelector(cg, s);
@@ -74,7 +74,7 @@ void simple_emit(CodeGen &cg, SwitchInfo &s) {
     gotoLabel(cg, px, c.label);
     previous = static_cast<uint32_t>(c.value);
   }
-  if (!full) gotoLabel(cg, px, s.defaultLabel);
+  if (!full) gotoLabel(cg, px, s.defLabel);
   asm_printf(cg, "\tasmopt pop\n");
 }
 
@@ -107,9 +107,9 @@ void direct_emit(CodeGen &cg, SwitchInfo &s) {
   if (!a.enhanced && p > 5) return;
   loadSelector(cg, s);
   const uint32_t L = vyk_newLabel(cg);
-  if (l) asm_printf(cg, "\taddlw\t-%u\n\tskipc\ngoto %sl%u\n", l, px, s.defaultLabel);
+  if (l) asm_printf(cg, "\taddlw\t-%u\n\tskipc\ngoto %sl%u\n", l, px, s.defLabel);
   asm_printf(cg, "\tmovwf %s\n", r);
-  if (h < 255) asm_printf(cg, "\tmovlw\t%d\n\tsubwf\t%s,w\nskipnc\ngoto %sl%u\n", static_cast<int>(1 - l + h), r, px, s.defaultLabel);
+  if (h < 255) asm_printf(cg, "\tmovlw\t%d\n\tsubwf\t%s,w\nskipnc\ngoto %sl%u\n", static_cast<int>(1 - l + h), r, px, s.defLabel);
   if (a.enhanced) asm_printf(cg, "movlp high(%sS%u)\n", px, L);
   else asm_printf(cg, "movlw high(%sS%u)\nmovwf pclath\n", px, L);
   switch (p) {
@@ -135,7 +135,7 @@ void direct_emit(CodeGen &cg, SwitchInfo &s) {
   const auto labels = labelsByValue(s);
   for (uint32_t v = l; v <= h; ++v) {
     auto it = labels.find(v);
-    asm_printf(cg, "\tljmp\t%sl%u\n", px, it != labels.end() ? it->second : s.defaultLabel);
+    asm_printf(cg, "\tljmp\t%sl%u\n", px, it != labels.end() ? it->second : s.defLabel);
   }
   const SymbolRecord *f = cg.target->prog.curFunc;
   if (f) {
@@ -157,7 +157,7 @@ void tableWriter(CodeGen &cg, SwitchInfo &s, bool ranged, bool doubled, bool far
   const uint32_t l = lo(s), h = hi(s);
   loadSelector(cg, s);
   const uint32_t L = vyk_newLabel(cg);
-  if (!ranged && l) asm_printf(cg, "\taddlw\t-%u\n\tskipc\ngoto %sl%u\n", l, px, s.defaultLabel);
+  if (!ranged && l) asm_printf(cg, "\taddlw\t-%u\n\tskipc\ngoto %sl%u\n", l, px, s.defLabel);
   asm_printf(cg, "\tasmopt push\n\tasmopt off\n");
   if (doubled) {
     if (a.enhanced) asm_printf(cg, "\tlslf wreg,w\n");
@@ -174,13 +174,13 @@ void tableWriter(CodeGen &cg, SwitchInfo &s, bool ranged, bool doubled, bool far
   for (uint32_t v = l; v <= last; ++v) {
     auto it = labels.find(v);
     if (!doubled) {
-      gotoLabel(cg, px, it != labels.end() ? it->second : s.defaultLabel);
+      gotoLabel(cg, px, it != labels.end() ? it->second : s.defLabel);
     } else if (it != labels.end()) {
       gotoLabel(cg, px, it->second);
-      asm_printf(cg, "\tgoto\t%sl%u\t;switch padding\n", px, s.defaultLabel);
+      asm_printf(cg, "\tgoto\t%sl%u\t;switch padding\n", px, s.defLabel);
     } else {
       asm_printf(cg, "\tnop\t;switch padding\n");
-      gotoLabel(cg, px, s.defaultLabel);
+      gotoLabel(cg, px, s.defLabel);
     }
   }
   asm_printf(cg, "\tasmopt pop\n");
@@ -227,14 +227,15 @@ bool locatedrange_cost(CodeGen &cg, SwitchInfo &s) {
 }
 void locatedrange_emit(CodeGen &cg, SwitchInfo &s) { tableWriter(cg, s, true, false, false); }
 
+// name, widths, bit, fixed timing, last resort, listed, inlinable, cost, emit
 constexpr SwitchStrategy kStrategies[] = {
-    {"simple_byte", 1, 0x2, false, false, simple_cost, simple_emit, true, true},
-    {"direct_byte", 1, 0x8, true, false, direct_cost, direct_emit, true, false},
-    {"search_byte", 1, 0x4, false, false, search_cost, search_emit, true, true},
-    {"jumptable", 1, 0x80, true, true, jumptable_cost, jumptable_emit, true, false},
-    {"rangetable", 1, 0x100, true, true, rangetable_cost, rangetable_emit, false, false},
-    {"spacedrange", 1, 0x200, true, true, spacedrange_cost, spacedrange_emit, false, false},
-    {"locatedrange", 1, 0x400, true, true, locatedrange_cost, locatedrange_emit, false, false},
+    {"simple_byte", 1, 0x2, false, false, true, true, simple_cost, simple_emit},
+    {"direct_byte", 1, 0x8, true, false, true, false, direct_cost, direct_emit},
+    {"search_byte", 1, 0x4, false, false, true, true, search_cost, search_emit},
+    {"jumptable", 1, 0x80, true, true, true, false, jumptable_cost, jumptable_emit},
+    {"rangetable", 1, 0x100, true, true, false, false, rangetable_cost, rangetable_emit},
+    {"spacedrange", 1, 0x200, true, true, false, false, spacedrange_cost, spacedrange_emit},
+    {"locatedrange", 1, 0x400, true, true, false, false, locatedrange_cost, locatedrange_emit},
 };
 
 }  // namespace

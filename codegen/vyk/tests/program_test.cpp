@@ -46,7 +46,7 @@ struct Device {
 const Device kA50{"VYK12A50", "data/dat/ini/vyk12a50.ini", {"1:data:0@BANK0=07h-01Fh"}};
 const Device kB50{"VYK16B50", "data/dat/ini/vyk16b50.ini",
                   {"1:data:0@COMMON=08h-0Fh", "1:data:0@BANK0=010h-01Fh", "1:data:0@BANK1=030h-03Fh",
-                   "1:data:0@BANK2=050h-05Fh"}};
+                   "1:data:0@BANK2=050h-05Fh", "1:data:0@BANK3=070h-07Fh"}};
 const Device kA87{"VYK16A87", "data/dat/ini/vyk16a87.ini",
                   {"1:data:0@COMMON=070h-07Fh", "1:data:0@BANK0=020h-06Fh", "1:data:0@BANK1=0A0h-0EFh",
                    "1:data:0@BANK2=0110h-016Fh"}};
@@ -186,12 +186,14 @@ TEST_F(Program, StartupBaselineOneBank) {
 }
 
 TEST_F(Program, StartupBaselineFourBanks) {
-  // 12 banked bytes decide for the clearing routine at once.
+  // 12 banked bytes decide for the clearing routine at once; three banks
+  // of 14 initialised bytes save enough for the copying routine.
   golden("startup-vyk16b50", startupProgram(*this, kB50, [&] {
            data(space("COMMON"), 2, 0);
-           data(space("BANK0"), 3, 2);
-           data(space("BANK1"), 12, 4);
-           data(space("BANK2"), 0, 2);
+           data(space("BANK0"), 2, 14);
+           data(space("BANK1"), 1, 14);
+           data(space("BANK2"), 0, 14);
+           data(space("BANK3"), 12, 1);
          }));
 }
 
@@ -200,7 +202,7 @@ TEST_F(Program, StartupMidRange) {
            data(space("COMMON"), 2, 1);
            data(space("BANK0"), 4, 2);
            data(space("BANK1"), 20, 12);
-           data(space("BANK2"), 3, 0);
+           data(space("BANK2"), 10, 0);  // above 256: IRP set for the routine
          }));
 }
 
@@ -226,7 +228,7 @@ TEST_F(Program, StartupEnhancedMidRangeHybridStackAndLinearSizes) {
   golden("startup-vyk16t03", startupProgram(*this, kT03, [&] {
            cg.target->prog.linearObjects = true;
            data(space("COMMON"), 2, 0);
-           data(space("BANK0"), 30, 20);
+           data(space("BANK0"), 30, 5);  // copied through FSR0 in straight-line code
            data(space("BANK2"), 40, 0);
          }));
 }
@@ -372,6 +374,22 @@ TEST_F(Program, FunctionPointerTableLevelsAndPlaceholders) {
   EXPECT_NE(out.find("\tmovlw high(i1fptable)\n"), std::string::npos) << out;
 }
 
+TEST_F(Program, FunctionPointerLevelWithoutEntries) {
+  // The only function of level 1 is not at that level after all: the table
+  // is a jump to itself with an fpbase of 0.
+  start(kA87);
+  SymbolRecord *f = func("i1_f", "v");
+  f->s_track |= TR_ADDR;
+  f->s_levels = 2;
+  cg.opt.bTable.push_back({"i1_f", 1});
+  fptable_add(cg, f);
+  f->s_levels = 4;
+  const std::string out = finish();
+  EXPECT_NE(out.find("\tglobal\ti1fpbase\ni1fpbase\tequ\t0\nglobal\ti1fptable\ni1fptable:\n\tgoto i1fptable\t;no entries\n"),
+            std::string::npos)
+      << out;
+}
+
 TEST_F(Program, FunctionPointerPlaceholderKeepsItsSlot) {
   start(kA87);
   SymbolRecord *f = func("_f", "v"), *fi = func("i1_f", "v"), *g = func("_g", "v"), *gi = func("i1_g", "v");
@@ -396,8 +414,9 @@ TEST_F(Program, FunctionPointerPlaceholderKeepsItsSlot) {
 // ---- switch strategies -----------------------------------------------------------------
 SwitchInfo makeSwitch(std::initializer_list<std::pair<uint64_t, uint32_t>> cases, uint32_t deflt) {
   SwitchInfo s;
+  s.size = 1;
   for (auto [v, l] : cases) s.cases.push_back({v, l, 1});
-  s.defaultLabel = deflt;
+  s.defLabel = deflt;
   s.min = s.cases.front().value;
   s.max = s.cases.back().value;
   return s;
@@ -699,6 +718,81 @@ TEST_F(Program, FeatureLines) {
             "any_resetbits___ 1\nany_eeprom_write___ 1\nany_eeprom_read___ 0\nany_stackcall___ 0\n");
   std::fclose(cg.asmOut);
   cg.asmOut = nullptr;
+}
+
+TEST_F(Program, ReentrantFunctionFrameWithStackCheckAndProfiling) {
+  start(kE82, STACK_REENTRANT);
+  cg.opt.stackCheck = 1;
+  cg.opt.runtime |= RT_FLP;
+  SymbolRecord *f = func("_r", "v", 0, space("BANK0"));
+  f->s_track |= TR_STACKBASED;
+  f->s_autosize = 3;
+  f->s_tempsize = 1;
+  f->s_argsize = 2;
+  function(f, "\tnop\n");
+  const std::string out = finish();
+  for (const char *text :
+       {"; autosize = 3, savesize = 0, parsavesize = 0, tempsize = 1 parsize = 0, argsize = 2 vargsize = 0, retsize = 0 argfudge = 0\n"
+        "\taddfsr fsr1,4\n;incstack = 0\n",
+        "asmopt push\nasmopt off\nbtfsc\tintcon, 7\ngoto\tflp0\nbcf\t___flp_GIE_temp, 0\ngoto\tflp1\nflp0:\n",
+        "global ___flp_send_entry\nfcall ___flp_send_entry\n",
+        ";check for stack under/overflow\n\tglobal ___stacklo, ___stackhi\n\tpushw\n",
+        "; _r: autosize = 3, savesize = 0, parsavesize = 0, tempsize = 1 parsize = 0, argsize = 2, vargsize = 0\n"
+        "\taddfsr fsr1,-6\n",
+        "global ___flp_send_exit\nfcall ___flp_send_exit\n", "flp2:\n", "\tDABS\t1,112,1,___flp_GIE_temp\n"})
+    EXPECT_NE(out.find(text), std::string::npos) << text << "\n" << out;
+}
+
+TEST_F(Program, LevelTrampolinesOfAnAddressTakenCopy) {
+  // An address-taken function running at the main line and at level 1 on
+  // the enhanced mid-range: its main-line copy tests the level flag and
+  // jumps to the level-1 copy.
+  start(kE82);
+  cg.intlevelMask = 3;
+  SymbolRecord *f = func("_f", "v"), *fi = func("i1_f", "v");
+  f->s_copies = {f, fi};
+  f->s_levels = 3;
+  f->s_track |= TR_ADDR;
+  startfun(cg, f);
+  const std::string out = finish();
+  EXPECT_NE(out.find(";Skip over the trampoline to the duplicate function for level 1\n\tbtfss int$flags,0\n"
+                     "global _f$intlevel0\n\tgoto _f$intlevel0\n\tljmp i1_f\n_f$intlevel0:\n"),
+            std::string::npos)
+      << out;
+}
+
+TEST_F(Program, FrameNeedsMarksDeepCallsForTheJumpTable) {
+  start(kA87);  // 8 levels
+  cg.opt.runtime |= RT_STACKCALL;
+  SymbolRecord *deep = func("_deep", "v"), *peer = func("_peer", "v"), *shallow = func("_shallow", "v");
+  deep->s_calldepth = 8;
+  deep->s_indpeers = {peer};
+  shallow->s_calldepth = 2;
+  func_frameNeeds(cg, deep);
+  func_frameNeeds(cg, shallow);
+  EXPECT_TRUE(deep->s_track & TR_TABLECALL);
+  EXPECT_EQ(deep->s_parsavesize, 1u);  // room for the return index
+  EXPECT_EQ(deep->s_stacklevels, 0u);
+  EXPECT_TRUE(peer->s_track & TR_TABLECALL);  // the frame group shares the mark
+  EXPECT_FALSE(shallow->s_track & TR_TABLECALL);
+  EXPECT_EQ(shallow->s_stacklevels, 1u);
+  // While an interrupt level is compiled a main-line function has a level less.
+  cg.target->prog.passLevelMask = 2;
+  SymbolRecord *seven = func("_seven", "v");
+  seven->s_calldepth = 7;
+  func_frameNeeds(cg, seven);
+  EXPECT_TRUE(seven->s_track & TR_TABLECALL);
+  finish();
+}
+
+TEST_F(Program, ByteMacros) {
+  start(kA87);
+  emit_byte_macros(cg);
+  const std::string out = finish();
+  for (const char *text : {"getbyte\tmacro\tval,pos\n\t(((val) >> (8 * pos)) and 0xff)\nendm\n",
+                           "byte7\tmacro\tval\n\t(getbyte(val,7))\nendm\n", "word3\tmacro\tval\n\t(getword(val,6))\nendm\n",
+                           "tword2\tmacro\tval\n\t(gettword(val,6))\nendm\n", "dword1\tmacro\tval\n\t(getdword(val,4))\nendm\n"})
+    EXPECT_NE(out.find(text), std::string::npos) << text;
 }
 
 TEST_F(Program, FrameSizes) {

@@ -74,7 +74,7 @@ __pidataBANK1:
 psect	bssBANK2,class=BANK2,space=1,noexec
 global __pbssBANK2
 __pbssBANK2:
-	ds	3
+	ds	10
 psect cinit,class=CODE,delta=2
 global start_initialization
 start_initialization:
@@ -165,10 +165,11 @@ psect cinit,class=CODE,delta=2,merge=1
 	fcall	clear_ram0
 ; Clear objects allocated to BANK2
 psect cinit,class=CODE,delta=2,merge=1
-	bsf	status, 6	;RP1=1, select bank2
-	clrf	((__pbssBANK2)+0)&07Fh
-	clrf	((__pbssBANK2)+1)&07Fh
-	clrf	((__pbssBANK2)+2)&07Fh
+	bsf	status, 7	;select IRP bank2
+	movlw	low(__pbssBANK2)
+	movwf	fsr
+	movlw	low((__pbssBANK2)+0Ah)
+	fcall	clear_ram0
 psect cinit,class=CODE,delta=2,merge=1
 global end_of_initialization,__end_of__initialization
 

@@ -30,24 +30,36 @@ __pbssCOMMON:
 psect	bssBANK0,class=BANK0,space=1,noexec
 global __pbssBANK0
 __pbssBANK0:
-	ds	3
+	ds	2
 psect	dataBANK0,class=BANK0,space=1,noexec
 global __pdataBANK0
 __pdataBANK0:
-	ds	2
+	ds	14
 psect	idataBANK0,class=ENTRY,space=0,delta=2
 global __pidataBANK0
 __pidataBANK0:
 	retlw	1
 	retlw	2
+	retlw	3
+	retlw	4
+	retlw	5
+	retlw	6
+	retlw	7
+	retlw	8
+	retlw	9
+	retlw	10
+	retlw	11
+	retlw	12
+	retlw	13
+	retlw	14
 psect	bssBANK1,class=BANK1,space=1,noexec
 global __pbssBANK1
 __pbssBANK1:
-	ds	12
+	ds	1
 psect	dataBANK1,class=BANK1,space=1,noexec
 global __pdataBANK1
 __pdataBANK1:
-	ds	4
+	ds	14
 psect	idataBANK1,class=ENTRY,space=0,delta=2
 global __pidataBANK1
 __pidataBANK1:
@@ -55,49 +67,129 @@ __pidataBANK1:
 	retlw	2
 	retlw	3
 	retlw	4
+	retlw	5
+	retlw	6
+	retlw	7
+	retlw	8
+	retlw	9
+	retlw	10
+	retlw	11
+	retlw	12
+	retlw	13
+	retlw	14
 psect	dataBANK2,class=BANK2,space=1,noexec
 global __pdataBANK2
 __pdataBANK2:
-	ds	2
+	ds	14
 psect	idataBANK2,class=ENTRY,space=0,delta=2
 global __pidataBANK2
 __pidataBANK2:
 	retlw	1
 	retlw	2
+	retlw	3
+	retlw	4
+	retlw	5
+	retlw	6
+	retlw	7
+	retlw	8
+	retlw	9
+	retlw	10
+	retlw	11
+	retlw	12
+	retlw	13
+	retlw	14
+psect	bssBANK3,class=BANK3,space=1,noexec
+global __pbssBANK3
+__pbssBANK3:
+	ds	12
+psect	dataBANK3,class=BANK3,space=1,noexec
+global __pdataBANK3
+__pdataBANK3:
+	ds	1
+psect	idataBANK3,class=ENTRY,space=0,delta=2
+global __pidataBANK3
+__pidataBANK3:
+	retlw	1
 psect cinit,class=ENTRY,delta=2
 global start_initialization
 start_initialization:
 
 global __initialization
 __initialization:
+global btemp
+psect inittext,class=ENTRY,delta=2
+global init_fetch0,btemp
+;	Called with low address in FSR and high address in W
+init_fetch0:
+	bcf status,5
+btfsc (btemp)&07Fh,0
+bsf status,5
+	bcf status,6
+btfsc (btemp)&07Fh,1
+bsf status,6
+	movf btemp+1,w
+	movwf pc
+global init_ram0
+;Called with:
+;	high address of idata address in btemp 
+;	low address of idata address in btemp+1 
+;	low address of data in FSR
+;	high address + 1 of data in btemp-1
+init_ram0:
+	fcall init_fetch0
+	movwf indf,f
+	incf fsr,f
+	movf fsr,w
+	xorwf btemp-1,w
+	btfsc status,2
+	retlw 0
+	incf btemp+1,f
+	btfsc status,2
+	incf btemp,f
+	goto init_ram0
 ; Initialize objects allocated to BANK0
-	global __pidataBANK0
 psect cinit,class=ENTRY,delta=2
-	fcall	__pidataBANK0+0		;fetch initializer
-	movwf	__pdataBANK0+0&01fh
-	fcall	__pidataBANK0+1		;fetch initializer
-	movwf	__pdataBANK0+1&01fh
+global init_ram0, __pidataBANK0
+	movlw 020h
+	movwf btemp-1,f
+	movlw high(__pidataBANK0)
+	movwf btemp,f
+	movlw low(__pidataBANK0)
+	movwf btemp+1,f
+	movlw __pdataBANK0
+	movwf fsr,f
+	fcall init_ram0
 ; Initialize objects allocated to BANK1
-	global __pidataBANK1
 psect cinit,class=ENTRY,delta=2
-	bsf	fsr,5	;FSR5=1, select bank1
-	fcall	__pidataBANK1+0		;fetch initializer
-	movwf	__pdataBANK1+0&01fh
-	fcall	__pidataBANK1+1		;fetch initializer
-	movwf	__pdataBANK1+1&01fh
-	fcall	__pidataBANK1+2		;fetch initializer
-	movwf	__pdataBANK1+2&01fh
-	fcall	__pidataBANK1+3		;fetch initializer
-	movwf	__pdataBANK1+3&01fh
+global init_ram0, __pidataBANK1
+	movlw 03Fh
+	movwf btemp-1,f
+	movlw high(__pidataBANK1)
+	movwf btemp,f
+	movlw low(__pidataBANK1)
+	movwf btemp+1,f
+	movlw __pdataBANK1
+	movwf fsr,f
+	fcall init_ram0
+; Initialize objects allocated to BANK3
+	global __pidataBANK3
+psect cinit,class=ENTRY,delta=2
+	bsf	fsr,5	;FSR5=1, select bank3
+	bsf	fsr,6	;FSR6=1, select bank3
+	fcall	__pidataBANK3+0		;fetch initializer
+	movwf	__pdataBANK3+0&01fh
 ; Initialize objects allocated to BANK2
-	global __pidataBANK2
 psect cinit,class=ENTRY,delta=2
-	bcf	fsr,5	;FSR5=0, select bank2
-	bsf	fsr,6	;FSR6=1, select bank2
-	fcall	__pidataBANK2+0		;fetch initializer
-	movwf	__pdataBANK2+0&01fh
-	fcall	__pidataBANK2+1		;fetch initializer
-	movwf	__pdataBANK2+1&01fh
+global init_ram0, __pidataBANK2
+	movlw 05Eh
+	movwf btemp-1,f
+	movlw high(__pidataBANK2)
+	movwf btemp,f
+	movlw low(__pidataBANK2)
+	movwf btemp+1,f
+	movlw __pdataBANK2
+	movwf fsr,f
+	fcall init_ram0
 psect clrtext,class=ENTRY,delta=2
 global clear_ram0
 ;	Called with FSR containing the base address, and
@@ -120,15 +212,19 @@ psect cinit,class=ENTRY,delta=2
 	clrf	((__pbssCOMMON)+1)&01Fh
 ; Clear objects allocated to BANK0
 psect cinit,class=ENTRY,delta=2
-	movlw	__pbssBANK0
-	movwf	fsr
-	movlw	((__pbssBANK0)+03h)&0xFF
-	fcall	clear_ram0
+	bcf	fsr,5	;FSR5=0, select bank0
+	bcf	fsr,6	;FSR6=0, select bank0
+	clrf	((__pbssBANK0)+0)&01Fh
+	clrf	((__pbssBANK0)+1)&01Fh
 ; Clear objects allocated to BANK1
 psect cinit,class=ENTRY,delta=2
-	movlw	__pbssBANK1
+	bsf	fsr,5	;FSR5=1, select bank1
+	clrf	((__pbssBANK1)+0)&01Fh
+; Clear objects allocated to BANK3
+psect cinit,class=ENTRY,delta=2
+	movlw	__pbssBANK3
 	movwf	fsr
-	movlw	((__pbssBANK1)+0Ch)&0xFF
+	movlw	((__pbssBANK3)+0Ch)&0xFF
 	fcall	clear_ram0
 psect cinit,class=ENTRY,delta=2,merge=1
 global end_of_initialization,__end_of__initialization

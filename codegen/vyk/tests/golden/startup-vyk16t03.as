@@ -40,7 +40,7 @@ __pbssBANK0:
 psect	dataBANK0,class=BANK0,space=1,noexec
 global __pdataBANK0
 __pdataBANK0:
-	ds	20
+	ds	5
 psect	idataBANK0,class=CODE,space=0,delta=2,noexec
 global __pidataBANK0
 __pidataBANK0:
@@ -49,21 +49,6 @@ __pidataBANK0:
 	retlw	3
 	retlw	4
 	retlw	5
-	retlw	6
-	retlw	7
-	retlw	8
-	retlw	9
-	retlw	10
-	retlw	11
-	retlw	12
-	retlw	13
-	retlw	14
-	retlw	15
-	retlw	16
-	retlw	17
-	retlw	18
-	retlw	19
-	retlw	20
 psect	bssBANK2,class=BANK2,space=1,noexec
 global __pbssBANK2
 __pbssBANK2:
@@ -74,22 +59,6 @@ start_initialization:
 
 global __initialization
 __initialization:
-psect inittext,class=CODE,delta=2
-global init_ram,btemp
-init_ram:
-	movwf btemp,f
-initloop:
-	moviw fsr0++
-	movwi fsr1++
-	movlw 1
-subwf btemp,f
-movlw 0
-subwfb btemp+1,f
-	movf btemp+1,w
-	iorwf btemp,w
-	skipz
-	goto initloop
-	retlw 0
 ; Initialize objects allocated to BANK0
 	global __pidataBANK0,__pdataBANK0
 psect cinit,class=CODE,delta=2,merge=1
@@ -97,14 +66,16 @@ psect cinit,class=CODE,delta=2,merge=1
 	movwf fsr0l
 	movlw high(__pidataBANK0)|80h
 	movwf fsr0h
-	movlw low(__pdataBANK0)
-	movwf fsr1l
-	movlw high(__pdataBANK0)
-	movwf fsr1h
-	movlw high(014h)
-	movwf btemp+1
-	movlw low(014h)
-	fcall init_ram
+	moviw fsr0++
+	movwf (__pdataBANK0+0)&07Fh
+	moviw fsr0++
+	movwf (__pdataBANK0+1)&07Fh
+	moviw fsr0++
+	movwf (__pdataBANK0+2)&07Fh
+	moviw fsr0++
+	movwf (__pdataBANK0+3)&07Fh
+	moviw fsr0++
+	movwf (__pdataBANK0+4)&07Fh
 psect clrtext,class=CODE,delta=2
 global clear_ram0
 ;	Called with FSR0 containing the base address, and
