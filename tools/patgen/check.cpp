@@ -109,7 +109,7 @@ TemplateScan scan_template(const std::string &text) {
       if (i < n && (text[i] == 'G' || text[i] == 'X' || text[i] == 'Y')) {
         const char letter = text[i++];
         while (i < n && std::isdigit(static_cast<unsigned char>(text[i]))) ++i;
-        side(letter, false);
+        out.letterSides += side(letter, false);
         cur += '\4';
         continue;
       }
@@ -133,20 +133,21 @@ TemplateScan scan_template(const std::string &text) {
         }
         if (!digits) fail("escape E needs its number");
         const char s = side('E', false);
+        out.letterSides += s;
         if (digits && s) out.escapes.push_back({num, s, out.lines.size()});
         cur += '\4';
         continue;
       }
       if (c == 'G' || c == 'X' || c == 'Y') {
         while (i < n && std::isdigit(static_cast<unsigned char>(text[i]))) ++i;
-        side(c, false);
+        out.letterSides += side(c, false);
         cur += '\4';
         continue;
       }
       if (std::string("ABCDHIKMNOPQSTUVWZ").find(c) != std::string::npos) {
         if (c == 'D' && i < n && text[i] == 'D') ++i;
         modifier();
-        side(c, c == 'Z');
+        out.letterSides += side(c, c == 'Z');
         cur += '\4';
         continue;
       }
@@ -326,6 +327,12 @@ class Checker {
           diag_.error(at(k, attr), "the template names L, but the pattern does not cover its left operand");
         if (o.side == 'R' && !p.p_right)
           diag_.error(at(k, attr), "the template names R, but the pattern does not cover its right operand");
+      }
+      // Other letters only read their subject, which must exist.
+      const uint32_t arity = p.a.chain ? 1 : operator_arity(p.p_op);
+      for (char c : ts.letterSides) {
+        if ((c == 'L' && arity < 1) || (c == 'R' && arity < 2))
+          diag_.error(at(k, attr), std::string("an escape names side ") + c + ", but the operator has no such operand");
       }
     };
     one(p.code, "code");

@@ -232,9 +232,10 @@ struct OperandUse {
   size_t line = 0;
 };
 struct TemplateScan {
-  std::vector<std::string> lines;  // instruction lines with escapes and references removed, raw text kept
+  std::vector<std::string> lines;  // skeleton lines: escapes \4, operand references \1 and the side
   std::vector<EscapeUse> escapes;
   std::vector<OperandUse> operands;
+  std::string letterSides;  // the side of every other escape letter, in order
   std::string error;  // the first malformed escape, if any
 };
 TemplateScan scan_template(const std::string &text);

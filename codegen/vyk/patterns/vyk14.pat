@@ -146,6 +146,36 @@ pattern sub_w_mm  is wtmp  match '-'(mem, mem)  when VYKMID  pred WORD  need tmp
        "subwf ~1/2L,w\n" "movwf X1N"
   opnd "XN"
 
+# Longer sums go on in the temporary of the left operand.
+pattern add_w_tm_e  is wtmp  match '+'(wtmp, mem)  when VYK14E  pred WORD  result left  flags lsets lres
+  clobber wreg zflag cflag
+  code "movf ~0/2R,w\n" "addwf ~0/2L,f\n" "movf ~1/2R,w\n" "addwfc ~1/2L,f"  opnd "L"
+pattern add_w_tm  is wtmp  match '+'(wtmp, mem)  when VYKMID  pred WORD  result left  flags lsets lres
+  clobber wreg zflag cflag
+  code "movf ~0/2R,w\n" "addwf ~0/2L,f\n" "movf ~1/2R,w\n" "skipnc\n" "addlw 1\n" "addwf ~1/2L,f"  opnd "L"
+pattern sub_w_tm_e  is wtmp  match '-'(wtmp, mem)  when VYK14E  pred WORD  result left  flags lsets lres
+  clobber wreg zflag cflag
+  code "movf ~0/2R,w\n" "subwf ~0/2L,f\n" "movf ~1/2R,w\n" "subwfb ~1/2L,f"  opnd "L"
+pattern sub_w_tm  is wtmp  match '-'(wtmp, mem)  when VYKMID  pred WORD  result left  flags lsets lres
+  clobber wreg zflag cflag
+  code "movf ~0/2R,w\n" "subwf ~0/2L,f\n" "movf ~1/2R,w\n" "skipc\n" "addlw 1\n" "subwf ~1/2L,f"  opnd "L"
+# Words plus a literal.
+pattern add_w_mk_e  is wtmp  match '+'(mem, imm)  when VYK14E  pred WORD  need tmp  result x  flags xval
+  clobber wreg zflag cflag
+  code "movlw ~0/2R\n" "addwf ~0/2L,w\n" "movwf X0N\n" "movlw ~1/2R\n" "addwfc ~1/2L,w\n" "movwf X1N"
+  opnd "XN"
+pattern add_w_mk  is wtmp  match '+'(mem, imm)  when VYKMID  pred WORD  need tmp  result x  flags xval
+  clobber wreg zflag cflag
+  code "movlw ~0/2R\n" "addwf ~0/2L,w\n" "movwf X0N\n" "movlw ~1/2R\n" "skipnc\n" "addlw 1\n"
+       "addwf ~1/2L,w\n" "movwf X1N"
+  opnd "XN"
+pattern add_w_tk_e  is wtmp  match '+'(wtmp, imm)  when VYK14E  pred WORD  result left  flags lsets lres
+  clobber wreg zflag cflag
+  code "movlw ~0/2R\n" "addwf ~0/2L,f\n" "movlw ~1/2R\n" "addwfc ~1/2L,f"  opnd "L"
+pattern add_w_tk  is wtmp  match '+'(wtmp, imm)  when VYKMID  pred WORD  result left  flags lsets lres
+  clobber wreg zflag cflag
+  code "movlw ~0/2R\n" "addwf ~0/2L,f\n" "movlw ~1/2R\n" "skipnc\n" "addlw 1\n" "addwf ~1/2L,f"  opnd "L"
+
 # ---- additions and subtractions in place ------------------------------------------------
 
 pattern inc_b_one  is code  match '=+'(mem, kone)  pred ISBYTE  result none  clobber zflag  prio 1
