@@ -163,7 +163,7 @@ void callgraph_walk(CodeGen &cg, SymbolRecord *root, void (*visit)(CodeGen &, Sy
 
 // ---- program.cpp: the whole-program driver -------------------------------------------
 void gen_program(CodeGen &cg);
-// Per-function generation (ends before code selection for now).
+// Per-function generation: the trees rebuilt, selected, cut into blocks and measured.
 void gen_function(CodeGen &cg, SymbolRecord *func);
 
 // ---- dump.cpp: the model dump ---------------------------------------------------------

@@ -116,6 +116,7 @@ int gencode_run(CodeGen &cg, int argc, char **argv) {
   if (!s.stdlibGiven) reg_set_c_stdlib(s.c90 ? "c90" : "c99");
 
   if (s.firstRun) s.regRemarks = false;
+  funcinfo_open(cg);
   msg_setPosition(nullptr, nullptr);
 
   // Inputs and the output.
@@ -141,6 +142,7 @@ int gencode_run(CodeGen &cg, int argc, char **argv) {
     }
   }
   model_trace(cg);
+  funcinfo_close(cg);
 
   // Close the output; it takes its name only after a run without errors.
   if (cg.asmOut == stdout) {

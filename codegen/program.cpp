@@ -55,7 +55,7 @@ void gen_function(CodeGen &cg, SymbolRecord *func) {
   msg_setPosition(func->s_filename, &func->s_line, nullptr, nullptr);
   reBuild(cg, f);
   f->f_generations++;
-  // Code selection, block emission and the function writer follow here.
+  func_generate(cg, func);
 }
 
 void gen_program(CodeGen &cg) {
@@ -134,4 +134,6 @@ void gen_program(CodeGen &cg) {
   }
   cg.phase = 6;
   emitInitialisers(cg);
+  if (msg_hasErrors()) return;
+  write_functions(cg);
 }
