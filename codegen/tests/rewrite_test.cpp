@@ -273,6 +273,27 @@ TEST_F(Rewrite, ConstantBranchesAndTheirWarnings) {
   EXPECT_TRUE(said(757)) << testmsg::out;
 }
 
+TEST_F(Rewrite, NarrowingQueries) {
+  TreeNode *masked = prepass_tree(cg, parse("& -> _c `i -> 15 `i"));
+  TreeNode *src = zext_narrow_source(cg, masked);
+  ASSERT_NE(src, nullptr);
+  EXPECT_EQ(typed(src), "_c`uc");
+  EXPECT_EQ(zext_narrow_source(cg, prepass_tree(cg, parse("& -> _s `i -> 15 `i"))), nullptr);
+  TreeNode *twice = parse("-> -> _c `ui `ul");
+  ASSERT_NE(zext_narrow_source(cg, twice), nullptr);
+  EXPECT_EQ(typed(zext_narrow_source(cg, twice)), "_c`uc");
+  const struct {
+    const char *constant;
+    uint32_t op;
+    bool fits;
+  } cases[] = {{"-> 255 `i", 54, false}, {"-> 254 `i", 54, true}, {"-> 255 `i", 50, true},
+               {"-> 0 `i", 39, false},   {"-> 256 `i", 50, false}, {"-> -1 `i", 50, false}};
+  for (const auto &c : cases)
+    EXPECT_EQ(narrow_operand(cg, parse("-> _c `i"), prepass_tree(cg, parse(c.constant)), c.op), c.fits) << c.constant << " " << c.op;
+  // A 4-byte source fits any constant while long long is 32 bits wide.
+  EXPECT_TRUE(narrow_operand(cg, parse("-> _l `l"), prepass_tree(cg, parse("-> 99999 `l")), 50));
+}
+
 // ---- delays -----------------------------------------------------------------------------------
 
 // Runs a delay sequence and counts its cycles: movlw, movwf, nop, clrwdt
