@@ -111,6 +111,16 @@ TreeNode *lower_conditional(CodeGen &cg, uint32_t op, TreeNode *dest, TreeNode *
 TreeNode *lower_logical(CodeGen &cg, uint32_t op, TreeNode *dest, TreeNode *e, std::vector<TreeNode *> &list);
 int arg_assign_order(const TreeNode *a, const TreeNode *b);
 
+// ---- rewrite by pattern ------------------------------------------------------------------
+// Alternates the optimiser with rewriting by pattern until neither changes
+// the tree; 30 successive pattern rewrites end the run with fatal 1059.
+TreeNode *rewrite_until_stable(CodeGen &cg, TreeNode *tree);
+// One rewrite somewhere in the tree (right subtrees first): the new tree,
+// or null when no rewrite pattern covers any part of it.
+TreeNode *rewrite_by_pattern(CodeGen &cg, TreeNode *tree);
+// A rewrite text with its macros expanded for a node ("" when it aborts).
+std::string expand_rewrite(CodeGen &cg, TreeNode *node, const char *text);
+
 // ---- delay loops ------------------------------------------------------------------------
 // What the device tells the delay writer.
 struct DelayParams {

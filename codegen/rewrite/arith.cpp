@@ -71,6 +71,26 @@ TreeNode *rulesMinus(CodeGen &cg, TreeNode *n, bool &done) {
     cg.treeChanged = done = true;
     return l;
   }
+  if (isConv(l) && isConv(r) && tree_is_ptr(l->t_left) && type_same(l->t_left->t_type, r->t_left->t_type)) {
+    // (T)(b + i) - (T)(b + j) -> (T)i - (T)j: a common base cancels
+    TreeNode *&p = l->t_left, *&q = r->t_left;
+    TreeNode *pb = p->t_op == O_PLUS ? p->t_left : p, *qb = q->t_op == O_PLUS ? q->t_left : q;
+    if (tree_equal(pb, qb) && !tree_effects(cg, pb)) {
+      auto zero = [&](TreeNode *&side, TreeNode *base) {
+        TypeRecord *bt = base->t_type;
+        if (side == base) {
+          free_tree(cg, side);
+          side = new_const(cg, 0, bt);
+          return;
+        }
+        free_tree(cg, base);
+        side->t_left = new_const(cg, 0, bt);
+      };
+      zero(p, pb);
+      zero(q, qb);
+      cg.treeChanged = true;
+    }
+  }
   if (type_is_bit(n->t_type)) {  // b1 - b2 -> b1 ^ b2
     n->t_op = O_XOR;
     cg.treeChanged = done = true;

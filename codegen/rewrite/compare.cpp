@@ -119,6 +119,25 @@ TreeNode *firstGroup(CodeGen &cg, TreeNode *n, bool &done) {
       }
     }
   }
+  // A signed byte widened and seen as unsigned, against a small constant: compared as an unsigned byte.
+  if (isConv(n->t_left) && isUnsigned(n->t_left) && tree_size(n->t_left) >= 2 && isConv(n->t_left->t_left) &&
+      isSigned(n->t_left->t_left) && tree_size(n->t_left->t_left) == tree_size(n->t_left) && isConst(n->t_right)) {
+    TreeNode *a = n->t_left->t_left->t_left;
+    if (isSigned(a) && tree_size(a) < tree_size(n->t_left) && n->t_right->t_val >= 0 &&
+        static_cast<uint64_t>(n->t_right->t_val) <= (tree_value_mask(cg, a) >> 1)) {
+      TypeRecord *u = typeBasic(cg, tree_size(a), ARITH_UNSIGNED);
+      if (u) {
+        TreeNode *inner = n->t_left->t_left;
+        n->t_left->t_left = nullptr;
+        free_tree(cg, n->t_left);
+        TreeNode *src = dropConv(cg, inner);
+        n->t_left = make_node(cg, O_CONV, src, new_type_node(cg, u));
+        n->t_right = tree_convert(cg, n->t_right, u);
+        fixHeight(n);
+        cg.treeChanged = true;
+      }
+    }
+  }
   // Unsigned greater than zero is not equal to zero.
   if (op == O_GT && isUnsigned(n->t_left) && tree_is_zero(n->t_right)) {
     n->t_op = O_NE;

@@ -97,10 +97,17 @@ TreeNode *ruleShiftCount(CodeGen &cg, TreeNode *n, bool &done) {
   return n;
 }
 
-// The closing check: a pointer result has the size its targets need.
-void closingCheck(CodeGen &cg, TreeNode *t) {
-  if (!cg.pointGraphComplete || !cg.rw.ptrSizeCheck || !tree_is_ptr(t)) return;
-  (void)t;
+void warnVoidPtrArith(CodeGen &cg, const TreeNode *n) {
+  switch (n->t_op) {
+    case O_NOT: case O_AND: case O_MUL: case O_PLUS: case O_INC: case O_MINUS: case O_DEC: case O_NEG:
+    case O_DIV: case O_LSH: case O_ASMOD: case O_ASAND: case O_ASMUL: case O_ASADD: case O_ASSUB:
+    case O_ASDIV: case O_ASLSH: case O_ASRSH: case O_ASXOR: case O_ASOR: case O_RSH: case O_XOR: case O_OR:
+    case O_COMPL: break;
+    default: return;
+  }
+  if (libraryCode(cg) || !tree_is_ptr(n)) return;
+  const TypeRecord *to = typeUnqual(typeUnqual(n->t_type)->t_next);
+  if (to && to == typeUnqual(cg.tyVoid)) msg_once(1496);
 }
 
 }  // namespace
@@ -213,6 +220,8 @@ TreeNode *rewrite_node(CodeGen &cg, TreeNode *n) {
   if (done) return n;
   n = ruleAbsoluteStar(cg, n, done);
   if (done) return n;
+  // Arithmetic on a pointer to void, once the pointer graph is complete.
+  if (cg.pointGraphComplete) warnVoidPtrArith(cg, n);
   // Constant subtrees are folded.
   if (!isLeaf(n) && tree_is_const(n)) {
     n = fold_tree(cg, n);
@@ -278,6 +287,5 @@ TreeNode *rewrite_node(CodeGen &cg, TreeNode *n) {
     case O_FORCE: r = narrow_force(cg, n, done); break;
     default: r = arith_rules(cg, n, done); break;
   }
-  closingCheck(cg, r);
   return r;
 }

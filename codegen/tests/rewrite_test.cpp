@@ -188,6 +188,7 @@ TEST_F(Rewrite, RuleFamiliesRewriteExpressions) {
       {"bytesread", ">> _u -> 16 `uc", "-> -> *U + &U _u`ul 2`ux `ui `ul"},
       // comparisons and truth values
       {"outofrange", "== -> _c `i -> -1 `i", "0`b"},
+      {"signedbyte", "< -> -> _s `i `ui -> 5 `ui", "< -> _s`c `uc 5`uc"},
       {"negate", "! < _i _j", ">= _i`i _j`i"},
       {"demorgan", "! && _b _e", "|| ! _b`a ! _e`a"},
       {"notnot", "! ! _b", "_b`a"},
