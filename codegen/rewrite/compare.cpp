@@ -521,12 +521,8 @@ TreeNode *negate_condition(CodeGen &cg, TreeNode *n) {
     free_node(cg, n);
     return x;
   }
-  if (type_is_bool(x->t_type)) {  // !b -> b == 0
-    TreeNode *eq = make_node(cg, O_EQ, x, const_of_type(cg, 0, x->t_type));
-    n->t_left = nullptr;
-    free_node(cg, n);
-    return eq;
-  }
+  // !b of a bool stays: the truth-value rule turns b == 0 back into !b, so
+  // rewriting it as b == 0 would only flip between the two forms.
   return n;
 }
 

@@ -59,7 +59,7 @@ struct Rewrite : ::testing::Test {
          "[v _c `uc ~T0 @X0 1 e ]\n[v _d `uc ~T0 @X0 1 e ]\n[v _s `c ~T0 @X0 1 e ]\n"
          "[v _x `ui ~T0 @X0 1 e ]\n[v _y `ui ~T0 @X0 1 e ]\n[v _i `i ~T0 @X0 1 e ]\n[v _j `i ~T0 @X0 1 e ]\n"
          "[v _l `l ~T0 @X0 1 e ]\n[v _u `ul ~T0 @X0 1 e ]\n[v _b `a ~T0 @X0 1 e ]\n[v _e `a ~T0 @X0 1 e ]\n"
-         "[v _p `*uc ~T0 @X0 1 e ]\n[v _v `Vuc ~T0 @X0 1 e ]\n[v _g `(i ~T0 @X0 1 e ]\n"
+         "[v _p `*uc ~T0 @X0 1 e ]\n[v _fl `f ~T0 @X0 1 e ]\n[v _fm `f ~T0 @X0 1 e ]\n[v _v `Vuc ~T0 @X0 1 e ]\n[v _g `(i ~T0 @X0 1 e ]\n"
          "[v _main `(i ~T0 @X0 1 ef ]\n");
     cg.rw.func = symFind(cg, "_main");
     cg.opt.optLevel = 9;
@@ -200,7 +200,7 @@ TEST_F(Rewrite, RuleFamiliesRewriteExpressions) {
       {"bitmask", "== & _c -> 8 `uc -> 8 `uc", "!= & _c`uc 8`uc 0`uc"},
       {"bitmask2", "== & _c -> 12 `uc -> 12 `uc", "== & _c`uc 12`uc 12`uc"},
       {"cond10", "-> ? _b : -> 1 `i -> 0 `i `i", "-> _b`a `i"},
-      {"cond01", "-> ? _b : -> 0 `i -> 1 `i `i", "-> == _b`a 0`a `i"},
+      {"cond01", "-> ? _b : -> 0 `i -> 1 `i `i", "-> ! _b`a `i"},
       {"condconst", "? -> 1 `i : _i _j", "_i`i"},
       {"andconst", "&& _b 1", "_b`a"},
   };
@@ -234,18 +234,25 @@ TEST_F(Rewrite, StatementsBecomeSimpleStatementLists) {
       {"oror", "= _x || _b _e", "= _x`ui 1`ui ; $ _b`a 1`l ; $ _e`a 1`l ; = _x`ui 0`ui ; :U 1`l"},
       {"andandself", "= _x && _x _b",
        "$ ! _x`ui 1`l ; $ ! _b`a 1`l ; = _x`ui 1`ui ; $U 2`l ; :U 1`l ; = _x`ui 0`ui ; :U 2`l"},
-      {"question", "= _x ? _b : _x _y", "= _x`ui _y`ui ; $ == _b`a 0`a 1`l ; = _x`ui _x`ui ; :U 1`l"},
+      {"question", "= _x ? _b : _x _y", "= _x`ui _y`ui ; $ ! _b`a 1`l ; = _x`ui _x`ui ; :U 1`l"},
       {"questioncall", "= _i ? _b : -> 1 `i ( _g ..",
        "$ _b`a 1`l ; = _i`i ( _g`(i CALLARGS .. ; $U 2`l ; :U 1`l ; = _i`i 1`i ; :U 2`l"},
       {"questionplus", "=+ _x ? _b : -> 1 `ui -> 2 `ui",
        "$ _b`a 1`l ; =+ _x`ui 2`ui ; $U 2`l ; :U 1`l ; =+ _x`ui 1`ui ; :U 2`l"},
-      {"andstmt", "&& _b = _x -> 1 `ui", "$ == _b`a 0`a 1`l ; = _x`ui 1`ui ; :U 1`l"},
+      {"andstmt", "&& _b = _x -> 1 `ui", "$ ! _b`a 1`l ; = _x`ui 1`ui ; :U 1`l"},
       {"orstmt", "|| _b = _x -> 1 `ui", "$ _b`a 1`l ; = _x`ui 1`ui ; :U 1`l"},
       {"questionstmt", "? _b : = _x -> 1 `ui = _y -> 2 `ui",
-       "$ == _b`a 0`a 1`l ; = _x`ui 1`ui ; $U 2`l ; :U 1`l ; = _y`ui 2`ui ; :U 2`l"},
-      {"branchand", "$ && _b _e 9", "$ == _b`a 0`a 2`l ; $ _e`a 1`l ; :U 2`l"},
+       "$ ! _b`a 1`l ; = _x`ui 1`ui ; $U 2`l ; :U 1`l ; = _y`ui 2`ui ; :U 2`l"},
+      {"branchand", "$ && _b _e 9", "$ ! _b`a 2`l ; $ _e`a 1`l ; :U 2`l"},
       {"branchor", "$ || _b _e 9", "$ _b`a 1`l ; $ _e`a 1`l"},
       {"postinc", "= _y ++ _x -> 1 `ui", "= _y`ui _x`ui ; =+ _x`ui 1`ui"},
+      {"floatinc", "= _fm ++ _fl .1", "= _fm`f _fl`f ; =+ _fl`f FCONST"},
+      {"floatincbranch", "$ < ++ _fl .1 -> 0 `f 7",
+       "= _main$1`f _fl`f ; =+ _fl`f FCONST ; $ < _main$1`f FCONST 1`l"},
+      {"boolpostdec", "= _e -- _b -> 1 `a", "= _e`a _b`a ; = _b`a -> ! _b`a `a"},
+      {"returnor", ") || _b _e", "$ _b`a 1`l ; $ _e`a 1`l ; ) 0`b ; $U 2`l ; :U 1`l ; ) 1`b ; :U 2`l"},
+      {"notbool", "$ ! _b 7", "$ ! _b`a 1`l"},
+      {"booleq0", "$ == _b -> 0 `a 7", "$ ! _b`a 1`l"},
       {"incstmt", "++ _x -> 1 `ui", "=+ _x`ui 1`ui"},
       {"name", "_x", ""},
       {"volatile", "_v", "_v`Vuc"},
