@@ -184,7 +184,9 @@ TreeNode *rulesCompound(CodeGen &cg, TreeNode *n, bool &done) {
   const uint64_t m = tree_value_mask(cg, l);
   switch (n->t_op) {
     case O_ASAND:
-      if (isConstVal(r, 0)) return toAssign(cg, n, const_of_type(cg, 0, n->t_type), done);  // x &= 0 -> x = 0
+      // (A bit-field keeps f &= 0 and f |= all ones: the driver makes those of f = 0 and f = all ones.)
+      if (isConstVal(r, 0) && l->t_op != O_BITFIELD)
+        return toAssign(cg, n, const_of_type(cg, 0, n->t_type), done);  // x &= 0 -> x = 0
       if (isConst(r)) {
         if (static_cast<uint64_t>(r->t_val) & ~m) {  // x &= c -> x &= c & mask
           r->t_val = static_cast<int64_t>(static_cast<uint64_t>(r->t_val) & m);
@@ -282,7 +284,7 @@ TreeNode *rulesCompound(CodeGen &cg, TreeNode *n, bool &done) {
           cg.treeChanged = done = true;
           return takeLeft(cg, n);
         }
-        if ((static_cast<uint64_t>(r->t_val) & m) == m) {  // x |= all ones -> x = all ones
+        if ((static_cast<uint64_t>(r->t_val) & m) == m && l->t_op != O_BITFIELD) {  // x |= all ones -> x = all ones
           n->t_op = O_ASSIGN;
           cg.treeChanged = done = true;
           return n;

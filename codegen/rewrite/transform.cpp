@@ -424,7 +424,14 @@ TreeNode *lowerVisit(CodeGen &cg, void *, TreeNode *n, WalkFlags) {
     }
     case O_CONV: return lower_conv(cg, n);
     case O_CALL: return lowerCall(cg, n);
-    default: return n;
+    default:
+      // A node typed as the structure of a member access it was built over
+      // takes the member's type once the access is lowered.
+      if ((props(n->t_op) & DOPTYPE) == DT_LEFT && (isUnary(n) || isBinary(n)) && n->t_left &&
+          n->t_op != O_SEMI && n->t_op != O_QUEST && n->t_op != O_COLON && typeUnqual(n->t_type) &&
+          typeUnqual(n->t_type)->t_item == T_STRUCT && !type_same(n->t_type, n->t_left->t_type))
+        n->t_type = n->t_left->t_type;
+      return n;
   }
 }
 

@@ -263,6 +263,16 @@ TEST_F(Rewrite, StatementsBecomeSimpleStatementLists) {
   }
 }
 
+TEST_F(Rewrite, MembersAndBitFields) {
+  read("Version 3.2 x\n[s S1 `c 1 `uc 1 `uc 1 `i 1 ]\n[v _st `S1 ~T0 @X0 1 e ]\n[s S2 :3 `uc 1 :1 `uc 1 ]\n[v _bf `S2 ~T0 @X0 1 e ]\n");
+  EXPECT_EQ(expr(". _st 3"), "*U + &U _st`S1 3`ux");
+  EXPECT_EQ(stmts("= . _bf 0 -> 7 `uc"), "=| BITFIELD *U &U _bf`S2 7`uc");
+  EXPECT_EQ(stmts("= . _bf 0 -> 0 `uc"), "=& BITFIELD *U &U _bf`S2 0`uc");
+  EXPECT_EQ(stmts("= . _bf 0 -> 9 `uc"), "= BITFIELD *U &U _bf`S2 1`uc");
+  EXPECT_EQ(stmts("=+ . _bf 1 -> 1 `uc"), "=^ BITFIELD *U &U _bf`S2 1`uc");
+  EXPECT_TRUE(said(762)) << testmsg::out;
+}
+
 // A post-increment passed to a call takes effect before the call.
 TEST_F(Rewrite, PostIncrementInAnArgumentUpdatesBeforeTheCall) {
   const std::string s = stmts("( _g ++ _x -> 1 `ui");
