@@ -206,7 +206,7 @@ TreeNode *rulesMul(CodeGen &cg, TreeNode *n, bool &done) {
 TreeNode *rulesDiv(CodeGen &cg, TreeNode *n, bool &done) {
   TreeNode *c = n->t_right;
   if (!isConst(c)) return n;
-  if (n->t_left->t_op == O_NEG && !isFloat(n)) {  // (-a) / c -> a / (-c)
+  if (n->t_left->t_op == O_NEG && isSigned(n)) {  // (-a) / c -> a / (-c) (signed only: not modulo 2^n)
     n->t_left = takeLeft(cg, n->t_left);
     c->t_val = static_cast<int64_t>(0 - static_cast<uint64_t>(c->t_val));
     fixHeight(n);
@@ -439,7 +439,12 @@ TreeNode *rulesRsh(CodeGen &cg, TreeNode *n, bool &done) {
   TreeNode *s = n->t_right;
   if (n->t_op == O_RSH && isConst(s)) {
     TreeNode *l = n->t_left;
-    if (l->t_op == O_AND && isConst(l->t_right) && l->t_right->t_val >= 0 && s->t_val >= 0 && s->t_val < 64) {
+    // (A mask with the sign bit of a signed node would lose the sign the shift extends.)
+    const bool maskSigned = isSigned(n) && l->t_op == O_AND && isConst(l->t_right) && tree_size(n) &&
+                            tree_size(n) <= 8 &&
+                            ((static_cast<uint64_t>(l->t_right->t_val) >> (8 * tree_size(n) - 1)) & 1);
+    if (l->t_op == O_AND && isConst(l->t_right) && l->t_right->t_val >= 0 && !maskSigned && s->t_val >= 0 &&
+        s->t_val < 64) {
       // (x & m) >> s -> (x >> s) & (m >> s)
       TreeNode *andNode = l;
       TreeNode *x = andNode->t_left, *m = andNode->t_right;

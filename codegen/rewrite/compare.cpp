@@ -70,7 +70,8 @@ TreeNode *firstGroup(CodeGen &cg, TreeNode *n, bool &done) {
   // Byte comparison: both operands hold byte values of one class.
   if (optimising_context(cg)) {
     const uint8_t a = narrow_source_sign(n->t_left), b = narrow_source_sign(n->t_right);
-    if (a && a == b && tree_size(n->t_left) > 1) {
+    // Sign-extended bytes keep their order only in a signed comparison.
+    if (a && a == b && tree_size(n->t_left) > 1 && (a == ARITH_UNSIGNED || isSigned(n->t_left))) {
       TypeRecord *t = typeBasic(cg, 1, a);
       n->t_left = tree_convert(cg, n->t_left, t);
       n->t_right = tree_convert(cg, n->t_right, t);
@@ -230,7 +231,8 @@ TreeNode *firstGroup(CodeGen &cg, TreeNode *n, bool &done) {
   if (isConv(n->t_left) && isConv(n->t_right) && integral(n->t_left) && integral(n->t_left->t_left) &&
       integral(n->t_right->t_left)) {
     TypeRecord *T = commonNarrow(cg, n->t_left->t_left, n->t_right->t_left);
-    if (T && typeSizeof(T) < tree_size(n->t_left)) {
+    const bool signedSource = isSigned(n->t_left->t_left) || isSigned(n->t_right->t_left);
+    if (T && typeSizeof(T) < tree_size(n->t_left) && (!signedSource || isSigned(n->t_left))) {
       n->t_left->t_type = n->t_left->t_right->t_type = T;
       n->t_right->t_type = n->t_right->t_right->t_type = T;
       cg.treeChanged = true;

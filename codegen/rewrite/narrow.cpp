@@ -51,9 +51,14 @@ TreeNode *bothWidened(CodeGen &cg, TreeNode *n, bool &done) {
   if (!tree_size(a) || !tree_size(b) || tree_arith(a) != tree_arith(b) || isFloat(a) || tree_is_ptr(a)) return n;
   if (tree_arith(a) != ARITH_SIGNED && tree_arith(a) != ARITH_UNSIGNED) return n;
   if (tree_size(a) >= tree_size(n) || tree_size(b) >= tree_size(n) || a->t_op == O_NEG) return n;
-  // A signed quotient can overflow at the narrow width (-128 / -1).
+  // A signed quotient can overflow at the narrow width (-128 / -1), and
+  // an unsigned operation on sign-extended values is not the narrow one.
   if (n->t_op == O_DIV && isSigned(a)) return n;
+  if (isSigned(a) && !isSigned(n) && n->t_op != O_NOT) return n;
   const bool shift = has(n, P_SHIFTOP);
+  if (shift && !(isConst(n->t_right) && n->t_right->t_val >= 0 &&
+                 n->t_right->t_val < 8 * static_cast<int64_t>(tree_size(a))))
+    return n;
   if (shift) {
     b = a;
     R = L;
@@ -157,6 +162,10 @@ TreeNode *zextLeft(CodeGen &cg, TreeNode *n) {
       if (!r || tree_size(r) > tree_size(src) || tree_arith(r) != tree_arith(src)) return n;
     }
   }
+  // A shift by the narrow width or more is not a narrow shift.
+  if (has(n, P_SHIFTOP) && !(isConst(n->t_right) && n->t_right->t_val >= 0 &&
+                             n->t_right->t_val < 8 * static_cast<int64_t>(tree_size(src))))
+    return n;
   TypeRecord *nt = src->t_type, *T = n->t_type;
   if (binary && !has(n, P_SHIFTOP)) n->t_right = tree_convert(cg, n->t_right, nt);
   n->t_left = tree_convert(cg, n->t_left, nt);

@@ -193,10 +193,15 @@ TypeRecord *ptr_target_size(CodeGen &cg, TreeNode *ptr, uint8_t cls) {
 namespace {
 
 TreeNode *narrowSource(CodeGen &cg, TreeNode *t, uint32_t bit, uint32_t depth) {
+  // An or or exclusive or with bits above the source sets high bits: the
+  // value is then no longer zero-extended.
+  uint64_t highBits = 0;
   for (; t && depth < kMaxTermDepth; ++depth) {
     if (t->t_op != O_CONV) {
       if (!(isUnary(t) || isBinary(t)) || !has(t, bit)) return nullptr;
       if (isBinary(t) && !isConst(t->t_right)) return nullptr;
+      if (bit == P_ZEXTOK && (t->t_op == O_OR || t->t_op == O_XOR))
+        highBits |= static_cast<uint64_t>(t->t_right->t_val) & size_mask(std::min<uint32_t>(tree_size(t), 8));
       t = t->t_left;
       continue;
     }
@@ -207,7 +212,9 @@ TreeNode *narrowSource(CodeGen &cg, TreeNode *t, uint32_t bit, uint32_t depth) {
     if (tree_is_ptr(s) && ss < (cg.pointGraphComplete ? 1u : 2u)) return nullptr;
     if (isFloat(t) || tree_arith(s) != ARITH_UNSIGNED) return nullptr;
     TreeNode *deeper = narrowSource(cg, s, bit, depth + 1);
-    return deeper ? deeper : s;
+    TreeNode *found = deeper ? deeper : s;
+    if (highBits & ~size_mask(std::min<uint32_t>(tree_size(found), 8))) return nullptr;
+    return found;
   }
   return nullptr;
 }

@@ -570,7 +570,10 @@ TreeNode *lower_conv(CodeGen &cg, TreeNode *n) {
         (tptr && tree_is_ptr(e) && ptrCompatible(T, e->t_type)))
       return finish(e);
     const bool anyFloat = tcls == ARITH_FLOAT || tree_arith(e) == ARITH_FLOAT;
-    if (e->t_op == O_LSH && tsize <= tree_size(e) && tcls != ARITH_FLOAT && tcls != ARITH_BIT && tsize) {
+    // (T)(x << s) -> (T)x << s, while the count stays below T's width.
+    const bool countFits = isConst(e->t_right) && e->t_right->t_val >= 0 &&
+                           e->t_right->t_val < 8 * static_cast<int64_t>(tsize);
+    if (e->t_op == O_LSH && countFits && tsize <= tree_size(e) && tcls != ARITH_FLOAT && tcls != ARITH_BIT && tsize) {
       e->t_left = make_node(cg, O_CONV, e->t_left, new_type_node(cg, T));
       e->t_type = T;
       fixHeight(e);

@@ -58,7 +58,7 @@ struct Rewrite : ::testing::Test {
     read("Version 3.2 x\n"
          "[v _c `uc ~T0 @X0 1 e ]\n[v _d `uc ~T0 @X0 1 e ]\n[v _s `c ~T0 @X0 1 e ]\n"
          "[v _x `ui ~T0 @X0 1 e ]\n[v _y `ui ~T0 @X0 1 e ]\n[v _i `i ~T0 @X0 1 e ]\n[v _j `i ~T0 @X0 1 e ]\n"
-         "[v _l `l ~T0 @X0 1 e ]\n[v _u `ul ~T0 @X0 1 e ]\n[v _b `a ~T0 @X0 1 e ]\n[v _e `a ~T0 @X0 1 e ]\n"
+         "[v _l `l ~T0 @X0 1 e ]\n[v _u `ul ~T0 @X0 1 e ]\n[v _m `m ~T0 @X0 1 e ]\n[v _um `um ~T0 @X0 1 e ]\n[v _b `a ~T0 @X0 1 e ]\n[v _e `a ~T0 @X0 1 e ]\n"
          "[v _p `*uc ~T0 @X0 1 e ]\n[v _fl `f ~T0 @X0 1 e ]\n[v _fm `f ~T0 @X0 1 e ]\n[v _v `Vuc ~T0 @X0 1 e ]\n[v _g `(i ~T0 @X0 1 e ]\n"
          "[v _main `(i ~T0 @X0 1 ef ]\n");
     cg.rw.func = symFind(cg, "_main");
@@ -509,6 +509,179 @@ TEST_F(Rewrite, RandomConstantTreesFoldToTheirDirectValue) {
     EXPECT_EQ(typeSizeof(folded->t_type), t.size) << before;
     free_tree(cg, folded);
   }
+}
+
+
+// ---- rewriting keeps values -------------------------------------------------------------------
+
+// Evaluates a tree over a byte memory holding the variables (low byte
+// first): every node's value is its operation on its operands' values, cut
+// to its own type.  `ok` turns false at a division by zero or an overflowing
+// signed quotient.
+struct Machine {
+  CodeGen &cg;
+  std::map<const SymbolRecord *, uint32_t> addr;
+  std::vector<uint8_t> mem = std::vector<uint8_t>(256);
+  bool ok = true;
+
+  static int64_t cutTo(int64_t v, uint32_t size, bool sgn) {
+    if (size == 0 || size >= 8) return v;
+    const uint64_t m = (uint64_t{1} << (8 * size)) - 1;
+    uint64_t u = static_cast<uint64_t>(v) & m;
+    if (sgn && (u >> (8 * size - 1))) u |= ~m;
+    return static_cast<int64_t>(u);
+  }
+  static int64_t cutNode(const TreeNode *t, int64_t v) {
+    if (type_is_bit(t->t_type) || type_is_bool(t->t_type)) return v != 0;
+    return cutTo(v, tree_size(t), tree_arith(t) == ARITH_SIGNED);
+  }
+  int64_t load(uint32_t at, const TreeNode *t) {
+    uint64_t v = 0;
+    for (uint32_t i = 0; i < tree_size(t) && i < 8; ++i) v |= uint64_t{mem[(at + i) & 0xff]} << (8 * i);
+    return cutNode(t, static_cast<int64_t>(v));
+  }
+  int64_t eval(const TreeNode *t) {
+    const TreeNode *l = t->t_left, *r = t->t_right;
+    auto L = [&] { return eval(l); };
+    auto R = [&] { return eval(r); };
+    int64_t v = 0;
+    switch (t->t_op) {
+      case OP_CONST: v = t->t_val; break;
+      case OP_ID: return load(addr.at(t->t_sym), t);
+      case OP_ADDR: v = addr.at(l->t_sym); break;
+      case OP_STAR: return load(static_cast<uint32_t>(L()), t);
+      case OP_CONV: v = L(); break;
+      case 21: v = static_cast<int64_t>(static_cast<uint64_t>(L()) + static_cast<uint64_t>(R())); break;
+      case 25: v = static_cast<int64_t>(static_cast<uint64_t>(L()) - static_cast<uint64_t>(R())); break;
+      case 19: v = static_cast<int64_t>(static_cast<uint64_t>(L()) * static_cast<uint64_t>(R())); break;
+      case 31:
+      case 8: {
+        const int64_t a = L(), b = R();
+        if (b == 0 || (a == INT64_MIN && b == -1)) {
+          ok = false;
+          return 0;
+        }
+        const int64_t q = t->t_op == 31 ? a / b : a % b;
+        // A signed quotient that does not fit its type overflowed.
+        if (cutNode(t, q) != q && tree_arith(t) == ARITH_SIGNED) ok = false;
+        v = q;
+        break;
+      }
+      case 9: v = L() & R(); break;
+      case 75: v = L() | R(); break;
+      case 73: v = L() ^ R(); break;
+      case 40: {
+        const int64_t a = L(), s = R();
+        v = s >= 64 ? 0 : static_cast<int64_t>(static_cast<uint64_t>(a) << s);
+        break;
+      }
+      case 56: {
+        const int64_t a = L(), s = R();
+        v = s >= 63 ? (a < 0 ? -1 : 0) : a >> s;
+        break;
+      }
+      case 78: v = ~L(); break;
+      case 28: v = static_cast<int64_t>(0 - static_cast<uint64_t>(L())); break;
+      case 1: v = L() == 0; break;
+      case 39: v = L() < R(); break;
+      case 41: v = L() <= R(); break;
+      case 54: v = L() > R(); break;
+      case 55: v = L() >= R(); break;
+      case 50: v = L() == R(); break;
+      case 2: v = L() != R(); break;
+      case 10: v = L() != 0 && R() != 0; break;
+      case 76: v = L() != 0 || R() != 0; break;
+      case 37: L(); v = R(); break;
+      case 57: v = L() != 0 ? eval(r->t_left) : eval(r->t_right); break;
+      default: ADD_FAILURE() << "cannot evaluate " << kOperators[t->t_op].spelling; ok = false; return 0;
+    }
+    return cutNode(t, v);
+  }
+};
+
+struct ExprGen {
+  CodeGen &cg;
+  std::mt19937_64 rng;
+  std::vector<SymbolRecord *> vars;
+  TypeRecord *type(const Small &t) { return cg.basicTypes[t.letters]; }
+  TreeNode *convTo(TreeNode *e, TypeRecord *t) {
+    if (e->t_type == t) return e;
+    return make_node(cg, OP_CONV, e, new_type_node(cg, t));
+  }
+  TreeNode *leaf(const Small &t) {
+    if (rng() % 3 == 0) {
+      const int64_t small[] = {0, 1, 2, 3, 4, 7, 8, 15, 16, 127, 128, 255, 256, -1, -2, -128};
+      const int64_t v = rng() % 2 ? small[rng() % 16] : static_cast<int64_t>(rng());
+      return make_node(cg, OP_CONV, new_const(cg, cut(v, t), cg.tyLong), new_type_node(cg, type(t)));
+    }
+    SymbolRecord *s = vars[rng() % vars.size()];
+    return convTo(new_id_node(cg, s), type(t));
+  }
+  TreeNode *make(const Small &t, int depth) {
+    if (depth <= 0) return leaf(t);
+    switch (rng() % 12) {
+      case 0: return leaf(t);
+      case 1: return convTo(make(kSmall[rng() % 8], depth - 1), type(t));
+      case 2: return make_node(cg, rng() % 2 ? 28u : 78u, make(t, depth - 1));
+      case 3: {
+        const Small &o = kSmall[rng() % 8];
+        static const uint32_t rel[] = {39, 41, 54, 55, 50, 2};
+        TreeNode *l = make(o, depth - 1), *r = make(o, depth - 1);
+        return convTo(make_node(cg, rel[rng() % 6], l, r), type(t));
+      }
+      case 4: {
+        const int64_t s = static_cast<int64_t>(rng() % (8 * t.size));
+        TreeNode *cnt = make_node(cg, OP_CONV, new_const(cg, s, cg.tyInt), new_type_node(cg, cg.basicTypes["uc"]));
+        return make_node(cg, rng() % 2 ? 40u : 56u, make(t, depth - 1), cnt);
+      }
+      case 5: {
+        TreeNode *c = make(kSmall[rng() % 8], depth - 1);
+        TreeNode *colon = make_node(cg, OP_COLON, make(t, depth - 1), make(t, depth - 1));
+        TreeNode *q = make_node(cg, 57, convTo(make_node(cg, 2, c, const_of_type(cg, 0, c->t_type)), cg.tyBit), colon);
+        q->t_type = type(t);
+        return q;
+      }
+      default: {
+        static const uint32_t ops[] = {21, 25, 19, 31, 8, 9, 75, 73};
+        return make_node(cg, ops[rng() % 8], make(t, depth - 1), make(t, depth - 1));
+      }
+    }
+  }
+};
+
+TEST_F(Rewrite, RewrittenTreesKeepTheirValues) {
+  Machine m{cg, {}, std::vector<uint8_t>(256), true};
+  ExprGen g{cg, std::mt19937_64(42), {}};
+  uint32_t at = 16;
+  for (const char *name : {"_c", "_d", "_s", "_x", "_y", "_i", "_j", "_l", "_u", "_m", "_um"}) {
+    SymbolRecord *s = symFind(cg, name);
+    ASSERT_NE(s, nullptr) << name;
+    m.addr[s] = at;
+    at += 8;
+    g.vars.push_back(s);
+  }
+  std::mt19937_64 fill(7);
+  int compared = 0;
+  for (int i = 0; i < 2000; ++i) {
+    const Small &t = kSmall[static_cast<size_t>(i) % 8];
+    TreeNode *tree = g.make(t, 3);
+    TreeNode *original = copy_tree(cg, tree);
+    const std::string before = typed(original);
+    TreeNode *rewritten = optimise_tree(cg, tree);
+    for (int sample = 0; sample < 6; ++sample) {
+      for (uint8_t &b : m.mem) b = static_cast<uint8_t>(fill());
+      m.ok = true;
+      const int64_t want = m.eval(original);
+      if (!m.ok) continue;
+      const int64_t got = m.eval(rewritten);
+      if (!m.ok) continue;
+      ++compared;
+      ASSERT_EQ(Machine::cutTo(got, t.size, t.isSigned), want) << before << "\n -> " << typed(rewritten);
+    }
+    free_tree(cg, original);
+    free_tree(cg, rewritten);
+  }
+  EXPECT_GT(compared, 5000);
 }
 
 }  // namespace
