@@ -10,6 +10,7 @@
 #include "codegen/core.h"
 #include "codegen/emit.h"
 #include "codegen/facts.h"
+#include "codegen/rewrite.h"
 #include "codegen/select.h"
 #include "codegen/target.h"
 #include "codegen/template.h"
@@ -43,7 +44,20 @@ void func_generate(CodeGen &cg, SymbolRecord *sym) {
   if (!fp->f_trees.empty()) {
     cg.sel.funcUsed = RegisterSet{};
     cg.sel.freeRegs = cg.sel.allocatable;
-    for (TreeNode *t : fp->f_trees) block_add_tree(cg, fp, copy_tree(cg, t));
+    for (TreeNode *t : fp->f_trees) {
+      // A copy is lowered into simple statements, each optimised and filed.
+      std::vector<TreeNode *> list;
+      const char *file = t->t_file;
+      uint32_t line = t->t_line;
+      msg_setPosition(file, &line, nullptr, nullptr);
+      const bool dropped = tree_to_list(cg, copy_tree(cg, t), list);
+      if (list.empty() && !(sym->s_flags & SF_LIBRARY) && t->t_op != OP_LABEL && t->t_op != OP_ENDLABEL)
+        msg_once(759);
+      else if (dropped && !(sym->s_flags & SF_LIBRARY))
+        msg_once(760);
+      for (TreeNode *s : list)
+        if ((s = optimise_tree(cg, s))) block_add_tree(cg, fp, s);
+    }
     blocks_finish(cg, fp);
   }
   for (SymbolRecord *a : sym->s_autos)
@@ -69,5 +83,7 @@ void func_generate(CodeGen &cg, SymbolRecord *sym) {
   emit_blocks(cg, fp, 2);
   blocks_propagate(cg, fp);
   fb.tempSize = (sym->s_track & TR_STACKED) ? 0 : cg.sel.tempMax;
+  // The registers its code uses, for its entry code and its callers.
+  sym->s_regsused = regset_real(cg, fb.usedRegs);
   fb.generated = true;
 }

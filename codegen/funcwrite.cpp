@@ -317,8 +317,7 @@ void func_write(CodeGen &cg, SymbolRecord *sym, uint32_t) {
 
   if (!cg.suppressOutput) writeHeader(cg, sym, fb);
 
-  psect_select(cg, sym, psect_functionText(cg));
-  emit_psect(cg, false);
+  psect_selectFunction(cg, sym);
   e.forceFileLine = true;
   emitFileLine(cg, sym->s_line, sym->s_filename, true);
   if (!cg.suppressOutput) {

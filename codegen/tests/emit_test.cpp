@@ -219,8 +219,8 @@ TEST_F(Emit, FunctionWithTwoBlocksAndACall) {
   EXPECT_EQ(testmsg::out, "");
 }
 
-// Parameters and autos with their sizes, places and types; a result in a
-// register; a function called by another.
+// Parameters and autos with their sizes, places and types; a result in
+// memory; a function called by another.
 TEST_F(Emit, HeaderOfAFunctionWithParametersAndAutos) {
   read("[v _f `(uc ~T0 @X0 1 ef1`uc ]\n"
        "[e :U _f ]\n"
@@ -251,7 +251,7 @@ TEST_F(Emit, HeaderOfAFunctionWithParametersAndAutos) {
                      ";;  a               2    0[DATA  ] int \n"
                      ";;  p               2    0[DATA  ] PTR unsigned char \n"
                      ";; Return value:  Size  Location     Type\n"
-                     ";;                  1    r         unsigned char \n"),
+                     ";;                  1    1[None  ] unsigned char \n"),
             std::string::npos)
       << out;
   EXPECT_NE(out.find(";; This function calls:\n;;\t\tNothing\n;; This function is called by:\n;;\t\t_main\n"),

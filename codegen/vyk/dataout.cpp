@@ -192,8 +192,6 @@ void noteMinAddr(std::vector<std::pair<std::string, uint64_t>> &list, const std:
 
 }  // namespace
 
-PsectDesc *psect_functionText(CodeGen &cg) { return row(cg, PSK_TEXT); }
-
 uint32_t psect_select(CodeGen &cg, SymbolRecord *object, PsectDesc *desc) {
   DataOutState &d = state(cg);
   d.current = desc;
@@ -303,6 +301,8 @@ void emit_psect(CodeGen &cg, bool force) {
   d.lastPsect = p;
   d.lastName = name;
   d.lastCounter = d.funcCounter;
+  // The function code's psect writer writes its next line again.
+  cg.target->prog.curPsect.clear();
   if (numbered) d.lastDeclared = name;
   if (d.declared.count(name)) {
     asm_printf(cg, "psect\t%s\n", name.c_str());

@@ -237,6 +237,9 @@ int emit_extraspecial(CodeGen &cg, TreeNode *node, uint32_t escape, int offset, 
       if (node->t_sym) text(cg, "%s", symCallName(node->t_sym));
       break;
     case 12: lineComment(cg, node); break;
+    // The label prefix of a function compiled once per interrupt level:
+    // none while no function is duplicated.
+    case 18: break;
     case 15: bitfieldWidth(cg, node); break;
     case 32: literalForm(cg, node, level, "lw", "wf"); break;
     case 33: literalForm(cg, node, level, "lw", "f"); break;

@@ -324,8 +324,9 @@ void emit_func_exit(CodeGen &cg, SymbolRecord *f) {
     }
   }
   asm_printf(cg, "\tcallstack 0\n");
-  // The next function starts a new text psect.
-  ++p.funcCounter;
+  // The next function written starts a new text psect (measuring runs
+  // number nothing).
+  if (!cg.suppressOutput) ++p.funcCounter;
 }
 
 int mach_retvOffset(CodeGen &cg, const SymbolRecord *f) {

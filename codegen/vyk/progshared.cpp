@@ -107,8 +107,14 @@ constexpr PsectRow kPsects[] = {
 
 void writePsect(CodeGen &cg, const char *name, const char *flags, bool force) {
   ProgramState &p = cg.target->prog;
+  // A measuring run writes nothing and leaves the written state alone.
+  if (cg.suppressOutput) return;
   if (!force && p.curPsect == name) return;
   p.curPsect = name;
+  // The data output's psect is no longer current: it writes its line again
+  // when it is next selected, and nothing until then.
+  cg.target->dataout.current = nullptr;
+  cg.target->dataout.lastPsect = nullptr;
   if (p.declaredPsects.count(name)) {
     asm_printf(cg, "psect\t%s\n", name);
     return;

@@ -245,6 +245,14 @@ pattern ne_m_zero  is skip  match '!='(mem, kzero)  also '=='  result none  clob
 # Byte tests through a skip are shorter, so they are tried first.
 pattern cbr_skip  is code  match '$'(skip, lab)  result none  prio 1  code "E9RL\n" "goto E18NlR"
 
+# ---- labels and jumps -------------------------------------------------------------------
+
+# A function's own label, and the labels and jumps between basic blocks
+# that the block writer generates.
+pattern lab_fn  is code  match ':U'(fn)  result none  code "global SL\n" "\bSL:"
+pattern lab_k   is code  match ':U'(lab)  result none  code "\bE18NlL:"
+pattern jmp_k   is code  match '$U'(lab)  result none  code "goto E18NlL"
+
 # ---- calls and returns ------------------------------------------------------------------
 
 # Arguments are the CALLARGS vector's assignments, selected towards the
