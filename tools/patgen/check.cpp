@@ -1,5 +1,5 @@
 // The generator's checks on a resolved description: chain rules are
-// acyclic; every template letter and escape exists for the line and side;
+// acyclic; goals that patterns need have patterns; every template letter and escape exists for the line and side;
 // escapes that read operands by access kind see only chain rules from
 // access-kind goals; the instruction after a skip needs no bank selection;
 // the registers an instruction writes are clobbered or hold the result;
