@@ -1,5 +1,5 @@
 // The generator's checks on a resolved description: chain rules are
-// acyclic; every template letter and escape exists for the line and side;
+// acyclic; goals that patterns need have patterns; every template letter and escape exists for the line and side;
 // escapes that read operands by access kind see only chain rules from
 // access-kind goals; the instruction after a skip needs no bank selection;
 // the registers an instruction writes are clobbered or hold the result;
@@ -232,18 +232,22 @@ class Checker {
 
   void run() {
     chains();
+    const int before = diag_.errors;
     for (size_t k = 1; k < d_.patterns.size(); ++k) scanPattern(k);
-    if (diag_.errors) return;  // the rest relies on well-formed templates
-    computeGoalFacts();
-    for (size_t k = 1; k < d_.patterns.size(); ++k) {
-      if (isRewrite(k)) {
-        rewriteText(k);
-        continue;
+    // The remaining template checks rely on well-formed templates.
+    if (diag_.errors == before) {
+      computeGoalFacts();
+      for (size_t k = 1; k < d_.patterns.size(); ++k) {
+        if (isRewrite(k)) {
+          rewriteText(k);
+          continue;
+        }
+        accessKinds(k);
+        skipGuard(k);
+        registerEffects(k);
       }
-      accessKinds(k);
-      skipGuard(k);
-      registerEffects(k);
     }
+    emptyGoals();
   }
 
  private:
@@ -301,6 +305,17 @@ class Checker {
           stack.push_back({h, 0});
         }
       }
+    }
+  }
+
+  // A child goal without patterns makes its parent unmatchable.
+  void emptyGoals() {
+    for (size_t k = 1; k < d_.patterns.size(); ++k) {
+      const PatternDecl &p = d_.patterns[k];
+      const uint32_t kids[3] = {p.a.chain ? p.p_op : 0, p.p_left, p.p_right};
+      for (uint32_t g : kids)
+        if (g && g < nums_.exactBase && !byGoal_.count(g))
+          diag_.error(at(k, "match"), "goal '" + goalName(g) + "' has no patterns, so '" + p.name + "' never matches");
     }
   }
 
