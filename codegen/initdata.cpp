@@ -245,7 +245,12 @@ struct Walker {
           count = unit + 1;
           continue;
         }
-        count = (u->t_flags & TF_UNION) ? walk(m->s_type, next(), depth + 1) : count + walk(m->s_type, next(), depth + 1);
+        // A member's pointer targets belong to the object's copy of it.
+        SymbolRecord *outer = owner;
+        if (owner && !emit && !(u->t_flags & TF_UNION)) owner = symMemberInstance(cg, owner, u, i);
+        const uint32_t n = walk(m->s_type, next(), depth + 1);
+        owner = outer;
+        count = (u->t_flags & TF_UNION) ? n : count + n;
         ++i;
         if (u->t_flags & TF_UNION) break;
       }

@@ -88,6 +88,11 @@ struct ExprPoint {
   uint32_t level = 0;
 };
 
+const TypeRecord *structOf(const TypeRecord *t) {
+  t = typeUnqual(const_cast<TypeRecord *>(t));
+  return t && t->t_item == T_STRUCT ? t : nullptr;
+}
+
 ExprPoint exprPoint(CodeGen &cg, const TreeNode *t, uint32_t depth = 0) {
   ExprPoint r;
   if (!t || depth > 256) return r;
@@ -118,6 +123,21 @@ ExprPoint exprPoint(CodeGen &cg, const TreeNode *t, uint32_t depth = 0) {
       if (t->t_val == 0) r.node = symPoint(cg, null_space_sym(cg)), r.level = 0;
       return r;
     case OP_ASSIGN: return exprPoint(cg, t->t_right, depth + 1);
+    case OP_MEMBER: {
+      // A member of an object (or of what a pointer points to): the
+      // object's own copy of the member.
+      const TypeRecord *st = t->t_left ? structOf(t->t_left->t_type) : nullptr;
+      ExprPoint obj = exprPoint(cg, t->t_left, depth + 1);
+      if (!st || (st->t_flags & TF_UNION) || !obj.node || !obj.node->p_sym || !t->t_right ||
+          t->t_right->t_op != OP_CONST)
+        return r;
+      SymbolRecord *m = symMemberInstance(cg, obj.node->p_sym, st, static_cast<size_t>(t->t_right->t_val));
+      if (!m) return r;
+      TypeRecord *u = typeUnqual(m->s_type);
+      r.node = symPoint(cg, m);
+      r.level = (u && (u->t_item == T_ARRAY || u->t_item == T_FTN)) ? 0 : 1;
+      return r;
+    }
     case OP_CALL:
       // What a function returns flows through its parameter area.
       if (t->t_left && t->t_left->t_op == OP_ID && t->t_left->t_sym && t->t_left->t_sym->s_func &&
@@ -139,6 +159,16 @@ ExprPoint exprPoint(CodeGen &cg, const TreeNode *t, uint32_t depth = 0) {
       t->t_left)
     return exprPoint(cg, t->t_left, depth + 1);
   return r;
+}
+
+// The type of an expression, members by their own type.
+TypeRecord *exprType(const TreeNode *t) {
+  if (t && t->t_op == OP_MEMBER && t->t_left && t->t_right && t->t_right->t_op == OP_CONST) {
+    const TypeRecord *st = structOf(t->t_left->t_type);
+    const size_t k = static_cast<size_t>(t->t_right->t_val);
+    if (st && k < st->t_members.size()) return st->t_members[k]->s_type;
+  }
+  return t ? t->t_type : nullptr;
 }
 
 void assignArc(CodeGen &cg, const TreeNode *lhs, const TreeNode *rhs) {
@@ -189,6 +219,44 @@ PointRecord *symPoint(CodeGen &cg, SymbolRecord *sym) {
   TypeRecord *t = skipArrays(sym->s_type);
   if (isPtrType(t)) cg.data.pointers.insert(p);
   return p;
+}
+
+SymbolRecord *symMemberInstance(CodeGen &cg, SymbolRecord *object, const TypeRecord *st, size_t index) {
+  if (!object || !st || index >= st->t_members.size()) return nullptr;
+  // An array that the code generator made stands for its own members.
+  if ((object->s_flags & SF_FAKE) && typeUnqual(object->s_type) && typeUnqual(object->s_type)->t_item == T_ARRAY)
+    return object;
+  SymData &d = symData(cg, object);
+  SymbolRecord *tag = st->t_tag;
+  for (auto &entry : d.parts)
+    if (entry.first == tag) return index < entry.second.size() ? entry.second[index] : nullptr;
+  std::vector<SymbolRecord *> copies;
+  for (SymbolRecord *m : st->t_members) {
+    SymbolRecord *c = symNewFake(cg);
+    const uint32_t serial = c->s_serial;
+    *c = *m;
+    c->s_serial = serial;
+    c->s_basename = c->s_callname = cache_sprintf("%s.%s", object->s_basename, m->s_realname ? m->s_realname : m->s_basename);
+    c->s_owner = object;
+    c->s_space = object->s_space;
+    c->s_storage = object->s_storage;
+    c->s_flags |= SF_INOWNER;
+    c->s_installed = false;
+    copies.push_back(c);
+  }
+  d.parts.emplace_back(tag, copies);
+  // Every copy of a pointer member shares its targets with the member, whose
+  // type gives the struct its layout.
+  for (size_t k = 0; k < copies.size(); ++k) {
+    SymbolRecord *m = st->t_members[k];
+    if (!isPtrType(skipArrays(m->s_type))) continue;
+    PointRecord *pc = symPoint(cg, copies[k]), *pm = symPoint(cg, m);
+    cg.data.pointers.insert(pc);
+    cg.data.pointers.insert(pm);
+    pointAddArc(cg, pc, 1, pm, 1);
+    pointAddArc(cg, pm, 1, pc, 1);
+  }
+  return copies[index];
 }
 
 PointRecord *symAddrPoint(CodeGen &cg, SymbolRecord *sym) {
@@ -309,7 +377,7 @@ void pointCollectTree(CodeGen &cg, TreeNode *tree, SymbolRecord *func) {
         if (s.node) pointAddArc(cg, symPoint(cg, funcParamAreaSym(cg, func)), 1, s.node, s.level);
       }
     }
-    if (n->t_op == OP_ASSIGN && n->t_left && n->t_right && isPtrType(n->t_left->t_type)) {
+    if (n->t_op == OP_ASSIGN && n->t_left && n->t_right && isPtrType(exprType(n->t_left))) {
       assignArc(cg, n->t_left, n->t_right);
       return;
     }

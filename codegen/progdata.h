@@ -216,6 +216,9 @@ bool libSymWanted(CodeGen &cg, const char *name);
 PointRecord *pointNew(CodeGen &cg);
 PointRecord *symPoint(CodeGen &cg, SymbolRecord *sym);
 PointRecord *symAddrPoint(CodeGen &cg, SymbolRecord *sym);
+// The object's own copy of member `index` of struct type `st` (made for
+// every member at the first use), or null.
+SymbolRecord *symMemberInstance(CodeGen &cg, SymbolRecord *object, const TypeRecord *st, size_t index);
 PointRecord *pointDeref(CodeGen &cg, PointRecord *node, uint32_t level, bool refresh);
 bool pointAddArc(CodeGen &cg, PointRecord *dst, uint32_t dstLevel, PointRecord *src, uint32_t srcLevel);
 bool pointAddTarget(CodeGen &cg, PointRecord *node, PointRecord *target);
