@@ -189,6 +189,12 @@ void callArgs(const TreeNode *t, std::vector<const TreeNode *> &out) {
       work.push_back(n->t_left);
       continue;
     }
+    // The argument list's head ("(1" to "(4", "(.") over its arguments.
+    const char *sp = kOperators[n->t_op].spelling;
+    if (sp[0] == '(' && sp[1] && !sp[2]) {
+      work.push_back(n->t_left);
+      continue;
+    }
     out.push_back(n);
   }
 }
@@ -381,6 +387,30 @@ void pointCollectTree(CodeGen &cg, TreeNode *tree, SymbolRecord *func) {
       assignArc(cg, n->t_left, n->t_right);
       return;
     }
+    // A call through a pointer: the arguments go to the pointer's own
+    // parameters, which completion ties to those of every target.
+    if (n->t_op == OP_CALL && n->t_left && n->t_left->t_op == OP_STAR) {
+      ExprPoint fp = exprPoint(cg, n->t_left->t_left);
+      if (!fp.node || !fp.node->p_sym || fp.level != 1) return;
+      SymbolRecord *ps = fp.node->p_sym;
+      std::vector<const TreeNode *> args;
+      callArgs(n->t_right, args);
+      std::vector<SymbolRecord *> &params = symData(cg, ps).ptrParams;
+      for (size_t i = 0; i < args.size(); ++i) {
+        if (!isPtrType(args[i]->t_type)) continue;
+        ExprPoint a = exprPoint(cg, args[i]);
+        if (!a.node) continue;
+        while (params.size() <= i) {
+          SymbolRecord *p = symNewFake(cg);
+          p->s_basename = p->s_callname = cache_sprintf("%s$%zu", ps->s_basename, params.size());
+          p->s_type = args[i]->t_type;
+          p->s_owner = ps;
+          params.push_back(p);
+        }
+        pointAddArc(cg, symPoint(cg, params[i]), 1, a.node, a.level);
+      }
+      return;
+    }
     if (n->t_op == OP_CALL && n->t_left && n->t_left->t_op == OP_ID && n->t_left->t_sym) {
       SymbolRecord *f = n->t_left->t_sym;
       std::vector<const TreeNode *> args;
@@ -412,6 +442,23 @@ bool pointGraphComplete(CodeGen &cg) {
     if (ptrTargets.size() < 2) continue;
     for (PointRecord *t : ptrTargets)
       for (PointRecord *x : u) changed |= pointAddTarget(cg, t, x);
+  }
+  // The parameters of a function pointer and of each function it may
+  // reach share their targets.
+  for (PointRecord *n : pointers) {
+    if (!n->p_sym || !pointIsFuncPtr(n)) continue;
+    const std::vector<SymbolRecord *> &params = symData(cg, n->p_sym).ptrParams;
+    if (params.empty()) continue;
+    for (PointRecord *t : n->targets) {
+      SymbolRecord *f = t->p_sym;
+      if (!f || !typeIsFunction(f->s_type) || (f->s_flags & 0x100000)) continue;
+      for (size_t i = 0; i < params.size() && i < f->s_paramlist.size(); ++i) {
+        if (!isPtrType(f->s_paramlist[i]->s_type)) continue;
+        PointRecord *a = symPoint(cg, params[i]), *b = symPoint(cg, f->s_paramlist[i]);
+        changed |= pointAddArc(cg, b, 1, a, 1);
+        changed |= pointAddArc(cg, a, 1, b, 1);
+      }
+    }
   }
   // Propagate along the arcs that exist now, newest first, until a round
   // changes nothing; each change adds a target, so the rounds are finite.

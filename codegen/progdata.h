@@ -89,6 +89,8 @@ struct SymData {
   std::vector<std::pair<SymbolRecord *, std::vector<SymbolRecord *>>> parts;
   uint32_t memblevel = 0;
   StringRec *string = nullptr;                // STR_<n> symbols
+  // A function pointer's own parameters: the arguments of the calls through it.
+  std::vector<SymbolRecord *> ptrParams;
 };
 
 struct FloatConst {
