@@ -144,6 +144,21 @@ ExprPoint exprPoint(CodeGen &cg, const TreeNode *t, uint32_t depth = 0) {
           isPtrType(t->t_type)) {
         r.node = symPoint(cg, funcParamAreaSym(cg, t->t_left->t_sym));
         r.level = 1;
+      } else if (t->t_left && t->t_left->t_op == OP_STAR && isPtrType(t->t_type)) {
+        // Through a function pointer: its own return symbol, which
+        // completion ties to the functions it may reach.
+        ExprPoint fp = exprPoint(cg, t->t_left->t_left, depth + 1);
+        if (fp.node && fp.node->p_sym && fp.level == 1) {
+          SymbolRecord *&ret = symData(cg, fp.node->p_sym).ptrReturn;
+          if (!ret) {
+            ret = symNewFake(cg);
+            ret->s_basename = ret->s_callname = cache_sprintf("%s$ret", fp.node->p_sym->s_basename);
+            ret->s_type = t->t_type;
+            ret->s_owner = fp.node->p_sym;
+          }
+          r.node = symPoint(cg, ret);
+          r.level = 1;
+        }
       }
       return r;
     case OP_COMMA: return exprPoint(cg, t->t_right, depth + 1);
@@ -448,10 +463,12 @@ bool pointGraphComplete(CodeGen &cg) {
   for (PointRecord *n : pointers) {
     if (!n->p_sym || !pointIsFuncPtr(n)) continue;
     const std::vector<SymbolRecord *> &params = symData(cg, n->p_sym).ptrParams;
-    if (params.empty()) continue;
+    SymbolRecord *ret = symData(cg, n->p_sym).ptrReturn;
+    if (params.empty() && !ret) continue;
     for (PointRecord *t : n->targets) {
       SymbolRecord *f = t->p_sym;
       if (!f || !typeIsFunction(f->s_type) || (f->s_flags & 0x100000)) continue;
+      if (ret && f->s_func) changed |= pointAddArc(cg, symPoint(cg, ret), 1, symPoint(cg, funcParamAreaSym(cg, f)), 1);
       for (size_t i = 0; i < params.size() && i < f->s_paramlist.size(); ++i) {
         if (!isPtrType(f->s_paramlist[i]->s_type)) continue;
         PointRecord *a = symPoint(cg, params[i]), *b = symPoint(cg, f->s_paramlist[i]);

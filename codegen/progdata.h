@@ -91,6 +91,7 @@ struct SymData {
   StringRec *string = nullptr;                // STR_<n> symbols
   // A function pointer's own parameters: the arguments of the calls through it.
   std::vector<SymbolRecord *> ptrParams;
+  SymbolRecord *ptrReturn = nullptr;  // what calls through a function pointer return
 };
 
 struct FloatConst {
