@@ -506,11 +506,16 @@ bool varAllocBefore(CodeGen &cg, const SymbolRecord *a, const SymbolRecord *b) {
 void putOn(CodeGen &cg, SymbolRecord *s, std::vector<SymbolRecord *> &list, uint8_t which) {
   SymData &d = symData(cg, s);
   if (d.queue == which) return;
-  auto remove = [&](std::vector<SymbolRecord *> &l) {
-    auto it = std::find(l.begin(), l.end(), s);
-    if (it != l.end()) l.erase(it);
-  };
-  remove(cg.data.constList), remove(cg.data.initList), remove(cg.data.uninitList), remove(cg.data.nvList);
+  // Only the list the object is on holds it.
+  std::vector<SymbolRecord *> *from = d.queue == Q_CONSTLIST   ? &cg.data.constList
+                                      : d.queue == Q_INITLIST  ? &cg.data.initList
+                                      : d.queue == Q_UNINITLIST ? &cg.data.uninitList
+                                      : d.queue == Q_NVLIST    ? &cg.data.nvList
+                                                               : nullptr;
+  if (from) {
+    auto it = std::find(from->begin(), from->end(), s);
+    if (it != from->end()) from->erase(it);
+  }
   d.queue = which;
   list.push_back(s);
 }

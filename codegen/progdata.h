@@ -151,7 +151,7 @@ struct DataState {
   };
   std::map<ArcKey, PointArc *> arcs;
   std::vector<TypeRecord *> ptrStructs;
-  std::vector<SymbolRecord *> structTags;
+  std::unordered_map<uint32_t, std::vector<SymbolRecord *>> structTags;  // by structHash
   SymbolRecord *nullFunc = nullptr;  // the absolute function at address 0
 };
 
