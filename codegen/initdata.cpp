@@ -279,8 +279,6 @@ struct Walker {
 
 }  // namespace
 
-const char *symAsmName(const SymbolRecord *sym) { return sym->s_basename; }
-
 // ---- string records -------------------------------------------------------------
 
 void readStringRecord(CodeGen &cg, IcodeStream &st) {

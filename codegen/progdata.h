@@ -181,7 +181,8 @@ SymbolRecord *funcParamSym(CodeGen &cg, SymbolRecord *func, size_t i);
 uint32_t funcLayoutParams(CodeGen &cg, SymbolRecord *func);
 void funcDeclParamSyms(CodeGen &cg, SymbolRecord *func);
 void funcLocalName(CodeGen &cg, SymbolRecord *func, SymbolRecord *sym);
-
+// A unique assembly name for a symbol whose name is taken (its C name, the
+// base name of its source file and its serial number).
 const char *symClashName(const SymbolRecord *sym);
 
 // ---- struct equivalence -------------------------------------------------------------
@@ -209,7 +210,6 @@ uint32_t initStart(CodeGen &cg, SymbolRecord *sym, bool emit);
 uint32_t fconstLabel(CodeGen &cg, double value, uint32_t size, uint64_t quals);
 void emitEndLabel(CodeGen &cg, const SymbolRecord *sym);
 void emitInitialisers(CodeGen &cg);
-const char *symAsmName(const SymbolRecord *sym);
 
 // ---- library scan ------------------------------------------------------------------------
 void addWantedName(CodeGen &cg, const char *name);
