@@ -475,6 +475,8 @@ uint32_t initStart(CodeGen &cg, SymbolRecord *sym, bool emit) {
   TreeNode *first = w.next();
   const uint32_t n = w.walk(sym->s_type, first, 0);
   for (TreeNode *t : w.trees) free_tree(cg, t);
+  // Later messages take the reader's position again.
+  msg_setPosition(cg.rd.srcFile, &cg.rd.srcLine, nullptr, nullptr);
   return n;
 }
 
