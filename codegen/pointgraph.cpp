@@ -515,6 +515,22 @@ bool pointGraphComplete(CodeGen &cg) {
   for (PointArc *a : arcs)
     for (PointRecord *d : reach(a->dst, a->ddeg - 1))
       if (!standsForNull(cg, d)) ds.pointers.insert(d);
+  // Pointer parameters of functions entered from outside the C program
+  // (-B) may point anywhere in the storage of what they point to.
+  for (PointRecord *n : ds.pointers) {
+    SymbolRecord *s = n->p_sym;
+    if (!s || (s->s_storage != STOR_PARAM && s->s_storage != STOR_AUTO) || !s->s_owner) continue;
+    SymData &d = symData(cg, s);
+    TypeRecord *u = typeUnqual(s->s_type);
+    if (d.tied || !u || u->t_item != T_PTR) continue;
+    const SymbolRecord *f = s->s_owner;
+    bool entered = false;
+    for (const auto &b : cg.opt.bTable) entered |= f->s_lexname && std::strcmp(b.first, f->s_lexname) == 0;
+    if (!entered || std::find(f->s_paramlist.begin(), f->s_paramlist.end(), s) == f->s_paramlist.end()) continue;
+    d.tied = true;
+    pointAddArc(cg, n, 1, symPoint(cg, space_symbol(cg, u->t_next, nullptr, 0, false)), 0);
+    changed = true;
+  }
   for (PointRecord *n : ds.pointers) {
     n->hasTargets = !n->targets.empty();
     uint32_t size = 0;
