@@ -245,7 +245,12 @@ struct Walker {
           count = unit + 1;
           continue;
         }
-        count = (u->t_flags & TF_UNION) ? walk(m->s_type, next(), depth + 1) : count + walk(m->s_type, next(), depth + 1);
+        // A member's pointer targets belong to the object's copy of it.
+        SymbolRecord *outer = owner;
+        if (owner && !emit && !(u->t_flags & TF_UNION)) owner = symMemberInstance(cg, owner, u, i);
+        const uint32_t n = walk(m->s_type, next(), depth + 1);
+        owner = outer;
+        count = (u->t_flags & TF_UNION) ? n : count + n;
         ++i;
         if (u->t_flags & TF_UNION) break;
       }
@@ -273,8 +278,6 @@ struct Walker {
 };
 
 }  // namespace
-
-const char *symAsmName(const SymbolRecord *sym) { return sym->s_basename; }
 
 // ---- string records -------------------------------------------------------------
 
@@ -472,6 +475,8 @@ uint32_t initStart(CodeGen &cg, SymbolRecord *sym, bool emit) {
   TreeNode *first = w.next();
   const uint32_t n = w.walk(sym->s_type, first, 0);
   for (TreeNode *t : w.trees) free_tree(cg, t);
+  // Later messages take the reader's position again.
+  msg_setPosition(cg.rd.srcFile, &cg.rd.srcLine, nullptr, nullptr);
   return n;
 }
 
@@ -501,11 +506,16 @@ bool varAllocBefore(CodeGen &cg, const SymbolRecord *a, const SymbolRecord *b) {
 void putOn(CodeGen &cg, SymbolRecord *s, std::vector<SymbolRecord *> &list, uint8_t which) {
   SymData &d = symData(cg, s);
   if (d.queue == which) return;
-  auto remove = [&](std::vector<SymbolRecord *> &l) {
-    auto it = std::find(l.begin(), l.end(), s);
-    if (it != l.end()) l.erase(it);
-  };
-  remove(cg.data.constList), remove(cg.data.initList), remove(cg.data.uninitList), remove(cg.data.nvList);
+  // Only the list the object is on holds it.
+  std::vector<SymbolRecord *> *from = d.queue == Q_CONSTLIST   ? &cg.data.constList
+                                      : d.queue == Q_INITLIST  ? &cg.data.initList
+                                      : d.queue == Q_UNINITLIST ? &cg.data.uninitList
+                                      : d.queue == Q_NVLIST    ? &cg.data.nvList
+                                                               : nullptr;
+  if (from) {
+    auto it = std::find(from->begin(), from->end(), s);
+    if (it != from->end()) from->erase(it);
+  }
   d.queue = which;
   list.push_back(s);
 }

@@ -88,6 +88,11 @@ struct ExprPoint {
   uint32_t level = 0;
 };
 
+const TypeRecord *structOf(const TypeRecord *t) {
+  t = typeUnqual(const_cast<TypeRecord *>(t));
+  return t && t->t_item == T_STRUCT ? t : nullptr;
+}
+
 ExprPoint exprPoint(CodeGen &cg, const TreeNode *t, uint32_t depth = 0) {
   ExprPoint r;
   if (!t || depth > 256) return r;
@@ -118,12 +123,42 @@ ExprPoint exprPoint(CodeGen &cg, const TreeNode *t, uint32_t depth = 0) {
       if (t->t_val == 0) r.node = symPoint(cg, null_space_sym(cg)), r.level = 0;
       return r;
     case OP_ASSIGN: return exprPoint(cg, t->t_right, depth + 1);
+    case OP_MEMBER: {
+      // A member of an object (or of what a pointer points to): the
+      // object's own copy of the member.
+      const TypeRecord *st = t->t_left ? structOf(t->t_left->t_type) : nullptr;
+      ExprPoint obj = exprPoint(cg, t->t_left, depth + 1);
+      if (!st || (st->t_flags & TF_UNION) || !obj.node || !obj.node->p_sym || !t->t_right ||
+          t->t_right->t_op != OP_CONST)
+        return r;
+      SymbolRecord *m = symMemberInstance(cg, obj.node->p_sym, st, static_cast<size_t>(t->t_right->t_val));
+      if (!m) return r;
+      TypeRecord *u = typeUnqual(m->s_type);
+      r.node = symPoint(cg, m);
+      r.level = (u && (u->t_item == T_ARRAY || u->t_item == T_FTN)) ? 0 : 1;
+      return r;
+    }
     case OP_CALL:
       // What a function returns flows through its parameter area.
       if (t->t_left && t->t_left->t_op == OP_ID && t->t_left->t_sym && t->t_left->t_sym->s_func &&
           isPtrType(t->t_type)) {
         r.node = symPoint(cg, funcParamAreaSym(cg, t->t_left->t_sym));
         r.level = 1;
+      } else if (t->t_left && t->t_left->t_op == OP_STAR && isPtrType(t->t_type)) {
+        // Through a function pointer: its own return symbol, which
+        // completion ties to the functions it may reach.
+        ExprPoint fp = exprPoint(cg, t->t_left->t_left, depth + 1);
+        if (fp.node && fp.node->p_sym && fp.level == 1) {
+          SymbolRecord *&ret = symData(cg, fp.node->p_sym).ptrReturn;
+          if (!ret) {
+            ret = symNewFake(cg);
+            ret->s_basename = ret->s_callname = cache_sprintf("%s$ret", fp.node->p_sym->s_basename);
+            ret->s_type = t->t_type;
+            ret->s_owner = fp.node->p_sym;
+          }
+          r.node = symPoint(cg, ret);
+          r.level = 1;
+        }
       }
       return r;
     case OP_COMMA: return exprPoint(cg, t->t_right, depth + 1);
@@ -141,6 +176,16 @@ ExprPoint exprPoint(CodeGen &cg, const TreeNode *t, uint32_t depth = 0) {
   return r;
 }
 
+// The type of an expression, members by their own type.
+TypeRecord *exprType(const TreeNode *t) {
+  if (t && t->t_op == OP_MEMBER && t->t_left && t->t_right && t->t_right->t_op == OP_CONST) {
+    const TypeRecord *st = structOf(t->t_left->t_type);
+    const size_t k = static_cast<size_t>(t->t_right->t_val);
+    if (st && k < st->t_members.size()) return st->t_members[k]->s_type;
+  }
+  return t ? t->t_type : nullptr;
+}
+
 void assignArc(CodeGen &cg, const TreeNode *lhs, const TreeNode *rhs) {
   ExprPoint d = exprPoint(cg, lhs), s = exprPoint(cg, rhs);
   if (!d.node || !s.node || d.level == 0) return;
@@ -156,6 +201,12 @@ void callArgs(const TreeNode *t, std::vector<const TreeNode *> &out) {
     if (!n || n->t_op == OP_EMPTY) continue;
     if (n->t_op == OP_COMMA) {
       work.push_back(n->t_right);
+      work.push_back(n->t_left);
+      continue;
+    }
+    // The argument list's head ("(1" to "(4", "(.") over its arguments.
+    const char *sp = kOperators[n->t_op].spelling;
+    if (sp[0] == '(' && sp[1] && !sp[2]) {
       work.push_back(n->t_left);
       continue;
     }
@@ -189,6 +240,44 @@ PointRecord *symPoint(CodeGen &cg, SymbolRecord *sym) {
   TypeRecord *t = skipArrays(sym->s_type);
   if (isPtrType(t)) cg.data.pointers.insert(p);
   return p;
+}
+
+SymbolRecord *symMemberInstance(CodeGen &cg, SymbolRecord *object, const TypeRecord *st, size_t index) {
+  if (!object || !st || index >= st->t_members.size()) return nullptr;
+  // An array that the code generator made stands for its own members.
+  if ((object->s_flags & SF_FAKE) && typeUnqual(object->s_type) && typeUnqual(object->s_type)->t_item == T_ARRAY)
+    return object;
+  SymData &d = symData(cg, object);
+  SymbolRecord *tag = st->t_tag;
+  for (auto &entry : d.parts)
+    if (entry.first == tag) return index < entry.second.size() ? entry.second[index] : nullptr;
+  std::vector<SymbolRecord *> copies;
+  for (SymbolRecord *m : st->t_members) {
+    SymbolRecord *c = symNewFake(cg);
+    const uint32_t serial = c->s_serial;
+    *c = *m;
+    c->s_serial = serial;
+    c->s_basename = c->s_callname = cache_sprintf("%s.%s", object->s_basename, m->s_realname ? m->s_realname : m->s_basename);
+    c->s_owner = object;
+    c->s_space = object->s_space;
+    c->s_storage = object->s_storage;
+    c->s_flags |= SF_INOWNER;
+    c->s_installed = false;
+    copies.push_back(c);
+  }
+  d.parts.emplace_back(tag, copies);
+  // Every copy of a pointer member shares its targets with the member, whose
+  // type gives the struct its layout.
+  for (size_t k = 0; k < copies.size(); ++k) {
+    SymbolRecord *m = st->t_members[k];
+    if (!isPtrType(skipArrays(m->s_type))) continue;
+    PointRecord *pc = symPoint(cg, copies[k]), *pm = symPoint(cg, m);
+    cg.data.pointers.insert(pc);
+    cg.data.pointers.insert(pm);
+    pointAddArc(cg, pc, 1, pm, 1);
+    pointAddArc(cg, pm, 1, pc, 1);
+  }
+  return copies[index];
 }
 
 PointRecord *symAddrPoint(CodeGen &cg, SymbolRecord *sym) {
@@ -309,8 +398,32 @@ void pointCollectTree(CodeGen &cg, TreeNode *tree, SymbolRecord *func) {
         if (s.node) pointAddArc(cg, symPoint(cg, funcParamAreaSym(cg, func)), 1, s.node, s.level);
       }
     }
-    if (n->t_op == OP_ASSIGN && n->t_left && n->t_right && isPtrType(n->t_left->t_type)) {
+    if (n->t_op == OP_ASSIGN && n->t_left && n->t_right && isPtrType(exprType(n->t_left))) {
       assignArc(cg, n->t_left, n->t_right);
+      return;
+    }
+    // A call through a pointer: the arguments go to the pointer's own
+    // parameters, which completion ties to those of every target.
+    if (n->t_op == OP_CALL && n->t_left && n->t_left->t_op == OP_STAR) {
+      ExprPoint fp = exprPoint(cg, n->t_left->t_left);
+      if (!fp.node || !fp.node->p_sym || fp.level != 1) return;
+      SymbolRecord *ps = fp.node->p_sym;
+      std::vector<const TreeNode *> args;
+      callArgs(n->t_right, args);
+      std::vector<SymbolRecord *> &params = symData(cg, ps).ptrParams;
+      for (size_t i = 0; i < args.size(); ++i) {
+        if (!isPtrType(args[i]->t_type)) continue;
+        ExprPoint a = exprPoint(cg, args[i]);
+        if (!a.node) continue;
+        while (params.size() <= i) {
+          SymbolRecord *p = symNewFake(cg);
+          p->s_basename = p->s_callname = cache_sprintf("%s$%zu", ps->s_basename, params.size());
+          p->s_type = args[i]->t_type;
+          p->s_owner = ps;
+          params.push_back(p);
+        }
+        pointAddArc(cg, symPoint(cg, params[i]), 1, a.node, a.level);
+      }
       return;
     }
     if (n->t_op == OP_CALL && n->t_left && n->t_left->t_op == OP_ID && n->t_left->t_sym) {
@@ -344,6 +457,25 @@ bool pointGraphComplete(CodeGen &cg) {
     if (ptrTargets.size() < 2) continue;
     for (PointRecord *t : ptrTargets)
       for (PointRecord *x : u) changed |= pointAddTarget(cg, t, x);
+  }
+  // The parameters of a function pointer and of each function it may
+  // reach share their targets.
+  for (PointRecord *n : pointers) {
+    if (!n->p_sym || !pointIsFuncPtr(n)) continue;
+    const std::vector<SymbolRecord *> &params = symData(cg, n->p_sym).ptrParams;
+    SymbolRecord *ret = symData(cg, n->p_sym).ptrReturn;
+    if (params.empty() && !ret) continue;
+    for (PointRecord *t : n->targets) {
+      SymbolRecord *f = t->p_sym;
+      if (!f || !typeIsFunction(f->s_type) || (f->s_flags & 0x100000)) continue;
+      if (ret && f->s_func) changed |= pointAddArc(cg, symPoint(cg, ret), 1, symPoint(cg, funcParamAreaSym(cg, f)), 1);
+      for (size_t i = 0; i < params.size() && i < f->s_paramlist.size(); ++i) {
+        if (!isPtrType(f->s_paramlist[i]->s_type)) continue;
+        PointRecord *a = symPoint(cg, params[i]), *b = symPoint(cg, f->s_paramlist[i]);
+        changed |= pointAddArc(cg, b, 1, a, 1);
+        changed |= pointAddArc(cg, a, 1, b, 1);
+      }
+    }
   }
   // Propagate along the arcs that exist now, newest first, until a round
   // changes nothing; each change adds a target, so the rounds are finite.
@@ -383,6 +515,22 @@ bool pointGraphComplete(CodeGen &cg) {
   for (PointArc *a : arcs)
     for (PointRecord *d : reach(a->dst, a->ddeg - 1))
       if (!standsForNull(cg, d)) ds.pointers.insert(d);
+  // Pointer parameters of functions entered from outside the C program
+  // (-B) may point anywhere in the storage of what they point to.
+  for (PointRecord *n : ds.pointers) {
+    SymbolRecord *s = n->p_sym;
+    if (!s || (s->s_storage != STOR_PARAM && s->s_storage != STOR_AUTO) || !s->s_owner) continue;
+    SymData &d = symData(cg, s);
+    TypeRecord *u = typeUnqual(s->s_type);
+    if (d.tied || !u || u->t_item != T_PTR) continue;
+    const SymbolRecord *f = s->s_owner;
+    bool entered = false;
+    for (const auto &b : cg.opt.bTable) entered |= f->s_lexname && std::strcmp(b.first, f->s_lexname) == 0;
+    if (!entered || std::find(f->s_paramlist.begin(), f->s_paramlist.end(), s) == f->s_paramlist.end()) continue;
+    d.tied = true;
+    pointAddArc(cg, n, 1, symPoint(cg, space_symbol(cg, u->t_next, nullptr, 0, false)), 0);
+    changed = true;
+  }
   for (PointRecord *n : ds.pointers) {
     n->hasTargets = !n->targets.empty();
     uint32_t size = 0;

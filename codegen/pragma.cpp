@@ -168,10 +168,11 @@ void readPragmaRecord(CodeGen &cg, IcodeStream &st) {
       continue;
     }
     if (std::strcmp(w, "libnum") == 0 || std::strcmp(w, "mintzl_subsets") == 0) {
+      const bool libnum = w[0] == 'l';  // the next word reuses the buffer
       const char *v = getToken(cg, st);
       if (!v || isEnd(v)) break;
       const long n = std::strtol(v, nullptr, 10);
-      if (w[0] == 'l') {
+      if (libnum) {
         cg.data.libnum = n;
       } else {
         cg.data.mintzlSubsets = n < 0 ? 0 : static_cast<uint32_t>(n);

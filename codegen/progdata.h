@@ -89,6 +89,9 @@ struct SymData {
   std::vector<std::pair<SymbolRecord *, std::vector<SymbolRecord *>>> parts;
   uint32_t memblevel = 0;
   StringRec *string = nullptr;                // STR_<n> symbols
+  // A function pointer's own parameters: the arguments of the calls through it.
+  std::vector<SymbolRecord *> ptrParams;
+  SymbolRecord *ptrReturn = nullptr;  // what calls through a function pointer return
 };
 
 struct FloatConst {
@@ -148,7 +151,7 @@ struct DataState {
   };
   std::map<ArcKey, PointArc *> arcs;
   std::vector<TypeRecord *> ptrStructs;
-  std::vector<SymbolRecord *> structTags;
+  std::unordered_map<uint32_t, std::vector<SymbolRecord *>> structTags;  // by structHash
   SymbolRecord *nullFunc = nullptr;  // the absolute function at address 0
 };
 
@@ -178,7 +181,8 @@ SymbolRecord *funcParamSym(CodeGen &cg, SymbolRecord *func, size_t i);
 uint32_t funcLayoutParams(CodeGen &cg, SymbolRecord *func);
 void funcDeclParamSyms(CodeGen &cg, SymbolRecord *func);
 void funcLocalName(CodeGen &cg, SymbolRecord *func, SymbolRecord *sym);
-
+// A unique assembly name for a symbol whose name is taken (its C name, the
+// base name of its source file and its serial number).
 const char *symClashName(const SymbolRecord *sym);
 
 // ---- struct equivalence -------------------------------------------------------------
@@ -206,7 +210,6 @@ uint32_t initStart(CodeGen &cg, SymbolRecord *sym, bool emit);
 uint32_t fconstLabel(CodeGen &cg, double value, uint32_t size, uint64_t quals);
 void emitEndLabel(CodeGen &cg, const SymbolRecord *sym);
 void emitInitialisers(CodeGen &cg);
-const char *symAsmName(const SymbolRecord *sym);
 
 // ---- library scan ------------------------------------------------------------------------
 void addWantedName(CodeGen &cg, const char *name);
@@ -216,6 +219,9 @@ bool libSymWanted(CodeGen &cg, const char *name);
 PointRecord *pointNew(CodeGen &cg);
 PointRecord *symPoint(CodeGen &cg, SymbolRecord *sym);
 PointRecord *symAddrPoint(CodeGen &cg, SymbolRecord *sym);
+// The object's own copy of member `index` of struct type `st` (made for
+// every member at the first use), or null.
+SymbolRecord *symMemberInstance(CodeGen &cg, SymbolRecord *object, const TypeRecord *st, size_t index);
 PointRecord *pointDeref(CodeGen &cg, PointRecord *node, uint32_t level, bool refresh);
 bool pointAddArc(CodeGen &cg, PointRecord *dst, uint32_t dstLevel, PointRecord *src, uint32_t srcLevel);
 bool pointAddTarget(CodeGen &cg, PointRecord *node, PointRecord *target);

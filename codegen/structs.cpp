@@ -56,12 +56,13 @@ bool structEquiv(CodeGen &cg, const SymbolRecord *a, const SymbolRecord *b) {
 }
 
 void structMatchTag(CodeGen &cg, SymbolRecord *tag) {
-  for (SymbolRecord *earlier : cg.data.structTags) {
+  std::vector<SymbolRecord *> &same = cg.data.structTags[structHash(tag)];
+  for (SymbolRecord *earlier : same) {
     if (earlier == tag) return;
-    if (structHash(earlier) == structHash(tag) && structEquiv(cg, earlier, tag)) {
+    if (structEquiv(cg, earlier, tag)) {
       tag->s_real = earlier;
       return;
     }
   }
-  cg.data.structTags.push_back(tag);
+  same.push_back(tag);
 }

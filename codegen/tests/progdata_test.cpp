@@ -135,6 +135,35 @@ TEST_F(Data, ObjectsGoOnTheirLists) {
   EXPECT_EQ(typeUnqual(symFind(cg, "_a")->s_type)->t_dim, 3u);  // sized by its initialiser
 }
 
+TEST_F(Data, PragmaRecordsRenameNumberAndDisable) {
+  read("\"1 a.c\n[p s text=mytext ]\n\"1 b.c\n[p w jumptable ]\n[p g 738 ]\n[p r 300 ]\n");
+  // Renames hold in the file that gave them; elsewhere only "renamed somewhere".
+  cg.rd.srcFile = "a.c";
+  EXPECT_STREQ(psectRename(cg, "text"), "mytext");
+  cg.rd.srcFile = "b.c";
+  EXPECT_STREQ(psectRename(cg, "text"), "text");
+  EXPECT_TRUE(psectIsRenamedAnywhere(cg, "text"));
+  EXPECT_FALSE(psectIsRenamedAnywhere(cg, "strings"));
+  EXPECT_EQ(cg.data.pendingSwitch, 7u);
+  // The record before made the error a warning.
+  EXPECT_NE(testmsg::out.find("(738) unreasonable return offset (300) specified with pragma \"return_offset\" (warning)"),
+            std::string::npos)
+      << testmsg::out;
+  read("[p y ]\n");  // the overrides end with the test
+  EXPECT_EQ(cg.data.returnOffset, static_cast<uint8_t>(300));
+  // Library numbers: the subsets cycle after the library files.
+  cg.data.libraryCount = 2;
+  read("[p mintzl_subsets 3 ]\n");
+  uint32_t got[4];
+  for (uint32_t &n : got) n = nextLibnum(cg);
+  EXPECT_EQ(got[0], 3u);
+  EXPECT_EQ(got[1], 4u);
+  EXPECT_EQ(got[2], 5u);
+  EXPECT_EQ(got[3], 3u);
+  read("[p libnum 9 ]\n");
+  EXPECT_EQ(nextLibnum(cg), 9u);
+}
+
 TEST_F(Data, FloatPoolNumbersEachValueOnce) {
   EXPECT_EQ(fconstLabel(cg, 1.5, 3, 0), 1u);
   EXPECT_EQ(fconstLabel(cg, 2.5, 3, 0), 2u);
