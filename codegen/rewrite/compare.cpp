@@ -553,10 +553,11 @@ uint8_t narrow_source_sign(const TreeNode *t) {
       return t->t_val >= -128 && t->t_val <= -1 ? ARITH_SIGNED : 0;
     }
     case O_AND: {
-      const uint8_t a = narrow_source_sign(t->t_left);
-      if (a == ARITH_UNSIGNED) return a;
-      const uint8_t b = narrow_source_sign(t->t_right);
-      return b ? b : a;
+      // Zero high bits of either operand clear the result's; sign-extended
+      // high bits survive only when both operands have them.
+      const uint8_t a = narrow_source_sign(t->t_left), b = narrow_source_sign(t->t_right);
+      if (a == ARITH_UNSIGNED || b == ARITH_UNSIGNED) return ARITH_UNSIGNED;
+      return a == ARITH_SIGNED && b == ARITH_SIGNED ? ARITH_SIGNED : 0;
     }
     case O_RSH:
       if (isConst(t->t_right)) {

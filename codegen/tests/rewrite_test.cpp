@@ -377,8 +377,7 @@ std::string expandCounter(const std::string &s) {
 }
 
 TEST_F(Rewrite, DelaysCountExactlyTheRequestedCycles) {
-  const uint64_t counts[] = {0, 1, 2, 3, 4, 5, 6, 7, 8, 9, 770, 771, 1279, 1280, 1792, 1793, 197126, 197127,
-                             50463240};
+  const uint64_t counts[] = {0, 1, 2, 3, 4, 5, 6, 7, 8, 9, 770, 771, 1279, 1280, 1792, 1793, 197126, 197127};
   const struct {
     bool enhanced;
     uint32_t bank;
@@ -398,6 +397,8 @@ TEST_F(Rewrite, DelaysCountExactlyTheRequestedCycles) {
 TEST_F(Rewrite, DelayEdgesAndLimits) {
   DelayParams p;
   p.bankCost = 1;
+  // The longest delay accepted runs its three loops to the last cycle.
+  EXPECT_EQ(runDelay(delay_text(cg, kMaxDelay, p, expandCounter), 1), kMaxDelay);
   EXPECT_EQ(delay_text(cg, 0, p, expandCounter), "\tasmopt push\n\tasmopt off\n\tasmopt pop\n");
   EXPECT_EQ(delay_text(cg, 2, p, expandCounter), "\tasmopt push\n\tasmopt off\n\tnop2\t;2 cycle nop\n\tasmopt pop\n");
   // 256 iterations of 3 cycles: the count is written as 0.
@@ -662,9 +663,9 @@ TEST_F(Rewrite, RewrittenTreesKeepTheirValues) {
   }
   std::mt19937_64 fill(7);
   int compared = 0;
-  for (int i = 0; i < 2000; ++i) {
+  for (int i = 0; i < 3000; ++i) {
     const Small &t = kSmall[static_cast<size_t>(i) % 8];
-    TreeNode *tree = g.make(t, 3);
+    TreeNode *tree = g.make(t, 4);
     TreeNode *original = copy_tree(cg, tree);
     const std::string before = typed(original);
     TreeNode *rewritten = optimise_tree(cg, tree);
@@ -681,7 +682,7 @@ TEST_F(Rewrite, RewrittenTreesKeepTheirValues) {
     free_tree(cg, original);
     free_tree(cg, rewritten);
   }
-  EXPECT_GT(compared, 5000);
+  EXPECT_GT(compared, 10000);
 }
 
 }  // namespace
