@@ -125,7 +125,7 @@ TreeNode *rulesMinus(CodeGen &cg, TreeNode *n, bool &done) {
         cg.treeChanged = done = true;
         return c;
       }
-      if (isConv(r) && isUnsigned(r) && r->t_left && tree_size(r->t_left) &&
+      if (isConv(r) && isUnsigned(r) && r->t_left && isUnsigned(r->t_left) && tree_size(r->t_left) &&
           cutU(l->t_val, tree_size(r->t_left)) == size_mask(tree_size(r->t_left)) &&
           static_cast<uint64_t>(l->t_val) == size_mask(tree_size(r->t_left))) {
         // m - (T)s with m all ones of s -> (T)~s
@@ -206,13 +206,8 @@ TreeNode *rulesMul(CodeGen &cg, TreeNode *n, bool &done) {
 TreeNode *rulesDiv(CodeGen &cg, TreeNode *n, bool &done) {
   TreeNode *c = n->t_right;
   if (!isConst(c)) return n;
-  if (n->t_left->t_op == O_NEG && isSigned(n)) {  // (-a) / c -> a / (-c) (signed only: not modulo 2^n)
-    n->t_left = takeLeft(cg, n->t_left);
-    c->t_val = static_cast<int64_t>(0 - static_cast<uint64_t>(c->t_val));
-    fixHeight(n);
-    cg.treeChanged = done = true;
-    return n;
-  }
+  // ((-a) / c is left alone: a is often the narrowed form of a wider value,
+  // and -a of the most negative value wraps, so a / -c would differ.)
   if (!const_fits(cg, c, n)) {  // x / c with c outside x's range -> 0
     TreeNode *l = n->t_left;
     TypeRecord *T = typeUnqual(n->t_type);
@@ -296,11 +291,12 @@ TreeNode *rulesAnd(CodeGen &cg, TreeNode *n, bool &done) {
     free_tree(cg, left);
     return zero;
   }
-  if (c & ~m) {  // x & c -> x & (c & mask of x)
+  if (c & ~m & size_mask(std::min<uint32_t>(tree_size(r) ? tree_size(r) : 8, 8))) {  // x & c -> x & (c & mask of x)
     c &= m;
-    r->t_val = static_cast<int64_t>(c);
+    r->t_val = cutValue(static_cast<int64_t>(c), tree_size(r), isSigned(r));
     cg.treeChanged = true;
   }
+  c = static_cast<uint64_t>(r->t_val) & m;
   if ((c & m) == m) {  // x & all-ones-of-x -> x
     done = true;
     cg.treeChanged = true;
@@ -335,10 +331,9 @@ TreeNode *rulesOr(CodeGen &cg, TreeNode *n, bool &done) {
   }
   if (!isConst(r)) return n;
   const uint64_t m = tree_value_mask(cg, n);
-  uint64_t c = static_cast<uint64_t>(r->t_val);
-  if (c & ~m) {
-    c &= m;
-    r->t_val = static_cast<int64_t>(c);
+  uint64_t c = static_cast<uint64_t>(r->t_val) & m;
+  if (cutValue(static_cast<int64_t>(c), tree_size(r), isSigned(r)) != r->t_val) {
+    r->t_val = cutValue(static_cast<int64_t>(c), tree_size(r), isSigned(r));
     cg.treeChanged = true;
   }
   if (c == 0) {  // x | 0 -> x
@@ -371,8 +366,8 @@ TreeNode *rulesXor(CodeGen &cg, TreeNode *n, bool &done) {
   if (!isConst(r)) return n;
   const uint64_t m = tree_value_mask(cg, n);
   uint64_t c = static_cast<uint64_t>(r->t_val) & m;
-  if (c != static_cast<uint64_t>(r->t_val)) {
-    r->t_val = static_cast<int64_t>(c);
+  if (cutValue(static_cast<int64_t>(c), tree_size(r), isSigned(r)) != r->t_val) {
+    r->t_val = cutValue(static_cast<int64_t>(c), tree_size(r), isSigned(r));
     cg.treeChanged = true;
   }
   if (c == m && m) {  // x ^ all-ones -> ~x
@@ -493,6 +488,11 @@ TreeNode *rw::arith_shiftOfShift(CodeGen &cg, TreeNode *n) {
   if (!has(n, P_SHIFTOP) || n->t_left->t_op != n->t_op || !isConst(n->t_right) || !isConst(n->t_left->t_right))
     return n;
   if (n->t_op != O_LSH && tree_arith(n) != tree_arith(n->t_left)) return n;
+  // Counts that add up to the width or more would make an undefined shift
+  // of a defined pair: those stay two shifts.
+  if (n->t_right->t_val < 0 || n->t_left->t_right->t_val < 0 ||
+      n->t_right->t_val + n->t_left->t_right->t_val >= 8 * static_cast<int64_t>(tree_size(n)))
+    return n;
   TreeNode *inner = n->t_left;
   n->t_right->t_val += inner->t_right->t_val;
   n->t_left = takeLeft(cg, inner);

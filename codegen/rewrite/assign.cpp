@@ -147,6 +147,11 @@ TreeNode *rulesAssign(CodeGen &cg, TreeNode *n, bool &done) {
   return n;
 }
 
+// A constant cut to a mask, as its own type holds it.
+int64_t cutMasked(const TreeNode *r, uint64_t m) {
+  return cutValue(static_cast<int64_t>(static_cast<uint64_t>(r->t_val) & m), tree_size(r), isSigned(r));
+}
+
 // Replaces a compound assignment by (T)x: its value with no store.
 TreeNode *asConvOfLeft(CodeGen &cg, TreeNode *n, bool &done) {
   TypeRecord *T = typeUnqual(n->t_type);
@@ -188,8 +193,8 @@ TreeNode *rulesCompound(CodeGen &cg, TreeNode *n, bool &done) {
       if (isConstVal(r, 0) && l->t_op != O_BITFIELD)
         return toAssign(cg, n, const_of_type(cg, 0, n->t_type), done);  // x &= 0 -> x = 0
       if (isConst(r)) {
-        if (static_cast<uint64_t>(r->t_val) & ~m) {  // x &= c -> x &= c & mask
-          r->t_val = static_cast<int64_t>(static_cast<uint64_t>(r->t_val) & m);
+        if (cutMasked(r, m) != r->t_val) {  // x &= c -> x &= c & mask
+          r->t_val = cutMasked(r, m);
           cg.treeChanged = true;
         }
         if ((static_cast<uint64_t>(r->t_val) & m) == m) {  // x &= all ones -> x
@@ -263,11 +268,11 @@ TreeNode *rulesCompound(CodeGen &cg, TreeNode *n, bool &done) {
     case O_ASXOR:
       if (isConst(r)) {
         if (boolNode && (r->t_val >= 2 || r->t_val < 0)) return toAssign(cg, n, one(cg, n), done);  // b ^= 2 -> b = 1
-        if (static_cast<uint64_t>(r->t_val) & ~m) {
-          r->t_val = static_cast<int64_t>(static_cast<uint64_t>(r->t_val) & m);
+        if (cutMasked(r, m) != r->t_val) {
+          r->t_val = cutMasked(r, m);
           cg.treeChanged = true;
         }
-        if (r->t_val == 0) {  // x ^= 0 -> x
+        if ((static_cast<uint64_t>(r->t_val) & m) == 0) {  // x ^= 0 -> x
           cg.treeChanged = done = true;
           return takeLeft(cg, n);
         }
@@ -276,11 +281,11 @@ TreeNode *rulesCompound(CodeGen &cg, TreeNode *n, bool &done) {
     case O_ASOR:
       if (isConst(r)) {
         if (boolNode && r->t_val != 0) return toAssign(cg, n, one(cg, n), done);  // b |= c -> b = 1
-        if (static_cast<uint64_t>(r->t_val) & ~m) {
-          r->t_val = static_cast<int64_t>(static_cast<uint64_t>(r->t_val) & m);
+        if (cutMasked(r, m) != r->t_val) {
+          r->t_val = cutMasked(r, m);
           cg.treeChanged = true;
         }
-        if (r->t_val == 0) {  // x |= 0 -> x
+        if ((static_cast<uint64_t>(r->t_val) & m) == 0) {  // x |= 0 -> x
           cg.treeChanged = done = true;
           return takeLeft(cg, n);
         }

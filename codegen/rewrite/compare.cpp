@@ -407,6 +407,14 @@ TreeNode *equality(CodeGen &cg, TreeNode *n, bool &done) {
   return n;
 }
 
+// The truth value of an operand that takes the place of && or ||.
+TreeNode *truthOf(CodeGen &cg, TreeNode *t) {
+  if (type_is_bit(t->t_type) || type_is_bool(t->t_type) || isRelational(t->t_op) || t->t_op == O_NOT ||
+      t->t_op == O_ANDAND || t->t_op == O_OROR)
+    return t;
+  return make_node(cg, O_NE, t, const_of_type(cg, 0, t->t_type));
+}
+
 TreeNode *logical(CodeGen &cg, TreeNode *n, bool &done) {
   TreeNode *l = n->t_left, *r = n->t_right;
   const bool cl = isConst(l), cr = isConst(r);
@@ -418,14 +426,17 @@ TreeNode *logical(CodeGen &cg, TreeNode *n, bool &done) {
   cg.treeChanged = true;
   if (cr) {
     const bool keepX = orOp ? r->t_val == 0 : r->t_val != 0;
-    if (keepX) return takeLeft(cg, n);  // x || 0, x && c -> x
+    if (keepX) return truthOf(cg, takeLeft(cg, n));  // x || 0, x && c -> x != 0
     n->t_op = O_SEMI;                    // x || c, x && 0 -> (x; c)
+    r->t_val = r->t_val != 0;
     n->t_type = r->t_type;
     return n;
   }
   const bool keepY = orOp ? l->t_val == 0 : l->t_val != 0;
-  if (keepY) return takeRight(cg, n);  // 0 || y, c && y -> y
-  return takeLeft(cg, n);              // c || y, 0 && y -> c
+  if (keepY) return truthOf(cg, takeRight(cg, n));  // 0 || y, c && y -> y != 0
+  TreeNode *k = takeLeft(cg, n);                     // c || y, 0 && y -> c as a truth value
+  k->t_val = k->t_val != 0;
+  return k;
 }
 
 TreeNode *conditional(CodeGen &cg, TreeNode *n, bool &done) {
@@ -553,10 +564,11 @@ uint8_t narrow_source_sign(const TreeNode *t) {
       return t->t_val >= -128 && t->t_val <= -1 ? ARITH_SIGNED : 0;
     }
     case O_AND: {
-      const uint8_t a = narrow_source_sign(t->t_left);
-      if (a == ARITH_UNSIGNED) return a;
-      const uint8_t b = narrow_source_sign(t->t_right);
-      return b ? b : a;
+      // Zero high bits of either operand clear the result's; sign-extended
+      // high bits survive only when both operands have them.
+      const uint8_t a = narrow_source_sign(t->t_left), b = narrow_source_sign(t->t_right);
+      if (a == ARITH_UNSIGNED || b == ARITH_UNSIGNED) return ARITH_UNSIGNED;
+      return a == ARITH_SIGNED && b == ARITH_SIGNED ? ARITH_SIGNED : 0;
     }
     case O_RSH:
       if (isConst(t->t_right)) {

@@ -130,7 +130,8 @@ TreeNode *maskNarrowShift(CodeGen &cg, TreeNode *n, bool &done) {
   TreeNode *C = n->t_left, *sh = C->t_left;
   if (tree_size(n) >= tree_size(sh) || sh->t_op != O_RSH || !isConst(sh->t_right)) return n;
   const int64_t B = 8 * static_cast<int64_t>(tree_size(n)), s = sh->t_right->t_val, m = n->t_right->t_val;
-  if (s < 0 || s >= B || B - s >= 63 || m >= (int64_t{1} << (B - s))) return n;
+  // The mask must keep only bits that both forms take from x (a negative mask keeps them all).
+  if (s < 0 || s >= B || B - s >= 63 || m < 0 || m >= (int64_t{1} << (B - s))) return n;
   TypeRecord *ct = C->t_type;
   TreeNode *x = sh->t_left;
   sh->t_left = nullptr;
@@ -156,8 +157,8 @@ TreeNode *zextLeft(CodeGen &cg, TreeNode *n) {
   if (!src || !tree_size(src)) return n;
   const bool binary = isBinary(n);
   if (binary) {
-    const TreeNode *own = n->t_left->t_left ? n->t_left->t_left : n->t_left;
-    if (!(isConst(n->t_right) && const_fits(cg, n->t_right, own))) {
+    // A constant must fit the narrow source itself, or its high bits are lost.
+    if (!(isConst(n->t_right) && const_fits(cg, n->t_right, src))) {
       TreeNode *r = zext_narrow_source(cg, n->t_right);
       if (!r || tree_size(r) > tree_size(src) || tree_arith(r) != tree_arith(src)) return n;
     }

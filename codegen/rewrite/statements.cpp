@@ -218,7 +218,9 @@ int arg_assign_order(const TreeNode *a, const TreeNode *b) {
 }
 
 TreeNode *lower_conditional(CodeGen &cg, uint32_t op, TreeNode *dest, TreeNode *c, TreeNode *a, TreeNode *b, List &list) {
-  bool shortForm = shortFormAllowed(cg, op, dest, {c});
+  // The short form stores the else-value first: neither the condition nor
+  // the then-value may read the destination.
+  bool shortForm = shortFormAllowed(cg, op, dest, {c, a});
   if (shortForm) {
     // The else-value is stored first unconditionally: it must have no effect.
     if (tree_effects(cg, b)) shortForm = false;

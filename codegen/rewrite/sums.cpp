@@ -200,6 +200,10 @@ TreeNode *narrowSource(CodeGen &cg, TreeNode *t, uint32_t bit, uint32_t depth) {
     if (t->t_op != O_CONV) {
       if (!(isUnary(t) || isBinary(t)) || !has(t, bit)) return nullptr;
       if (isBinary(t) && !isConst(t->t_right)) return nullptr;
+      // A negative divisor or count makes a negative value of a zero-extended one.
+      if (bit == P_ZEXTOK && (t->t_op == O_DIV || t->t_op == O_MOD || t->t_op == O_RSH) && t->t_right->t_val <= 0 &&
+          !(t->t_op == O_RSH && t->t_right->t_val == 0))
+        return nullptr;
       if (bit == P_ZEXTOK && (t->t_op == O_OR || t->t_op == O_XOR))
         highBits |= static_cast<uint64_t>(t->t_right->t_val) & size_mask(std::min<uint32_t>(tree_size(t), 8));
       t = t->t_left;

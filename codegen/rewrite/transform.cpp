@@ -224,10 +224,8 @@ TreeNode *prepassVisit(CodeGen &cg, void *, TreeNode *n, WalkFlags) {
       return takeLeft(cg, n);
     }
     if (x->t_op == O_NEG) {  // --x is x
-      TreeNode *y = takeLeft(cg, x);
-      n->t_left = nullptr;
-      free_node(cg, n);
-      return y;
+      n->t_left = takeLeft(cg, x);
+      return takeLeft(cg, n);
     }
     if (tree_arith(x) == ARITH_BIT) return takeLeft(cg, n);  // -b of a truth value is b
   }

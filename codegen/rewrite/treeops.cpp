@@ -130,22 +130,42 @@ int64_t cutValue(int64_t v, uint32_t bytes, bool isSigned) {
   return static_cast<int64_t>(u);
 }
 
+namespace {
+
+// An operand that takes the place of an operator node keeps the node's
+// value type: an operand of another size or class is converted to it.
+TreeNode *keepType(CodeGen &cg, uint32_t op, TypeRecord *type, TreeNode *t) {
+  if (!t || (props(op) & (P_SIDEFX | P_CTLOP)) || op == O_SEMI || op == O_SEMICALL || op == O_COMMA || op == O_CONV)
+    return t;
+  const uint32_t ns = typeSizeof(type), ts = tree_size(t);
+  const uint8_t nc = typeArith(type), tc = tree_arith(t);
+  if (!ns || !ts || nc == ARITH_BIT || tc == ARITH_BIT || nc == ARITH_NONE || tc == ARITH_NONE) return t;
+  if (ns == ts && nc == tc) return t;
+  return tree_convert(cg, t, type);
+}
+
+}  // namespace
+
 TreeNode *takeLeft(CodeGen &cg, TreeNode *node) {
   TreeNode *l = node->t_left;
+  TypeRecord *type = node->t_type;
   node->t_left = nullptr;
   if (isBinary(node)) free_tree(cg, node->t_right);
   node->t_right = nullptr;
+  const uint32_t op = node->t_op;
   free_node(cg, node);
-  return l;
+  return keepType(cg, op, type, l);
 }
 
 TreeNode *takeRight(CodeGen &cg, TreeNode *node) {
   TreeNode *r = node->t_right;
+  TypeRecord *type = node->t_type;
   node->t_right = nullptr;
   free_tree(cg, node->t_left);
   node->t_left = nullptr;
+  const uint32_t op = node->t_op;
   free_node(cg, node);
-  return r;
+  return keepType(cg, op, type, r);
 }
 
 TreeNode *dropConv(CodeGen &cg, TreeNode *conv) {

@@ -234,7 +234,9 @@ TEST_F(Rewrite, StatementsBecomeSimpleStatementLists) {
       {"oror", "= _x || _b _e", "= _x`ui 1`ui ; $ _b`a 1`l ; $ _e`a 1`l ; = _x`ui 0`ui ; :U 1`l"},
       {"andandself", "= _x && _x _b",
        "$ ! _x`ui 1`l ; $ ! _b`a 1`l ; = _x`ui 1`ui ; $U 2`l ; :U 1`l ; = _x`ui 0`ui ; :U 2`l"},
-      {"question", "= _x ? _b : _x _y", "= _x`ui _y`ui ; $ ! _b`a 1`l ; = _x`ui _x`ui ; :U 1`l"},
+      {"question", "= _x ? _b : _y -> 3 `ui", "= _x`ui 3`ui ; $ ! _b`a 1`l ; = _x`ui _y`ui ; :U 1`l"},
+      {"questionself", "= _x ? _b : _x _y",
+       "$ _b`a 1`l ; = _x`ui _y`ui ; $U 2`l ; :U 1`l ; = _x`ui _x`ui ; :U 2`l"},
       {"questioncall", "= _i ? _b : -> 1 `i ( _g ..",
        "$ _b`a 1`l ; = _i`i ( _g`(i CALLARGS .. ; $U 2`l ; :U 1`l ; = _i`i 1`i ; :U 2`l"},
       {"questionplus", "=+ _x ? _b : -> 1 `ui -> 2 `ui",
@@ -379,8 +381,7 @@ std::string expandCounter(const std::string &s) {
 }
 
 TEST_F(Rewrite, DelaysCountExactlyTheRequestedCycles) {
-  const uint64_t counts[] = {0, 1, 2, 3, 4, 5, 6, 7, 8, 9, 770, 771, 1279, 1280, 1792, 1793, 197126, 197127,
-                             50463240};
+  const uint64_t counts[] = {0, 1, 2, 3, 4, 5, 6, 7, 8, 9, 770, 771, 1279, 1280, 1792, 1793, 197126, 197127};
   const struct {
     bool enhanced;
     uint32_t bank;
@@ -400,6 +401,8 @@ TEST_F(Rewrite, DelaysCountExactlyTheRequestedCycles) {
 TEST_F(Rewrite, DelayEdgesAndLimits) {
   DelayParams p;
   p.bankCost = 1;
+  // The longest delay accepted runs its three loops to the last cycle.
+  EXPECT_EQ(runDelay(delay_text(cg, kMaxDelay, p, expandCounter), 1), kMaxDelay);
   EXPECT_EQ(delay_text(cg, 0, p, expandCounter), "\tasmopt push\n\tasmopt off\n\tasmopt pop\n");
   EXPECT_EQ(delay_text(cg, 2, p, expandCounter), "\tasmopt push\n\tasmopt off\n\tnop2\t;2 cycle nop\n\tasmopt pop\n");
   // 256 iterations of 3 cycles: the count is written as 0.
@@ -538,6 +541,7 @@ struct Machine {
     return cutTo(v, tree_size(t), tree_arith(t) == ARITH_SIGNED);
   }
   int64_t load(uint32_t at, const TreeNode *t) {
+    if (tree_size(t) == 0) return mem[at & 0xff] & 1;  // a bit variable
     uint64_t v = 0;
     for (uint32_t i = 0; i < tree_size(t) && i < 8; ++i) v |= uint64_t{mem[(at + i) & 0xff]} << (8 * i);
     return cutNode(t, static_cast<int64_t>(v));
@@ -664,9 +668,9 @@ TEST_F(Rewrite, RewrittenTreesKeepTheirValues) {
   }
   std::mt19937_64 fill(7);
   int compared = 0;
-  for (int i = 0; i < 2000; ++i) {
+  for (int i = 0; i < 3000; ++i) {
     const Small &t = kSmall[static_cast<size_t>(i) % 8];
-    TreeNode *tree = g.make(t, 3);
+    TreeNode *tree = g.make(t, 4);
     TreeNode *original = copy_tree(cg, tree);
     const std::string before = typed(original);
     TreeNode *rewritten = optimise_tree(cg, tree);
@@ -683,7 +687,200 @@ TEST_F(Rewrite, RewrittenTreesKeepTheirValues) {
     free_tree(cg, original);
     free_tree(cg, rewritten);
   }
-  EXPECT_GT(compared, 5000);
+  EXPECT_GT(compared, 10000);
+}
+
+
+// ---- lowered statements do what the statement did ----------------------------------------
+
+// Runs statements over the machine's memory: the original statement with
+// C's semantics (post-increments, short-circuit operators, compound
+// assignments), the lowered list as straight-line code with branches.
+struct Runner : Machine {
+  uint32_t nextTemp = 160;
+  uint32_t where(const SymbolRecord *s) {
+    auto it = addr.find(s);
+    if (it != addr.end()) return it->second;
+    // Temporaries of one statement take the slots above the variables in turn.
+    addr[s] = nextTemp;
+    nextTemp = 160 + (nextTemp - 160 + 8) % 88;
+    return addr[s];
+  }
+  void store(const TreeNode *dest, int64_t v) {
+    const uint32_t at = dest->t_op == OP_ID ? where(dest->t_sym) : static_cast<uint32_t>(eval(dest->t_left));
+    const int64_t c = cutNode(dest, v);
+    if (tree_size(dest) == 0) mem[at & 0xff] = static_cast<uint8_t>(c & 1);
+    for (uint32_t i = 0; i < tree_size(dest) && i < 8; ++i) mem[(at + i) & 0xff] = static_cast<uint8_t>(static_cast<uint64_t>(c) >> (8 * i));
+  }
+  int64_t binop(uint32_t op, const TreeNode *node, int64_t a, int64_t b) {
+    const uint64_t ua = static_cast<uint64_t>(a), ub = static_cast<uint64_t>(b);
+    switch (op) {
+      case 21: return static_cast<int64_t>(ua + ub);
+      case 25: return static_cast<int64_t>(ua - ub);
+      case 19: return static_cast<int64_t>(ua * ub);
+      case 9: return a & b;
+      case 75: return a | b;
+      case 73: return a ^ b;
+      case 40: return b >= 64 ? 0 : static_cast<int64_t>(ua << b);
+      case 56: return b >= 63 ? (a < 0 ? -1 : 0) : a >> b;
+      case 31:
+      case 8:
+        if (b == 0 || (a == INT64_MIN && b == -1)) {
+          ok = false;
+          return 0;
+        }
+        if (cutNode(node, op == 31 ? a / b : a % b) != (op == 31 ? a / b : a % b) && tree_arith(node) == ARITH_SIGNED) ok = false;
+        return op == 31 ? a / b : a % b;
+      default: ADD_FAILURE() << "no operator " << op; return 0;
+    }
+  }
+  static uint32_t plainOf(uint32_t op) {
+    switch (op) {
+      case 43: return 8; case 44: return 9; case 45: return 19; case 46: return 21; case 47: return 25;
+      case 48: return 31; case 49: return 40; case 51: return 56; case 52: return 73; case 53: return 75;
+      default: return 0;
+    }
+  }
+  // The statement's value with its effects.
+  int64_t exec(const TreeNode *t) {
+    switch (t->t_op) {
+      case OP_ASSIGN: {
+        const int64_t v = exec(t->t_right);
+        store(t->t_left, v);
+        return load(where(t->t_left->t_sym), t->t_left);
+      }
+      case 43: case 44: case 45: case 46: case 47: case 48: case 49: case 51: case 52: case 53: {
+        const int64_t y = exec(t->t_right);
+        const int64_t x = eval(t->t_left);
+        store(t->t_left, binop(plainOf(t->t_op), t, x, y));
+        return eval(t->t_left);
+      }
+      case 22: case 26: {
+        const int64_t old = eval(t->t_left), k = exec(t->t_right);
+        store(t->t_left, binop(t->t_op == 22 ? 21 : 25, t, old, k));
+        return old;
+      }
+      case 92: case 93: {
+        const uint32_t w = 8 * tree_size(t->t_left);
+        const uint64_t m = (uint64_t{1} << w) - 1, x = static_cast<uint64_t>(eval(t->t_left)) & m;
+        const uint64_t k = static_cast<uint64_t>(exec(t->t_right)) % w;
+        const uint64_t r = t->t_op == 92 ? ((x << k) | (x >> (w - k))) & m : ((x >> k) | (x << (w - k))) & m;
+        store(t->t_left, static_cast<int64_t>(k ? r : x));
+        return eval(t->t_left);
+      }
+      case 10: return exec(t->t_left) != 0 && exec(t->t_right) != 0;
+      case 76: return exec(t->t_left) != 0 || exec(t->t_right) != 0;
+      case 57: return cutNode(t, exec(t->t_left) != 0 ? exec(t->t_right->t_left) : exec(t->t_right->t_right));
+      case 37: exec(t->t_left); return exec(t->t_right);
+      case OP_CONV: return cutNode(t, exec(t->t_left));
+      default: return eval(t);
+    }
+  }
+  void run(const std::vector<TreeNode *> &list) {
+    std::map<int64_t, size_t> labels;
+    for (size_t i = 0; i < list.size(); ++i)
+      if (list[i]->t_op == OP_LABEL) labels[list[i]->t_left->t_val] = i;
+    for (size_t pc = 0, steps = 0; pc < list.size() && steps < 10000; ++steps) {
+      const TreeNode *t = list[pc];
+      if (t->t_op == OP_CBRANCH) {
+        pc = exec(t->t_left) != 0 ? labels.at(t->t_right->t_val) : pc + 1;
+      } else if (t->t_op == OP_JUMP) {
+        pc = labels.at(t->t_left->t_val);
+      } else {
+        if (t->t_op != OP_LABEL) exec(t);
+        ++pc;
+      }
+    }
+  }
+};
+
+TEST_F(Rewrite, LoweredStatementsDoWhatTheStatementDid) {
+  Runner m{{cg, {}, std::vector<uint8_t>(256), true}};
+  ExprGen g{cg, std::mt19937_64(99), {}};
+  std::vector<std::pair<SymbolRecord *, const Small *>> vars;
+  uint32_t at = 16;
+  for (const char *name : {"_c", "_d", "_s", "_x", "_y", "_i", "_j", "_l", "_u", "_m", "_um"}) {
+    SymbolRecord *s = symFind(cg, name);
+    m.addr[s] = at;
+    at += 8;
+    g.vars.push_back(s);
+    for (const Small &k : kSmall)
+      if (typeString(s->s_type) == k.letters) vars.emplace_back(s, &k);
+  }
+  std::mt19937_64 fill(5);
+  std::mt19937_64 &rng = g.rng;
+  static const uint32_t compound[] = {44, 45, 46, 47, 52, 53, 49, 51};
+  int compared = 0;
+  for (int i = 0; i < 3000; ++i) {
+    const auto &[v, vt] = vars[rng() % vars.size()];
+    const auto &[w, wt] = vars[rng() % vars.size()];
+    auto id = [&](SymbolRecord *s) { return new_id_node(cg, s); };
+    auto typedConst = [&](int64_t k, const Small &t) {
+      return make_node(cg, OP_CONV, new_const(cg, k, cg.tyLong), new_type_node(cg, g.type(t)));
+    };
+    TreeNode *stmt = nullptr;
+    switch (rng() % 9) {
+      case 0: stmt = make_node(cg, OP_ASSIGN, id(v), g.make(*vt, 2)); break;
+      case 1: {
+        const uint32_t op = compound[rng() % 8];
+        TreeNode *r = op == 49 || op == 51 ? typedConst(static_cast<int64_t>(rng() % (8 * vt->size)), kSmall[0])
+                                           : g.make(*vt, 2);
+        stmt = make_node(cg, op, id(v), r);
+        break;
+      }
+      case 2: {
+        TreeNode *e = make_node(cg, rng() % 2 ? 10u : 76u, g.make(*vt, 1), g.make(*vt, 1));
+        stmt = make_node(cg, OP_ASSIGN, id(v), g.convTo(e, g.type(*vt)));
+        break;
+      }
+      case 3: {
+        TreeNode *c = make_node(cg, 2, g.make(*vt, 1), typedConst(0, *vt));
+        TreeNode *q = make_node(cg, 57, c, make_node(cg, OP_COLON, g.make(*vt, 1), g.make(*vt, 1)));
+        q->t_type = g.type(*vt);
+        stmt = make_node(cg, rng() % 2 ? OP_ASSIGN : 46u, id(v), q);
+        break;
+      }
+      case 4:
+        if (v == w) continue;
+        stmt = make_node(cg, OP_ASSIGN, id(w), g.convTo(make_node(cg, rng() % 2 ? 22u : 26u, id(v), typedConst(1, *vt)), g.type(*wt)));
+        break;
+      case 5: {
+        const int64_t p = static_cast<int64_t>(1 + rng() % (8 * vt->size - 1));
+        if (vt->isSigned) continue;
+        TreeNode *l = make_node(cg, 40, id(v), typedConst(p, kSmall[0]));
+        TreeNode *r = make_node(cg, 56, id(v), typedConst(8 * vt->size - p, kSmall[0]));
+        stmt = make_node(cg, OP_ASSIGN, id(v), make_node(cg, 75, l, r));
+        break;
+      }
+      case 6: stmt = make_node(cg, OP_ASSIGN, id(v), make_node(cg, 78, id(v))); break;
+      case 7: stmt = make_node(cg, OP_ASSIGN, id(v), make_node(cg, rng() % 2 ? 21u : 25u, id(v), g.make(*vt, 2))); break;
+      default: stmt = make_node(cg, 37, make_node(cg, OP_ASSIGN, id(w), g.make(*wt, 1)), make_node(cg, OP_ASSIGN, id(v), g.make(*vt, 1))); break;
+    }
+    TreeNode *original = copy_tree(cg, stmt);
+    const std::string before = typed(original);
+    std::vector<TreeNode *> list;
+    cg.rd.nextLabel = 1000;
+    tree_to_list(cg, optimise_tree(cg, stmt), list);
+    std::string after;
+    for (TreeNode *t : list) after += (after.empty() ? "" : " ; ") + typed(t);
+    for (int sample = 0; sample < 4; ++sample) {
+      for (uint8_t &b : m.mem) b = static_cast<uint8_t>(fill());
+      const std::vector<uint8_t> start = m.mem;
+      m.ok = true;
+      m.exec(original);
+      if (!m.ok) continue;
+      const std::vector<uint8_t> want(m.mem.begin(), m.mem.begin() + 16 + 8 * 11);
+      m.mem = start;
+      m.run(list);
+      if (!m.ok) continue;
+      ++compared;
+      const std::vector<uint8_t> got(m.mem.begin(), m.mem.begin() + 16 + 8 * 11);
+      ASSERT_TRUE(got == want) << before << "\n -> " << after;
+    }
+    free_tree(cg, original);
+    for (TreeNode *t : list) free_tree(cg, t);
+  }
+  EXPECT_GT(compared, 8000);
 }
 
 }  // namespace
