@@ -155,9 +155,11 @@ void blocks_reset(CodeGen &cg, FuncRecord *fp) {
 }
 
 void varref_note(CodeGen &cg, BasicBlock *bp, SymbolRecord *sym, TreeNode *node, bool maybe) {
-  sym->s_refcount++;
+  // A function's count is the call graph's (its callers), not its uses here.
   const TypeRecord *t = typeUnqual(sym->s_type);
-  if (t && (t->t_item == T_ARRAY || t->t_item == T_FTN)) return;
+  if (t && t->t_item == T_FTN) return;
+  sym->s_refcount++;
+  if (t && t->t_item == T_ARRAY) return;
   if ((sym->s_track & TR_VOLATILE) || (sym->s_flags & 0x18080)) return;
   // Globals and statics would need their users counted across functions;
   // only parameters and autos are tracked.
@@ -215,7 +217,8 @@ void block_add_tree(CodeGen &cg, FuncRecord *fp, TreeNode *tree) {
                        tree->t_op == OP_JUMPEND;
   if (!control && tree->t_op != OP_ASM && select_tree(cg, tree, cg.patterns->goalCode, cg.sel.freeRegs) != 0) {
     msg_setPosition(tree->t_file, &tree->t_line, nullptr, nullptr);
-    msg(712);
+    if (kvdebug_tracing()) kvdebug_printLine("no cover: %s", tree_text(tree).c_str());
+    msg_once(712);
   }
   const RegisterSet used = tree->t_used;
 
@@ -372,7 +375,7 @@ bool blocks_link(CodeGen &cg, FuncRecord *fp) {
           cond->t_note = last->t_note;
           if (select_tree(cg, cond, cg.patterns->goalCode, cg.sel.freeRegs) != 0) {
             msg_setPosition(cond->t_file, &cond->t_line, nullptr, nullptr);
-            msg(712);
+            msg_once(712);
           }
           b->b_trees.push_back(cond);
         } else {

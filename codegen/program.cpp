@@ -133,6 +133,8 @@ void gen_program(CodeGen &cg) {
     if (!redo) break;
   }
   cg.phase = 6;
+  // The measuring runs of generation are over: everything from here is written.
+  cg.suppressOutput = false;
   emitInitialisers(cg);
   if (msg_hasErrors()) return;
   write_functions(cg);
