@@ -248,9 +248,14 @@ void block_add_tree(CodeGen &cg, FuncRecord *fp, TreeNode *tree) {
       break;
     case OP_LABEL:
     case OP_ENDLABEL: {
+      // The function's own label is written by the function writer.
+      if (!tree->t_left || tree->t_left->t_op != OP_CONST) {
+        free_tree(cg, tree);
+        break;
+      }
       if (fb.hasContent) block_close(cg, fp);
       bp = fb.f_curblk;
-      bp->b_label = tree->t_left && tree->t_left->t_op == OP_CONST ? tree->t_left->t_val : 0;
+      bp->b_label = tree->t_left->t_val;
       bp->b_lineno = bp->b_lastline = tree->t_line;
       bp->b_file = tree->t_file;
       bp->labelNote = tree->t_note;

@@ -198,9 +198,8 @@ TEST_F(Emit, FunctionWithTwoBlocksAndACall) {
             "\tglobal\t__size_of_main\n"
             "\t__size_of_main\tequ\t__end_of_main-_main\n"
             "_main:\n"
-            "\tline\t3\n"
-            "l6:\n"
             "\tline\t4\n"
+            "l6:\n"
             ";t.c: 4: if (g == 0) h();\n"
             "\tmovf\t_g,w\n"
             "\tbtfss\t3,2\n"
@@ -318,8 +317,8 @@ TEST_F(Emit, SourceLinesOutsideAndInsideFunctions) {
   write_functions(cg);
   const std::string out = output();
   // The joined note, the line marker and the text as it stands.
-  EXPECT_NE(out.find("l3:\n"
-                     "\tline\t3\n"
+  EXPECT_NE(out.find("\tline\t3\n"
+                     "l3:\n"
                      ";t.c: 3: asm(\"nop\");\n;t.c: 4: g;\n"
                      "# 3 \"t.c\"\n"
                      "nop \n"
