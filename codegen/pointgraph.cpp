@@ -458,6 +458,32 @@ bool pointGraphComplete(CodeGen &cg) {
     for (PointRecord *t : ptrTargets)
       for (PointRecord *x : u) changed |= pointAddTarget(cg, t, x);
   }
+  // The functions one pointer may call share one parameter area per
+  // call-graph level (the main line counts for a function without levels),
+  // so a call through the pointer leaves its arguments once.
+  for (PointRecord *n : pointers) {
+    if (!n->p_sym || !pointIsFuncPtr(n)) continue;
+    for (uint16_t bit : {uint16_t(1), uint16_t(2), uint16_t(4)}) {
+      SymbolRecord *first = nullptr;
+      for (PointRecord *t : n->targets) {
+        SymbolRecord *f = t->p_sym;
+        if (!f || !typeIsFunction(f->s_type) || symIsNullAddr(f) || !f->s_func) continue;
+        const uint16_t levels = f->s_levels ? f->s_levels : 1;
+        if (!(levels & bit)) continue;
+        if (!first) {
+          first = f;
+          continue;
+        }
+        SymbolRecord *area = funcParamAreaSym(cg, first);
+        SymData &d = symData(cg, f);
+        funcMakeAreaSyms(cg, f);
+        if (d.area != area) {
+          d.area = area;
+          changed = true;
+        }
+      }
+    }
+  }
   // The parameters of a function pointer and of each function it may
   // reach share their targets.
   for (PointRecord *n : pointers) {
