@@ -112,7 +112,19 @@ ExprPoint exprPoint(CodeGen &cg, const TreeNode *t, uint32_t depth = 0) {
       r = exprPoint(cg, t->t_left, depth + 1);
       if (r.node) ++r.level;
       return r;
-    case OP_CONV: return exprPoint(cg, t->t_left, depth + 1);
+    case OP_CONV:
+      // An integer made a pointer stands for the pseudo-symbol of its address.
+      if (t->t_left && isPtrType(t->t_type)) {
+        const TreeNode *c = t->t_left;
+        for (size_t guard = 0; c && c->t_op == OP_CONV && guard < 64; ++guard) c = c->t_left;
+        if (c && c->t_op == OP_CONST) {
+          TypeRecord *target = typeUnqual(t->t_type)->t_next;
+          SymbolRecord *s = symForAbsAddr(cg, static_cast<uint64_t>(c->t_val), target, t->t_left->t_type, true);
+          if (s) r.node = symPoint(cg, s), r.level = 0;
+          return r;
+        }
+      }
+      return exprPoint(cg, t->t_left, depth + 1);
     case OP_STRING:
       if (t->t_left && t->t_left->t_op == OP_CONST) {
         r.node = symPoint(cg, strSym(cg, static_cast<uint32_t>(t->t_left->t_val)));
