@@ -156,6 +156,11 @@ ExprPoint exprPoint(CodeGen &cg, const TreeNode *t, uint32_t depth = 0) {
           isPtrType(t->t_type)) {
         r.node = symPoint(cg, funcParamAreaSym(cg, t->t_left->t_sym));
         r.level = 1;
+      } else if (t->t_left && t->t_left->t_op == OP_ID && t->t_left->t_sym && isPtrType(t->t_type)) {
+        // A function without a body may return a pointer to anything of the
+        // storage its type names.
+        r.node = symPoint(cg, space_symbol(cg, typeUnqual(t->t_type)->t_next, nullptr, 0, false));
+        r.level = 0;
       } else if (t->t_left && t->t_left->t_op == OP_STAR && isPtrType(t->t_type)) {
         // Through a function pointer: its own return symbol, which
         // completion ties to the functions it may reach.
