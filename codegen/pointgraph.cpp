@@ -65,10 +65,10 @@ bool keepsFunctions(const PointRecord *n) {
 }
 
 // The nodes reached from `start` by `k` dereferences.
-PtrSet reach(const PointRecord *start, uint32_t k) {
-  PtrSet cur = start->self;
+PointSet reach(const PointRecord *start, uint32_t k) {
+  PointSet cur = start->self;
   for (uint32_t i = 0; i < k && i < kMaxDeref && !cur.empty(); ++i) {
-    PtrSet next;
+    PointSet next;
     for (const PointRecord *n : cur) next.insert(n->targets.begin(), n->targets.end());
     cur = std::move(next);
   }
@@ -325,7 +325,7 @@ PointRecord *pointDeref(CodeGen &cg, PointRecord *node, uint32_t level, bool ref
   return d;
 }
 
-void pointAddTargets(CodeGen &cg, PointRecord *node, const PtrSet &set) {
+void pointAddTargets(CodeGen &cg, PointRecord *node, const PointSet &set) {
   for (PointRecord *t : set) pointAddTarget(cg, node, t);
 }
 
@@ -355,7 +355,7 @@ bool pointAddArc(CodeGen &cg, PointRecord *dst, uint32_t dstLevel, PointRecord *
     return true;
   }
   // After completion the targets flow at once.
-  const PtrSet s = reach(src, srcLevel);
+  const PointSet s = reach(src, srcLevel);
   for (PointRecord *d : reach(dst, dstLevel - 1))
     for (PointRecord *t : s) pointAddTarget(cg, d, t);
   return false;
@@ -392,7 +392,7 @@ std::string pointName(const PointRecord *node) {
     const char *n = node->p_sym->s_basename;
     return n[0] == '_' ? n + 1 : n;
   }
-  const PtrSet &from = node->targets.empty() ? node->self : node->targets;
+  const PointSet &from = node->targets.empty() ? node->self : node->targets;
   std::string text = node->targets.empty() ? "(" : "->(";
   bool first = true;
   for (const PointRecord *p : from) {
@@ -464,7 +464,7 @@ bool pointGraphComplete(CodeGen &cg) {
   const std::vector<PointRecord *> pointers(ds.pointers.begin(), ds.pointers.end());
   for (PointRecord *n : pointers) {
     if (!n->p_sym || !isPtrType(skipArraysFuncs(n->p_sym->s_type))) continue;
-    PtrSet u;
+    PointSet u;
     std::vector<PointRecord *> ptrTargets;
     for (PointRecord *t : n->targets)
       if (t->p_sym && isPtrType(skipArrays(t->p_sym->s_type))) {
@@ -539,7 +539,7 @@ bool pointGraphComplete(CodeGen &cg) {
       PointArc *a = work.front();
       work.pop_front();
       queued.erase(a);
-      const PtrSet s = reach(a->src, a->sdeg);
+      const PointSet s = reach(a->src, a->sdeg);
       for (PointRecord *d : reach(a->dst, a->ddeg - 1)) {
         if ((a->ddeg == 1 || a->ddeg == 2) && standsForNull(cg, d)) continue;
         bool grew = false;
@@ -622,7 +622,7 @@ SymbolRecord *callTarget(CodeGen &cg, TreeNode *call) {
   if (f->t_op == OP_ID) return f->t_sym;
   ExprPoint p = exprPoint(cg, f->t_op == OP_STAR ? f->t_left : f);
   if (!p.node) return nullptr;
-  const PtrSet targets = reach(p.node, p.level);
+  const PointSet targets = reach(p.node, p.level);
   TypeRecord *callType = f->t_op == OP_STAR ? f->t_type : f->t_type;
   for (PointRecord *t : targets) {
     SymbolRecord *s = t->p_sym;

@@ -30,7 +30,7 @@ struct PointRecord;
 struct PointNewestFirst {
   bool operator()(const PointRecord *a, const PointRecord *b) const;
 };
-using PtrSet = std::set<PointRecord *, PointNewestFirst>;
+using PointSet = std::set<PointRecord *, PointNewestFirst>;
 
 // Pointer flags (bit n for flag n; banks from bit 16 on).
 enum : uint32_t {
@@ -43,7 +43,7 @@ inline constexpr uint64_t kAllBankFlags = ~((uint64_t(1) << PF_BANK0) - 1);
 
 struct PointRecord {
   SymbolRecord *p_sym = nullptr;
-  PtrSet self, targets;
+  PointSet self, targets;
   PointRecord *addr = nullptr, *deref = nullptr;
   uint64_t p_flags = 0, p_flags2 = 0;
   bool hasTargets = false;
@@ -142,7 +142,7 @@ struct DataState {
   std::deque<PointRecord> pointRecs;
   std::deque<PointArc> arcRecs;
   uint32_t pointSerial = 0, arcSerial = 0;
-  PtrSet pointers;
+  PointSet pointers;
   struct ArcKey {
     uint32_t s, d, sdeg, ddeg;
     bool operator<(const ArcKey &o) const {
@@ -225,7 +225,7 @@ SymbolRecord *symMemberInstance(CodeGen &cg, SymbolRecord *object, const TypeRec
 PointRecord *pointDeref(CodeGen &cg, PointRecord *node, uint32_t level, bool refresh);
 bool pointAddArc(CodeGen &cg, PointRecord *dst, uint32_t dstLevel, PointRecord *src, uint32_t srcLevel);
 bool pointAddTarget(CodeGen &cg, PointRecord *node, PointRecord *target);
-void pointAddTargets(CodeGen &cg, PointRecord *node, const PtrSet &set);
+void pointAddTargets(CodeGen &cg, PointRecord *node, const PointSet &set);
 SymbolRecord *pointSymbol(const PointRecord *node);
 bool pointIsFuncPtr(const PointRecord *node);
 bool symIsNullAddr(const SymbolRecord *sym);
