@@ -94,6 +94,9 @@ std::vector<std::string> model_dump(CodeGen &cg) {
                     " generated=" + std::to_string(r ? r->f_generations : 0) +
                     (f->s_autosize || f->s_parsize
                          ? " autosize=" + std::to_string(f->s_autosize) + " parsize=" + std::to_string(f->s_parsize)
+                         : std::string()) +
+                    (cg.data.syms.count(f) && cg.data.syms[f].area
+                         ? std::string(" area=") + cg.data.syms[f].area->s_basename
                          : std::string()));
     if (r)
       for (const TreeNode *t : r->f_trees) lines.push_back("  tree " + tree_text(t));

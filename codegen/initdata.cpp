@@ -645,9 +645,16 @@ void emitInitialisers(CodeGen &cg) {
   struct Restore {
     CodeGen &cg;
     const char *file;
-    ~Restore() { cg.rd.srcFile = file; }
+    ~Restore() {
+      cg.rd.srcFile = file;
+      msg_setPosition(nullptr, nullptr);
+    }
   } restore{cg, savedFile};
-  auto from = [&](const SymbolRecord *s) { cg.rd.srcFile = s->s_filename; };
+  // Messages of the output name the object's declaration.
+  auto from = [&](SymbolRecord *s) {
+    cg.rd.srcFile = s->s_filename;
+    msg_setPosition(s->s_filename, &s->s_line, nullptr, nullptr);
+  };
   // Initialised objects: those written in place, and the others' spaces.
   for (SymbolRecord *s : ds.initList) {
     from(s);

@@ -112,7 +112,19 @@ ExprPoint exprPoint(CodeGen &cg, const TreeNode *t, uint32_t depth = 0) {
       r = exprPoint(cg, t->t_left, depth + 1);
       if (r.node) ++r.level;
       return r;
-    case OP_CONV: return exprPoint(cg, t->t_left, depth + 1);
+    case OP_CONV:
+      // An integer made a pointer stands for the pseudo-symbol of its address.
+      if (t->t_left && isPtrType(t->t_type)) {
+        const TreeNode *c = t->t_left;
+        for (size_t guard = 0; c && c->t_op == OP_CONV && guard < 64; ++guard) c = c->t_left;
+        if (c && c->t_op == OP_CONST) {
+          TypeRecord *target = typeUnqual(t->t_type)->t_next;
+          SymbolRecord *s = symForAbsAddr(cg, static_cast<uint64_t>(c->t_val), target, t->t_left->t_type, true);
+          if (s) r.node = symPoint(cg, s), r.level = 0;
+          return r;
+        }
+      }
+      return exprPoint(cg, t->t_left, depth + 1);
     case OP_STRING:
       if (t->t_left && t->t_left->t_op == OP_CONST) {
         r.node = symPoint(cg, strSym(cg, static_cast<uint32_t>(t->t_left->t_val)));
@@ -144,6 +156,11 @@ ExprPoint exprPoint(CodeGen &cg, const TreeNode *t, uint32_t depth = 0) {
           isPtrType(t->t_type)) {
         r.node = symPoint(cg, funcParamAreaSym(cg, t->t_left->t_sym));
         r.level = 1;
+      } else if (t->t_left && t->t_left->t_op == OP_ID && t->t_left->t_sym && isPtrType(t->t_type)) {
+        // A function without a body may return a pointer to anything of the
+        // storage its type names.
+        r.node = symPoint(cg, space_symbol(cg, typeUnqual(t->t_type)->t_next, nullptr, 0, false));
+        r.level = 0;
       } else if (t->t_left && t->t_left->t_op == OP_STAR && isPtrType(t->t_type)) {
         // Through a function pointer: its own return symbol, which
         // completion ties to the functions it may reach.
@@ -457,6 +474,32 @@ bool pointGraphComplete(CodeGen &cg) {
     if (ptrTargets.size() < 2) continue;
     for (PointRecord *t : ptrTargets)
       for (PointRecord *x : u) changed |= pointAddTarget(cg, t, x);
+  }
+  // The functions one pointer may call share one parameter area per
+  // call-graph level (the main line counts for a function without levels),
+  // so a call through the pointer leaves its arguments once.
+  for (PointRecord *n : pointers) {
+    if (!n->p_sym || !pointIsFuncPtr(n)) continue;
+    for (uint16_t bit : {uint16_t(1), uint16_t(2), uint16_t(4)}) {
+      SymbolRecord *first = nullptr;
+      for (PointRecord *t : n->targets) {
+        SymbolRecord *f = t->p_sym;
+        if (!f || !typeIsFunction(f->s_type) || symIsNullAddr(f) || !f->s_func) continue;
+        const uint16_t levels = f->s_levels ? f->s_levels : 1;
+        if (!(levels & bit)) continue;
+        if (!first) {
+          first = f;
+          continue;
+        }
+        SymbolRecord *area = funcParamAreaSym(cg, first);
+        SymData &d = symData(cg, f);
+        funcMakeAreaSyms(cg, f);
+        if (d.area != area) {
+          d.area = area;
+          changed = true;
+        }
+      }
+    }
   }
   // The parameters of a function pointer and of each function it may
   // reach share their targets.
