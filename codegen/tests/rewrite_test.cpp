@@ -287,6 +287,15 @@ TEST_F(Rewrite, PostIncrementInAnArgumentUpdatesBeforeTheCall) {
   EXPECT_NE(s.find("Push _main$1`ui"), std::string::npos) << s;
 }
 
+TEST_F(Rewrite, CallsGetArgumentListsInReverseOrder) {
+  read("Version 3.2 x\n[v _h `(i ~T0 @X0 1 ef0 ]\n[v _k `(i ~T0 @X0 1 ef2`i`i ]\n");
+  EXPECT_EQ(stmts("( _k , _i _j"), "( _k`(i CALLARGS [ Push _j`i | Push _i`i ] ..");
+  EXPECT_FALSE(said(1464));
+  EXPECT_EQ(stmts("( _h , _i _j"), "( _h`(i CALLARGS [ Push _j`i | Push _i`i ] ..");
+  EXPECT_TRUE(said(1464)) << testmsg::out;
+  EXPECT_NE(testmsg::out.find("\"h\""), std::string::npos) << testmsg::out;
+}
+
 TEST_F(Rewrite, ConstantBranchesAndTheirWarnings) {
   EXPECT_EQ(stmts("$ 0 7"), "");
   EXPECT_EQ(stmts("$ 1 7").rfind("$U ", 0), 0u);
