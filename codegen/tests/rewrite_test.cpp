@@ -296,6 +296,15 @@ TEST_F(Rewrite, CallsGetArgumentListsInReverseOrder) {
   EXPECT_NE(testmsg::out.find("\"h\""), std::string::npos) << testmsg::out;
 }
 
+TEST_F(Rewrite, TwelveBitTargetsComputeAnUpdatedPointerFirst) {
+  const char *stmt = "=+ *U ++ _p -> 1 `ui -> 5 `uc";
+  const std::string other = stmts(stmt);
+  cg.opt.mode |= M_VYK12;
+  const std::string twelve = stmts(stmt);
+  EXPECT_EQ(other, "=+ *U _p`*uc 5`uc ; =+ _p`*uc 1`ui");
+  EXPECT_EQ(twelve, "= _main$1`*uc _p`*uc ; =+ _p`*uc 1`ui ; =+ *U _main$1`*uc 5`uc");
+}
+
 TEST_F(Rewrite, ConstantBranchesAndTheirWarnings) {
   EXPECT_EQ(stmts("$ 0 7"), "");
   EXPECT_EQ(stmts("$ 1 7").rfind("$U ", 0), 0u);
