@@ -686,6 +686,9 @@ TEST_F(Rewrite, RewrittenTreesKeepTheirValues) {
   int compared = 0;
   for (int i = 0; i < 3000; ++i) {
     const Small &t = kSmall[static_cast<size_t>(i) % 8];
+    // Every other tree outside the optimising and tuned contexts.
+    cg.opt.optLevel = i % 2 ? 1 : 9;
+    cg.opt.mode = i % 2 ? 0u : static_cast<uint32_t>(M_SPEEDOPT);
     TreeNode *tree = g.make(t, 4);
     TreeNode *original = copy_tree(cg, tree);
     const std::string before = typed(original);
