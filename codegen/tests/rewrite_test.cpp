@@ -831,6 +831,8 @@ TEST_F(Rewrite, LoweredStatementsDoWhatTheStatementDid) {
   static const uint32_t compound[] = {44, 45, 46, 47, 52, 53, 49, 51};
   int compared = 0;
   for (int i = 0; i < 3000; ++i) {
+    cg.opt.optLevel = i % 2 ? 1 : 9;
+    cg.opt.mode = i % 2 ? 0u : static_cast<uint32_t>(M_SPEEDOPT);
     const auto &[v, vt] = vars[rng() % vars.size()];
     const auto &[w, wt] = vars[rng() % vars.size()];
     auto id = [&](SymbolRecord *s) { return new_id_node(cg, s); };
