@@ -740,8 +740,14 @@ struct Runner : Machine {
       case 9: return a & b;
       case 75: return a | b;
       case 73: return a ^ b;
-      case 40: return b >= 64 ? 0 : static_cast<int64_t>(ua << b);
-      case 56: return b >= 63 ? (a < 0 ? -1 : 0) : a >> b;
+      case 40:
+      case 56:
+        // A count outside the (promoted) width is undefined.
+        if (b < 0 || b >= 8 * std::max<int64_t>(tree_size(node), 2)) {
+          ok = false;
+          return 0;
+        }
+        return op == 40 ? static_cast<int64_t>(ua << b) : a >> b;
       case 31:
       case 8:
         if (b == 0 || (a == INT64_MIN && b == -1)) {
@@ -771,7 +777,13 @@ struct Runner : Machine {
       case 43: case 44: case 45: case 46: case 47: case 48: case 49: case 51: case 52: case 53: {
         const int64_t y = exec(t->t_right);
         const int64_t x = eval(t->t_left);
-        store(t->t_left, binop(plainOf(t->t_op), t, x, y));
+        int64_t v = binop(plainOf(t->t_op), t, x, y);
+        // A bool's arithmetic is done at the promoted type of the value.
+        if (type_is_bool(t->t_type)) {
+          const uint32_t size = std::max<uint32_t>(tree_size(t->t_right), 2);
+          v = cutTo(v, size, !(tree_arith(t->t_right) == ARITH_UNSIGNED && tree_size(t->t_right) >= 2));
+        }
+        store(t->t_left, v);
         return eval(t->t_left);
       }
       case 22: case 26: {
@@ -828,7 +840,10 @@ TEST_F(Rewrite, LoweredStatementsDoWhatTheStatementDid) {
   }
   std::mt19937_64 fill(5);
   std::mt19937_64 &rng = g.rng;
-  static const uint32_t compound[] = {44, 45, 46, 47, 52, 53, 49, 51};
+  static const uint32_t compound[] = {44, 45, 46, 47, 52, 53, 49, 51, 43, 48};
+  SymbolRecord *boolVar = symFind(cg, "_b");
+  m.addr[boolVar] = at;
+  at += 8;
   int compared = 0;
   for (int i = 0; i < 3000; ++i) {
     cg.opt.optLevel = i % 2 ? 1 : 9;
@@ -840,10 +855,16 @@ TEST_F(Rewrite, LoweredStatementsDoWhatTheStatementDid) {
       return make_node(cg, OP_CONV, new_const(cg, k, cg.tyLong), new_type_node(cg, g.type(t)));
     };
     TreeNode *stmt = nullptr;
-    switch (rng() % 9) {
+    switch (rng() % 10) {
+      case 9: {  // a compound assignment to a bool
+        static const uint32_t boolOps[] = {43, 45, 46, 47, 48, 49, 51, 52, 53, 44};
+        const Small &rt = kSmall[rng() % 4];
+        stmt = make_node(cg, boolOps[rng() % 10], id(boolVar), g.make(rt, 1));
+        break;
+      }
       case 0: stmt = make_node(cg, OP_ASSIGN, id(v), g.make(*vt, 2)); break;
       case 1: {
-        const uint32_t op = compound[rng() % 8];
+        const uint32_t op = compound[rng() % 10];
         TreeNode *r = op == 49 || op == 51 ? typedConst(static_cast<int64_t>(rng() % (8 * vt->size)), kSmall[0])
                                            : g.make(*vt, 2);
         stmt = make_node(cg, op, id(v), r);
@@ -886,16 +907,17 @@ TEST_F(Rewrite, LoweredStatementsDoWhatTheStatementDid) {
     for (TreeNode *t : list) after += (after.empty() ? "" : " ; ") + typed(t);
     for (int sample = 0; sample < 4; ++sample) {
       for (uint8_t &b : m.mem) b = static_cast<uint8_t>(fill());
+      m.mem[m.addr[boolVar]] &= 1;  // a bool holds 0 or 1
       const std::vector<uint8_t> start = m.mem;
       m.ok = true;
       m.exec(original);
       if (!m.ok) continue;
-      const std::vector<uint8_t> want(m.mem.begin(), m.mem.begin() + 16 + 8 * 11);
+      const std::vector<uint8_t> want(m.mem.begin(), m.mem.begin() + 16 + 8 * 12);
       m.mem = start;
       m.run(list);
       if (!m.ok) continue;
       ++compared;
-      const std::vector<uint8_t> got(m.mem.begin(), m.mem.begin() + 16 + 8 * 11);
+      const std::vector<uint8_t> got(m.mem.begin(), m.mem.begin() + 16 + 8 * 12);
       ASSERT_TRUE(got == want) << before << "\n -> " << after;
     }
     free_tree(cg, original);
