@@ -218,6 +218,8 @@ TEST_F(Rewrite, StatementsBecomeSimpleStatementLists) {
       {"compound", "= _x + _x _y", "=+ _x`ui _y`ui"},
       {"compoundcommut", "= _x + _y _x", "=+ _x`ui _y`ui"},
       {"noncompound", "= _x - _y _x", "= _x`ui - _y`ui _x`ui"},
+      {"split", "= _x + * _y _y -> _c `ui", "= _x`ui * _y`ui _y`ui ; =+ _x`ui -> _c`uc `ui"},
+      {"nosplit", "= _x + * _y _x -> _c `ui", "= _x`ui + * _y`ui _x`ui -> _c`uc `ui"},
       {"andzero", "=& _x -> 0 `ui", "= _x`ui 0`ui"},
       {"orall", "=| _c -> 255 `uc", "= _c`uc 255`uc"},
       {"xorzero", "=^ _x -> 0 `ui", ""},
