@@ -305,6 +305,24 @@ TEST_F(Rewrite, TwelveBitTargetsComputeAnUpdatedPointerFirst) {
   const std::string twelve = stmts(stmt);
   EXPECT_EQ(other, "=+ *U _p`*uc 5`uc ; =+ _p`*uc 1`ui");
   EXPECT_EQ(twelve, "= _main$1`*uc _p`*uc ; =+ _p`*uc 1`ui ; =+ *U _main$1`*uc 5`uc");
+  EXPECT_EQ(stmts("=+ *U =+ _p -> 2 `ui -> 5 `uc"), "=+ _p`*uc 2`ui ; =+ *U _p`*uc 5`uc");
+}
+
+TEST_F(Rewrite, BranchesSwitchesAndBitReturnValues) {
+  // if ((x = 3) == 0): the store stays, the branch is never taken.
+  EXPECT_EQ(stmts("$ == = _x -> 3 `ui -> 0 `ui 7"), "= _x`ui 3`ui");
+  EXPECT_TRUE(said(758)) << testmsg::out;
+  cg.rd.nextLabel = 0;
+  // A switch with only its default label: the selector, then the jump.
+  EXPECT_EQ(stmts("[\\ = _x -> 1 `ui 7").rfind("= _x`ui 1`ui ; $U ", 0), 0u);
+  cg.rd.nextLabel = 0;
+  TreeNode *ret = parse(") != _x -> 0 `ui");
+  ret->t_type = cg.tyBit;
+  std::vector<TreeNode *> list;
+  tree_to_list(cg, optimise_tree(cg, ret), list);
+  std::string s;
+  for (TreeNode *t : list) s += (s.empty() ? "" : " ; ") + typed(t);
+  EXPECT_EQ(s, "$ != _x`ui 0`ui 1`l ; ) 0`b ; $U 2`l ; :U 1`l ; ) 1`b ; :U 2`l");
 }
 
 TEST_F(Rewrite, ConstantBranchesAndTheirWarnings) {
