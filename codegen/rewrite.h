@@ -94,6 +94,8 @@ TreeNode *keep_side_effects(CodeGen &cg, TreeNode *node, int64_t value);
 uint32_t assign_op_of(uint32_t op);
 TreeNode *mul_to_shift(CodeGen &cg, TreeNode *node);
 bool const_fits(CodeGen &cg, const TreeNode *c, const TreeNode *n);
+// Whether every value of a node divided by the constant is 0 (|c| above every |x|).
+bool divisor_exceeds(CodeGen &cg, const TreeNode *c, const TreeNode *n);
 TreeNode *negate_condition(CodeGen &cg, TreeNode *node);
 uint8_t narrow_source_sign(const TreeNode *t);
 TreeNode *lower_bool_expr(CodeGen &cg, TreeNode *node);

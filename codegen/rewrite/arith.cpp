@@ -208,7 +208,7 @@ TreeNode *rulesDiv(CodeGen &cg, TreeNode *n, bool &done) {
   if (!isConst(c)) return n;
   // ((-a) / c is left alone: a is often the narrowed form of a wider value,
   // and -a of the most negative value wraps, so a / -c would differ.)
-  if (!const_fits(cg, c, n)) {  // x / c with c outside x's range -> 0
+  if (divisor_exceeds(cg, c, n)) {  // x / c with |c| above every |x| -> 0
     TreeNode *l = n->t_left;
     TypeRecord *T = typeUnqual(n->t_type);
     n->t_left = nullptr;

@@ -217,8 +217,7 @@ TreeNode *rulesCompound(CodeGen &cg, TreeNode *n, bool &done) {
       if (isConstVal(r, 0)) return toAssign(cg, n, const_of_type(cg, 0, n->t_type), done);  // x *= 0 -> x = 0
       return n;
     case O_ASDIV:
-      if (isConst(r) && !const_fits(cg, r, n))
-        return toAssign(cg, n, const_of_type(cg, 0, n->t_type), done);  // x /= huge -> x = 0
+      if (divisor_exceeds(cg, r, n)) return toAssign(cg, n, const_of_type(cg, 0, n->t_type), done);  // x /= huge -> x = 0
       if (boolNode) return boolLowered(cg, n, done);
       if (isConstVal(r, 1)) return asConvOfLeft(cg, n, done);  // x /= 1 -> x
       if (isConst(r) && isPow2OrSign(static_cast<uint64_t>(r->t_val), tree_size(r))) {  // unsigned x /= 2^k -> x >>= k
@@ -300,6 +299,15 @@ TreeNode *rulesCompound(CodeGen &cg, TreeNode *n, bool &done) {
     case O_ASRSH:
       if (n->t_op == O_ASRSH && boolNode && isConst(r) && r->t_val != 0)
         return toAssign(cg, n, const_of_type(cg, 0, n->t_type), done);  // b >>= c -> b = 0
+      if (n->t_op == O_ASRSH && boolNode && !isConst(r)) {
+        // b >>= n -> b &= (n == 0): any count but 0 shifts the bit out
+        TreeNode *zero = const_of_type(cg, 0, r->t_type);
+        n->t_right = tree_convert(cg, make_node(cg, O_EQ, r, zero), n->t_type);
+        n->t_op = O_ASAND;
+        fixHeight(n);
+        cg.treeChanged = done = true;
+        return n;
+      }
       if (n->t_op == O_ASRSH && !isUnsigned(n) && !boolNode) {
         if (isConstVal(r, 0)) return asConvOfLeft(cg, n, done);  // signed x >>= 0 -> x
         return n;
@@ -406,7 +414,12 @@ TreeNode *lower_bool_expr(CodeGen &cg, TreeNode *n) {
     case O_ASLSH: op = O_LSH; break;
     default: DB_CHECK_TEXT(false, "0"); return n;
   }
-  TypeRecord *T = type_is_bool(n->t_right->t_type) ? cg.tyInt : n->t_right->t_type;
+  // The arithmetic is done as C does it: at the right operand's type, or at
+  // int for a bool or a type narrower than int.
+  TypeRecord *T = type_is_bool(n->t_right->t_type) || tree_size(n->t_right) < typeSizeof(cg.tyInt) ||
+                          tree_arith(n->t_right) == ARITH_BIT
+                      ? cg.tyInt
+                      : n->t_right->t_type;
   TreeNode *target = n->t_left;
   TypeRecord *tt = target->t_type;
   if (tree_effects(cg, target)) {

@@ -197,6 +197,16 @@ TreeNode *mul_to_shift(CodeGen &cg, TreeNode *n) {
   return n;
 }
 
+bool divisor_exceeds(CodeGen &cg, const TreeNode *c, const TreeNode *n) {
+  if (!isConst(c) || c->t_val == INT64_MIN) return false;
+  const uint64_t magnitude = static_cast<uint64_t>(c->t_val < 0 ? -c->t_val : c->t_val);
+  const uint32_t size = tree_size(n);
+  if (size >= word_bits(cg) / 8 || size >= 8) return false;
+  const uint64_t m = tree_value_mask(cg, n);
+  // |x| is at most 2^(w-1) for a signed x and the mask for any other.
+  return magnitude > (isSigned(n) ? (m >> 1) + 1 : m);
+}
+
 bool const_fits(CodeGen &cg, const TreeNode *c, const TreeNode *n) {
   if (!isConst(c)) return false;
   const int64_t v = c->t_val;

@@ -54,7 +54,9 @@ TreeNode *store(CodeGen &cg, uint32_t op, TreeNode *dest, TreeNode *value) {
     return f;
   }
   TreeNode *d = copy_tree(cg, dest);
-  return make_node(cg, op, d, tree_convert(cg, value, d->t_type));
+  // A compound assignment takes the value as it is: converting it to the
+  // destination's type first would change x /= 300 or b ^= 2.
+  return make_node(cg, op, d, op == O_ASSIGN ? tree_convert(cg, value, d->t_type) : value);
 }
 
 TreeNode *lowerValues(CodeGen &cg, TreeNode *t, List &list) {

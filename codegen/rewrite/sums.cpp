@@ -243,14 +243,16 @@ bool narrow_operand(CodeGen &cg, TreeNode *n, TreeNode *c, uint32_t op) {
   if (tree_size(k) && tree_size(k) < w) w = tree_size(k);
   int64_t v = k->t_val;
   if (w && w < 8) v = cutValue(v, w, cSigned && !unsignedSeen);
-  // The source.
+  // The source: down the conversions that keep the value set (a widening
+  // of an unsigned value, or a signed widening of a signed one).  A signed
+  // value widened to an unsigned type is not an interval of the source's
+  // type any more, so the walk stops there.
   TreeNode *N = n;
-  bool unsignedLevel = false;
-  uint32_t smallestSigned = 0xffffffffu;
-  for (uint32_t i = 0; N && N->t_op == O_CONV && i < kMaxTermDepth; ++i) {
-    if (tree_arith(N) == ARITH_UNSIGNED) unsignedLevel = true;
-    if (tree_arith(N) == ARITH_SIGNED) smallestSigned = std::min(smallestSigned, tree_size(N));
-    N = N->t_left;
+  for (uint32_t i = 0; N && N->t_op == O_CONV && N->t_left && i < kMaxTermDepth; ++i) {
+    TreeNode *src = N->t_left;
+    const bool widens = tree_size(src) < tree_size(N) || type_is_bit(src->t_type);
+    if (!widens || !(tree_arith(src) == ARITH_UNSIGNED || tree_arith(src) == ARITH_BIT || isSigned(N))) break;
+    N = src;
   }
   if (!N) return false;
   int64_t lo = 0, hi = 0;  // [lo, hi)
@@ -259,11 +261,8 @@ bool narrow_operand(CodeGen &cg, TreeNode *n, TreeNode *c, uint32_t op) {
     hi = 2;
   } else {
     const uint32_t m = tree_size(N);
-    if (8 * m >= word_bits(cg)) return true;
-    if (tree_arith(N) == ARITH_UNSIGNED) unsignedLevel = true;
-    if (tree_arith(N) == ARITH_SIGNED) smallestSigned = std::min(smallestSigned, m);
-    const bool sgn = isSigned(n) && (!unsignedLevel || smallestSigned <= m);
-    if (sgn) {
+    if (m == 0 || 8 * m >= word_bits(cg)) return true;
+    if (isSigned(N)) {
       lo = -(int64_t{1} << (8 * m - 1));
       hi = int64_t{1} << (8 * m - 1);
     } else {

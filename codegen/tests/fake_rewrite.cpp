@@ -1,11 +1,14 @@
-// The fake target's answers to the tree passes: no assignment splitting,
+// The fake target's answers to the tree passes: sums split from assignments,
 // operand ranks from the operator list with constants lowest, and every
 // increment expanded.
 #include "codegen/core.h"
 #include "codegen/rewrite.h"
 #include "codegen/target.h"
 
-bool mach_assignHook(CodeGen &, const TreeNode *) { return false; }
+// Sums may be split, other right sides not.
+bool mach_assignHook(CodeGen &, const TreeNode *node) {
+  return node->t_right && (node->t_right->t_op == 21 || node->t_right->t_op == 25);
+}
 TreeNode *swap_compare(CodeGen &, TreeNode *node) { return node; }
 uint32_t mach_operandRank(CodeGen &, const TreeNode *t) {
   if (kOperators[t->t_op].props & 0x10) return 0;

@@ -218,6 +218,8 @@ TEST_F(Rewrite, StatementsBecomeSimpleStatementLists) {
       {"compound", "= _x + _x _y", "=+ _x`ui _y`ui"},
       {"compoundcommut", "= _x + _y _x", "=+ _x`ui _y`ui"},
       {"noncompound", "= _x - _y _x", "= _x`ui - _y`ui _x`ui"},
+      {"split", "= _x + * _y _y -> _c `ui", "= _x`ui * _y`ui _y`ui ; =+ _x`ui -> _c`uc `ui"},
+      {"nosplit", "= _x + * _y _x -> _c `ui", "= _x`ui + * _y`ui _x`ui -> _c`uc `ui"},
       {"andzero", "=& _x -> 0 `ui", "= _x`ui 0`ui"},
       {"orall", "=| _c -> 255 `uc", "= _c`uc 255`uc"},
       {"xorzero", "=^ _x -> 0 `ui", ""},
@@ -287,6 +289,42 @@ TEST_F(Rewrite, PostIncrementInAnArgumentUpdatesBeforeTheCall) {
   EXPECT_LT(save, upd) << s;
   EXPECT_LT(upd, call) << s;
   EXPECT_NE(s.find("Push _main$1`ui"), std::string::npos) << s;
+}
+
+TEST_F(Rewrite, CallsGetArgumentListsInReverseOrder) {
+  read("Version 3.2 x\n[v _h `(i ~T0 @X0 1 ef0 ]\n[v _k `(i ~T0 @X0 1 ef2`i`i ]\n");
+  EXPECT_EQ(stmts("( _k , _i _j"), "( _k`(i CALLARGS [ Push _j`i | Push _i`i ] ..");
+  EXPECT_FALSE(said(1464));
+  EXPECT_EQ(stmts("( _h , _i _j"), "( _h`(i CALLARGS [ Push _j`i | Push _i`i ] ..");
+  EXPECT_TRUE(said(1464)) << testmsg::out;
+  EXPECT_NE(testmsg::out.find("\"h\""), std::string::npos) << testmsg::out;
+}
+
+TEST_F(Rewrite, TwelveBitTargetsComputeAnUpdatedPointerFirst) {
+  const char *stmt = "=+ *U ++ _p -> 1 `ui -> 5 `uc";
+  const std::string other = stmts(stmt);
+  cg.opt.mode |= M_VYK12;
+  const std::string twelve = stmts(stmt);
+  EXPECT_EQ(other, "=+ *U _p`*uc 5`uc ; =+ _p`*uc 1`ui");
+  EXPECT_EQ(twelve, "= _main$1`*uc _p`*uc ; =+ _p`*uc 1`ui ; =+ *U _main$1`*uc 5`uc");
+  EXPECT_EQ(stmts("=+ *U =+ _p -> 2 `ui -> 5 `uc"), "=+ _p`*uc 2`ui ; =+ *U _p`*uc 5`uc");
+}
+
+TEST_F(Rewrite, BranchesSwitchesAndBitReturnValues) {
+  // if ((x = 3) == 0): the store stays, the branch is never taken.
+  EXPECT_EQ(stmts("$ == = _x -> 3 `ui -> 0 `ui 7"), "= _x`ui 3`ui");
+  EXPECT_TRUE(said(758)) << testmsg::out;
+  cg.rd.nextLabel = 0;
+  // A switch with only its default label: the selector, then the jump.
+  EXPECT_EQ(stmts("[\\ = _x -> 1 `ui 7").rfind("= _x`ui 1`ui ; $U ", 0), 0u);
+  cg.rd.nextLabel = 0;
+  TreeNode *ret = parse(") != _x -> 0 `ui");
+  ret->t_type = cg.tyBit;
+  std::vector<TreeNode *> list;
+  tree_to_list(cg, optimise_tree(cg, ret), list);
+  std::string s;
+  for (TreeNode *t : list) s += (s.empty() ? "" : " ; ") + typed(t);
+  EXPECT_EQ(s, "$ != _x`ui 0`ui 1`l ; ) 0`b ; $U 2`l ; :U 1`l ; ) 1`b ; :U 2`l");
 }
 
 TEST_F(Rewrite, ConstantBranchesAndTheirWarnings) {
@@ -670,6 +708,9 @@ TEST_F(Rewrite, RewrittenTreesKeepTheirValues) {
   int compared = 0;
   for (int i = 0; i < 3000; ++i) {
     const Small &t = kSmall[static_cast<size_t>(i) % 8];
+    // Every other tree outside the optimising and tuned contexts.
+    cg.opt.optLevel = i % 2 ? 1 : 9;
+    cg.opt.mode = i % 2 ? 0u : static_cast<uint32_t>(M_SPEEDOPT);
     TreeNode *tree = g.make(t, 4);
     TreeNode *original = copy_tree(cg, tree);
     const std::string before = typed(original);
@@ -721,8 +762,14 @@ struct Runner : Machine {
       case 9: return a & b;
       case 75: return a | b;
       case 73: return a ^ b;
-      case 40: return b >= 64 ? 0 : static_cast<int64_t>(ua << b);
-      case 56: return b >= 63 ? (a < 0 ? -1 : 0) : a >> b;
+      case 40:
+      case 56:
+        // A count outside the (promoted) width is undefined.
+        if (b < 0 || b >= 8 * std::max<int64_t>(tree_size(node), 2)) {
+          ok = false;
+          return 0;
+        }
+        return op == 40 ? static_cast<int64_t>(ua << b) : a >> b;
       case 31:
       case 8:
         if (b == 0 || (a == INT64_MIN && b == -1)) {
@@ -752,7 +799,13 @@ struct Runner : Machine {
       case 43: case 44: case 45: case 46: case 47: case 48: case 49: case 51: case 52: case 53: {
         const int64_t y = exec(t->t_right);
         const int64_t x = eval(t->t_left);
-        store(t->t_left, binop(plainOf(t->t_op), t, x, y));
+        int64_t v = binop(plainOf(t->t_op), t, x, y);
+        // A bool's arithmetic is done at the promoted type of the value.
+        if (type_is_bool(t->t_type)) {
+          const uint32_t size = std::max<uint32_t>(tree_size(t->t_right), 2);
+          v = cutTo(v, size, !(tree_arith(t->t_right) == ARITH_UNSIGNED && tree_size(t->t_right) >= 2));
+        }
+        store(t->t_left, v);
         return eval(t->t_left);
       }
       case 22: case 26: {
@@ -809,9 +862,14 @@ TEST_F(Rewrite, LoweredStatementsDoWhatTheStatementDid) {
   }
   std::mt19937_64 fill(5);
   std::mt19937_64 &rng = g.rng;
-  static const uint32_t compound[] = {44, 45, 46, 47, 52, 53, 49, 51};
+  static const uint32_t compound[] = {44, 45, 46, 47, 52, 53, 49, 51, 43, 48};
+  SymbolRecord *boolVar = symFind(cg, "_b");
+  m.addr[boolVar] = at;
+  at += 8;
   int compared = 0;
   for (int i = 0; i < 3000; ++i) {
+    cg.opt.optLevel = i % 2 ? 1 : 9;
+    cg.opt.mode = i % 2 ? 0u : static_cast<uint32_t>(M_SPEEDOPT);
     const auto &[v, vt] = vars[rng() % vars.size()];
     const auto &[w, wt] = vars[rng() % vars.size()];
     auto id = [&](SymbolRecord *s) { return new_id_node(cg, s); };
@@ -819,10 +877,16 @@ TEST_F(Rewrite, LoweredStatementsDoWhatTheStatementDid) {
       return make_node(cg, OP_CONV, new_const(cg, k, cg.tyLong), new_type_node(cg, g.type(t)));
     };
     TreeNode *stmt = nullptr;
-    switch (rng() % 9) {
+    switch (rng() % 10) {
+      case 9: {  // a compound assignment to a bool
+        static const uint32_t boolOps[] = {43, 45, 46, 47, 48, 49, 51, 52, 53, 44};
+        const Small &rt = kSmall[rng() % 4];
+        stmt = make_node(cg, boolOps[rng() % 10], id(boolVar), g.make(rt, 1));
+        break;
+      }
       case 0: stmt = make_node(cg, OP_ASSIGN, id(v), g.make(*vt, 2)); break;
       case 1: {
-        const uint32_t op = compound[rng() % 8];
+        const uint32_t op = compound[rng() % 10];
         TreeNode *r = op == 49 || op == 51 ? typedConst(static_cast<int64_t>(rng() % (8 * vt->size)), kSmall[0])
                                            : g.make(*vt, 2);
         stmt = make_node(cg, op, id(v), r);
@@ -865,16 +929,17 @@ TEST_F(Rewrite, LoweredStatementsDoWhatTheStatementDid) {
     for (TreeNode *t : list) after += (after.empty() ? "" : " ; ") + typed(t);
     for (int sample = 0; sample < 4; ++sample) {
       for (uint8_t &b : m.mem) b = static_cast<uint8_t>(fill());
+      m.mem[m.addr[boolVar]] &= 1;  // a bool holds 0 or 1
       const std::vector<uint8_t> start = m.mem;
       m.ok = true;
       m.exec(original);
       if (!m.ok) continue;
-      const std::vector<uint8_t> want(m.mem.begin(), m.mem.begin() + 16 + 8 * 11);
+      const std::vector<uint8_t> want(m.mem.begin(), m.mem.begin() + 16 + 8 * 12);
       m.mem = start;
       m.run(list);
       if (!m.ok) continue;
       ++compared;
-      const std::vector<uint8_t> got(m.mem.begin(), m.mem.begin() + 16 + 8 * 11);
+      const std::vector<uint8_t> got(m.mem.begin(), m.mem.begin() + 16 + 8 * 12);
       ASSERT_TRUE(got == want) << before << "\n -> " << after;
     }
     free_tree(cg, original);
