@@ -258,6 +258,25 @@ TEST_F(Emit, HeaderOfAFunctionWithParametersAndAutos) {
       << out;
 }
 
+// The signature word: return size, class bits, counted prototype, the
+// parameter count, and the variadic bit only with AUTOSTATIC.
+TEST_F(Emit, SignatureValues) {
+  TypeRecord *ft = typeDerive(cg, cg.tyInt, T_FTN);
+  ft->t_nparams = 2;
+  ft->t_flags |= TF_COUNTED;
+  SymbolRecord *f = symNew(cg, "_f");
+  f->s_type = ft;
+  EXPECT_EQ(signat_value(cg, f), 0x203A);
+  ft->t_flags |= TF_VARIADIC;
+  EXPECT_EQ(signat_value(cg, f), 0x203A);
+  cg.opt.mode |= M_AUTOSTATIC;
+  EXPECT_EQ(signat_value(cg, f), 0x203A | 0x40 | 0x200);
+  TypeRecord *fv = typeDerive(cg, cg.tyVoid, T_FTN);
+  f->s_type = fv;
+  cg.opt.mode = 0;
+  EXPECT_EQ(signat_value(cg, f), 0x18);  // no result, no parameters
+}
+
 // The records of inline assembly: the node's text, the names it counts and
 // the malformed forms.
 TEST_F(Emit, InlineAssemblyRecords) {
