@@ -13,6 +13,7 @@
 #include "codegen/core.h"
 #include "codegen/emit.h"
 #include "codegen/facts.h"
+#include "codegen/progdata.h"
 #include "codegen/select.h"
 #include "codegen/target.h"
 #include "codegen/template.h"
@@ -125,6 +126,17 @@ void setFacts(CodeGen &cg, const KnownFacts &f) {
   cg.tmpl.facts.values = f.values;
 }
 
+// A call through a function pointer that the pointer graph never gave a
+// target.
+void warnUnassignedPointer(CodeGen &cg, const TreeNode *call) {
+  const TreeNode *star = call->t_left;
+  if (!star || star->t_op != OP_STAR || !star->t_left || star->t_left->t_op != OP_ID || !star->t_left->t_sym) return;
+  const SymbolRecord *ptr = star->t_left->t_sym;
+  auto it = cg.data.syms.find(ptr);
+  if (it == cg.data.syms.end() || !it->second.point) return;
+  if (it->second.point->targets.empty()) msg_once(1088, symSrcName(ptr));
+}
+
 }  // namespace
 
 void emitFileLine(CodeGen &cg, uint32_t line, const char *file, bool force) {
@@ -230,6 +242,7 @@ void emit_tree_node(CodeGen &cg, TreeNode *node) {
   t.offset = t.base = 0;
   if (node->t_op == OP_ASM) emit_inline_asm(cg, node);
   if (node->t_op == OP_CALL) node->t_val = t.stackAdj - node->t_val;
+  if (node->t_op == OP_CALL && !cg.suppressOutput) warnUnassignedPointer(cg, node);
 
   // The code of each level, the base pattern first.
   const uint8_t levels = node->t_nlevel;

@@ -12,6 +12,7 @@
 
 #include "codegen/core.h"
 #include "codegen/emit.h"
+#include "codegen/progdata.h"
 #include "codegen/target.h"
 #include "common/alert.h"
 #include "common/tests/support/testmsg.h"
@@ -433,6 +434,38 @@ TEST_F(Emit, TreeEmissionOrder) {
   EXPECT_NE(l->t_xreg[0], r->t_xreg[0]);
   EXPECT_EQ(cg.sel.tempMax, 4u);
   output();
+}
+
+// A call through a pointer that never receives a target is reported once
+// when it is written, not while it is measured.
+TEST_F(Emit, CallThroughAPointerWithoutTargets) {
+  Fixture f = lineFixture();
+  const int16_t call = f.add(OP_CALL, 0, 0, "fcall indirect");
+  f.build({});
+  cg.patterns = &f.table;
+  SymbolRecord *fp = symLookup(cg, "_fp");
+  fp->s_type = typeDerive(cg, typeDerive(cg, cg.tyVoid, T_FTN), T_PTR);
+  symPoint(cg, fp);
+  TreeNode *id = new_node(cg, OP_ID);
+  id->t_sym = fp;
+  id->t_type = fp->s_type;
+  TreeNode *star = new_node(cg, OP_STAR);
+  star->t_left = id;
+  TreeNode *n = new_node(cg, OP_CALL);
+  n->t_left = star;
+  n->t_right = new_node(cg, OP_EMPTY);
+  n->t_nlevel = 1;
+  n->t_pat[0] = call;
+  uint32_t line = 40;
+  msg_setPosition("p.c", &line, nullptr, nullptr);
+  cg.suppressOutput = true;
+  emit_tree(cg, n);
+  EXPECT_EQ(testmsg::out.find("(1088)"), std::string::npos);
+  cg.suppressOutput = false;
+  emit_tree(cg, n);
+  EXPECT_NE(testmsg::out.find("(1088) function pointer \"fp\" is never assigned a valid pointer"), std::string::npos)
+      << testmsg::out;
+  EXPECT_EQ(output(), "\tfcall\tindirect\n");
 }
 
 TEST_F(Emit, ErrorTemplateIsFatal) {
