@@ -299,6 +299,7 @@ void func_write(CodeGen &cg, SymbolRecord *sym, uint32_t) {
     return;
   written |= L;
   if ((sym->s_flags & SF_FAKE) && (sym->s_flags & SF_ABSADDR)) return;
+  emit_abs_symbol(cg, sym);
   if (sym->s_callname && sym->s_basename && std::strcmp(sym->s_callname, sym->s_basename) != 0)
     asm_printf(cg, "\tglobal\t%s\n", sym->s_callname);
   e.curFunc = cg.sel.func = cg.tmpl.func = sym;

@@ -171,6 +171,7 @@ TEST_F(Emit, FunctionWithTwoBlocksAndACall) {
   EXPECT_EQ(output(), "");  // the dry run writes nothing
   write_functions(cg);
   EXPECT_EQ(output(),
+            "\tglobal\t_main\n"
             "\n"
             ";; *************** function _main *****************\n"
             ";; Defined at:\n"
@@ -215,7 +216,8 @@ TEST_F(Emit, FunctionWithTwoBlocksAndACall) {
             "l5:\n"
             "GLOBAL\t__end_of_main\n"
             "\t__end_of_main:\n"
-            "\tsignat\t_main,24\n");
+            "\tsignat\t_main,24\n"
+            "\tglobal\t_h\n");  // the callee, declared only
   EXPECT_EQ(testmsg::out, "");
 }
 
@@ -578,7 +580,8 @@ TEST_F(Emit, FunctionInformationFile) {
   funcinfo_close(cg);
   const std::string asmText = output();
   const std::string file = testmsg::slurp(cg.opt.funcdat);
-  EXPECT_EQ(asmText.compare(0, 200, file, 0, 200), 0);
+  // The assembly has the global declaration of the function first.
+  EXPECT_EQ(asmText.compare(0, 200, "\tglobal\t_main\n" + file.substr(0, 200 - 14)), 0);
   EXPECT_NE(file.find(";; Tracked objects:\n;;\t\tOn entry : \n;;\t\tOn exit  : \n;;\t\tUnchanged: \n"),
             std::string::npos);
   EXPECT_EQ(file.find("psect"), std::string::npos);

@@ -247,9 +247,10 @@ pattern cbr_skip  is code  match '$'(skip, lab)  result none  prio 1  code "E9RL
 
 # ---- labels and jumps -------------------------------------------------------------------
 
-# A function's own label, and the labels and jumps between basic blocks
-# that the block writer generates.
-pattern lab_fn  is code  match ':U'(fn)  result none  code "global SL\n" "\bSL:"
+# A function's own label (the function writer has declared it global when
+# it is), and the labels and jumps between basic blocks that the block
+# writer generates.
+pattern lab_fn  is code  match ':U'(fn)  result none  code "\bSL:"
 pattern lab_k   is code  match ':U'(lab)  result none  code "\bE18NlL:"
 pattern jmp_k   is code  match '$U'(lab)  result none  code "goto E18NlL"
 
