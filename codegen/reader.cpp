@@ -16,6 +16,7 @@
 
 #include "codegen/core.h"
 #include "codegen/icrecords.h"
+#include "codegen/select.h"
 #include "codegen/progdata.h"
 #include "codegen/target.h"
 #include "common/alert.h"
@@ -355,6 +356,8 @@ void parseIcode(CodeGen &cg, IcodeStream &st) {
           std::vector<TreeNode *> one{n};
           add_func_tree(cg, cg.rd.curFunc->s_func, one);
         } else {
+          // Outside a function the text is written where it stands.
+          if (!cg.opt.firstRun) gen_tree(cg, n);
           free_node(cg, n);
         }
         break;

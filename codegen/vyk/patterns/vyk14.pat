@@ -253,6 +253,8 @@ pattern cbr_skip  is code  match '$'(skip, lab)  result none  prio 1  code "E9RL
 pattern lab_fn  is code  match ':U'(fn)  result none  code "\bSL:"
 pattern lab_k   is code  match ':U'(lab)  result none  code "\bE18NlL:"
 pattern jmp_k   is code  match '$U'(lab)  result none  code "goto E18NlL"
+# Inline assembly outside a function: the emitter writes its text.
+pattern asm_top is code  match '[;'  result none
 
 # ---- calls and returns ------------------------------------------------------------------
 
