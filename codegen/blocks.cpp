@@ -97,6 +97,14 @@ void varrefVisit(CodeGen &cg, BasicBlock *bp, TreeNode *n, bool maybe, uint32_t 
   if (a == UNARY || a == BINARY) varrefVisit(cg, bp, n->t_left, maybe, depth + 1);
 }
 
+// Messages about a tree name its place (the reader's position holds it, as
+// trees are recycled).
+void atTree(CodeGen &cg, const TreeNode *t) {
+  if (t->t_file) cg.rd.srcFile = t->t_file;
+  cg.rd.srcLine = t->t_line;
+  msg_setPosition(cg.rd.srcFile, &cg.rd.srcLine, nullptr, nullptr);
+}
+
 VarRef *makeRef(BasicBlock *bp, SymbolRecord *sym) {
   auto ref = std::make_unique<VarRef>();
   ref->v_sym = sym;
@@ -216,7 +224,7 @@ void block_add_tree(CodeGen &cg, FuncRecord *fp, TreeNode *tree) {
   const bool control = tree->t_op == OP_LABEL || tree->t_op == OP_ENDLABEL || tree->t_op == OP_JUMP ||
                        tree->t_op == OP_JUMPEND;
   if (!control && tree->t_op != OP_ASM && select_tree(cg, tree, cg.patterns->goalCode, cg.sel.freeRegs) != 0) {
-    msg_setPosition(tree->t_file, &tree->t_line, nullptr, nullptr);
+    atTree(cg, tree);
     if (kvdebug_tracing()) kvdebug_printLine("no cover: %s", tree_text(tree).c_str());
     msg_once(712);
   }
@@ -379,7 +387,7 @@ bool blocks_link(CodeGen &cg, FuncRecord *fp) {
         if (cond && hasEffect(cond)) {
           cond->t_note = last->t_note;
           if (select_tree(cg, cond, cg.patterns->goalCode, cg.sel.freeRegs) != 0) {
-            msg_setPosition(cond->t_file, &cond->t_line, nullptr, nullptr);
+            atTree(cg, cond);
             msg_once(712);
           }
           b->b_trees.push_back(cond);

@@ -47,9 +47,9 @@ void func_generate(CodeGen &cg, SymbolRecord *sym) {
     for (TreeNode *t : fp->f_trees) {
       // A copy is lowered into simple statements, each optimised and filed.
       std::vector<TreeNode *> list;
-      const char *file = t->t_file;
-      uint32_t line = t->t_line;
-      msg_setPosition(file, &line, nullptr, nullptr);
+      if (t->t_file) cg.rd.srcFile = t->t_file;
+      cg.rd.srcLine = t->t_line;
+      msg_setPosition(cg.rd.srcFile, &cg.rd.srcLine, nullptr, nullptr);
       const bool dropped = tree_to_list(cg, copy_tree(cg, t), list);
       if (list.empty() && !(sym->s_flags & SF_LIBRARY) && t->t_op != OP_LABEL && t->t_op != OP_ENDLABEL)
         msg_once(759);
