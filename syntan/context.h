@@ -11,6 +11,7 @@
 
 #include "syntan/attr.h"
 #include "syntan/basicsize.h"
+#include "syntan/config.h"
 #include "syntan/expr.h"
 #include "syntan/icwriter.h"
 #include "syntan/lexer.h"
@@ -83,6 +84,7 @@ struct Syn {
   SymTab syms;
   Lexer lex;
   AttrState attrs;
+  ConfigState cfg;
   ExprPool exprs;
   FuncState fn;
   uint64_t stringQuals = 0;      // qualifiers of string constants (#pragma strings)

@@ -166,6 +166,13 @@ void pragma_handle(Syn &s, const std::string &text) {
     warningPragma(s, rest);
     return;
   }
+  if (name == "config" && (!s.opt.legacyConfig || config_available(s))) {
+    // The whole rest of the line is the settings.
+    size_t at = rest.find_first_not_of(" \t\r");
+    if (at == std::string::npos) msg(1361);
+    else config_pragma(s, rest.substr(at));
+    return;
+  }
   Words w = split(rest, " ,\t\r()");
   std::string current = name;
   FILE *code = s.ic.code, *front = s.ic.out;
