@@ -15,6 +15,7 @@
 #include "syntan/expr.h"
 #include "syntan/icwriter.h"
 #include "syntan/lexer.h"
+#include "syntan/pragma.h"
 #include "syntan/qualifiers.h"
 #include "syntan/symtab.h"
 
@@ -85,6 +86,7 @@ struct Syn {
   Lexer lex;
   AttrState attrs;
   ConfigState cfg;
+  PragmaState prag;
   ExprPool exprs;
   FuncState fn;
   uint64_t stringQuals = 0;      // qualifiers of string constants (#pragma strings)

@@ -418,8 +418,11 @@ ParserSymbol *declare(Syn &s, uint32_t context, DeclSpec &specs, Declarator &d, 
   if (cls == SC_REGISTER) cls = s.syms.level ? SC_AUTO : SC_EXTERN;
   if (cls == SC_AUTO && ty.ty_modif == MFUNC) cls = SC_EXTERN;
   ParserSymbol *p = d.sym;
+  const bool fileScope = s.syms.level == 0 && context == SC_EXTERN && p->sy_name;
+  if (fileScope) pragma_applyMarks(s, p->sy_name, ty);
   const bool fresh = p->sy_sclass == SC_NONE || p->sy_lev != s.syms.level;
   p = symDeclare(s, p, cls, &ty, owner);
+  if (fileScope) pragma_applyAddress(s, p);
   if (s.opt.lexTypes && !p->sy_lextype) {
     ParserType lex = specs.lex;
     applyDerivs(s, lex, d.derivs);
@@ -809,6 +812,8 @@ int trailingSpecifiers(Syn &s, ParserSymbol *fn, int tok) {
 }
 
 }  // namespace
+
+ParserType decl_wrapLink(Syn &s, const ParserType &t) { return wrap(s, t); }
 
 bool starts_decl(Syn &s, int tok) {
   switch (tok) {
