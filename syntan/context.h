@@ -95,6 +95,7 @@ struct Syn {
   std::vector<std::string> fiNames;  // function-information files written this run
   IcWriter ic;
   bool regargs = true;           // #pragma regarg / noregarg
+  bool atWarned = false;         // "@" in the IAR mode was reported
   bool mintzlMode = false;
   const char *instDir = nullptr;  // for --lib relocation
   std::string stringFileName, codeFileName;
