@@ -419,6 +419,7 @@ ParserSymbol *declare(Syn &s, uint32_t context, DeclSpec &specs, Declarator &d, 
   if (cls == SC_REGISTER) cls = s.syms.level ? SC_AUTO : SC_EXTERN;
   if (cls == SC_AUTO && ty.ty_modif == MFUNC) cls = SC_EXTERN;
   ParserSymbol *p = d.sym;
+  if (s.syms.level > 0 && (cls == SC_EXTERN || cls == SC_STATIC)) s.exprs.keepBody = true;
   const bool fileScope = s.syms.level == 0 && context == SC_EXTERN && p->sy_name;
   if (fileScope) pragma_applyMarks(s, p->sy_name, ty);
   const bool fresh = p->sy_sclass == SC_NONE || p->sy_lev != s.syms.level;
@@ -756,9 +757,15 @@ void functionDef(Syn &s, ParserSymbol *fn, ParserSymbol *params) {
   s.syms.level = 1;
   symBeginFunction(s, fn, params);
   ic_bodystart(s);
+  // The body's expression nodes die with it, unless a declaration in it
+  // can outlive the body (a block-scope extern or static, whose type may
+  // hold a dimension expression).
+  const size_t mark = s.exprs.nodes.size();
+  s.exprs.keepBody = false;
   func_body(s, fn);
   symCloseScope(s);
   s.syms.level = 0;
+  if (!s.exprs.keepBody) s.exprs.nodes.resize(mark);
 }
 
 // A function's own qualifiers, added on the link level that carries them.
