@@ -490,8 +490,9 @@ bool splitOnce(AsmContext &ctx, Symbol *s, uint64_t P, uint32_t &counter) {
     const SplitKind k = target_splitKind(ctx, n);
     const bool afterSkip = prev && target_splitKind(ctx, prev) == SPLIT_SKIP;
     prev = n;
-    if ((k == SPLIT_JUMP || k == SPLIT_RELJUMP) && jumpTarget(n, s)) jumps.push_back(n);
-    if (afterSkip || (k != SPLIT_RETURN && k != SPLIT_JUMP) || cands.size() >= 11) continue;
+    const bool jump = k == SPLIT_JUMP || k == SPLIT_FIXEDJUMP;
+    if ((jump || k == SPLIT_RELJUMP) && jumpTarget(n, s)) jumps.push_back(n);
+    if (afterSkip || (k != SPLIT_RETURN && !jump) || cands.size() >= 11) continue;
     // Cut after the node: its end is where the old psect stops.
     const uint64_t a = n->next ? n->next->address : end;
     const uint64_t margin = k == SPLIT_RETURN ? P / 16 : P / 8;
@@ -508,8 +509,10 @@ bool splitOnce(AsmContext &ctx, Symbol *s, uint64_t P, uint32_t &counter) {
     for (OpNode *j : jumps) {
       OpNode *t = jumpTarget(j, s);
       if ((j->address < a) == (t->address < a)) continue;
-      // A relative jump cannot reach into another psect.
-      if (target_splitKind(ctx, j) == SPLIT_RELJUMP) broken = true;
+      // A relative jump cannot reach into another psect, and a jump kept as
+      // written would reach its old page.
+      const SplitKind jk = target_splitKind(ctx, j);
+      if (jk == SPLIT_RELJUMP || jk == SPLIT_FIXEDJUMP) broken = true;
       if (std::find(counted.begin(), counted.end(), t) != counted.end()) continue;
       counted.push_back(t);
       T += L;

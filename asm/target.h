@@ -81,6 +81,8 @@ enum SplitKind : int {
   SPLIT_JUMP,      // an unconditional absolute jump to its first operand
   SPLIT_RELJUMP,   // a relative jump (it cannot leave its psect)
   SPLIT_SKIP,      // a skip of the next instruction
+  SPLIT_FIXEDJUMP, // an absolute jump that selects no page when it leaves its
+                   // psect (jumps kept as written): it must not cross a cut
 };
 SplitKind target_splitKind(AsmContext &ctx, const OpNode *node);
 // The encoder hook of the object writer: the words of one instruction node

@@ -536,7 +536,9 @@ SplitKind target_splitKind(AsmContext &ctx, const OpNode *n) {
   if (isSkip(n)) return SPLIT_SKIP;
   switch (n->op_type) {
     case T_RETURN: case T_RETLW: return SPLIT_RETURN;
-    case T_GOTO: return isBranch(ctx, n) ? SPLIT_RELJUMP : SPLIT_JUMP;
+    case T_GOTO:
+      if (isBranch(ctx, n)) return SPLIT_RELJUMP;
+      return page_bits(ctx) && (ctx.opt.noGotobits || ctx.opt.noTrans) ? SPLIT_FIXEDJUMP : SPLIT_JUMP;
     case T_LJMP: return SPLIT_JUMP;
     default: return SPLIT_NONE;
   }
