@@ -4,6 +4,8 @@
 #include <algorithm>
 #include <array>
 #include <cstring>
+#include <deque>
+#include <string>
 
 #include "asm/device.h"
 #include "asm/emit.h"
@@ -12,6 +14,7 @@
 #include "asm/target.h"
 #include "common/alert.h"
 #include "common/kvdebug.h"
+#include "common/kvinstdir.h"
 #include "common/outfile.h"
 #include "objfmt/objfile.h"
 #include "objfmt/records.h"
@@ -686,6 +689,73 @@ void emit_node(AsmContext &ctx, ObjWriter &w, Symbol *psect, OpNode *n) {
   }
 }
 
+namespace {
+
+// The line table: SYM entries that tie source lines to code addresses, a
+// FILNAM entry whenever the source file changes and a LINENO entry
+// whenever the line changes, written after the psects' bytes.
+struct LineTable {
+  const char *file = nullptr;
+  int64_t line = -1;
+  std::deque<std::string> names;
+  std::vector<ObjSymEntry> entries;
+  std::string instPrefix;  // the installation directory with its separator (--lib)
+};
+
+// Whether a node takes part in the line table.
+bool linedNode(const Symbol *psect, const OpNode *n) {
+  switch (n->op_type) {
+    case TK_DS: case TK_ENDM: case TK_EQU: case TK_SET: case TK_TITLE: case TK_NUMBER: return false;
+    case TK_NAME:
+      return !(n->label && n->label->s_name && std::strncmp(n->label->s_name, "__end_of", 8) == 0);
+    default: return !psect->s_psect->noexec;
+  }
+}
+
+void noteLine(LineTable &t, Symbol *psect, const OpNode *n) {
+  // The C position; under -V a node without one carries its own.
+  const char *file = n->cFile;
+  const int64_t line = n->cLine;
+  if (!file || !*file || line <= 0) return;
+  if (!t.file || std::strcmp(t.file, file) != 0) {
+    t.file = file;
+    t.line = -1;
+    ObjSymEntry e;
+    e.flags = SYM_FILNAM;
+    std::string_view name = file;
+    if (!t.instPrefix.empty() && name.substr(0, t.instPrefix.size()) == t.instPrefix) {
+      name.remove_prefix(t.instPrefix.size());
+      e.value = 1;
+    }
+    e.name = name;
+    t.entries.push_back(e);
+  }
+  if (line == t.line) return;
+  t.line = line;
+  ObjSymEntry e;
+  e.flags = SYM_LINENO;
+  e.name = t.names.emplace_back(std::to_string(line));
+  e.psect = psect->s_name;
+  e.value = static_cast<uint32_t>(psect->s_psect->p_curr / psect_delta(psect));
+  t.entries.push_back(e);
+}
+
+void writeLineTable(Records &r, const LineTable &t) {
+  ObjBody b;
+  for (const ObjSymEntry &e : t.entries) {
+    ObjBody one;
+    obj_putSym(one, e);
+    if (!b.fits(one.size())) {
+      r.put(REC_SYM, b);
+      b.clear();
+    }
+    obj_putSym(b, e);
+  }
+  if (b.size()) r.put(REC_SYM, b);
+}
+
+}  // namespace
+
 bool emit_object(AsmContext &ctx) {
   OutputFile out;
   if (!outfile_open(out, ctx.outName)) {
@@ -729,6 +799,12 @@ bool emit_object(AsmContext &ctx) {
 
   ObjWriter w;
   w.sink = [&fw](uint8_t type, std::span<const uint8_t> body) { return fw.record(type, body); };
+  LineTable lines;
+  if (ctx.opt.libPaths)
+    if (const char *dir = kvinstdir(0); dir && *dir) {
+      lines.instPrefix = dir;
+      if (lines.instPrefix.back() != '/') lines.instPrefix += '/';
+    }
   for (Symbol *s : psects) {
     PsectPart &p = *s->s_psect;
     p.p_curr = 0;
@@ -743,6 +819,7 @@ bool emit_object(AsmContext &ctx) {
     for (OpNode *n = l.head->next; n && n != l.tail; n = n->next) {
       if (n->op_flags & NF_NOEMIT) continue;
       msg_setPosition(n->srcFile ? n->srcFile : "", &n->srcLine, nullptr, nullptr);
+      if (linedNode(s, n)) noteLine(lines, s, n);
       const uint64_t before = p.p_curr;
       emit_node(ctx, w, s, n);
       // Phase check against the sizing pass.
@@ -754,6 +831,7 @@ bool emit_object(AsmContext &ctx) {
   emit_flush(ctx, w);
   for (Symbol *s : psects) emit_psect_size(ctx, w, s);
   msg_setPosition(nullptr, nullptr, nullptr, nullptr);
+  writeLineTable(r, lines);
 
   if (ctx.startAddress) {
     ExprValue v = resolve_value(ctx, *ctx.startAddress, nullptr);
