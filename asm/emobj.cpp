@@ -388,6 +388,17 @@ void mark_conditionals(AsmContext &ctx, Symbol *psect) {
   if (stack.size() > 1) msg(1489, psect->s_name);
 }
 
+void psect_addAffinity(Symbol *from, Symbol *to, uint32_t weight) {
+  if (!from || !to || from == to || !weight) return;
+  auto &table = from->s_psect->affinity;
+  for (auto &e : table)
+    if (e.first == to) {
+      e.second += weight;
+      return;
+    }
+  table.emplace_back(to, weight);
+}
+
 void size_psect(AsmContext &ctx, Symbol *psect) {
   PsectPart &p = *psect->s_psect;
   const uint32_t w = psect_delta(psect);
@@ -399,6 +410,7 @@ void size_psect(AsmContext &ctx, Symbol *psect) {
     for (int walk = 0; walk < 16; ++walk) {
       bool changed = false;
       offset = 0;
+      p.affinity.clear();
       bool orgSeen = false;
       uint64_t firstOrg = 0, lowest = UINT64_MAX;
       OpNode *prevInsn = nullptr;

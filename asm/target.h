@@ -69,6 +69,11 @@ struct ObjWriter;
 // The optimiser hook: one pass of the line's peephole rules over a code
 // psect; true when a rule changed something.
 bool target_peephole(AsmContext &ctx, Symbol *psect);
+// The bank rules of the optimiser's pass loop (a function that clears the
+// bank bits one by one at its entry, or before a return where the carry is
+// unused, clears STATUS instead; a bank selection overwritten by the next
+// instruction goes); true when one changed the psect.
+bool target_bankRules(AsmContext &ctx, Symbol *psect);
 
 // The sizing hook: decides the page-select marks of an instruction node
 // (and of the skip `prevInsn` before it, when that skip must select the

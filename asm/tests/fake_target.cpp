@@ -55,3 +55,4 @@ uint64_t target_size(AsmContext &, OpNode *, OpNode *) { return 1; }
 void target_emit(AsmContext &, ObjWriter &, OpNode *) {}
 SplitKind target_splitKind(AsmContext &, const OpNode *) { return SPLIT_NONE; }
 bool target_peephole(AsmContext &, Symbol *) { return false; }
+bool target_bankRules(AsmContext &, Symbol *) { return false; }

@@ -383,6 +383,12 @@ uint64_t target_size(AsmContext &ctx, OpNode *n, OpNode *prevInsn) {
     case T_LCALL:
     case T_FCALL: {
       if (!needsSelect(ctx, n)) return 1;
+      // The page selections a reference into another psect costs, for
+      // psect merging: one for a jump, one or two for a call.
+      const uint32_t weight = n->op_type == T_GOTO || n->op_type == T_LJMP || followsSkip(prevInsn) ? 1
+                              : isLongCall(n)                                              ? 2
+                                                                                           : 1;
+      psect_addAffinity(n->op_psect, operand_psect(ctx, n->op1), weight);
       if (followsSkip(prevInsn)) {
         // The skip selected the target's page; this page is selected
         // again after the jump or call, on the path that skipped it too.
