@@ -10,6 +10,7 @@
 #include "asm/device.h"
 #include "asm/emit.h"
 #include "asm/expr.h"
+#include "asm/nodes.h"
 #include "asm/symtab.h"
 #include "asm/target.h"
 #include "common/alert.h"
@@ -489,8 +490,53 @@ struct Candidate {
   uint64_t cost;
 };
 
-// Cuts one oversized psect after its cheapest return or jump; true when
-// it did.
+// A node that a run of its own kind continues (data, or instructions of
+// one kind without operands): no jump is placed inside such a run.
+bool continuesRun(const OpNode *n, const OpNode *prev) {
+  if (!prev || n->op_type != prev->op_type) return false;
+  return n->op_type == TK_DB || n->op_type == TK_DS || (n->op1.kind == 0 && n->op2.kind == 0);
+}
+
+bool fromInlineAsm(const OpNode *n) { return n->trailingComment && std::strncmp(n->trailingComment, ";#", 2) == 0; }
+
+// With no cut point in reach, places a jump to the next instruction at
+// 7/8 of a page or later, where the flow goes on and no call or run is
+// broken; the psect is cut at that jump on the next walk.  True when one
+// was placed.
+bool insertSplitJump(AsmContext &ctx, Symbol *s, uint64_t P) {
+  PsectPart &p = *s->s_psect;
+  NodeList &l = p.p_node;
+  const uint64_t start = 0, end = p.size;
+  const uint64_t room = target_longJumpWords(ctx) * psect_delta(s);
+  OpNode *prev = nullptr;
+  for (OpNode *n = l.head->next; n && n != l.tail; n = n->next) {
+    if ((n->op_flags & NF_NOEMIT) || !is_insn_kind(n->op_type)) continue;
+    OpNode *before = prev;
+    prev = n;
+    if (!before) continue;
+    const uint64_t a = n->address;
+    if (a < start + 7 * P / 8 || !(a <= start + P || end - a <= P)) continue;
+    if (a - start <= room || end - a <= room) continue;
+    const SplitKind pk = target_splitKind(ctx, before), nk = target_splitKind(ctx, n);
+    if (pk == SPLIT_RETURN || pk == SPLIT_JUMP || pk == SPLIT_FIXEDJUMP || pk == SPLIT_RELJUMP || pk == SPLIT_SKIP)
+      continue;
+    if (pk == SPLIT_LONGCALL || nk == SPLIT_LONGCALL || pk == SPLIT_CALL || nk == SPLIT_CALL) continue;
+    if (fromInlineAsm(n) && fromInlineAsm(before)) continue;
+    if (continuesRun(n, before)) continue;
+    OpNode *label = node_label_before(ctx, n);
+    label->op_psect = s;
+    label->label->labelPsect = s;
+    OpNode *j = target_newJump(ctx, label->label);
+    node_insert(ctx, label->prev, j);
+    j->op_psect = s;
+    size_psect(ctx, s);
+    return true;
+  }
+  return false;
+}
+
+// Cuts one oversized psect after its cheapest return or jump (or, when
+// there is none, after a long call); true when it did.
 bool splitOnce(AsmContext &ctx, Symbol *s, uint64_t P, uint32_t &counter) {
   PsectPart &p = *s->s_psect;
   NodeList &l = p.p_node;
@@ -498,12 +544,18 @@ bool splitOnce(AsmContext &ctx, Symbol *s, uint64_t P, uint32_t &counter) {
   const uint64_t L = (is_emidrange(ctx) ? 2 : page_bits(ctx) + 1) * w;
   const uint64_t start = 0, end = p.size;
   std::vector<OpNode *> jumps;  // jumps within the psect, for the cost count
-  std::vector<OpNode *> cands;
+  std::vector<OpNode *> cands, callCands;
   OpNode *prev = nullptr;
   for (OpNode *n = l.head->next; n && n != l.tail; n = n->next) {
     if ((n->op_flags & NF_NOEMIT) || !is_insn_kind(n->op_type)) continue;
     const SplitKind k = target_splitKind(ctx, n);
     const bool afterSkip = prev && target_splitKind(ctx, prev) == SPLIT_SKIP;
+    // A long call before this node: the node is where the call's cut would be.
+    if (prev && target_splitKind(ctx, prev) == SPLIT_LONGCALL && !(prev->op_flags & NF_CJMP) && k != SPLIT_SKIP &&
+        !afterSkip && callCands.size() < 11) {
+      const uint64_t a = n->address;
+      if (a >= start + P / 16 && a + P / 16 <= end && (a <= start + P || a + P >= end)) callCands.push_back(prev);
+    }
     prev = n;
     const bool jump = k == SPLIT_JUMP || k == SPLIT_FIXEDJUMP;
     if ((jump || k == SPLIT_RELJUMP) && jumpTarget(n, s)) jumps.push_back(n);
@@ -515,10 +567,12 @@ bool splitOnce(AsmContext &ctx, Symbol *s, uint64_t P, uint32_t &counter) {
     if (!(a <= start + P || a + P >= end)) continue;
     cands.push_back(n);
   }
+  if (cands.empty()) cands = callCands;
   std::vector<Candidate> ranked;
   for (OpNode *c : cands) {
     const uint64_t a = c->next ? c->next->address : end;
-    uint64_t T = 0;
+    const bool afterCall = target_splitKind(ctx, c) == SPLIT_LONGCALL;
+    uint64_t T = afterCall ? 2 * L : 0;
     bool broken = false;
     std::vector<OpNode *> counted;
     for (OpNode *j : jumps) {
@@ -530,7 +584,7 @@ bool splitOnce(AsmContext &ctx, Symbol *s, uint64_t P, uint32_t &counter) {
       if (jk == SPLIT_RELJUMP || jk == SPLIT_FIXEDJUMP) broken = true;
       if (std::find(counted.begin(), counted.end(), t) != counted.end()) continue;
       counted.push_back(t);
-      T += L;
+      T += (j->op_flags & NF_CJMP) ? 2 * L : L;
     }
     if (broken) continue;
     const uint64_t cost = a <= P ? P * T / a : end - a <= P ? P * T / (end - a) : T;
@@ -541,12 +595,13 @@ bool splitOnce(AsmContext &ctx, Symbol *s, uint64_t P, uint32_t &counter) {
     return x.cost != y.cost ? x.cost < y.cost : x.node->serial < y.node->serial;
   });
   OpNode *cut = ranked.front().node;
+  const bool afterCall = target_splitKind(ctx, cut) == SPLIT_LONGCALL;
   // Labels right after the cut that lead to an end-of-function label stay
   // with the old psect.
-  for (OpNode *n = cut->next; n && n != l.tail && n->op_type == TK_NAME; n = n->next)
-    if (n->label && n->label->s_name && std::strncmp(n->label->s_name, "__end_of_", 9) == 0) cut = n;
+  if (!afterCall)
+    for (OpNode *n = cut->next; n && n != l.tail && n->op_type == TK_NAME; n = n->next)
+      if (n->label && n->label->s_name && std::strncmp(n->label->s_name, "__end_of_", 9) == 0) cut = n;
   if (cut->next == l.tail) return false;
-
   std::string base = s->s_name;
   if (size_t at = base.find("_split_"); at != std::string::npos) base.resize(at);
   Symbol *ns = nullptr;
@@ -585,6 +640,16 @@ bool splitOnce(AsmContext &ctx, Symbol *s, uint64_t P, uint32_t &counter) {
     n->op_psect = ns;
     if (n->op_type == TK_NAME && n->label && n->label->labelPsect == s) n->label->labelPsect = ns;
   }
+  // After a long call the flow goes on in the new piece: a jump to its
+  // first label (made when there is none) ends the old piece.
+  if (afterCall) {
+    OpNode *label = first->op_type == TK_NAME && first->label ? first : node_label_before(ctx, first);
+    label->op_psect = ns;
+    label->label->labelPsect = ns;
+    OpNode *j = target_newJump(ctx, label->label);
+    node_insert(ctx, cut, j);
+    j->op_psect = s;
+  }
   size_psect(ctx, s);
   size_psect(ctx, ns);
   // Sizing again now that the labels of each piece know their psect:
@@ -604,6 +669,7 @@ void page_split(AsmContext &ctx) {
   if (P == 0) return;
   uint32_t counter = 0;
   unsigned splits = 0;
+  std::vector<Symbol *> jumpPlaced;  // psects that got a jump to cut at (once each)
   bool again = true;
   while (again) {
     again = false;
@@ -613,11 +679,16 @@ void page_split(AsmContext &ctx) {
       if (!s->s_psect || !s->s_psect->p_node.head) continue;
       size_psect(ctx, s);
       if (s->s_psect->size <= P || !splittable(ctx, s)) continue;
-      if (splitOnce(ctx, s, P, counter)) {
-        if (++splits < 1024) {
-          again = true;
-          break;
-        }
+      if (!splitOnce(ctx, s, P, counter)) {
+        // No cut point: a jump placed to cut at on the next walk (once per
+        // psect, so a psect that cannot be cut even there is left whole).
+        if (std::find(jumpPlaced.begin(), jumpPlaced.end(), s) != jumpPlaced.end()) continue;
+        jumpPlaced.push_back(s);
+        if (!insertSplitJump(ctx, s, P)) continue;
+      }
+      if (++splits < 1024) {
+        again = true;
+        break;
       }
     }
   }

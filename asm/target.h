@@ -88,8 +88,16 @@ enum SplitKind : int {
   SPLIT_SKIP,      // a skip of the next instruction
   SPLIT_FIXEDJUMP, // an absolute jump that selects no page when it leaves its
                    // psect (jumps kept as written): it must not cross a cut
+  SPLIT_LONGCALL,  // a call that selects its target's page itself
+  SPLIT_CALL,      // any other call
 };
 SplitKind target_splitKind(AsmContext &ctx, const OpNode *node);
+// A new jump node to a label that selects the label's page when it leaves
+// its psect (the page splitter places one where the flow must go on in
+// the next piece).
+OpNode *target_newJump(AsmContext &ctx, Symbol *label);
+// Words of such a jump with its page selection.
+uint64_t target_longJumpWords(AsmContext &ctx);
 // The encoder hook of the object writer: the words of one instruction node
 // at the current location, with their relocations, through emit_value.
 void target_emit(AsmContext &ctx, ObjWriter &w, OpNode *node);

@@ -56,3 +56,5 @@ void target_emit(AsmContext &, ObjWriter &, OpNode *) {}
 SplitKind target_splitKind(AsmContext &, const OpNode *) { return SPLIT_NONE; }
 bool target_peephole(AsmContext &, Symbol *) { return false; }
 bool target_bankRules(AsmContext &, Symbol *) { return false; }
+OpNode *target_newJump(AsmContext &, Symbol *) { return nullptr; }
+uint64_t target_longJumpWords(AsmContext &) { return 1; }

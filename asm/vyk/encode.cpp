@@ -9,6 +9,7 @@
 #include "asm/emit.h"
 #include "asm/emobj.h"
 #include "asm/expr.h"
+#include "asm/nodes.h"
 #include "asm/target.h"
 #include "c/common/chipinfo.h"
 #include "common/alert.h"
@@ -538,9 +539,24 @@ void target_emit(AsmContext &ctx, ObjWriter &w, OpNode *n) {
   }
 }
 
+OpNode *target_newJump(AsmContext &ctx, Symbol *label) {
+  OpNode *j = node_new(ctx);
+  // A goto gets its page selection when it leaves its psect, unless jumps
+  // are kept as written; an ljmp always does.
+  j->op_type = page_bits(ctx) && (ctx.opt.noGotobits || ctx.opt.noTrans) ? T_LJMP : T_GOTO;
+  j->form = FORM_TARGET;
+  expr_setSymRef(j->op1, label);
+  j->op_flags &= ~(NF_NOLIST | NF_VOLATILE | NF_NOOPT | NF_COMPJUMP);
+  return j;
+}
+
+uint64_t target_longJumpWords(AsmContext &ctx) { return 1 + selectWords(ctx); }
+
 SplitKind target_splitKind(AsmContext &ctx, const OpNode *n) {
   if (isSkip(n)) return SPLIT_SKIP;
+  if (isLongCall(n)) return SPLIT_LONGCALL;
   switch (n->op_type) {
+    case T_CALL: case T_CALLW: return SPLIT_CALL;
     case T_RETURN: case T_RETLW: return SPLIT_RETURN;
     case T_GOTO:
       if (isBranch(ctx, n)) return SPLIT_RELJUMP;
