@@ -1,5 +1,5 @@
 // The generator's checks on a resolved description: chain rules are
-// acyclic; every template letter and escape exists for the line and side;
+// acyclic; goals that patterns need have patterns; every template letter and escape exists for the line and side;
 // escapes that read operands by access kind see only chain rules from
 // access-kind goals; the instruction after a skip needs no bank selection;
 // the registers an instruction writes are clobbered or hold the result;
@@ -109,7 +109,7 @@ TemplateScan scan_template(const std::string &text) {
       if (i < n && (text[i] == 'G' || text[i] == 'X' || text[i] == 'Y')) {
         const char letter = text[i++];
         while (i < n && std::isdigit(static_cast<unsigned char>(text[i]))) ++i;
-        side(letter, false);
+        out.letterSides += side(letter, false);
         cur += '\4';
         continue;
       }
@@ -133,20 +133,21 @@ TemplateScan scan_template(const std::string &text) {
         }
         if (!digits) fail("escape E needs its number");
         const char s = side('E', false);
+        out.letterSides += s;
         if (digits && s) out.escapes.push_back({num, s, out.lines.size()});
         cur += '\4';
         continue;
       }
       if (c == 'G' || c == 'X' || c == 'Y') {
         while (i < n && std::isdigit(static_cast<unsigned char>(text[i]))) ++i;
-        side(c, false);
+        out.letterSides += side(c, false);
         cur += '\4';
         continue;
       }
       if (std::string("ABCDHIKMNOPQSTUVWZ").find(c) != std::string::npos) {
         if (c == 'D' && i < n && text[i] == 'D') ++i;
         modifier();
-        side(c, c == 'Z');
+        out.letterSides += side(c, c == 'Z');
         cur += '\4';
         continue;
       }
@@ -231,18 +232,22 @@ class Checker {
 
   void run() {
     chains();
+    const int before = diag_.errors;
     for (size_t k = 1; k < d_.patterns.size(); ++k) scanPattern(k);
-    if (diag_.errors) return;  // the rest relies on well-formed templates
-    computeGoalFacts();
-    for (size_t k = 1; k < d_.patterns.size(); ++k) {
-      if (isRewrite(k)) {
-        rewriteText(k);
-        continue;
+    // The remaining template checks rely on well-formed templates.
+    if (diag_.errors == before) {
+      computeGoalFacts();
+      for (size_t k = 1; k < d_.patterns.size(); ++k) {
+        if (isRewrite(k)) {
+          rewriteText(k);
+          continue;
+        }
+        accessKinds(k);
+        skipGuard(k);
+        registerEffects(k);
       }
-      accessKinds(k);
-      skipGuard(k);
-      registerEffects(k);
     }
+    emptyGoals();
   }
 
  private:
@@ -303,6 +308,17 @@ class Checker {
     }
   }
 
+  // A child goal without patterns makes its parent unmatchable.
+  void emptyGoals() {
+    for (size_t k = 1; k < d_.patterns.size(); ++k) {
+      const PatternDecl &p = d_.patterns[k];
+      const uint32_t kids[3] = {p.a.chain ? p.p_op : 0, p.p_left, p.p_right};
+      for (uint32_t g : kids)
+        if (g && g < nums_.exactBase && !byGoal_.count(g))
+          diag_.error(at(k, "match"), "goal '" + goalName(g) + "' has no patterns, so '" + p.name + "' never matches");
+    }
+  }
+
   void scanPattern(size_t k) {
     const PatternDecl &p = d_.patterns[k];
     std::vector<TemplateScan> &s = scans_[k];
@@ -326,6 +342,12 @@ class Checker {
           diag_.error(at(k, attr), "the template names L, but the pattern does not cover its left operand");
         if (o.side == 'R' && !p.p_right)
           diag_.error(at(k, attr), "the template names R, but the pattern does not cover its right operand");
+      }
+      // Other letters only read their subject, which must exist.
+      const uint32_t arity = p.a.chain ? 1 : operator_arity(p.p_op);
+      for (char c : ts.letterSides) {
+        if ((c == 'L' && arity < 1) || (c == 'R' && arity < 2))
+          diag_.error(at(k, attr), std::string("an escape names side ") + c + ", but the operator has no such operand");
       }
     };
     one(p.code, "code");
@@ -551,6 +573,50 @@ class Checker {
     }
   }
 
+  // Whether a helper name, with its macros expanded every way they can
+  // come out (arithmetic class, size letter, the family's operator
+  // pieces), names a routine of the runtime.
+  bool helperKnown(const PatternDecl &p, const std::string &name) const {
+    if (data_.helpers.empty()) return true;
+    static const std::map<std::string, std::string> pieces = {
+        {"%", "mod"}, {"=%", "mod"}, {"&", "and"}, {"=&", "and"}, {"*", "mul"}, {"=*", "mul"}, {"+", "add"},
+        {"=+", "add"}, {"-", "sub"}, {"=-", "sub"}, {"/", "div"}, {"=/", "div"}, {"^", "xor"}, {"=^", "xor"},
+        {"|", "ior"}, {"=|", "ior"}, {"<<", "l"}, {"=<<", "l"}, {">>", "r"}, {"=>>", "r"}, {"~", "com"}};
+    std::vector<std::string> names{""};
+    for (size_t i = 0; i < name.size();) {
+      const char c = name[i];
+      size_t j = i + 1;
+      if (j < name.size() && std::isdigit(static_cast<unsigned char>(name[j]))) ++j;
+      const bool macro = std::isupper(static_cast<unsigned char>(c)) && j < name.size() &&
+                         (name[j] == 'L' || name[j] == 'R' || name[j] == 'N');
+      std::vector<std::string> choices;
+      if (!macro) {
+        choices.push_back(std::string(1, c));
+        ++i;
+      } else {
+        if (c == 'A') choices = {"a", "l"};
+        else if (c == 'W') choices = {"b", "w", "t", "l", "o"};
+        else if (c == 'O' || c == 'Q') {
+          for (uint32_t op : p.ops) {
+            auto it = pieces.find(operator_spelling(op));
+            if (it != pieces.end()) choices.push_back(it->second);
+          }
+        } else {
+          return true;  // a number or label: not a name the runtime lists
+        }
+        i = j + 1;
+      }
+      std::vector<std::string> next;
+      for (const std::string &n : names)
+        for (const std::string &ch : choices) next.push_back(n + ch);
+      names.swap(next);
+      if (names.size() > 4096) return true;
+    }
+    for (const std::string &n : names)
+      if (data_.helpers.count(n)) return true;
+    return false;
+  }
+
   // The first operand template of a rewrite pattern is read back as one
   // expression of the intermediate code, after its macros are expanded.
   void rewriteText(size_t k) {
@@ -611,7 +677,11 @@ class Checker {
         while (j < w.size() && (w[j] == '0' || w[j] == '1')) ++j;
         if (j + 1 == w.size() && w[j] == 'N') continue;
       }
-      if (c0 == '_' || std::isalpha(c0)) continue;
+      if (c0 == '_' || std::isalpha(c0)) {
+        if (w.compare(0, 3, "___") == 0 && !helperKnown(p, w))
+          diag_.error(at(k, "opnd"), "rewrite text: no helper routine of the runtime is named '" + w + "'");
+        continue;
+      }
       // An operator word; "&u" is read as "&U" and ",," as ";".
       if (w == ",,") w = ";";
       if (w.size() >= 2 && std::string("$&*-:").find(w[0]) != std::string::npos && std::islower(static_cast<unsigned char>(w[1])))

@@ -4,6 +4,7 @@
 //                   class NUMBER NAME = MEMBER...      (members: registers or tmpK)
 //   <line>.preds    ID NAME generic|target
 //   <line>.escapes  NUMBER SIDES [bank] [access=cmp|assign]   (SIDES: letters of L R N, or -)
+//   helpers.txt     one runtime helper name a line (--helpers=)
 //
 // '#' starts a comment.  A single register numbered 1 to 56 has class-mask
 // bit number-1; another register may name its bit; a composite register's
@@ -132,6 +133,9 @@ bool read_regs(const std::string &path, LineData &data, Diag &diag) {
       if (data.regs[it->second].isClass) diag.error(where, "'" + p + "' is a class, not a register");
       r.mask |= data.regs[it->second].mask;
     }
+    if (r.name.empty() || !(std::isalpha(static_cast<unsigned char>(r.name[0])) || r.name[0] == '_') ||
+        r.name.find_first_not_of("abcdefghijklmnopqrstuvwxyzABCDEFGHIJKLMNOPQRSTUVWXYZ0123456789_") != std::string::npos)
+      diag.error(where, "register name '" + r.name + "' is not usable as a C++ name");
     data.regByName[r.name] = data.regs.size();
     data.regByNumber[r.number] = data.regs.size();
     data.regs.push_back(r);
@@ -177,6 +181,15 @@ bool read_escapes(const std::string &path, LineData &data, Diag &diag) {
     }
     if (data.escapes.count(e.number)) diag.error(where, "escape " + w[0] + " given twice");
     data.escapes[e.number] = e;
+  });
+  return ok && diag.errors == before;
+}
+
+bool read_helpers(const std::string &path, LineData &data, Diag &diag) {
+  const int before = diag.errors;
+  bool ok = eachLine(path, data, diag, [&](const std::vector<std::string> &w, const Where &where) {
+    if (w.size() != 1) diag.error(where, "one helper name a line");
+    else data.helpers.insert(w[0]);
   });
   return ok && diag.errors == before;
 }

@@ -2,12 +2,13 @@
 // description.  A build-time developer tool, run by CMake:
 //
 //   patgen [--slots=N] [--max-probe=N] [--out-dir=DIR] [--data-dir=DIR]
-//          [--depfile=FILE] LINE.pat
+//          [--depfile=FILE] [--helpers=FILE] LINE.pat
 //
 // The line's data files <line>.regs, <line>.preds and <line>.escapes are
 // read from --data-dir (default: the directory of LINE.pat).  Writes
 // <line>_patterns.h, <line>_patterns.cpp, <line>_patterns.lst and
-// <line>_coverage.txt into --out-dir.  Errors are "file:line: error: text"
+// <line>_coverage.txt into --out-dir.  With --helpers, the helper routines
+// that rewrite texts call must be among the runtime's.  Errors are "file:line: error: text"
 // lines on standard error and exit status 1; nothing is written then.
 #include <cstdio>
 #include <cstring>
@@ -31,7 +32,7 @@ bool number(const char *s, uint32_t &out) {
 
 int usage() {
   std::fprintf(stderr,
-               "usage: patgen [--slots=N] [--max-probe=N] [--out-dir=DIR] [--data-dir=DIR] [--depfile=FILE] LINE.pat\n");
+               "usage: patgen [--slots=N] [--max-probe=N] [--out-dir=DIR] [--data-dir=DIR] [--depfile=FILE]\n              [--helpers=FILE] LINE.pat\n");
   return 2;
 }
 
@@ -62,6 +63,8 @@ int main(int argc, char **argv) {
       opt.dataDir = v4;
     } else if (const char *v5 = value("--depfile=")) {
       opt.depfile = v5;
+    } else if (const char *v6 = value("--helpers=")) {
+      opt.helpers = v6;
     } else if (a[0] == '-' && a[1]) {
       return usage();
     } else if (opt.input.empty()) {
@@ -90,6 +93,7 @@ int main(int argc, char **argv) {
   read_regs(dir + "/" + desc.line + ".regs", data, diag);
   read_preds(dir + "/" + desc.line + ".preds", data, diag);
   read_escapes(dir + "/" + desc.line + ".escapes", data, diag);
+  if (!opt.helpers.empty()) read_helpers(opt.helpers, data, diag);
   if (diag.errors) return 1;
   resolve(desc, data, nums, diag);
   if (diag.errors) return 1;

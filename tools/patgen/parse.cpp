@@ -204,6 +204,9 @@ std::string replaceIdent(const std::string &s, const std::string &var, const std
   return out;
 }
 
+// Nested loops multiply; a description is never this large.
+constexpr size_t kMaxTokens = size_t(1) << 20;
+
 // Expands for-loops (nested ones included) in place.
 std::vector<Token> expandFor(const std::vector<Token> &in, Diag &diag) {
   std::vector<Token> out;
@@ -244,6 +247,10 @@ std::vector<Token> expandFor(const std::vector<Token> &in, Diag &diag) {
       return out;
     }
     const std::vector<Token> body(in.begin() + static_cast<long>(j), in.begin() + static_cast<long>(k));
+    if (out.size() + body.size() * values.size() > kMaxTokens) {
+      diag.error(t.where, "the for-loops expand to more than " + std::to_string(kMaxTokens) + " words");
+      return out;
+    }
     for (const std::string &v : values) {
       std::vector<Token> copy = body;
       for (Token &c : copy) {
@@ -251,6 +258,10 @@ std::vector<Token> expandFor(const std::vector<Token> &in, Diag &diag) {
         if (c.kind == Tok::Word && c.text.find("..") != std::string::npos) c.text = replaceIdent(c.text, var, v);
       }
       for (Token &c : expandFor(copy, diag)) out.push_back(c);
+      if (out.size() > kMaxTokens) {
+        diag.error(t.where, "the for-loops expand to more than " + std::to_string(kMaxTokens) + " words");
+        return out;
+      }
     }
     i = k;
   }
@@ -395,7 +406,7 @@ class Parser {
       } else if (tok.kind == Tok::Word && tok.text == "domain") {
         ++i_;
         while (i_ < t_.size() && !isTop() && (t_[i_].kind == Tok::OpStr || t_[i_].kind == Tok::Word) &&
-               t_[i_].text != "role" && t_[i_].text[0] != '@') {
+               !t_[i_].text.empty() && t_[i_].text != "role" && t_[i_].text[0] != '@') {
           g.domain.push_back((t_[i_].kind == Tok::OpStr ? "'" : "") + t_[i_].text);
           ++i_;
         }

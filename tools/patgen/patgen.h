@@ -65,12 +65,14 @@ struct LineData {
   std::vector<PredEntry> preds;             // index = id (0 empty)
   std::map<std::string, uint32_t> predByName;
   std::map<uint32_t, EscapeEntry> escapes;
+  std::set<std::string> helpers;            // runtime helper names (empty: not checked)
   std::vector<std::string> files;           // for the depfile
 };
 
 bool read_regs(const std::string &path, LineData &data, Diag &diag);
 bool read_preds(const std::string &path, LineData &data, Diag &diag);
 bool read_escapes(const std::string &path, LineData &data, Diag &diag);
+bool read_helpers(const std::string &path, LineData &data, Diag &diag);
 
 // ---- the description ---------------------------------------------------------------------
 
@@ -192,6 +194,7 @@ struct Options {
   std::string outDir = ".";
   std::string dataDir;  // "" : beside the top-level file
   std::string depfile;
+  std::string helpers;  // the runtime's helper manifest, for rewrite texts
   std::string input;
 };
 
@@ -229,9 +232,10 @@ struct OperandUse {
   size_t line = 0;
 };
 struct TemplateScan {
-  std::vector<std::string> lines;  // instruction lines with escapes and references removed, raw text kept
+  std::vector<std::string> lines;  // skeleton lines: escapes \4, operand references \1 and the side
   std::vector<EscapeUse> escapes;
   std::vector<OperandUse> operands;
+  std::string letterSides;  // the side of every other escape letter, in order
   std::string error;  // the first malformed escape, if any
 };
 TemplateScan scan_template(const std::string &text);

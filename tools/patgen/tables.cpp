@@ -266,7 +266,15 @@ bool write_outputs(const Description &desc, const LineData &data, const LineNumb
   h << "};\n\n// Predicate ids by name.\nenum class Pred : uint32_t {\n";
   for (const PredEntry &p : data.preds)
     if (!p.name.empty()) h << "  " << p.name << " = " << p.id << ",\n";
-  h << "};\n\n// Predicate names indexed by id (0 empty).\nextern const char *const kPredicateNames[" << data.preds.size()
+  h << "};\n\n// Registers and classes by name (the numbers of " << line << ".regs).\nenum class Reg : uint32_t {\n";
+  for (const RegEntry &r : data.regs) h << "  " << r.name << " = " << r.number << ",\n";
+  h << "};\n\n// The register and class table: parts are a register's components or a\n"
+       "// class's members in order (100 + k: a temporary of k bytes).\n"
+       "struct RegisterEntry {\n  uint32_t number;\n  const char *name;\n  const char *spelling;\n"
+       "  uint32_t kind;\n  bool isClass;\n  uint64_t mask;\n  const uint32_t *parts;\n  uint32_t partCount;\n};\n"
+    << "extern const RegisterEntry kRegisters[" << data.regs.size() << "];\n"
+    << "inline constexpr uint32_t kRegisterCount = " << data.regs.size() << ";\n\n";
+  h << "// Predicate names indexed by id (0 empty).\nextern const char *const kPredicateNames[" << data.preds.size()
     << "];\ninline constexpr uint32_t kPredicateNameCount = " << data.preds.size() << ";\n\n";
   h << "// Every key of the automaton with its candidate list in trial order:\n"
        "// kDeclaredLists[first .. first + count - 1].\n"
@@ -345,6 +353,25 @@ bool write_outputs(const Description &desc, const LineData &data, const LineNumb
   }
   c << "};\n\n}  // namespace\n\nconst char *const kPredicateNames[" << data.preds.size() << "] = {\n    \"\",\n";
   for (size_t i = 1; i < data.preds.size(); ++i) c << "    " << cString(data.preds[i].name) << ",  // " << i << "\n";
+  c << "};\n\n";
+  for (const RegEntry &r : data.regs) {
+    if (r.parts.empty()) continue;
+    c << "static const uint32_t kParts" << r.number << "[] = {";
+    for (size_t i = 0; i < r.parts.size(); ++i) {
+      const std::string &part = r.parts[i];
+      uint32_t v = 0;
+      if (part.size() == 4 && part.compare(0, 3, "tmp") == 0) v = 100 + static_cast<uint32_t>(part[3] - '0');
+      else if (data.regByName.count(part)) v = data.regs[data.regByName.at(part)].number;
+      c << (i ? ", " : "") << v;
+    }
+    c << "};\n";
+  }
+  c << "\nconst RegisterEntry kRegisters[" << data.regs.size() << "] = {\n";
+  for (const RegEntry &r : data.regs)
+    c << "    {" << r.number << ", " << cString(r.name) << ", " << cString(r.spelling) << ", " << r.kind << ", "
+      << (r.isClass ? "true" : "false") << ", " << hex(r.mask) << "ULL, "
+      << (r.parts.empty() ? std::string("nullptr") : "kParts" + std::to_string(r.number)) << ", " << r.parts.size()
+      << "},\n";
   c << "};\n\nconst DeclaredKey kDeclaredKeys[" << t.keys.size() << "] = {\n";
   uint32_t first = 0;
   for (const Key &k : t.keys) {
@@ -401,6 +428,7 @@ bool write_outputs(const Description &desc, const LineData &data, const LineNumb
     if (p.p_bits & (uint64_t(1) << 16)) l << " range " << p.p_lo << ".." << p.p_hi;
     if (p.a.hasPrio) l << " prio " << p.a.prio;
     l << "\n";
+    if (!p.a.note.empty()) l << "    note " << p.a.note << "\n";
     if (!p.code.empty()) l << "    code " << cString(p.code) << "\n";
     if (!p.post.empty()) l << "    post " << cString(p.post) << "\n";
     for (const std::string &o : p.opnd) l << "    opnd " << cString(o) << "\n";

@@ -95,6 +95,9 @@ pattern log_b_wk  is w8  match '&'(w8, imm)  also '|' '^'  pred ISBYTE  lreg wre
   flags lsets lres  clobber zflag  code "ONlw R"
 pattern neg_b_w  is w8  match '-U'(w8)  pred ISBYTE  lreg wreg  result left  flags lsets lres
   clobber zflag cflag  code "sublw 0"
+# The low byte of a wider integer.
+pattern conv_b  is w8  match '->'(mem, _)  pred ISBYTE !LISFLOAT  use inW  clobber zflag
+  code "movf L,w"  opnd "XN"
 pattern com_b_w  is w8  match '~'(w8)  pred ISBYTE  lreg wreg  result left  flags lsets lres
   clobber zflag  code "xorlw 0ffh"
 
@@ -143,6 +146,36 @@ pattern sub_w_mm  is wtmp  match '-'(mem, mem)  when VYKMID  pred WORD  need tmp
        "subwf ~1/2L,w\n" "movwf X1N"
   opnd "XN"
 
+# Longer sums go on in the temporary of the left operand.
+pattern add_w_tm_e  is wtmp  match '+'(wtmp, mem)  when VYK14E  pred WORD  result left  flags lsets lres
+  clobber wreg zflag cflag
+  code "movf ~0/2R,w\n" "addwf ~0/2L,f\n" "movf ~1/2R,w\n" "addwfc ~1/2L,f"  opnd "L"
+pattern add_w_tm  is wtmp  match '+'(wtmp, mem)  when VYKMID  pred WORD  result left  flags lsets lres
+  clobber wreg zflag cflag
+  code "movf ~0/2R,w\n" "addwf ~0/2L,f\n" "movf ~1/2R,w\n" "skipnc\n" "addlw 1\n" "addwf ~1/2L,f"  opnd "L"
+pattern sub_w_tm_e  is wtmp  match '-'(wtmp, mem)  when VYK14E  pred WORD  result left  flags lsets lres
+  clobber wreg zflag cflag
+  code "movf ~0/2R,w\n" "subwf ~0/2L,f\n" "movf ~1/2R,w\n" "subwfb ~1/2L,f"  opnd "L"
+pattern sub_w_tm  is wtmp  match '-'(wtmp, mem)  when VYKMID  pred WORD  result left  flags lsets lres
+  clobber wreg zflag cflag
+  code "movf ~0/2R,w\n" "subwf ~0/2L,f\n" "movf ~1/2R,w\n" "skipc\n" "addlw 1\n" "subwf ~1/2L,f"  opnd "L"
+# Words plus a literal.
+pattern add_w_mk_e  is wtmp  match '+'(mem, imm)  when VYK14E  pred WORD  need tmp  result x  flags xval
+  clobber wreg zflag cflag
+  code "movlw ~0/2R\n" "addwf ~0/2L,w\n" "movwf X0N\n" "movlw ~1/2R\n" "addwfc ~1/2L,w\n" "movwf X1N"
+  opnd "XN"
+pattern add_w_mk  is wtmp  match '+'(mem, imm)  when VYKMID  pred WORD  need tmp  result x  flags xval
+  clobber wreg zflag cflag
+  code "movlw ~0/2R\n" "addwf ~0/2L,w\n" "movwf X0N\n" "movlw ~1/2R\n" "skipnc\n" "addlw 1\n"
+       "addwf ~1/2L,w\n" "movwf X1N"
+  opnd "XN"
+pattern add_w_tk_e  is wtmp  match '+'(wtmp, imm)  when VYK14E  pred WORD  result left  flags lsets lres
+  clobber wreg zflag cflag
+  code "movlw ~0/2R\n" "addwf ~0/2L,f\n" "movlw ~1/2R\n" "addwfc ~1/2L,f"  opnd "L"
+pattern add_w_tk  is wtmp  match '+'(wtmp, imm)  when VYKMID  pred WORD  result left  flags lsets lres
+  clobber wreg zflag cflag
+  code "movlw ~0/2R\n" "addwf ~0/2L,f\n" "movlw ~1/2R\n" "skipnc\n" "addlw 1\n" "addwf ~1/2L,f"  opnd "L"
+
 # ---- additions and subtractions in place ------------------------------------------------
 
 pattern inc_b_one  is code  match '=+'(mem, kone)  pred ISBYTE  result none  clobber zflag  prio 1
@@ -157,6 +190,12 @@ pattern logto_b_w  is code  match '=&'(mem, w8)  also '=|' '=^'  pred ISBYTE  rr
   clobber zflag  code "ONwf L,f"
 pattern incdec_b  is code  match '++'(mem, kone)  also '--'  pred ISBYTE  result none  clobber zflag
   code "ON L,f"
+
+# Words by one: the skip guards literal loads only.
+pattern inc_w_one  is code  match '=+'(mem, kone)  pred WORD  result none  clobber wreg zflag cflag
+  prio 1  code "incf ~0/2L,f\n" "movlw 0\n" "skipnz\n" "movlw 1\n" "addwf ~1/2L,f"
+pattern dec_w_one  is code  match '=-'(mem, kone)  pred WORD  result none  clobber wreg zflag cflag
+  prio 1  code "movlw 1\n" "subwf ~0/2L,f\n" "movlw 0\n" "skipc\n" "movlw 1\n" "subwf ~1/2L,f"
 
 pattern addto_w_e  is code  match '=+'(mem, mem)  when VYK14E  pred WORD  result none
   clobber wreg zflag cflag
@@ -199,7 +238,12 @@ pattern cbr  is code  match '$'(br, lab)  result none
 # before the skip.
 pattern ne_w_mem  is skip  match '!='(w8, mem)  also '=='  lreg wreg  result none
   clobber wreg zflag  code "xorwf R,w"  opnd "skipQNz"
-pattern cbr_skip  is code  match '$'(skip, lab)  result none  code "E9RL\n" "goto E18NlR"
+pattern ne_w_k  is skip  match '!='(w8, imm)  also '=='  lreg wreg  result none
+  clobber wreg zflag  code "xorlw R"  opnd "skipQNz"
+pattern ne_m_zero  is skip  match '!='(mem, kzero)  also '=='  result none  clobber zflag  prio 1
+  code "movf L,f"  opnd "skipQNz"
+# Byte tests through a skip are shorter, so they are tried first.
+pattern cbr_skip  is code  match '$'(skip, lab)  result none  prio 1  code "E9RL\n" "goto E18NlR"
 
 # ---- calls and returns ------------------------------------------------------------------
 

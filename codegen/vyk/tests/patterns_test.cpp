@@ -146,3 +146,34 @@ TEST(Vyk14Patterns, TellingRows) {
   EXPECT_EQ(1u << 10, rec(vyk14::P_addto_w_e).p_cond);
   EXPECT_EQ(1u << 12, rec(vyk14::P_addto_w).p_cond);
 }
+
+TEST(Vyk14Patterns, RegisterTable) {
+  // The numbers and masks the clobber words are made of.
+  ASSERT_EQ(98u, vyk14::kRegisterCount);  // 87 registers, 11 classes
+  const vyk14::RegisterEntry &w = vyk14::kRegisters[0];
+  EXPECT_EQ(1u, w.number);
+  EXPECT_STREQ("wreg", w.spelling);
+  EXPECT_EQ(1ull, w.mask);
+  const vyk14::RegisterEntry &z = vyk14::kRegisters[8];
+  EXPECT_EQ(static_cast<uint32_t>(vyk14::Reg::zflag), z.number);
+  EXPECT_STREQ("status,2", z.spelling);
+  const vyk14::RegisterEntry &cstack = vyk14::kRegisters[85];
+  EXPECT_EQ(86u, cstack.number);
+  EXPECT_EQ(1ull << 56, cstack.mask);
+  // A composite register is the union of its parts; a class keeps its
+  // members in preference order, ending in a temporary.
+  const vyk14::RegisterEntry &wtemp6 = vyk14::kRegisters[63];
+  EXPECT_EQ(64u, wtemp6.number);
+  ASSERT_EQ(2u, wtemp6.partCount);
+  EXPECT_EQ(12u, wtemp6.parts[0]);
+  EXPECT_EQ(13u, wtemp6.parts[1]);
+  EXPECT_EQ((1ull << 11) | (1ull << 12), wtemp6.mask);
+  const vyk14::RegisterEntry &c90 = vyk14::kRegisters[88];
+  EXPECT_EQ(90u, c90.number);
+  EXPECT_TRUE(c90.isClass);
+  ASSERT_EQ(7u, c90.partCount);
+  EXPECT_EQ(59u, c90.parts[0]);  // wtemp1 first
+  EXPECT_EQ(102u, c90.parts[6]);
+  EXPECT_EQ(static_cast<uint32_t>(vyk14::Reg::allreg), vyk14::kRegisters[86].number);
+  EXPECT_EQ(0u, vyk14::kRegisters[86].mask & (1ull << 7));  // allreg leaves out bsr
+}

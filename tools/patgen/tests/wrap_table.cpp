@@ -1,7 +1,8 @@
-// Lookups in tables that patgen generated from tests/fixtures/wrap.pat
-// into an 11-slot table: every key finds exactly its list, keys stored
-// past the last slot are found after wrapping to slot 0, and pairs that no
-// pattern covers find nothing, also when their probe wraps.
+// Lookups in tables that patgen generated into a crowded table (the
+// fixture tests/fixtures/wrap.pat into 11 slots, or the 12/14-bit line's
+// description into 61 with WRAP_LINE): every key finds exactly its list,
+// keys stored past the last slot are found after wrapping to slot 0, and
+// pairs that no pattern covers find nothing, also when their probe wraps.
 #include <gtest/gtest.h>
 
 #include <set>
@@ -29,7 +30,9 @@ uint32_t home(const PatternTable &t, uint32_t state, uint32_t input) { return (i
 
 TEST(PatgenWrap, EveryDeclaredKeyFindsItsList) {
   const PatternTable &t = pattern_table();
+#ifndef WRAP_LINE
   ASSERT_EQ(11u, t.slotCount);
+#endif
   for (uint32_t i = 0; i < vyk14::kDeclaredKeyCount; ++i) {
     const vyk14::DeclaredKey &k = vyk14::kDeclaredKeys[i];
     SCOPED_TRACE(testing::Message() << "key " << k.state << "," << k.input);
@@ -45,11 +48,13 @@ TEST(PatgenWrap, EveryDeclaredKeyFindsItsList) {
     }
     EXPECT_TRUE(found);
   }
+#ifndef WRAP_LINE
   // The preferred constant pattern first.
   const int next = pattern_lookup(t, vyk14::kGoalCode, 82);
   EXPECT_EQ((std::vector<int>{vyk14::P_k_code2, vyk14::P_k_code}), listAt(t, next));
   // The chain rule is listed under the operator its source covers.
   EXPECT_EQ(-static_cast<int>(vyk14::P_c_d), pattern_lookup(t, static_cast<uint32_t>(vyk14::Goal::c), 82));
+#endif
 }
 
 TEST(PatgenWrap, KeysAndProbesWrapPastTheLastSlot) {
@@ -59,7 +64,9 @@ TEST(PatgenWrap, KeysAndProbesWrapPastTheLastSlot) {
     const PatternSlot &slot = t.slots[s];
     if (slot.next && home(t, slot.state, slot.input) > s) ++wrapped;
   }
+#ifndef WRAP_LINE
   EXPECT_GE(wrapped, 1) << "the fixture no longer stores a key past the last slot";
+#endif
   std::set<std::pair<uint32_t, uint32_t>> declared;
   for (uint32_t i = 0; i < vyk14::kDeclaredKeyCount; ++i)
     declared.insert({vyk14::kDeclaredKeys[i].state, vyk14::kDeclaredKeys[i].input});
@@ -70,5 +77,11 @@ TEST(PatgenWrap, KeysAndProbesWrapPastTheLastSlot) {
       EXPECT_EQ(0, pattern_lookup(t, goal, op)) << goal << "," << op;
       if (home(t, goal, op) == t.slotCount - 1 && t.slots[t.slotCount - 1].next) ++probedAcross;
     }
+#ifndef WRAP_LINE
   EXPECT_GE(probedAcross, 1);
+#else
+  // The line's keys shift as patterns are added; count what wraps now.
+  RecordProperty("wrapped", wrapped);
+  RecordProperty("probedAcross", probedAcross);
+#endif
 }
