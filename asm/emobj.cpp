@@ -181,18 +181,22 @@ ExprValue symbolValue(AsmContext &ctx, Symbol *sym) {
   return resolve_value(ctx, v, nullptr);
 }
 
+// Adds a SYM entry to the record being filled, writing the record first
+// when the entry would not fit.
+void putSymEntry(Records &r, ObjBody &b, const ObjSymEntry &e) {
+  ObjBody one;
+  obj_putSym(one, e);
+  if (!b.fits(one.size())) {
+    r.put(REC_SYM, b);
+    b.clear();
+  }
+  obj_putSym(b, e);
+}
+
 void writeSymbols(Records &r) {
   AsmContext &ctx = r.ctx;
   ObjBody b;
-  auto add = [&](const ObjSymEntry &e) {
-    ObjBody one;
-    obj_putSym(one, e);
-    if (!b.fits(one.size())) {
-      r.put(REC_SYM, b);
-      b.clear();
-    }
-    obj_putSym(b, e);
-  };
+  auto add = [&](const ObjSymEntry &e) { putSymEntry(r, b, e); };
   for (Symbol *head : ctx.buckets) {
     for (Symbol *s = head; s; s = s->chain) {
       if (s->flags & (SF_PSECT | SF_CLASS | SF_MACRO | SF_PARAM | SF_DABS)) continue;
@@ -825,15 +829,7 @@ void noteLine(LineTable &t, Symbol *psect, const OpNode *n) {
 
 void writeLineTable(Records &r, const LineTable &t) {
   ObjBody b;
-  for (const ObjSymEntry &e : t.entries) {
-    ObjBody one;
-    obj_putSym(one, e);
-    if (!b.fits(one.size())) {
-      r.put(REC_SYM, b);
-      b.clear();
-    }
-    obj_putSym(b, e);
-  }
+  for (const ObjSymEntry &e : t.entries) putSymEntry(r, b, e);
   if (b.size()) r.put(REC_SYM, b);
 }
 

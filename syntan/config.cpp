@@ -108,16 +108,24 @@ bool isNumberWord(const std::string &w) {
   return cfg_parse_number(w.c_str(), &v) != 0;
 }
 
-// "__CONFIG": a string of macro names joined by "&" and blanks.
-void macroForm(Syn &s) {
+// The string argument of a statement form; false (error 318, the rest
+// skipped) when there is none.
+bool stringArgument(Syn &s, std::string &text) {
   int t = lex_next(s);
   if (t != OP_STRING) {
     msg(318);
     lex_pushBack(s, t);
     skipToParen(s);
-    return;
+    return false;
   }
-  const std::string text = s.lex.str;
+  text = s.lex.str;
+  return true;
+}
+
+// "__CONFIG": a string of macro names joined by "&" and blanks.
+void macroForm(Syn &s) {
+  std::string text;
+  if (!stringArgument(s, text)) return;
   std::string word;
   auto flush = [&] {
     if (word.empty()) return;
@@ -160,14 +168,8 @@ void numericForm(Syn &s, bool series18) {
 
 // "__IDLOC": a string of hexadecimal digits, one per ID location.
 void idString(Syn &s) {
-  int t = lex_next(s);
-  if (t != OP_STRING) {
-    msg(318);
-    lex_pushBack(s, t);
-    skipToParen(s);
-    return;
-  }
-  const std::string text = s.lex.str;
+  std::string text;
+  if (!stringArgument(s, text)) return;
   for (size_t i = 0; i < text.size(); ++i) {
     const unsigned char c = static_cast<unsigned char>(text[i]);
     const std::string name = "IDLOC" + std::to_string(i);

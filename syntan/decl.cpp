@@ -1046,6 +1046,15 @@ void warnAt(Syn &s) {
   msg(1441);
 }
 
+// The constant bit number after "^" (the context in which "^" and ","
+// end it); false after error 236.
+bool bitNumber(Syn &s, int64_t &bit) {
+  ExprNode *e = expr_const(s, 5);
+  if (e && const_eval(s, e, bit)) return true;
+  msg(236);
+  return false;
+}
+
 // address := constant [ "^" bit ]          (special-function-register bit)
 //          | register-name "^" bit         (a bit of a declared register)
 //          | constant                      (any other object)
@@ -1061,12 +1070,8 @@ void addressForm(Syn &s, ParserSymbol *p, bool isSfr) {
       lex_pushBack(s, tok);
       return;
     }
-    ExprNode *e = expr_const(s, 5);
     int64_t bit = 0;
-    if (!e || !const_eval(s, e, bit)) {
-      msg(236);
-      return;
-    }
+    if (!bitNumber(s, bit)) return;
     if (bit < 0 || static_cast<uint64_t>(bit) >= 8 * typeSize(s, reg->sy_type)) {
       msg(1280, "bit");
       return;
@@ -1103,12 +1108,8 @@ void addressForm(Syn &s, ParserSymbol *p, bool isSfr) {
     lex_pushBack(s, tok);
     return;
   }
-  ExprNode *e = expr_const(s, 5);
   int64_t bit = 0;
-  if (!e || !const_eval(s, e, bit)) {
-    msg(236);
-    return;
-  }
+  if (!bitNumber(s, bit)) return;
   if (bit < 0 || bit > 7) {
     msg(842);
     return;
