@@ -126,6 +126,10 @@ int gencode_run(CodeGen &cg, int argc, char **argv) {
   openOutput(cg, outName);
 
   if (!s.firstRun) write_head(cg);
+  if (s.sdb) {
+    sdbOpen(cg, s.sdbFile.c_str());
+    sdbHeader(cg);
+  }
   symInitSpaces(cg);
 
   struct sigaction old {};

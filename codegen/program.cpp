@@ -5,6 +5,7 @@
 // with a fatal message when they do not settle.
 #include <algorithm>
 #include <cstring>
+#include <unordered_map>
 
 #include "codegen/core.h"
 #include "codegen/target.h"
@@ -57,9 +58,89 @@ void gen_function(CodeGen &cg, SymbolRecord *func) {
   // Code selection, block emission and the function writer follow here.
 }
 
+namespace {
+
+void refVisitFunc(CodeGen &cg, SymbolRecord *f) {
+  if (!f->s_func) return;
+  for (TreeNode *t : f->s_func->f_trees) ref_mark(cg, t, f);
+}
+
+void resetRefs(CodeGen &cg) {
+  for (SymbolRecord *s : cg.allSymbols)
+    if (!typeIsFunction(s->s_type)) s->s_refcount = 0;
+}
+
+void markAllRefs(CodeGen &cg) {
+  resetRefs(cg);
+  for (SymbolRecord *f : cg.funcList)
+    if (f->s_refcount || facts_of(cg, f).isCopy) refVisitFunc(cg, f);
+}
+
+void countReached(CodeGen &cg) {
+  for (SymbolRecord *s : cg.funcList) {
+    s->s_track |= TR_UNREACHED;
+    s->s_refcount = 0;
+  }
+  whole_walkLevels(cg, countVisit, nullptr);
+  for (const auto &b : cg.opt.bTable)
+    if (SymbolRecord *s = symFind(cg, b.first); s && s->s_func) s->s_refcount += b.second;
+}
+
+// The whole rebuild: level copies, parameter sizes, trees, stack models.
+void rebuildPass(CodeGen &cg) {
+  if (cg.pointGraphComplete && func_duplicate(cg)) {
+    // New copies need their trees and arcs before the levels settle.
+    rebuildAll(cg);
+    stack_models(cg);
+    levels_mark(cg);
+  }
+  param_sizes(cg);
+  rebuildAll(cg);
+  stack_models(cg);
+}
+
+void makeGenList(CodeGen &cg) {
+  cg.genList.clear();
+  for (SymbolRecord *s : cg.funcList) {
+    if (s->s_refcount) cg.genList.push_back(s);
+    else if (cg.opt.optLevel < 2 && !(s->s_track & TR_STACKED) && !(s->s_flags & SF_LIBRARY) &&
+             cg.opt.stackModel != STACK_REENTRANT && !facts_of(cg, s).isCopy)
+      cg.genList.push_back(s);
+  }
+}
+
+std::vector<SymbolRecord *> globalsList(CodeGen &cg) {
+  std::vector<SymbolRecord *> v;
+  for (SymbolRecord *s : cg.allocList)
+    if (!s->s_discarded && !typeIsFunction(s->s_type) && s->s_class == SC_VAR) v.push_back(s);
+  return v;
+}
+
+// The spaces of every global, placed from scratch by the placement.
+void allocateAll(CodeGen &cg) {
+  WholeState &w = cg.whole;
+  varsAllocate(cg, true);
+  w.framePlacement = true;
+  for (VarSpace *s : cg.stackSpaces) s->v_stackhigh = 0;
+  for (VarSpace *s : cg.spaceList) s->v_bytes = s->v_bits = s->v_nvbits = 0;
+  varspaceSumUsage(cg);
+  levels_allocate(cg);
+  varsAllocate(cg, false);
+}
+
+}  // namespace
+
 void gen_program(CodeGen &cg) {
+  WholeState &w = cg.whole;
+  w.framePlacement = cg.opt.addrqual == AQ_IGNORE || cg.opt.addrqual == AQ_REJECT;
   int_buildVectors(cg);
   SymbolRecord *mainSym = symFind(cg, "_main");
+  // Without RAM classes from the device the DATA space stands for all of
+  // data memory, unbounded.
+  if (cg.stackSpaces.empty()) {
+    cg.spData->v_flags |= VF_CSTACK;
+    cg.stackSpaces.push_back(cg.spData);
+  }
   if (!mainSym || !mainSym->s_func) {
     if (cg.opt.firstRun) return;
     msg_fatal(1091, "_main");
@@ -78,11 +159,13 @@ void gen_program(CodeGen &cg) {
     new_callrec(cg, callee);
     call_addArc(cg, caller, callee, false);
   }
+  int_collect(cg);
 
   // Call graph and pointer graph.
   cg.phase = 1;
   rebuildAll(cg);
   for (SymbolRecord *s : cg.funcList) addCallArcs(cg, s);
+  stack_models(cg);
   for (cg.pointGraphPasses = 0;; ++cg.pointGraphPasses) {
     if (cg.pointGraphPasses >= kMaxPasses) msg_fatal(2213);
     rebuildAll(cg);
@@ -90,40 +173,65 @@ void gen_program(CodeGen &cg) {
     if (!changed) break;
   }
   cg.pointGraphComplete = true;
+  rebuildPass(cg);
 
   // Functions never called.
+  countReached(cg);
   for (SymbolRecord *s : cg.funcList) {
-    s->s_track |= TR_UNREACHED;
-    s->s_refcount = 0;
-  }
-  callgraph_walkLevels(cg, countVisit, nullptr);
-  // Functions entered from outside the C program count as called.
-  for (const auto &b : cg.opt.bTable)
-    if (SymbolRecord *s = symFind(cg, b.first); s && s->s_func) s->s_refcount += b.second;
-  for (SymbolRecord *s : cg.funcList) {
-    if (s->s_refcount || cg.opt.firstRun || (s->s_flags & SF_LIBRARY)) continue;
+    if (s->s_refcount || cg.opt.firstRun || (s->s_flags & SF_LIBRARY) || facts_of(cg, s).isCopy) continue;
     msg_setPosition(s->s_filename, &s->s_line, nullptr, nullptr);
     msg((typeQuals(s->s_type) & 0x100) ? 2053 : 520, s->s_basename);
   }
-  if (cg.opt.firstRun) return;
-
-  // The generation list.
-  cg.genList.clear();
-  for (SymbolRecord *s : cg.funcList) {
-    if (s->s_refcount) cg.genList.push_back(s);
-    else if (cg.opt.optLevel < 2 && !(s->s_track & TR_STACKED) && !(s->s_flags & SF_LIBRARY) &&
-             cg.opt.stackModel != STACK_REENTRANT)
-      cg.genList.push_back(s);
+  msg_setPosition(nullptr, nullptr);
+  if (cg.opt.firstRun) {
+    if (w.duplicatesNote) cg.opt.duplicates = true;
+    return;
   }
+  countReached(cg);
+  makeGenList(cg);
+
+  // Unused variables.
+  cg.phase = 2;
+  markAllRefs(cg);
+  std::vector<SymbolRecord *> globals = globalsList(cg);
+  check_unused_vars(cg, globals, true);
+  for (SymbolRecord *f : cg.genList) {
+    check_unused_vars(cg, f->s_paramlist, false);
+    check_unused_vars(cg, f->s_autos, false);
+  }
+  w.unusedChecked = true;
+  cg.phase = 3;
+  markAllRefs(cg);
+  func_countRefs(cg);
+  for (SymbolRecord *s : globals) w.uses[s] = s->s_refcount;
+
+  // Placement of the absolute objects, then frames and globals.
+  w.diagnostics = true;
+  w.relocated.clear();
+  varspaceReserveAbsolute(cg);
+  if (msg_hasErrors()) return;
 
   // The allocation loop: generate until no function needs another pass.
   cg.phase = 3;
   for (cg.allocPasses = 1;; ++cg.allocPasses) {
     if (cg.allocPasses > kMaxPasses) msg_fatal(2214);
+    w.allocPass = cg.allocPasses;
+    std::unordered_map<const SymbolRecord *, uint32_t> before;
+    for (SymbolRecord *s : cg.funcList) before[s] = s->s_track & 0x18040000u;
     for (SymbolRecord *s : cg.genList) gen_function(cg, s);
     if (msg_hasErrors()) return;
-    const bool redo = false;  // nothing changes sizes or spaces before selection exists
+    cg.phase = 5;
+    w.diagnostics = false;
+    levels_mark(cg);
+    w.relocated.clear();
+    allocateAll(cg);
+    if (msg_hasErrors()) return;
+    bool redo = false;
+    for (SymbolRecord *s : cg.funcList) redo |= before[s] != (s->s_track & 0x18040000u);
     if (!redo) break;
   }
+  if (cg.opt.codecov) coverage_instrument(cg);
+  w.diagnostics = true;
   cg.phase = 6;
+  whole_output(cg);
 }

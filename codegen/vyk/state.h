@@ -8,6 +8,7 @@
 #include <vector>
 
 #include "codegen/model.h"
+#include "codegen/vyk/placement.h"
 
 struct TargetState {
   uint32_t btempBase = 0, btempSize = 0;
@@ -29,4 +30,5 @@ struct TargetState {
   bool usesResetBits = false, usesEepromRead = false, usesEepromWrite = false;
 
   // The state of the target's later modules, one member each.
+  PlacementState place;
 };

@@ -1,0 +1,181 @@
+// Object placement and qualifiers of the 12/14-bit devices: which spaces an
+// object may use under its near, __mintzl, eeprom and far qualifiers, the
+// qualifiers and absolute addresses applied to a finished declaration, the
+// byte-temporary registers, eeprom accesses in trees, and which unused
+// objects may be set aside.
+#include <cctype>
+#include <cstdlib>
+#include <cstring>
+#include <strings.h>
+
+#include "c/common/chip.h"
+#include "c/common/chipinfo.h"
+#include "codegen/core.h"
+#include "codegen/target.h"
+#include "codegen/vyk/state.h"
+#include "common/alert.h"
+#include "common/kvinstdir.h"
+
+namespace {
+
+constexpr uint64_t Q_FAR = 0x4, Q_NEAR = 0x8;
+constexpr uint32_t TN_EEADDR = 0x10000000, TN_EEWRITE = 0x20000000;
+
+bool honoured(const CodeGen &cg) { return cg.opt.addrqual == AQ_REQUIRE || cg.opt.addrqual == AQ_REQUEST; }
+bool isCommon(const VarSpace *s) { return s->v_bank == -1; }
+
+// The number n of a "___BTEMP<n>" name (n up to 43), or -1.
+int btempNumber(const SymbolRecord *s) {
+  const char *n = s->s_lexname;
+  if (!n || std::strncmp(n, "___BTEMP", 8) != 0 || !std::isdigit(static_cast<unsigned char>(n[8]))) return -1;
+  char *end = nullptr;
+  const long v = std::strtol(n + 8, &end, 10);
+  return (*end || v > 43) ? -1 : static_cast<int>(v);
+}
+
+bool isEepromQualified(const TypeRecord *t) { return t && (typeQuals(t) & Q_EEPROM) == Q_EEPROM; }
+
+bool inIncludeDir(const char *file) {
+  const char *inc = kvinstdir(KVINSTDIR_INCLUDE);
+  if (!file || !inc) return false;
+  return strncasecmp(file, inc, std::strlen(inc)) == 0;
+}
+
+}  // namespace
+
+bool mach_canPlaceIn(CodeGen &cg, const VarSpace *space, const SymbolRecord *object) {
+  if (!space || !object) return false;
+  const uint64_t q = typeQuals(object->s_type);
+  if (!honoured(cg)) return !((q & Q_MINTZL) && isCommon(space));
+  if (q & Q_NEAR) return true;
+  if (q & Q_MINTZL) return !isCommon(space);
+  return !((cg.opt.mintzl & 2) && isCommon(space));
+}
+
+bool mach_checkPlacement(CodeGen &cg, VarSpace *space, SymbolRecord *object) {
+  if (!space || !object) return false;
+  const uint64_t q = typeQuals(object->s_type);
+  if (isCommon(space) && ((q & Q_MINTZL) || (cg.opt.mintzl & 2)) && !((q & Q_NEAR) && honoured(cg))) return false;
+  if (typeIsFunction(object->s_type) && (q & Q_FAR)) {
+    msg(1324, "far");
+    object->s_type = typeUnqual(object->s_type);
+  }
+  if (isEepromQualified(object->s_type)) {
+    if (object->s_storage == STOR_AUTO) msg(1406);
+    else if (sym_isBit(object)) msg(1407);
+    return space->v_kind == 3 && !chip_isBaseline(cg.chip);
+  }
+  if (space->v_kind == 3) return false;
+  const uint32_t size = typeSizeof(object->s_type);
+  const bool bigram = space->v_flags & VF_BIGRAM;
+  if (size <= cg.target->largestBank || !cg.target->largestBank) return !bigram;
+  return (object->s_flags & SF_FAKE) ? !bigram : bigram;
+}
+
+void apply_qualifiers(CodeGen &cg, SymbolRecord *sym) {
+  TargetState &t = *cg.target;
+  if (const int n = btempNumber(sym); n >= 0) t.place.btemp[n] = sym;
+  msg_setPosition(sym->s_filename, &sym->s_line, nullptr, nullptr);
+  if (sym_isBit(sym) && sym->s_storage == STOR_AUTO) msg(698);
+  if (sym->s_storage == STOR_STATIC && sym->s_level >= 2 && (typeQuals(sym->s_type) & Q_NEAR)) {
+    msg(1324, "near");
+    sym->s_type = typeQualify(cg, typeUnqual(sym->s_type), typeQuals(sym->s_type) & ~Q_NEAR);
+  }
+  if (sym->s_space == cg.spCode) {
+    if (sym->s_flags & SF_ABSADDR) {
+      t.place.absConst = true;
+      sym->s_track |= TR_VOLATILE;
+      if (cg.chip && sym->s_address > cg.chip->c_romtop) msg(1262, symSrcName(sym), "code");
+    } else if (sym->s_section) {
+      t.place.sectionConst = true;
+    }
+  }
+  if (sym->s_storage >= STOR_EXTERN && (typeQuals(sym->s_type) & Q_CONST)) {
+    sym->s_space = cg.spCode;
+    msg_setPosition(nullptr, nullptr);
+    return;
+  }
+  if ((sym->s_flags & SF_ABSADDR) && !typeIsFunction(sym->s_type)) {
+    const bool bit = sym_isBit(sym);
+    const uint64_t a = bit ? sym->s_address / 8 : sym->s_address;
+    const uint32_t size = bit ? 0 : typeSizeof(sym->s_type);
+    if (t.btempSize && a >= t.btempBase && a <= t.btempBase + t.btempSize - 1)
+      msg(1396, symSrcName(sym), "common", t.btempBase, t.btempBase + t.btempSize - 1);
+    VarSpace *found = nullptr;
+    for (int pass = bit ? 1 : 0; pass < 2 && !found; ++pass)
+      for (VarSpace *s : cg.spaceList) {
+        if (s->v_spaceno != 1 || s->v_kind != 1 || (pass == 0) != (s->v_width == 8)) continue;
+        if (s->v_width != 8 && s->v_width != 1) continue;
+        if (a >= s->v_base && a + size <= uint64_t(s->v_base) + (s->v_size ? s->v_size : 0)) {
+          found = s;
+          break;
+        }
+      }
+    if (found) {
+      sym->s_space = found;
+      if (found->v_flags & VF_SFR) sym->s_track |= TR_VOLATILE;
+    } else if (sym->s_flags & SF_FAKE) {
+      sym->s_space = cg.spData;
+    } else {
+      sym->s_space = nullptr;
+      if (!inIncludeDir(sym->s_filename)) msg(1262, symSrcName(sym), "data");
+    }
+  }
+  msg_setPosition(nullptr, nullptr);
+}
+
+void place_ram_objects(CodeGen &cg) {
+  // Linear placement across banks is for enhanced devices only, and needs
+  // the linear list that qualifier application fills.
+  if (cg.opt.firstRun || !chip_isEMidrange(cg.chip)) return;
+  cg.target->place.placed = true;
+}
+
+bool mach_tooBigFor(CodeGen &, const SymbolRecord *, const VarSpace *) { return false; }
+
+bool mark_eeprom_access(CodeGen &, TreeNode *t) {
+  if (!t) return true;
+  const char *op = kOperators[t->t_op].spelling;
+  auto eeprom = [](const TreeNode *n) {
+    return n && (isEepromQualified(n->t_type) || (n->t_op == OP_ID && n->t_sym && isEepromQualified(n->t_sym->s_type)));
+  };
+  if (std::strcmp(op, "&U") == 0 && t->t_left && t->t_left->t_op == OP_ID && eeprom(t->t_left)) {
+    t->t_left->t_flag |= TN_EEADDR;
+    return false;
+  }
+  static constexpr const char *kUpdates[] = {"++", "--", "=", "=%", "=&", "=*", "=+", "=-", "=/", "=<<", "=>>", "=^", "=|"};
+  for (const char *u : kUpdates)
+    if (std::strcmp(op, u) == 0) {
+      TreeNode *dest = t->t_left;
+      if (dest && ((dest->t_op == OP_ID && eeprom(dest)) || (dest->t_op == OP_STAR && isEepromQualified(dest->t_type))))
+        dest->t_flag |= TN_EEWRITE;
+      return !(t->t_flag & TN_EEADDR);
+    }
+  if (std::strcmp(op, "BITFIELD") == 0 && isEepromQualified(t->t_type)) {
+    t->t_flag |= TN_EEADDR;
+    return false;
+  }
+  return !(t->t_flag & TN_EEADDR);
+}
+
+bool mach_keepUnused(CodeGen &cg, SymbolRecord *object) {
+  if (const int n = btempNumber(object); n >= 0) {
+    if (cg.target->place.btemp[n]) {
+      object->s_track |= TR_UNREACHED;
+      return false;
+    }
+    return true;
+  }
+  if (cg.opt.optLevel >= 2 && (cg.opt.mode & (M_SPEEDOPT | M_SPACEOPT))) return true;
+  if (cg.opt.stackModel == STACK_REENTRANT) return true;
+  return cg.whole.curFunc && (cg.whole.curFunc->s_track & TR_REENTRANT);
+}
+
+bool btemp_isFree(CodeGen &cg, const SymbolRecord *object) {
+  const int n = btempNumber(object);
+  return n < 0 || cg.target->place.btemp[n] != object || !(object->s_track & TR_UNREACHED);
+}
+
+bool sym_inAbsoluteOwner(const SymbolRecord *sym) {
+  return (sym->s_flags & SF_INOWNER) && sym->s_owner && (sym->s_owner->s_flags & SF_ABSADDR);
+}
