@@ -196,7 +196,7 @@ void frameSum(CodeGen &cg, SymbolRecord *f, uint32_t, void *) {
       SymbolRecord *g = funcForLevel(cg, c->c_sym, f->s_levels ? f->s_levels : cg.whole.curLevel);
       if (skipCallee(g)) continue;
       FuncFacts &gf = facts_of(cg, g);
-      if (typeIsFunction(g->s_type)) ff.refTotal = std::min<uint64_t>(0xFFFFFFFFu, uint64_t(ff.refTotal) + gf.refTotal);
+      if (typeIsFunction(g->s_type) && g != f) ff.refTotal = std::min<uint64_t>(0xFFFFFFFFu, uint64_t(ff.refTotal) + gf.refTotal);
       ff.swCallees = std::max(ff.swCallees, gf.swOwn + gf.swCallees);
       ff.hwCallees = std::max(ff.hwCallees, gf.hwOwn + gf.hwCallees);
     }

@@ -246,7 +246,7 @@ bool spaceSuitsSym(CodeGen &cg, VarSpace *space, SymbolRecord *sym) {
   if (space == cg.spData && space->v_size) return varspaceUsed(space) + size <= space->v_size;
   if (!mach_checkPlacement(cg, space, sym)) return false;
   if ((sym->s_flags & SF_ABSADDR) && !typeIsFunction(sym->s_type) && !(space->v_flags & VF_FIXED)) return false;
-  if ((sym->s_flags & SF_HASVALUE) && sym->s_storage >= STOR_EXTERN && !space->v_data) return false;
+  if (cg.whole.initialised.count(sym) && !space->v_data) return false;
   if (bit ? space->v_width != 1 : space->v_width < 8) return false;
   if (!space->v_size) return false;
   if (bit) {
@@ -324,7 +324,7 @@ std::vector<SymbolRecord *> alloc_candidates(CodeGen &cg) {
     if (s->s_track & TR_UNREACHED) continue;
     if (s->s_space == cg.spCode) continue;
     if (s->s_flags & SF_ABSADDR) nv.push_back(s);
-    else if (s->s_flags & SF_HASVALUE) data.push_back(s);
+    else if (cg.whole.initialised.count(s)) data.push_back(s);
     else bss.push_back(s);
   }
   nv.insert(nv.end(), bss.begin(), bss.end());

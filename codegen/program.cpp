@@ -160,6 +160,8 @@ void gen_program(CodeGen &cg) {
     call_addArc(cg, caller, callee, false);
   }
   int_collect(cg);
+  for (SymbolRecord *s : cg.allocList)
+    if (s->s_flags & SF_HASVALUE) w.initialised.insert(s);
 
   // Call graph and pointer graph.
   cg.phase = 1;

@@ -432,7 +432,7 @@ void whole_output(CodeGen &cg) {
     if (s->s_flags & SF_EXTERN) continue;
     const uint32_t size = typeSizeof(s->s_type);
     if (s->s_flags & SF_ABSADDR) persistent += size;
-    else if (s->s_flags & SF_HASVALUE) data += size;
+    else if (cg.whole.initialised.count(s)) data += size;
     else bss += size;
   }
   for (SymbolRecord *s : cg.allocList)

@@ -19,6 +19,14 @@ namespace {
 
 constexpr uint64_t Q_INTERRUPT = 0x210;
 
+// A function's qualifiers: on its type, or written on its return type.
+uint64_t funcQuals(const SymbolRecord *f) {
+  uint64_t q = typeQuals(f->s_type);
+  const TypeRecord *t = typeUnqual(f->s_type);
+  if (t && t->t_item == T_FTN) q |= typeQuals(t->t_next);
+  return q;
+}
+
 bool autoModel(const CodeGen &cg) { return cg.opt.stackModel & (STACK_REENTRANT | STACK_AUTOHYBRID); }
 
 void atDecl(const SymbolRecord *s) { msg_setPosition(s->s_filename, &s->s_line, nullptr, nullptr); }
@@ -44,7 +52,7 @@ void funcMakeReentrant(CodeGen &cg, SymbolRecord *f) {
 
 bool int_isInterruptFunc(const SymbolRecord *s) {
   if (!s || !typeIsFunction(s->s_type)) return false;
-  if (typeQuals(s->s_type) & Q_INTERRUPT) return true;
+  if (funcQuals(s) & Q_INTERRUPT) return true;
   for (const AttrSet *a : s->s_attrs)
     if (a && a->def && a->def->name && std::strcmp(a->def->name, "__interrupt") == 0) return true;
   return false;
@@ -254,7 +262,8 @@ void stack_models(CodeGen &cg) {
   const bool automatic = autoModel(cg);
   callarcs_build(cg);
   for (SymbolRecord *f : cg.funcList)
-    if (f->s_track & TR_STACKED) funcMakeStacked(cg, f);
+    if ((f->s_track & TR_STACKED) || ((funcQuals(f) & Q_REENTRANT) && !(funcQuals(f) & Q_NONREENTRANT)))
+      funcMakeStacked(cg, f);
   if (automatic)
     for (SymbolRecord *f : cg.funcList)
       if (f->s_levels & (f->s_levels - 1)) {
@@ -317,7 +326,7 @@ void stack_models(CodeGen &cg) {
   for (SymbolRecord *r : roots) strong(r->s_calls);
   for (SymbolRecord *f : cg.funcList) {
     if (!f->s_calls || !onCycle[f->s_calls] || !index.count(f->s_calls)) continue;
-    if (automatic || (typeQuals(f->s_type) & Q_REENTRANT)) {
+    if (automatic || (funcQuals(f) & Q_REENTRANT)) {
       funcMakeReentrant(cg, f);
     } else {
       atDecl(f);

@@ -111,6 +111,7 @@ struct WholeState {
   std::unordered_map<const SymbolRecord *, std::vector<SymbolRecord *>> usedby;
   std::unordered_map<const SymbolRecord *, uint32_t> uses;   // s_uses
   std::vector<SymbolRecord *> externVars;
+  std::unordered_set<const SymbolRecord *> initialised;  // objects with an initial value from the reader
   bool duplicatesNote = false;
   // Switch planning.
   std::vector<const SwitchStrategy *> strategies;
