@@ -152,20 +152,21 @@ void usage_setParams(CodeGen &cg, SymbolRecord *f, VarSpace *space, uint32_t siz
   }
 }
 
-bool auto_priorityBefore(CodeGen &cg, SymbolRecord *a, SymbolRecord *b) {
-  auto priority = [&](SymbolRecord *s) -> uint64_t {
-    const uint32_t whole = typeSizeof(s->s_type);
-    if ((s->s_flags & SF_ABSADDR) || !whole) return 0;
-    const TypeRecord *e = typeUnqual(s->s_type);
-    while (e && e->t_item == T_ARRAY) e = typeUnqual(e->t_next);
-    uint64_t p = uint64_t(s->s_refcount) * (e ? typeSizeof(e) : 1);
-    if (typeQuals(s->s_type) & 0x8) p *= 5;
-    if (s->s_track & TR_VOLATILE) p *= 5;
-    p = p * 256 + 1280;
-    return p / whole;
-  };
-  (void)cg;
-  const uint64_t pa = priority(a), pb = priority(b);
+uint64_t auto_priority(const SymbolRecord *s) {
+  const uint32_t whole = typeSizeof(s->s_type);
+  if ((s->s_flags & SF_ABSADDR) || !whole) return 0;
+  const TypeRecord *e = typeUnqual(s->s_type);
+  while (e && e->t_item == T_ARRAY) e = typeUnqual(e->t_next);
+  uint64_t p = uint64_t(s->s_refcount) * (e ? typeSizeof(e) : 1);
+  if (typeQuals(s->s_type) & 0x8) p *= 5;
+  if (s->s_track & TR_VOLATILE) p *= 5;
+  // Persistent objects get no bonus.
+  p = p * 256 + ((typeQuals(s->s_type) & 0x20) ? 0 : 1280);
+  return p / whole;
+}
+
+bool auto_priorityBefore(CodeGen &, SymbolRecord *a, SymbolRecord *b) {
+  const uint64_t pa = auto_priority(a), pb = auto_priority(b);
   if (pa != pb) return pa < pb;
   return a->s_serial < b->s_serial;
 }

@@ -173,6 +173,7 @@ SpaceUsage *usage_find(CodeGen &cg, SymbolRecord *f, VarSpace *space);
 VarSpace *usage_chooseSpace(CodeGen &cg, SymbolRecord *f, uint32_t size, const TypeRecord *type, uint32_t flags,
                             VarSpace *preferred);
 void usage_setParams(CodeGen &cg, SymbolRecord *f, VarSpace *space, uint32_t size);
+uint64_t auto_priority(const SymbolRecord *s);
 bool auto_priorityBefore(CodeGen &cg, SymbolRecord *a, SymbolRecord *b);
 void frame_allocAll(CodeGen &cg, SymbolRecord *root);
 void levels_allocate(CodeGen &cg);
