@@ -40,6 +40,7 @@ bool covered(const SymbolRecord *f) {
 
 void coverage_instrument(CodeGen &cg) {
   WholeState &w = cg.whole;
+  msg_setPosition(nullptr, nullptr);
   XmlNode *root = uxml_newNode("kvccov");
   for (SymbolRecord *f : cg.genList) {
     if (!covered(f)) continue;
@@ -64,11 +65,14 @@ void coverage_instrument(CodeGen &cg) {
   if (access(tool, X_OK) != 0) msg_fatal(2045, tool);
   char *argv[] = {const_cast<char *>(tool), in, const_cast<char *>("-o"), out, nullptr};
   const int status = osdep_run(tool, argv);
-  if (status != 0) msg_fatal(2360, status, tool);
+  if (status != 0) {
+    msg_print("error (%d)  executing %s\n", status, tool);
+    msg_exit(status < 0 ? 1 : status);
+  }
   FILE *rp = std::fopen(out, "r");
   XmlNode *result = rp ? uxml_read(rp) : nullptr;
   if (rp) std::fclose(rp);
-  if (!result) msg_fatal(2361, out);
+  if (!result) msg_fatal(2360, out);
   Vector *fns = uxml_children(result);
   for (size_t i = 0; i < vec_size(fns); ++i) {
     XmlNode *fn = static_cast<XmlNode *>(vec_elementAt(fns, i));
