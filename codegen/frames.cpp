@@ -195,7 +195,7 @@ void frameSum(CodeGen &cg, SymbolRecord *f, uint32_t, void *) {
   if (f->s_calls)
     for (CallRecord *c : f->s_calls->c_callees) {
       SymbolRecord *g = funcForLevel(cg, c->c_sym, f->s_levels ? f->s_levels : cg.whole.curLevel);
-      if (skipCallee(g)) continue;
+      if (skipCallee(g) || is_orderArc(cg, f, g)) continue;
       FuncFacts &gf = facts_of(cg, g);
       if (typeIsFunction(g->s_type) && g != f) ff.refTotal = std::min<uint64_t>(0xFFFFFFFFu, uint64_t(ff.refTotal) + gf.refTotal);
       ff.swCallees = std::max(ff.swCallees, gf.swOwn + gf.swCallees);

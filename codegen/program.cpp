@@ -103,6 +103,7 @@ void makeGenList(CodeGen &cg) {
   cg.genList.clear();
   for (SymbolRecord *s : cg.funcList) {
     if (s->s_refcount) cg.genList.push_back(s);
+    else if (s->s_track & TR_ADDRTAKEN) continue;
     else if (cg.opt.optLevel < 2 && !(s->s_track & TR_STACKED) && !(s->s_flags & SF_LIBRARY) &&
              cg.opt.stackModel != STACK_REENTRANT && !facts_of(cg, s).isCopy)
       cg.genList.push_back(s);
@@ -160,6 +161,11 @@ void gen_program(CodeGen &cg) {
     call_addArc(cg, caller, callee, false);
   }
   int_collect(cg);
+  // Qualifiers and absolute addresses of the finished declarations.
+  for (SymbolRecord *s : cg.allocList)
+    if (!s->s_discarded && s->s_class == SC_VAR && !typeIsFunction(s->s_type)) apply_qualifiers(cg, s);
+  for (SymbolRecord *f : cg.funcList)
+    for (SymbolRecord *a : f->s_autos) apply_qualifiers(cg, a);
   for (SymbolRecord *s : cg.allocList)
     if (s->s_flags & SF_HASVALUE) w.initialised.insert(s);
 
@@ -190,6 +196,13 @@ void gen_program(CodeGen &cg) {
     return;
   }
   countReached(cg);
+  // A function never called whose address is taken resolves to 0.
+  for (SymbolRecord *s : cg.funcList)
+    if (!s->s_refcount && (s->s_track & TR_ADDRTAKEN) && !facts_of(cg, s).isCopy) {
+      const char *n = symCallName(s);
+      asm_printf(cg, ";; Function %s is unused but had its address taken\nglobal %s\n%s equ 0\n", n, n, n);
+      s->s_track |= TR_NOSTACK;
+    }
   makeGenList(cg);
 
   // Unused variables.

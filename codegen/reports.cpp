@@ -168,7 +168,7 @@ void hwstack_compute(CodeGen &cg) {
     if (!f->s_calls || sym_isAbsExtern(f)) return;
     for (CallRecord *c : f->s_calls->c_callees) {
       SymbolRecord *g = funcForLevel(cg, c->c_sym, f->s_levels ? f->s_levels : w.curLevel);
-      if (!typeIsFunction(g->s_type) || (g->s_track & (TR_NOSTACK | TR_UNREACHED))) continue;
+      if (!typeIsFunction(g->s_type) || (g->s_track & (TR_NOSTACK | TR_UNREACHED)) || is_orderArc(cg, f, g)) continue;
       fn(g);
     }
   };
@@ -249,7 +249,9 @@ bool fncall_lines(CodeGen &cg, SymbolRecord *root) {
     any = true;
     for (CallRecord *c : m->s_calls->c_callees) {
       SymbolRecord *g = funcForLevel(cg, c->c_sym, m->s_levels ? m->s_levels : cg.whole.curLevel);
-      if (!typeIsFunction(g->s_type) || (g->s_track & TR_NOSTACK) || std::strcmp(symCallName(g), "Fake") == 0) continue;
+      if (!typeIsFunction(g->s_type) || (g->s_track & TR_NOSTACK) || std::strcmp(symCallName(g), "Fake") == 0 ||
+          is_orderArc(cg, m, g))
+        continue;
       asm_printf(cg, "\tFNCALL\t%s,%s\n", symCallName(m), symCallName(g));
     }
     if (!func_isStacked(m)) {
@@ -308,7 +310,7 @@ void tableRow(CodeGen &cg, SymbolRecord *f, TableCtx &t, bool first) {
     for (CallRecord *c : f->s_calls->c_callees) {
       SymbolRecord *g = funcForLevel(cg, c->c_sym, f->s_levels ? f->s_levels : cg.whole.curLevel);
       if (!typeIsFunction(g->s_type) || reportSkip(g)) continue;
-      asm_printf(cg, ";!%36.36s%s\n", g->s_basename, "");
+      asm_printf(cg, is_orderArc(cg, f, g) ? ";!%36.36s (ARG)%s\n" : ";!%36.36s%s\n", g->s_basename, "");
     }
 }
 
@@ -321,14 +323,15 @@ void drawTree(CodeGen &cg, SymbolRecord *f, uint32_t n, std::unordered_set<const
     size_t next;
   };
   std::vector<Frame> stack;
-  auto line = [&](SymbolRecord *m, uint32_t depth) {
+  auto line = [&](SymbolRecord *m, uint32_t depth, bool arg) {
     std::string s = ";! " + std::string(2 * depth, ' ');
     if (std::strcmp(m->s_basename, symCallName(m)) != 0) s += std::string(m->s_basename) + "(" + symCallName(m) + ")";
     else s += m->s_basename;
     if (depth == 0) s += " (ROOT)";
+    else if (arg) s += " (ARG)";
     asm_printf(cg, "%s\n", s.c_str());
   };
-  line(f, n);
+  line(f, n, false);
   onPath.insert(f);
   drawn.insert(f);
   stack.push_back({f, 0});
@@ -343,7 +346,7 @@ void drawTree(CodeGen &cg, SymbolRecord *f, uint32_t n, std::unordered_set<const
     SymbolRecord *g = funcForLevel(cg, cur->s_calls->c_callees[fr.next++]->c_sym,
                                    cur->s_levels ? cur->s_levels : cg.whole.curLevel);
     if (g->s_track & (TR_NOSTACK | TR_UNREACHED) || onPath.count(g)) continue;
-    line(g, static_cast<uint32_t>(stack.size()));
+    line(g, static_cast<uint32_t>(stack.size()), is_orderArc(cg, cur, g));
     if (!drawn.insert(g).second) continue;
     onPath.insert(g);
     stack.push_back({g, 0});

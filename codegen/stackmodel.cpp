@@ -99,6 +99,47 @@ void int_collect(CodeGen &cg) {
 
 // ---- call arcs -----------------------------------------------------------------------
 
+namespace {
+
+void sortArcs(CodeGen &cg) {
+  for (CallRecord *c : cg.callRecords)
+    std::sort(c->c_callees.begin(), c->c_callees.end(), [](const CallRecord *a, const CallRecord *b) {
+      return std::strcmp(symCallName(a->c_sym), symCallName(b->c_sym)) < 0;
+    });
+}
+
+// Whether `to` is reachable from `from` over the arcs (calls only, or every arc).
+bool reaches(const CodeGen &cg, const SymbolRecord *from, const SymbolRecord *to, bool callsOnly) {
+  if (!from->s_calls || !to->s_calls) return false;
+  std::vector<const CallRecord *> work{from->s_calls};
+  std::unordered_map<const CallRecord *, bool> seen{{from->s_calls, true}};
+  while (!work.empty()) {
+    const CallRecord *c = work.back();
+    work.pop_back();
+    for (const CallRecord *d : c->c_callees) {
+      if (callsOnly && is_orderArc(cg, c->c_sym, d->c_sym)) continue;
+      if (d == to->s_calls) return true;
+      if (seen.emplace(d, true).second) work.push_back(d);
+    }
+  }
+  return false;
+}
+
+void orderAddArc(CodeGen &cg, SymbolRecord *f, SymbolRecord *g) {
+  if (f == g || !f->s_calls || !g->s_calls || !typeIsFunction(f->s_type) || !typeIsFunction(g->s_type)) return;
+  auto &arcs = cg.whole.orderArcs;
+  if (arcs.count({f, g}) || arcs.count({g, f})) return;
+  // Functions that reach each other by calls cannot be ordered apart.
+  if (reaches(cg, f, g, true) || reaches(cg, g, f, true)) return;
+  if (reaches(cg, g, f, false)) std::swap(f, g);
+  auto &v = f->s_calls->c_callees;
+  if (std::find(v.begin(), v.end(), g->s_calls) != v.end()) return;
+  v.push_back(g->s_calls);
+  arcs.insert({f, g});
+}
+
+}  // namespace
+
 void callarcs_build(CodeGen &cg) {
   for (CallRecord *c : cg.callRecords) c->c_callees.clear();
   for (const CallPair &q : cg.opt.qTable) {
@@ -114,6 +155,9 @@ void callarcs_build(CodeGen &cg) {
     const uint32_t levels = f->s_levels ? f->s_levels : f->s_func->f_levels;
     for (TreeNode *root : f->s_func->f_trees)
       tree_walk(root, [&](TreeNode *n) {
+        if (n->t_op == OP_ADDR && n->t_left && n->t_left->t_op == OP_ID && n->t_left->t_sym &&
+            typeIsFunction(n->t_left->t_sym->s_type))
+          n->t_left->t_sym->s_track |= TR_ADDRTAKEN;
         if (n->t_op != OP_CALL || !n->t_left) return;
         const bool used = n != root;
         if (used) n->t_flag |= TN_USED;
@@ -126,10 +170,29 @@ void callarcs_build(CodeGen &cg) {
         }
       });
   }
-  for (CallRecord *c : cg.callRecords)
-    std::sort(c->c_callees.begin(), c->c_callees.end(), [](const CallRecord *a, const CallRecord *b) {
-      return std::strcmp(symCallName(a->c_sym), symCallName(b->c_sym)) < 0;
-    });
+  sortArcs(cg);
+  // Calls in the arguments of a call: the outer callee's parameters are
+  // being filled while the inner callee runs, so the outer frame is placed
+  // above the inner one (a placement-order arc).
+  cg.whole.orderArcs.clear();
+  for (SymbolRecord *f : cg.funcList) {
+    if (!f->s_func) continue;
+    const uint32_t levels = f->s_levels ? f->s_levels : f->s_func->f_levels;
+    for (TreeNode *root : f->s_func->f_trees)
+      tree_walk(root, [&](TreeNode *n) {
+        if (n->t_op != OP_CALL || !n->t_left || n->t_left->t_op != OP_ID || !n->t_left->t_sym || !n->t_right) return;
+        SymbolRecord *outer = funcForLevel(cg, n->t_left->t_sym, levels);
+        tree_walk(n->t_right, [&](TreeNode *m) {
+          if (m->t_op == OP_CALL && m->t_left && m->t_left->t_op == OP_ID && m->t_left->t_sym)
+            orderAddArc(cg, outer, funcForLevel(cg, m->t_left->t_sym, levels));
+        });
+      });
+  }
+  sortArcs(cg);
+}
+
+bool is_orderArc(const CodeGen &cg, const SymbolRecord *f, const SymbolRecord *g) {
+  return !cg.whole.orderArcs.empty() && cg.whole.orderArcs.count({f, g});
 }
 
 // ---- level marks and copies ---------------------------------------------------------------

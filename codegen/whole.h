@@ -4,6 +4,7 @@
 #include <cstdint>
 #include <cstdio>
 #include <map>
+#include <set>
 #include <string>
 #include <unordered_map>
 #include <unordered_set>
@@ -111,6 +112,7 @@ struct WholeState {
   std::unordered_map<const SymbolRecord *, std::vector<SymbolRecord *>> usedby;
   std::unordered_map<const SymbolRecord *, uint32_t> uses;   // s_uses
   std::vector<SymbolRecord *> externVars;
+  std::set<std::pair<const SymbolRecord *, const SymbolRecord *>> orderArcs;  // placement-order arcs
   std::unordered_set<const SymbolRecord *> initialised;  // objects with an initial value from the reader
   bool duplicatesNote = false;
   // Switch planning.
@@ -203,6 +205,8 @@ void dumpauto(CodeGen &cg, SymbolRecord *f, uint32_t depth, void *);
 void usedby_add(CodeGen &cg, SymbolRecord *sym, SymbolRecord *f);
 bool func_is_leaf(const SymbolRecord *f);
 void callarcs_build(CodeGen &cg);
+// Whether the arc from f to g only orders their frames (an argument call).
+bool is_orderArc(const CodeGen &cg, const SymbolRecord *f, const SymbolRecord *g);
 
 // ---- reports ---------------------------------------------------------------------
 void hwstack_compute(CodeGen &cg);

@@ -116,6 +116,8 @@ void apply_qualifiers(CodeGen &cg, SymbolRecord *sym) {
       if (found->v_flags & VF_SFR) sym->s_track |= TR_VOLATILE;
     } else if (sym->s_flags & SF_FAKE) {
       sym->s_space = cg.spData;
+    } else if (cg.stackSpaces.empty() || (cg.stackSpaces.size() == 1 && cg.stackSpaces[0] == cg.spData)) {
+      // No RAM classes were given: nothing to check the address against.
     } else {
       sym->s_space = nullptr;
       if (!inIncludeDir(sym->s_filename)) msg(1262, symSrcName(sym), "data");
