@@ -323,7 +323,7 @@ std::vector<SymbolRecord *> alloc_candidates(CodeGen &cg) {
     if (s->s_discarded || typeIsFunction(s->s_type) || s->s_class != SC_VAR) continue;
     if (s->s_track & TR_UNREACHED) continue;
     if (s->s_space == cg.spCode) continue;
-    if (s->s_flags & SF_ABSADDR) nv.push_back(s);
+    if ((s->s_flags & SF_ABSADDR) || cg.whole.persistent.count(s) || (typeQuals(s->s_type) & 0x20)) nv.push_back(s);
     else if (cg.whole.initialised.count(s)) data.push_back(s);
     else bss.push_back(s);
   }

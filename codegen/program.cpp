@@ -174,6 +174,7 @@ void gen_program(CodeGen &cg) {
   rebuildAll(cg);
   for (SymbolRecord *s : cg.funcList) addCallArcs(cg, s);
   stack_models(cg);
+  main_initScan(cg);
   for (cg.pointGraphPasses = 0;; ++cg.pointGraphPasses) {
     if (cg.pointGraphPasses >= kMaxPasses) msg_fatal(2213);
     rebuildAll(cg);

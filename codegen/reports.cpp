@@ -67,6 +67,81 @@ void usedby_add(CodeGen &cg, SymbolRecord *sym, SymbolRecord *f) {
   if (std::find(v.begin(), v.end(), f) == v.end()) v.push_back(f);
 }
 
+namespace {
+
+bool onBssList(CodeGen &cg, const SymbolRecord *s) {
+  if (!s || s->s_class != SC_VAR || typeIsFunction(s->s_type) || s->s_storage < STOR_EXTERN) return false;
+  if (s->s_flags & (SF_ABSADDR | SF_EXTERN)) return false;
+  return !cg.whole.initialised.count(s) && !cg.whole.persistent.count(s);
+}
+
+bool isAggregate(const SymbolRecord *s) {
+  const TypeRecord *t = typeUnqual(s->s_type);
+  return t && (t->t_item == T_STRUCT || t->t_item == T_ARRAY);
+}
+
+// One statement of the straight-line start; false ends the scan.
+bool initStatement(CodeGen &cg, TreeNode *t, bool &before, uint32_t depth,
+                   std::unordered_set<const SymbolRecord *> &entered) {
+  if (!t) return true;
+  switch (t->t_op) {
+    case OP_JUMP:
+    case OP_CBRANCH:
+    case OP_SWITCH: return false;
+    case OP_LABEL:
+      // The function's own label opens it; any other ends the straight start.
+      if (!(t->t_left && t->t_left->t_op == OP_ID)) before = false;
+      return true;
+    default: break;
+  }
+  TreeNode *call = t->t_op == OP_CALL ? t : nullptr;
+  if (call) {
+    TreeNode *fn = call->t_left;
+    if (!fn || fn->t_op != OP_ID || !fn->t_sym) return false;
+    SymbolRecord *f = fn->t_sym;
+    if (f->s_track & 0x80000800u) return false;
+    if (!f->s_func) return true;
+    if (depth > 64 || !entered.insert(f).second) return false;
+    bool inner = false;
+    for (TreeNode *s : f->s_func->f_trees)
+      if (!initStatement(cg, s, inner, depth + 1, entered)) return false;
+    return true;
+  }
+  if (t->t_op == OP_ASSIGN) {
+    // The chain a = b = ... = value.
+    std::vector<SymbolRecord *> dests;
+    TreeNode *n = t;
+    while (n && n->t_op == OP_ASSIGN && n->t_left && n->t_left->t_op == OP_ID) {
+      dests.push_back(n->t_left->t_sym);
+      n = n->t_right;
+    }
+    while (n && n->t_op == OP_CONV) n = n->t_left;
+    const bool zero = n && n->t_op == OP_CONST && n->t_val == 0;
+    for (size_t i = 0; i < dests.size(); ++i) {
+      SymbolRecord *d = dests[i];
+      if (!onBssList(cg, d) || isAggregate(d) || (d->s_track & TR_INITMOVED) || d->s_section) continue;
+      if (before ? !zero : i == 0) cg.whole.persistent.insert(d);
+    }
+  }
+  tree_walk(t, [&](TreeNode *m) {
+    if ((kOperators[m->t_op].props & 0x8000) && m->t_op != OP_CALL && m->t_left && m->t_left->t_op == OP_ID &&
+        onBssList(cg, m->t_left->t_sym))
+      m->t_left->t_sym->s_track |= TR_INITMOVED;
+  });
+  return true;
+}
+
+}  // namespace
+
+void main_initScan(CodeGen &cg) {
+  SymbolRecord *m = symFind(cg, "_main");
+  if (!m || !m->s_func) return;
+  bool before = true;
+  std::unordered_set<const SymbolRecord *> entered{m};
+  for (TreeNode *t : m->s_func->f_trees)
+    if (!initStatement(cg, t, before, 0, entered)) break;
+}
+
 bool func_is_leaf(const SymbolRecord *f) {
   return typeIsFunction(f->s_type) && f->s_class != SC_TYPE && f->s_calls && f->s_calls->c_callees.empty();
 }
@@ -383,7 +458,11 @@ void writeDataPlacement(CodeGen &cg) {
 
 void whole_output(CodeGen &cg) {
   WholeState &w = cg.whole;
-  // The symbol list; functions are marked until written.
+  // The symbol list.  Functions are not given the unreached mark here: the
+  // call lines, the reports and the function walk skip marked functions,
+  // and marking every function before them would leave them all empty.  So
+  // the mark stays what the reach count made it, and every function that
+  // is reached (every generated one) is listed and written.
   std::vector<SymbolRecord *> symList;
   for (SymbolRecord *f : cg.funcList) symList.push_back(f);
   for (SymbolRecord *s : alloc_candidates(cg)) symList.push_back(s);
@@ -434,7 +513,7 @@ void whole_output(CodeGen &cg) {
   for (SymbolRecord *s : alloc_candidates(cg)) {
     if (s->s_flags & SF_EXTERN) continue;
     const uint32_t size = typeSizeof(s->s_type);
-    if (s->s_flags & SF_ABSADDR) persistent += size;
+    if ((s->s_flags & SF_ABSADDR) || w.persistent.count(s)) persistent += size;
     else if (cg.whole.initialised.count(s)) data += size;
     else bss += size;
   }

@@ -8,6 +8,7 @@
 #include <string>
 #include <sys/stat.h>
 
+#include "c/common/chip.h"
 #include "c/common/chipinfo.h"
 #include "codegen/core.h"
 #include "codegen/target.h"
@@ -109,8 +110,10 @@ void sdbHeader(CodeGen &cg) {
   sdbPrintf(cg, "[p ");
   for (uint32_t b = 3; b <= 17; ++b)
     if (cg.opt.mode & (1u << b)) sdbPrintf(cg, "%s ", kBits[b - 3]);
+  // The frame pointer is FSR1 (FSR on the devices with one FSR).
+  const int frameptr = cg.chip && chip_isEMidrange(cg.chip) ? 6 : 4;
   sdbPrintf(cg, "]\n[d version %u.%u ]\n[d chip %s ]\n[d frameptr %d ]\n", 1u, 1u, cg.chip ? cg.chip->c_name : "",
-            4);
+            frameptr);
 }
 
 void sdbLine(CodeGen &cg, const char *file, uint32_t line) {

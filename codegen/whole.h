@@ -113,7 +113,8 @@ struct WholeState {
   std::unordered_map<const SymbolRecord *, uint32_t> uses;   // s_uses
   std::vector<SymbolRecord *> externVars;
   std::set<std::pair<const SymbolRecord *, const SymbolRecord *>> orderArcs;  // placement-order arcs
-  std::unordered_set<const SymbolRecord *> initialised;  // objects with an initial value from the reader
+  std::unordered_set<const SymbolRecord *> initialised;
+  std::unordered_set<const SymbolRecord *> persistent;   // moved by main's straight-line start  // objects with an initial value from the reader
   bool duplicatesNote = false;
   // Switch planning.
   std::vector<const SwitchStrategy *> strategies;
@@ -205,6 +206,8 @@ void dumpauto(CodeGen &cg, SymbolRecord *f, uint32_t depth, void *);
 void usedby_add(CodeGen &cg, SymbolRecord *sym, SymbolRecord *f);
 bool func_is_leaf(const SymbolRecord *f);
 void callarcs_build(CodeGen &cg);
+// main's straight-line start: globals it sets before any branch are not cleared at start-up.
+void main_initScan(CodeGen &cg);
 // Whether the arc from f to g only orders their frames (an argument call).
 bool is_orderArc(const CodeGen &cg, const SymbolRecord *f, const SymbolRecord *g);
 
