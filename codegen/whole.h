@@ -219,6 +219,25 @@ void whole_output(CodeGen &cg);
 // ---- pointer flags -------------------------------------------------------------------
 void ptrflags_init(CodeGen &cg, uint32_t banks);
 const WholeState::PointerFlag *ptrflag(CodeGen &cg, uint32_t id);
+// A set of pointer flags: the records held (a bank pair's record once).
+struct FlagSet {
+  std::set<const WholeState::PointerFlag *> flags;
+};
+// The operations on flag sets take flag ids (lists end with 0); an id
+// without a record is an internal error (message 1501).
+void flags_add(CodeGen &cg, FlagSet &set, uint32_t id);
+void flags_addv(CodeGen &cg, FlagSet &set, const std::vector<uint32_t> &ids);
+bool flags_has(CodeGen &cg, const FlagSet &set, uint32_t id);
+bool flags_has_anyv(CodeGen &cg, const FlagSet &set, const std::vector<uint32_t> &ids);
+bool flags_has_otherv(CodeGen &cg, const FlagSet &set, const std::vector<uint32_t> &ids);
+bool flags_is(CodeGen &cg, const FlagSet &set, uint32_t id);
+void flags_clear(CodeGen &cg, FlagSet &set, uint32_t id);
+void flags_set_bank(CodeGen &cg, FlagSet &set, uint32_t bank);
+void flags_set_all_banks(CodeGen &cg, FlagSet &set);
+bool flags_has_bank(CodeGen &cg, const FlagSet &set, uint32_t bank);
+uint32_t flags_bank_count(CodeGen &cg, const FlagSet &set);
+bool flags_same_banks(CodeGen &cg, const FlagSet &a, const FlagSet &b);
+FlagSet flags_keep(CodeGen &cg, const FlagSet &set, const std::vector<uint32_t> &ids);
 
 // ---- switch planning ------------------------------------------------------------------
 void switch_register(CodeGen &cg, const SwitchStrategy *strategy);

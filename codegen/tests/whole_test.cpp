@@ -298,6 +298,31 @@ TEST_F(Whole, PointerFlagBanksComeInPairs) {
   EXPECT_EQ(ptrflag(three, 19), nullptr);
 }
 
+TEST_F(Whole, PointerFlagSets) {
+  ptrflags_init(cg, 4);
+  FlagSet p;
+  flags_set_bank(cg, p, 1);
+  EXPECT_TRUE(flags_has_bank(cg, p, 0));
+  EXPECT_EQ(flags_bank_count(cg, p), 1u);
+  FlagSet q;
+  flags_addv(cg, q, {5, 2});
+  EXPECT_EQ(flags_keep(cg, q, {2, 3}).flags.size(), 1u);
+  EXPECT_TRUE(flags_has(cg, flags_keep(cg, q, {2, 3}), 2));
+  FlagSet empty, one;
+  flags_add(cg, one, 5);
+  EXPECT_FALSE(flags_has_otherv(cg, empty, {5}));
+  EXPECT_FALSE(flags_has_otherv(cg, one, {5}));
+  EXPECT_TRUE(flags_has_otherv(cg, q, {5}));
+  EXPECT_TRUE(flags_is(cg, one, 5));
+  EXPECT_FALSE(flags_is(cg, q, 5));
+  EXPECT_FALSE(flags_same_banks(cg, p, one));
+  flags_set_all_banks(cg, one);
+  EXPECT_EQ(flags_bank_count(cg, one), 2u);
+  testmsg::out.clear();
+  flags_add(cg, one, 40);
+  EXPECT_NE(testmsg::out.find("(1502)"), std::string::npos);
+}
+
 TEST_F(Whole, LevelNames) {
   EXPECT_EQ(int_maskName(1), "");
   EXPECT_EQ(int_maskName(4), "i2");
