@@ -3,6 +3,7 @@
 // qualifiers and absolute addresses applied to a finished declaration, the
 // byte-temporary registers, eeprom accesses in trees, and which unused
 // objects may be set aside.
+#include <algorithm>
 #include <cctype>
 #include <cstdlib>
 #include <cstring>
@@ -10,6 +11,7 @@
 
 #include "c/common/chip.h"
 #include "c/common/chipinfo.h"
+#include "c/common/classes.h"
 #include "codegen/core.h"
 #include "codegen/target.h"
 #include "codegen/vyk/state.h"
@@ -34,6 +36,30 @@ int btempNumber(const SymbolRecord *s) {
 }
 
 bool isEepromQualified(const TypeRecord *t) { return t && (typeQuals(t) & Q_EEPROM) == Q_EEPROM; }
+
+constexpr uint64_t SF_LINEARADDR = 0x400000, SF_TARGETPLACED = 0x10000000;
+
+// Objects that must lie in linear memory across banks (enhanced devices):
+// larger than a bank, or absolute at a linear address past a bank's end.
+bool needsLinear(const CodeGen &cg, const SymbolRecord *o) {
+  if (!chip_isEMidrange(cg.chip) || (o->s_flags & SF_FAKE) || isEepromQualified(o->s_type) ||
+      typeIsFunction(o->s_type))
+    return false;
+  const uint32_t size = sym_isBit(o) ? 1 : typeSizeof(o->s_type);
+  if (cg.target->largestBank && size > cg.target->largestBank) return true;
+  if (!(o->s_flags & SF_ABSADDR) || (o->s_space && (o->s_space->v_flags & VF_SFR))) return false;
+  const uint64_t a = sym_isBit(o) ? o->s_address / 8 : o->s_address;
+  if (a < cg.chip->c_linearbase) return false;
+  const uint32_t banked = chip_linearToBanked(cg.chip, static_cast<uint32_t>(a));
+  const uint32_t bs = cg.chip->c_banksize ? cg.chip->c_banksize : 128;
+  return (banked & (bs - 1)) + size - 1 > 111;
+}
+
+VarSpace *bigramHolding(CodeGen &cg, uint64_t lo, uint64_t hi) {
+  for (VarSpace *s : cg.target->bigram)
+    if (lo >= s->v_base && hi < uint64_t(s->v_base) + s->v_size) return s;
+  return nullptr;
+}
 
 bool inIncludeDir(const char *file) {
   const char *inc = kvinstdir(KVINSTDIR_INCLUDE);
@@ -95,6 +121,21 @@ void apply_qualifiers(CodeGen &cg, SymbolRecord *sym) {
     msg_setPosition(nullptr, nullptr);
     return;
   }
+  if (sym->s_storage >= STOR_EXTERN && needsLinear(cg, sym)) {
+    if (sym->s_flags & SF_ABSADDR) {
+      sym->s_flags &= ~SF_ABSADDR;
+      sym->s_flags |= SF_LINEARADDR;
+      if (sym->s_address < cg.chip->c_linearbase)
+        sym->s_address = chip_bankedToLinear(cg.chip, static_cast<uint32_t>(sym->s_address));
+    }
+    if (std::find(t.place.linear.begin(), t.place.linear.end(), sym) == t.place.linear.end()) t.place.linear.push_back(sym);
+    t.place.anyLinear = true;
+    const uint32_t size = typeSizeof(sym->s_type);
+    sym->s_space = !t.place.placed ? (t.bigram.empty() ? nullptr : t.bigram.front())
+                                   : bigramHolding(cg, sym->s_address, sym->s_address + size - 1);
+    msg_setPosition(nullptr, nullptr);
+    return;
+  }
   if ((sym->s_flags & SF_ABSADDR) && !typeIsFunction(sym->s_type)) {
     const bool bit = sym_isBit(sym);
     const uint64_t a = bit ? sym->s_address / 8 : sym->s_address;
@@ -126,11 +167,120 @@ void apply_qualifiers(CodeGen &cg, SymbolRecord *sym) {
   msg_setPosition(nullptr, nullptr);
 }
 
+namespace {
+
+struct Piece {
+  VarSpace *space;
+  uint32_t address, count;
+  bool fromBase;  // the piece starts at the space's base (else it is its top)
+};
+
+// The pieces of an object of `size` bytes over consecutive descending banks
+// from list[start]; empty when the run breaks.  A fixed object's first
+// piece ends at `lastByte` (banked).
+std::vector<Piece> findRun(const CodeGen &cg, const std::vector<VarSpace *> &list, size_t start, uint32_t size,
+                           int64_t lastByte) {
+  std::vector<Piece> out;
+  uint32_t left = size;
+  const uint32_t bs = cg.chip->c_banksize ? cg.chip->c_banksize : 128;
+  for (size_t i = start; i < list.size() && left; ++i) {
+    VarSpace *s = list[i];
+    const uint32_t freeBytes = s->v_size - std::min(s->v_size, varspaceUsed(s));
+    if (!freeBytes) return {};
+    if (!out.empty() && out.back().space->v_bank != s->v_bank + 1) return {};
+    if (out.empty()) {
+      uint32_t take = freeBytes;
+      if (lastByte >= 0) {
+        if (lastByte < s->v_base || lastByte >= int64_t(s->v_base) + s->v_size) return {};
+        take = static_cast<uint32_t>(lastByte - s->v_base + 1);
+      }
+      take = std::min(take, left);
+      // A piece that other banks continue must start at the bank's GPR start.
+      if (take < left && (s->v_base % bs) != 0x20) return {};
+      out.push_back({s, s->v_base, take, true});
+      left -= take;
+      continue;
+    }
+    const bool whole = left > freeBytes;
+    // Between two pieces a bank is taken up to its end.
+    if (whole && (s->v_base % bs) != 0x20) return {};
+    const uint32_t take = whole ? freeBytes : left;
+    out.push_back({s, s->v_base + s->v_size - take, take, !whole});
+    out.back().fromBase = whole;
+    left -= take;
+  }
+  return left ? std::vector<Piece>{} : out;
+}
+
+}  // namespace
+
 void place_ram_objects(CodeGen &cg) {
-  // Linear placement across banks is for enhanced devices only, and needs
-  // the linear list that qualifier application fills.
-  if (cg.opt.firstRun || !chip_isEMidrange(cg.chip)) return;
-  cg.target->place.placed = true;
+  TargetState &t = *cg.target;
+  if (cg.opt.firstRun || !cg.chip || !chip_isEMidrange(cg.chip)) return;
+  t.place.placed = true;
+  if (t.place.linear.empty()) return;
+  std::vector<VarSpace *> ram;
+  for (VarSpace *s : cg.spaceList)
+    if (s->v_kind == 1 && s->v_width == 8 && s->v_bank >= 0 && !(s->v_flags & VF_SFR) && s->v_size > varspaceUsed(s))
+      ram.push_back(s);
+  std::stable_sort(ram.begin(), ram.end(), [](const VarSpace *a, const VarSpace *b) {
+    if (a->v_bank != b->v_bank) return a->v_bank > b->v_bank;
+    if ((a->v_flags & VF_SECTION) && (b->v_flags & VF_SECTION) && a->v_base != b->v_base) return a->v_base > b->v_base;
+    if (a->v_order != b->v_order) return a->v_order > b->v_order;
+    return a->v_serial > b->v_serial;
+  });
+  std::vector<SymbolRecord *> objs = t.place.linear;
+  std::stable_sort(objs.begin(), objs.end(), [&](const SymbolRecord *a, const SymbolRecord *b) {
+    const bool ia = cg.whole.initialised.count(a), ib = cg.whole.initialised.count(b);
+    if (ia != ib) return ia;
+    const uint32_t sa = typeSizeof(a->s_type), sb = typeSizeof(b->s_type);
+    if (sa != sb) return sa > sb;
+    const bool la = a->s_flags & SF_LINEARADDR, lb = b->s_flags & SF_LINEARADDR;
+    if (la != lb) return la;
+    if (la && a->s_address != b->s_address) return a->s_address < b->s_address;
+    return a->s_serial < b->s_serial;
+  });
+  for (size_t k = objs.size(); k-- > 0;) {
+    SymbolRecord *o = objs[k];
+    const uint32_t size = typeSizeof(o->s_type);
+    const bool fixed = o->s_flags & SF_LINEARADDR;
+    int64_t lastByte = -1;
+    if (fixed) lastByte = chip_linearToBanked(cg.chip, static_cast<uint32_t>(o->s_address + size - 1));
+    std::vector<Piece> run;
+    for (size_t start = 0; start < ram.size() && run.empty(); ++start) run = findRun(cg, ram, start, size, lastByte);
+    msg_setPosition(o->s_filename, &o->s_line, nullptr, nullptr);
+    if (run.empty()) {
+      msg(1250, static_cast<long>(size), size == 1 ? "" : "s", symSrcName(o));
+      msg_setPosition(nullptr, nullptr);
+      continue;
+    }
+    const Piece &tail = run.back();
+    const uint64_t linear = fixed ? o->s_address : chip_bankedToLinear(cg.chip, tail.address);
+    for (const Piece &p : run) {
+      if (fixed && &p == &run.front())
+        asm_printf(cg, "DABS 1,%u,%llu\t;%s\n", p.address, static_cast<unsigned long long>(p.count), o->s_basename);
+      else
+        asm_printf(cg, "DABS 1,%u,%d\t;%s\n", p.address, static_cast<int>(p.count), o->s_basename);
+      if (p.fromBase) p.space->v_base += p.count;
+      p.space->v_size -= p.count;
+    }
+    if (VarSpace *b = bigramHolding(cg, linear, linear + size - 1)) {
+      if (b->v_class) {
+        RangeNode r{};
+        r.lo = static_cast<uint32_t>(linear);
+        r.hi = static_cast<uint32_t>(linear + size - 1);
+        if (class_contains_range(&r, b->v_class))
+          add_class_range(const_cast<LinkerClass *>(b->v_class), RANGE_EXCLUDED, r.lo, r.hi, 0);
+      }
+      o->s_space = b;
+    } else {
+      o->s_space = nullptr;
+      msg(1262, symSrcName(o), "data");
+    }
+    o->s_address = linear;
+    o->s_flags |= SF_ABSADDR | SF_TARGETPLACED;
+    msg_setPosition(nullptr, nullptr);
+  }
 }
 
 bool mach_tooBigFor(CodeGen &, const SymbolRecord *, const VarSpace *) { return false; }
