@@ -103,6 +103,13 @@ void apply_qualifiers(CodeGen &cg, SymbolRecord *sym) {
   if (const int n = btempNumber(sym); n >= 0) t.place.btemp[n] = sym;
   msg_setPosition(sym->s_filename, &sym->s_line, nullptr, nullptr);
   if (sym_isBit(sym) && sym->s_storage == STOR_AUTO) msg(698);
+  if ((sym->s_storage == STOR_AUTO || (sym->s_storage == STOR_STATIC && sym->s_level >= 2)) &&
+      (sym->s_flags & SF_ABSADDR))
+    for (const AttrSet *a : sym->s_attrs)
+      if (a && a->def && a->def->name && std::strcmp(a->def->name, "__address__") == 0) {
+        msg(1457, symSrcName(sym));
+        break;
+      }
   if (sym->s_storage == STOR_STATIC && sym->s_level >= 2 && (typeQuals(sym->s_type) & Q_NEAR)) {
     msg(1324, "near");
     sym->s_type = typeQualify(cg, typeUnqual(sym->s_type), typeQuals(sym->s_type) & ~Q_NEAR);
