@@ -6,6 +6,7 @@
 #include <algorithm>
 #include <cstring>
 #include <unordered_map>
+#include <unordered_set>
 
 #include "codegen/core.h"
 #include "codegen/target.h"
@@ -228,13 +229,16 @@ void gen_program(CodeGen &cg) {
   if (msg_hasErrors()) return;
 
   // The allocation loop: generate until no function needs another pass.
+  // A function is generated again when its tracked bits or its parameter
+  // size changed, or when a symbol it depends on moved to another space.
   cg.phase = 3;
+  std::vector<SymbolRecord *> work = cg.genList;
   for (cg.allocPasses = 1;; ++cg.allocPasses) {
     if (cg.allocPasses > kMaxPasses) msg_fatal(2214);
     w.allocPass = cg.allocPasses;
-    std::unordered_map<const SymbolRecord *, uint32_t> before;
-    for (SymbolRecord *s : cg.funcList) before[s] = s->s_track & 0x18040000u;
-    for (SymbolRecord *s : cg.genList) gen_function(cg, s);
+    std::unordered_map<const SymbolRecord *, std::pair<uint32_t, uint32_t>> before;
+    for (SymbolRecord *s : cg.funcList) before[s] = {s->s_track & 0x18040000u, s->s_parsize};
+    for (SymbolRecord *s : work) gen_function(cg, s);
     if (msg_hasErrors()) return;
     cg.phase = 5;
     w.diagnostics = false;
@@ -242,10 +246,33 @@ void gen_program(CodeGen &cg) {
     w.relocated.clear();
     allocateAll(cg);
     if (msg_hasErrors()) return;
-    bool redo = false;
-    for (SymbolRecord *s : cg.funcList) redo |= before[s] != (s->s_track & 0x18040000u);
-    if (!redo) break;
+    std::vector<SymbolRecord *> redo;
+    std::unordered_set<const SymbolRecord *> seen;
+    auto addDependents = [&](SymbolRecord *start) {
+      std::vector<SymbolRecord *> stack{start};
+      while (!stack.empty()) {
+        SymbolRecord *s = stack.back();
+        stack.pop_back();
+        if (!s || !seen.insert(s).second) continue;
+        if (typeIsFunction(s->s_type) && s->s_refcount && s->s_func) redo.push_back(s);
+        SymbolRecord *owner = s->s_owner;
+        while (owner && !typeIsFunction(owner->s_type)) owner = owner->s_owner;
+        if (owner) stack.push_back(owner);
+        if (auto it = w.usedby.find(s); it != w.usedby.end())
+          for (SymbolRecord *u : it->second) stack.push_back(u);
+      }
+    };
+    for (SymbolRecord *f : work) {
+      if ((f->s_flags & (SF_FAKE | SF_EXTERN)) || (f->s_track & TR_NOSTACK)) continue;
+      const auto &[tracks, parsize] = before[f];
+      if (tracks != (f->s_track & 0x18040000u) || parsize != f->s_parsize) addDependents(f);
+    }
+    const std::vector<SymbolRecord *> moved = w.relocated;
+    for (SymbolRecord *s : moved) addDependents(s);
+    if (redo.empty()) break;
+    work = redo;
   }
+  makeGenList(cg);
   if (cg.opt.codecov) coverage_instrument(cg);
   w.diagnostics = true;
   cg.phase = 6;
