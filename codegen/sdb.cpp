@@ -158,6 +158,19 @@ void sdbVar(CodeGen &cg, SymbolRecord *sym, bool withLine) {
             letter, size, loc.c_str(), loc.empty() ? "" : " ");
 }
 
+void sdbEnumRecord(CodeGen &cg, const SymbolRecord *tag) {
+  if (cg.whole.sdbMode != 1 || !tag || tag->s_class != SC_EDECL || !tag->s_type) return;
+  const TypeRecord *t = tag->s_type;
+  sdbPrintf(cg, "[e %s %s", tag->s_basename, symSrcName(tag));
+  const uint8_t arith = t->t_arith ? t->t_arith : static_cast<uint8_t>(ARITH_SIGNED);
+  if (TypeRecord *b = typeBasic(cg, t->t_size ? t->t_size : 2, arith))
+    sdbPrintf(cg, " `%s", typeString(b).c_str());
+  sdbPrintf(cg, "\n");
+  for (const SymbolRecord *m : t->t_members)
+    sdbPrintf(cg, "%s %lld\n", m->s_basename, static_cast<long long>(static_cast<int64_t>(m->s_address)));
+  sdbPrintf(cg, "]\n");
+}
+
 void sdbFunction(CodeGen &cg, SymbolRecord *f) {
   WholeState &w = cg.whole;
   if (w.sdbMode != 1 || !f->s_func) return;
@@ -170,6 +183,9 @@ void sdbFunction(CodeGen &cg, SymbolRecord *f) {
   sdbPrintf(cg, "{\n");
   for (SymbolRecord *p : f->s_paramlist) sdbVar(cg, p, true);
   for (SymbolRecord *a : f->s_autos) sdbVar(cg, a, true);
+  // The function's own statics that are referenced.
+  for (SymbolRecord *s : cg.allocList)
+    if (s->s_owner == f && s->s_storage == STOR_STATIC && s->s_refcount) sdbVar(cg, s, true);
   if (f->s_func->f_endline) sdbLine(cg, f->s_filename, f->s_func->f_endline);
   sdbPrintf(cg, "} %u\n", f->s_autosize);
   w.curFunc = nullptr;

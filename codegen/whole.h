@@ -255,6 +255,8 @@ void sdbHeader(CodeGen &cg);
 void sdbLine(CodeGen &cg, const char *file, uint32_t line);
 void sdbVar(CodeGen &cg, SymbolRecord *sym, bool withLine);
 void sdbFunction(CodeGen &cg, SymbolRecord *f);
+// The record of an enum tag, written when its members are read.
+void sdbEnumRecord(CodeGen &cg, const SymbolRecord *tag);
 std::string sdbTypeString(CodeGen &cg, const SymbolRecord *sym);
 
 // ---- code coverage ---------------------------------------------------------------------
