@@ -135,6 +135,8 @@ void allocateAll(CodeGen &cg) {
 void gen_program(CodeGen &cg) {
   WholeState &w = cg.whole;
   w.framePlacement = cg.opt.addrqual == AQ_IGNORE || cg.opt.addrqual == AQ_REJECT;
+  if (!cg.opt.undefints.empty()) undefint_parse(cg, cg.opt.undefints.c_str());
+  if (!cg.opt.ivtinit.empty()) ivtbase_parse(cg, cg.opt.ivtinit.c_str());
   int_buildVectors(cg);
   SymbolRecord *mainSym = symFind(cg, "_main");
   // Without RAM classes from the device the DATA space stands for all of

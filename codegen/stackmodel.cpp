@@ -6,6 +6,9 @@
 // function per further level that reaches it.  Parameter sizes are settled
 // from the parameters and from a used return value.
 #include <algorithm>
+#include <cerrno>
+#include <cstdlib>
+#include <strings.h>
 #include <cstring>
 #include <functional>
 #include <unordered_map>
@@ -67,6 +70,42 @@ uint32_t int_maskLevel(uint32_t mask) {
   uint32_t l = 0;
   while (mask > 1) mask >>= 1, ++l;
   return l;
+}
+
+namespace {
+
+struct UndefIntAction {
+  uint32_t id;
+  const char *word, *text;
+};
+constexpr UndefIntAction kUndefInts[] = {{0, "unknown", "unknown"},
+                                         {1, "ignore", "ignored"},
+                                         {2, "reset", "RESET instruction"},
+                                         {3, "swbp", "software breakpoint instruction"},
+                                         {4, "selfjmp", "jump-to-self instruction"}};
+
+}  // namespace
+
+uint32_t undefint_parse(CodeGen &cg, const char *word) {
+  for (const UndefIntAction &a : kUndefInts)
+    if (word && strcasecmp(word, a.word) == 0) return cg.whole.undefint = a.id;
+  msg(1502, "a known --undefints= word", __FILE__, __LINE__);
+  return cg.whole.undefint;
+}
+
+const char *undefint_text(const CodeGen &cg) { return kUndefInts[cg.whole.undefint].text; }
+
+int32_t ivtbase_parse(CodeGen &cg, const char *text) {
+  if (text && std::strcmp(text, "none") == 0) return cg.whole.ivtbase = -2;
+  if (text && std::strcmp(text, "default") == 0) return cg.whole.ivtbase = -1;
+  char *end = nullptr;
+  errno = 0;
+  const unsigned long v = text && *text ? std::strtoul(text, &end, 16) : 0;
+  if (!text || !*text || *end || errno || v > 0x7FFFFFFFul) {
+    msg(1502, "a hexadecimal --ivtinit= address", __FILE__, __LINE__);
+    return cg.whole.ivtbase;
+  }
+  return cg.whole.ivtbase = static_cast<int32_t>(v);
 }
 
 void int_addFunc(CodeGen &cg, SymbolRecord *f) {

@@ -116,6 +116,8 @@ struct WholeState {
   std::unordered_set<const SymbolRecord *> initialised;
   std::unordered_set<const SymbolRecord *> persistent;   // moved by main's straight-line start  // objects with an initial value from the reader
   bool duplicatesNote = false;
+  uint32_t undefint = 0;
+  int32_t ivtbase = -3;
   // Switch planning.
   std::vector<const SwitchStrategy *> strategies;
   uint32_t switchSerial = 0;
@@ -190,6 +192,14 @@ void int_collect(CodeGen &cg);
 void int_addFunc(CodeGen &cg, SymbolRecord *f);
 void levels_mark(CodeGen &cg);
 std::string int_maskName(uint32_t mask);
+// --undefints=: the action for interrupt vectors no function serves (0
+// unknown, 1 ignore, 2 reset, 3 swbp, 4 selfjmp), chosen without case; an
+// unknown word keeps the choice.  undefint_text is the chosen description.
+uint32_t undefint_parse(CodeGen &cg, const char *word);
+const char *undefint_text(const CodeGen &cg);
+// --ivtinit=: -2 "none", -1 "default", else a hexadecimal address; a bad
+// text keeps the value (-3 when never given).
+int32_t ivtbase_parse(CodeGen &cg, const char *text);
 uint32_t int_maskLevel(uint32_t mask);
 bool func_duplicate(CodeGen &cg);
 void param_sizes(CodeGen &cg);

@@ -323,7 +323,16 @@ TEST_F(Whole, PointerFlagSets) {
   EXPECT_NE(testmsg::out.find("(1502)"), std::string::npos);
 }
 
-TEST_F(Whole, LevelNames) {
+TEST_F(Whole, LevelNamesAndInterruptOptions) {
+  EXPECT_EQ(undefint_parse(cg, "SWBP"), 3u);
+  EXPECT_STREQ(undefint_text(cg), "software breakpoint instruction");
+  EXPECT_EQ(undefint_parse(cg, "bogus"), 3u);
+  EXPECT_NE(testmsg::out.find("(1502)"), std::string::npos);
+  EXPECT_EQ(cg.whole.ivtbase, -3);
+  EXPECT_EQ(ivtbase_parse(cg, "1f00"), 0x1F00);
+  EXPECT_EQ(ivtbase_parse(cg, "none"), -2);
+  EXPECT_EQ(ivtbase_parse(cg, "default"), -1);
+  EXPECT_EQ(ivtbase_parse(cg, "12zz"), -1);
   EXPECT_EQ(int_maskName(1), "");
   EXPECT_EQ(int_maskName(4), "i2");
   EXPECT_EQ(int_maskLevel(2), 1u);
