@@ -55,6 +55,8 @@ void gen_function(CodeGen &cg, SymbolRecord *func) {
   if (!f) return;
   msg_setPosition(func->s_filename, &func->s_line, nullptr, nullptr);
   reBuild(cg, f);
+  rebuild_returns(cg, func);
+  rebuild_shortenAssignments(cg, func);
   f->f_generations++;
   // Code selection, block emission and the function writer follow here.
 }

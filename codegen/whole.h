@@ -203,6 +203,11 @@ int32_t ivtbase_parse(CodeGen &cg, const char *text);
 uint32_t int_maskLevel(uint32_t mask);
 bool func_duplicate(CodeGen &cg);
 void param_sizes(CodeGen &cg);
+// The trees of a function rebuilt for generation: returns whose value no
+// caller uses are replaced by their side effects (with a comment), and
+// leading chains of more than five nested assignments are cut.
+void rebuild_returns(CodeGen &cg, SymbolRecord *f);
+void rebuild_shortenAssignments(CodeGen &cg, SymbolRecord *f);
 // The level walk of the whole pass: main, then every interrupt level, with
 // the current level set.
 void whole_walkLevels(CodeGen &cg, void (*visit)(CodeGen &, SymbolRecord *, uint32_t, void *), void *ctx,
