@@ -224,6 +224,16 @@ void spaceBase(CodeGen &cg, SymbolRecord *f) {
 void framePlace(CodeGen &cg, SymbolRecord *f, uint32_t, void *) {
   WholeState &w = cg.whole;
   if (!typeIsFunction(f->s_type)) return;
+  // A function that its interrupt_level pragma lets run at several levels
+  // has one frame, placed in the walk of the highest such level.
+  if (f->s_func) {
+    const uint32_t named = f->s_levels & f->s_func->f_pragmalevels & ~1u;
+    if (named) {
+      uint32_t highest = named;
+      while (highest & (highest - 1)) highest &= highest - 1;
+      if (!(w.curLevel & highest)) return;
+    }
+  }
   f->s_track |= TR_FRAMEPLACED;
   f->s_levels |= static_cast<uint16_t>(w.curLevel);
   if ((f->s_track & TR_NOSTACK) || sym_isAbsExtern(f) || hasNoUsage(f)) return;
