@@ -16,6 +16,7 @@
 #include "codegen/core.h"
 #include "codegen/target.h"
 #include "common/alert.h"
+#include "common/html.h"
 
 namespace {
 
@@ -507,6 +508,31 @@ void whole_output(CodeGen &cg) {
   if (cg.spStack->v_cstack && varspaceUsed(cg.spStack))
     asm_printf(cg, "\tglobal\tstackbase\nstackbase:\n");
 
+  // The HTML report's symbol and pointer tables.
+  if (!cg.opt.udf.empty()) {
+    HTML_heading(2, "C Symbol Information\n");
+    HTML_startTable(6);
+    for (const char *h : {"<b>Name</b>", "<b>Type</b>", "<b>Space</b>", "<b>Size</b>", "<b>File Name</b>",
+                          "<b>Line number</b>"})
+      HTML_tableCell("%s", h);
+    for (const SymbolRecord *s : symList) {
+      HTML_tableCell("<code>%s</code>", s->s_basename);
+      HTML_tableCell("<code>%s</code>", typeString(s->s_type).c_str());
+      HTML_tableCell("%s", s->s_space ? s->s_space->v_name : "");
+      HTML_tableCell("%lu", static_cast<unsigned long>(typeIsFunction(s->s_type) ? 0 : typeSizeof(s->s_type)));
+      HTML_tableCell("%s", s->s_filename ? s->s_filename : "");
+      HTML_tableCell("%u", s->s_line);
+    }
+    HTML_endTable();
+    HTML_heading(2, "Pointer list with targets");
+    HTML_startTable(4);
+    for (const char *h : {"<b>Pointer Name</b>", "<b>Pointer Type</b>", "<b>Pointer Size</b>",
+                          "<b>Largest Pointer Target</b>", "", "<b>-> Target Name</b>", "<b>Target Space</b>",
+                          "<b>Target Size</b>"})
+      HTML_tableCell("%s", h);
+    HTML_endTable();
+  }
+
   // Data sizes.
   uint32_t strings = 0, constant = 0, data = 0, bss = 0, persistent = 0;
   for (const StringConst &s : cg.strings) strings += static_cast<uint32_t>(s.bytes.size());
@@ -607,5 +633,12 @@ void whole_output(CodeGen &cg) {
   asm_printf(cg, "\n");
   // The functions themselves follow with code selection; mark what was written.
   for (SymbolRecord *f : cg.genList) sdbFunction(cg, f);
+  if (!cg.opt.udf.empty()) {
+    HTML_heading(2, "Function Information");
+    HTML_setClass("funcinfo");
+    HTML_startTable(2);
+    HTML_endTable();
+    HTML_clearClass();
+  }
   if (cg.opt.codecov && !w.coverage.empty()) coverage_write(cg);
 }
