@@ -441,18 +441,40 @@ void writeDataPlacement(CodeGen &cg) {
     if (sa != sb) return sa < sb;
     return a->s_serial < b->s_serial;
   });
-  const VarSpace *cur = nullptr;
+  // Labels within their psects: the bytes up to each label and after the
+  // last are reserved, overlaid labels sharing them.
+  const PsectDesc *cur = nullptr;
+  uint32_t curOffset = 0, pending = 0;
+  std::unordered_set<const PsectDesc *> declared;
+  auto reserve = [&](uint32_t n) {
+    if (n) asm_printf(cg, "\tds\t%u\n", n);
+  };
   for (SymbolRecord *s : list) {
     const bool frame = s->s_storage == STOR_PARAM || s->s_storage == STOR_AUTO;
     if (frame && !(s->s_track & TR_MEMORY) && !(s->s_flags & SF_KEEPLABEL)) continue;
-    if (s->s_space != cur) {
-      cur = s->s_space;
-      const PsectDesc *p = frame ? cur->v_cstack : cur->v_bss;
-      if (p) asm_printf(cg, "; psect %s\n", p->pd_name);
+    const PsectDesc *p = frame ? s->s_space->v_cstack : s->s_space->v_bss;
+    if (p != cur || (!p && (s->s_flags & SF_FAKE))) {
+      reserve(pending);
+      if (p) {
+        if (declared.insert(p).second && p->pd_flags) asm_printf(cg, "psect\t%s,%s\n", p->pd_name, p->pd_flags);
+        else asm_printf(cg, "psect\t%s\n", p->pd_name);
+      }
+      cur = p;
+      curOffset = s->s_offset;
+      reserve(curOffset);
+      pending = 0;
+    } else if (s->s_offset != curOffset) {
+      const uint32_t gap = s->s_offset - curOffset;
+      reserve(gap);
+      curOffset = s->s_offset;
+      pending = pending > gap ? pending - gap : 0;
     }
+    const uint32_t size = typeSizeof(s->s_type);
     if (sym_isBit(s)) asm_printf(cg, "%s:\t; 1 bit \n", s->s_basename);
-    else asm_printf(cg, "%s:\t; %u bytes @ 0x%X\n", s->s_basename, typeSizeof(s->s_type), s->s_offset);
+    else asm_printf(cg, "%s:\t; %u bytes @ 0x%X\n", s->s_basename, size, s->s_offset);
+    pending = std::max(pending, sym_isBit(s) ? 1u : size);
   }
+  reserve(pending);
 }
 
 }  // namespace
