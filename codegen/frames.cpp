@@ -276,8 +276,6 @@ void framePlace(CodeGen &cg, SymbolRecord *f, uint32_t, void *) {
   }
 }
 
-std::unordered_map<const VarSpace *, uint32_t> *g_autoBytes = nullptr;
-
 }  // namespace
 
 void frame_allocAll(CodeGen &cg, SymbolRecord *root) {
@@ -302,7 +300,6 @@ void frame_allocAll(CodeGen &cg, SymbolRecord *root) {
 
 void levels_allocate(CodeGen &cg) {
   WholeState &w = cg.whole;
-  (void)g_autoBytes;
   w.swTotal = w.hwTotal = 0;
   w.prevRoot.clear();
   for (size_t l = w.levels.size(); l-- > 1;) {
