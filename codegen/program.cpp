@@ -215,7 +215,9 @@ void gen_program(CodeGen &cg) {
   cg.phase = 2;
   markAllRefs(cg);
   std::vector<SymbolRecord *> globals = globalsList(cg);
-  check_unused_vars(cg, globals, true);
+  // Initialisers are not kept as trees yet, so a name used only in one
+  // would look unreferenced: with initialised data the globals are kept.
+  if (w.initialised.empty()) check_unused_vars(cg, globals, true);
   for (SymbolRecord *f : cg.genList) {
     check_unused_vars(cg, f->s_paramlist, false);
     check_unused_vars(cg, f->s_autos, false);
