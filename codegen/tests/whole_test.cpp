@@ -235,6 +235,28 @@ TEST_F(Whole, SpacesCutAroundAbsoluteObjects) {
   EXPECT_EQ(high->v_parent, cg.spData);
 }
 
+TEST_F(Whole, ParentsAreTheLargestEnclosingSpaces) {
+  VarSpace *all = bank(cg, "ALL", 0x20, 0x100);
+  VarSpace *b0 = bank(cg, "BANK0", 0x20, 0x50);
+  VarSpace *b1 = bank(cg, "BANK1", 0xA0, 0x50);
+  VarSpace *apart = bank(cg, "APART", 0x400, 0x10);
+  varspaceReserveAbsolute(cg);
+  EXPECT_EQ(b0->v_parent, all);
+  EXPECT_EQ(b1->v_parent, all);
+  EXPECT_EQ(all->v_parent, cg.spData);
+  EXPECT_EQ(apart->v_parent, cg.spData);
+  // A child's usage counts in its parent, and a full parent refuses more.
+  SymbolRecord *x = global(cg, "_x", "[8]");
+  x->s_type = array(cg, 0xF8);
+  varsAllocate(cg, false);
+  ASSERT_NE(x->s_space, nullptr);
+  EXPECT_EQ(varspaceUsed(all), 0xF8u);
+  SymbolRecord *y = global(cg, "_y", "[8]");
+  y->s_type = array(cg, 0x10);
+  varsAllocate(cg, false);
+  EXPECT_EQ(y->s_space, apart);
+}
+
 TEST_F(Whole, WeightsAndTheRelaxedRetry) {
   bank(cg, "BANK0", 0x20, 12);
   SymbolRecord *small = global(cg, "_small", "[4]uc");
