@@ -108,6 +108,61 @@ int32_t ivtbase_parse(CodeGen &cg, const char *text) {
   return cg.whole.ivtbase = static_cast<int32_t>(v);
 }
 
+bool int_isMain(const SymbolRecord *s) {
+  return s && typeIsFunction(s->s_type) && s->s_lexname && std::strcmp(s->s_lexname, "_main") == 0;
+}
+
+bool int_isMultiBit(uint32_t mask) { return (mask & (mask - 1)) != 0; }
+
+IntLevel *int_levelRecord(CodeGen &cg, uint32_t level) {
+  return level && level < cg.whole.levels.size() && !cg.whole.levels[level].funcs.empty() ? &cg.whole.levels[level]
+                                                                                         : nullptr;
+}
+
+uint32_t int_funcLevel(CodeGen &cg, const SymbolRecord *f) {
+  for (size_t l = cg.whole.levels.size(); l-- > 1;) {
+    const auto &fl = cg.whole.levels[l].funcs;
+    if (std::find(fl.begin(), fl.end(), f) != fl.end()) return static_cast<uint32_t>(l);
+  }
+  return 0;
+}
+
+std::vector<SymbolRecord *> int_allFuncs(CodeGen &cg) {
+  std::vector<SymbolRecord *> out;
+  for (size_t l = 1; l < cg.whole.levels.size(); ++l)
+    out.insert(out.end(), cg.whole.levels[l].funcs.begin(), cg.whole.levels[l].funcs.end());
+  return out;
+}
+
+uint32_t int_lowestLevel(CodeGen &cg, const SymbolRecord *f) {
+  const uint32_t levels = static_cast<uint32_t>(std::max(0, mach_int_numLevels(cg)));
+  const uint32_t mask = facts_of(cg, f).ointlevel;
+  for (uint32_t bit = 1; bit < (1u << (levels + 1)); bit <<= 1)
+    if (mask & bit) return bit;
+  return 1u << (levels + 1);
+}
+
+uint32_t int_highestLevel(CodeGen &cg, const SymbolRecord *f) {
+  const uint32_t levels = static_cast<uint32_t>(std::max(0, mach_int_numLevels(cg)));
+  const uint32_t mask = facts_of(cg, f).ointlevel;
+  for (uint32_t bit = 1u << levels; bit; bit >>= 1)
+    if (mask & bit) return bit;
+  return 0;
+}
+
+std::string int_currentLevelName(CodeGen &cg) {
+  const SymbolRecord *f = cg.whole.curFunc;
+  if (f && func_isStacked(f)) return "";
+  if (f)
+    for (const auto &b : cg.opt.bTable)
+      if (f->s_lexname && std::strcmp(b.first, f->s_lexname) == 0) return "";
+  return cg.whole.curLevel <= 1 ? "" : int_maskName(cg.whole.curLevel & (~cg.whole.curLevel + 1));
+}
+
+void int_addLevelMask(CodeGen &cg, uint32_t mask) { cg.intlevelMask |= mask & ~1u; }
+
+void int_noteIndirectCalls(CodeGen &cg) { cg.opt.indirCalls = true; }
+
 void int_addFunc(CodeGen &cg, SymbolRecord *f) {
   WholeState &w = cg.whole;
   const bool isInt = int_isInterruptFunc(f);

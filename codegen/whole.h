@@ -201,6 +201,22 @@ const char *undefint_text(const CodeGen &cg);
 // text keeps the value (-3 when never given).
 int32_t ivtbase_parse(CodeGen &cg, const char *text);
 uint32_t int_maskLevel(uint32_t mask);
+bool int_isMain(const SymbolRecord *s);
+bool int_isMultiBit(uint32_t mask);
+// The record of an interrupt level (1 up), or null.
+IntLevel *int_levelRecord(CodeGen &cg, uint32_t level);
+// The highest level whose record lists the function; 0 for none.
+uint32_t int_funcLevel(CodeGen &cg, const SymbolRecord *f);
+// The functions of every level, level 1 first.
+std::vector<SymbolRecord *> int_allFuncs(CodeGen &cg);
+// The lowest and highest level bits of a duplicated function's full mask.
+uint32_t int_lowestLevel(CodeGen &cg, const SymbolRecord *f);
+uint32_t int_highestLevel(CodeGen &cg, const SymbolRecord *f);
+// The prefix of level-specific names of the current function: "" for a
+// stack-based or -B function and on the main line, else "i<level>".
+std::string int_currentLevelName(CodeGen &cg);
+void int_addLevelMask(CodeGen &cg, uint32_t mask);
+void int_noteIndirectCalls(CodeGen &cg);
 bool func_duplicate(CodeGen &cg);
 void param_sizes(CodeGen &cg);
 // The trees of a function rebuilt for generation: returns whose value no

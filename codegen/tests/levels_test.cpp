@@ -41,6 +41,18 @@ TEST(Levels, TwoLevelsCopyOrOneFrameByPragma) {
   SymbolRecord *copy = funcForLevel(cg, shared, 2);
   ASSERT_NE(copy, shared);
   EXPECT_STREQ(copy->s_basename, "i1_shared");
+  EXPECT_EQ(int_funcLevel(cg, symFind(cg, "_isr")), 1u);
+  EXPECT_EQ(int_funcLevel(cg, shared), 0u);
+  ASSERT_EQ(int_allFuncs(cg).size(), 1u);
+  EXPECT_NE(int_levelRecord(cg, 1), nullptr);
+  EXPECT_EQ(int_levelRecord(cg, 2), nullptr);
+  EXPECT_TRUE(int_isMain(symFind(cg, "_main")));
+  cg.whole.curFunc = copy;
+  cg.whole.curLevel = 2;
+  EXPECT_EQ(int_currentLevelName(cg), "i1");
+  cg.whole.curLevel = 1;
+  EXPECT_EQ(int_currentLevelName(cg), "");
+  cg.whole.curFunc = nullptr;
   // The copy's frame comes first (level walk), the main line's above it.
   EXPECT_EQ(copy->s_paramlist.at(0)->s_offset, 0u);
   EXPECT_EQ(shared->s_paramlist.at(0)->s_offset, 2u);
