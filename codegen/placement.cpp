@@ -227,7 +227,8 @@ uint64_t varWeight(CodeGen &cg, SymbolRecord *sym, bool bySize) {
   }
   if (sym_isBit(sym)) w = 2 * w + 5;
   if (q & Q_VOLATILE) w *= 2;
-  const uint64_t b = (sym->s_flags & SF_ABSADDR) ? 0 : 1280;
+  const bool nonVolatile = (sym->s_flags & SF_ABSADDR) || cg.whole.persistent.count(sym) || (q & 0x20);
+  const uint64_t b = nonVolatile ? 0 : 1280;
   return (256 * w + b) / d;
 }
 
