@@ -11,6 +11,7 @@
 #include <vector>
 
 #include "codegen/model.h"
+#include "codegen/switchplan.h"
 
 struct CodeGen;
 
@@ -62,33 +63,6 @@ struct IntLevel {
   uint32_t i_level = 0;
   std::vector<SymbolRecord *> funcs;
   uint32_t swMax = 0, hwMax = 0;
-};
-
-// ---- switch planning ---------------------------------------------------------
-struct SwitchInfo;
-struct SwitchStrategy {
-  const char *name;
-  uint32_t widths;       // bit n-1: handles n-byte selectors
-  uint32_t bit;          // 1 << requested kind
-  bool fixed, lastResort, listed, inlinable;
-  // Prices a copy (sets instructions and cycles); false when it cannot be used.
-  bool (*cost)(CodeGen &, SwitchInfo &);
-  void (*emit)(CodeGen &, SwitchInfo &);
-};
-struct SwitchCase {
-  uint64_t value = 0;
-  uint32_t label = 0, size = 0;
-};
-struct SwitchInfo {
-  const SwitchStrategy *strategy = nullptr;
-  TreeNode *tree = nullptr;
-  std::vector<SwitchCase> cases;
-  uint32_t size = 0, offset = 0, base = 1, requested = 0, defLabel = 0;
-  uint64_t max = 0, min = 0;
-  uint32_t instructions = 0, cycles = 0, label = 0, number = 0;
-  std::vector<SwitchInfo> subs;
-  std::string comment;
-  uint32_t strategyIndex = 0;
 };
 
 // Held by the run's context as CodeGen::whole.
