@@ -293,6 +293,7 @@ void frame_allocAll(CodeGen &cg, SymbolRecord *root) {
   std::vector<SpaceUsage> &us = usageOf(cg, r);
   for (size_t i = 0; i < us.size() && i < cg.stackSpaces.size(); ++i) {
     VarSpace *s = cg.stackSpaces[i];
+    if (us[i].end() > s->v_size) msg(1502, "the frames lie within their space", __FILE__, __LINE__);
     s->v_stackhigh = std::max(s->v_stackhigh, us[i].end());
   }
   cg.whole.prevRoot = us;
