@@ -273,8 +273,54 @@ std::vector<VarSpace *> globalSpaces(CodeGen &cg) {
 
 }  // namespace
 
+namespace {
+
+// The space of an object declared in a named section: made by the first
+// object of the section, with one psect named after it.  Null when the
+// object is of another kind than the section's first (message 1435).
+VarSpace *sectionSpace(CodeGen &cg, SymbolRecord *sym) {
+  Section *sec = sym->s_section;
+  const bool bit = sym_isBit(sym);
+  const bool nv = (sym->s_flags & SF_ABSADDR) || cg.whole.persistent.count(sym) || (typeQuals(sym->s_type) & 0x20);
+  uint32_t kind = cg.whole.initialised.count(sym) ? 0x20 : nv ? 0x40 : 0x1;
+  if ((typeQuals(sym->s_type) & Q_EEPROM) == Q_EEPROM) kind |= 0x100;
+  if (bit) kind |= 0x80;
+  if (typeQuals(sym->s_type) & 0x4) kind |= 0x200;
+  if (!sec->space) {
+    VarSpace *s = varspaceNew(cg, sec->name, bit ? 1 : 8, nullptr, 1, VF_SECTION | (bit ? uint32_t(VF_BIT) : 0u));
+    cg.spaceList.pop_back();
+    cg.sectionSpaces.push_back(s);
+    s->v_size = 0x8ffffff;
+    s->v_qualbits = 0;
+    const uint32_t unit = bit ? 1 : 2, bitKind = bit ? uint32_t(PK_BIT) : 0u;
+    const char *flags = bit ? "space=1,bit" : "space=1";
+    if (kind & 0x20) {
+      s->v_data = psectNew(cg, sec->name, unit, PK_DATA | bitKind, flags);
+      s->v_idata = psectNew(cg, cache_sprintf("i%s", sec->name), unit, PK_IDATA | bitKind, "space=0");
+    } else if (kind & 0x40) {
+      s->v_nv = psectNew(cg, sec->name, unit, PK_NV | bitKind, flags);
+    } else {
+      s->v_bss = psectNew(cg, sec->name, unit, PK_BSS | bitKind, flags);
+    }
+    sec->space = s;
+    sec->kind = kind;
+    return s;
+  }
+  if (sec->kind == kind || sec->kind == 0) return sec->space;
+  msg_once(1435, symSrcName(sym), sec->name);
+  return nullptr;
+}
+
+}  // namespace
+
 VarSpace *symAssignSpace(CodeGen &cg, SymbolRecord *sym, bool report) {
   if (typeIsFunction(sym->s_type)) return nullptr;
+  if (sym->s_section && sym->s_storage >= STOR_EXTERN) {
+    msg_setPosition(sym->s_filename, &sym->s_line, nullptr, nullptr);
+    VarSpace *s = sectionSpace(cg, sym);
+    msg_setPosition(nullptr, nullptr);
+    if (s) return s;
+  }
   const bool floating = (sym->s_flags & SF_EXTERN) && !(sym->s_flags & SF_ABSADDR);
   const uint32_t qual = static_cast<uint32_t>(typeQuals(sym->s_type)) & cg.addrQualMask;
   if (floating && !qual) return nullptr;

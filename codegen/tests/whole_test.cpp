@@ -4,6 +4,7 @@
 // priorities and pointer flags.
 #include <gtest/gtest.h>
 
+#include <algorithm>
 #include <string>
 #include <vector>
 
@@ -255,6 +256,35 @@ TEST_F(Whole, ParentsAreTheLargestEnclosingSpaces) {
   y->s_type = array(cg, 0x10);
   varsAllocate(cg, false);
   EXPECT_EQ(y->s_space, apart);
+}
+
+TEST_F(Whole, SectionObjectsGetTheSectionsSpace) {
+  bank(cg, "BANK0", 0x20, 0x50);
+  Section *sec = cg.sectionRecs.make();
+  sec->name = "mysec";
+  SymbolRecord *a = global(cg, "_a", "i");
+  SymbolRecord *b = global(cg, "_b", "i");
+  SymbolRecord *c = global(cg, "_c", "i");
+  a->s_section = b->s_section = c->s_section = sec;
+  cg.whole.initialised.insert(c);
+  VarSpace *s = symAssignSpace(cg, a, true);
+  ASSERT_NE(s, nullptr);
+  EXPECT_STREQ(s->v_name, "mysec");
+  EXPECT_TRUE(s->v_flags & VF_SECTION);
+  EXPECT_EQ(s->v_size, 0x8ffffffu);
+  ASSERT_NE(s->v_bss, nullptr);
+  EXPECT_STREQ(s->v_bss->pd_flags, "space=1");
+  EXPECT_EQ(std::count(cg.sectionSpaces.begin(), cg.sectionSpaces.end(), s), 1);
+  EXPECT_EQ(std::count(cg.spaceList.begin(), cg.spaceList.end(), s), 0);
+  EXPECT_EQ(symAssignSpace(cg, b, true), s);
+  // An initialised object in a section of uninitialised ones: 1435, and an
+  // ordinary space.
+  VarSpace *other = symAssignSpace(cg, c, true);
+  EXPECT_NE(testmsg::out.find("(1435) variable \"c\" is incompatible with other objects in section \"mysec\""),
+            std::string::npos)
+      << testmsg::out;
+  ASSERT_NE(other, nullptr);
+  EXPECT_STREQ(other->v_name, "BANK0");
 }
 
 TEST_F(Whole, WeightsAndTheRelaxedRetry) {
