@@ -14,7 +14,7 @@
 #include "codegen/target.h"
 #include "common/alert.h"
 
-FuncFacts &facts_of(CodeGen &cg, const SymbolRecord *func) { return cg.whole.facts[func]; }
+FuncFrame &frame_of(CodeGen &cg, const SymbolRecord *func) { return cg.whole.facts[func]; }
 
 bool func_isStacked(const SymbolRecord *f) { return f && (f->s_track & TR_STACKED); }
 
@@ -74,7 +74,7 @@ void whole_walkLevels(CodeGen &cg, void (*visit)(CodeGen &, SymbolRecord *, uint
 namespace {
 
 std::vector<SpaceUsage> &usageOf(CodeGen &cg, SymbolRecord *f) {
-  FuncFacts &ff = facts_of(cg, f);
+  FuncFrame &ff = frame_of(cg, f);
   if (ff.usage.empty())
     for (VarSpace *s : cg.stackSpaces) ff.usage.push_back(SpaceUsage{s, 0, 0, 0, 0});
   return ff.usage;
@@ -180,7 +180,7 @@ bool skipCallee(const SymbolRecord *g) {
 }
 
 void frameReset(CodeGen &cg, SymbolRecord *f, uint32_t, void *) {
-  FuncFacts &ff = facts_of(cg, f);
+  FuncFrame &ff = frame_of(cg, f);
   if (!hasNoUsage(f))
     for (SpaceUsage &u : usageOf(cg, f)) u.u_base = u.u_temps = u.u_params = u.u_vars = 0;
   ff.work = 0;
@@ -191,12 +191,12 @@ void frameReset(CodeGen &cg, SymbolRecord *f, uint32_t, void *) {
 }
 
 void frameSum(CodeGen &cg, SymbolRecord *f, uint32_t, void *) {
-  FuncFacts &ff = facts_of(cg, f);
+  FuncFrame &ff = frame_of(cg, f);
   if (f->s_calls)
     for (CallRecord *c : f->s_calls->c_callees) {
       SymbolRecord *g = funcForLevel(cg, c->c_sym, f->s_levels ? f->s_levels : cg.whole.curLevel);
       if (skipCallee(g) || is_orderArc(cg, f, g)) continue;
-      FuncFacts &gf = facts_of(cg, g);
+      FuncFrame &gf = frame_of(cg, g);
       if (typeIsFunction(g->s_type) && g != f) ff.refTotal = std::min<uint64_t>(0xFFFFFFFFu, uint64_t(ff.refTotal) + gf.refTotal);
       ff.swCallees = std::max(ff.swCallees, gf.swOwn + gf.swCallees);
       ff.hwCallees = std::max(ff.hwCallees, gf.hwOwn + gf.hwCallees);
@@ -237,7 +237,7 @@ void framePlace(CodeGen &cg, SymbolRecord *f, uint32_t, void *) {
   f->s_track |= TR_FRAMEPLACED;
   f->s_levels |= static_cast<uint16_t>(w.curLevel);
   if ((f->s_track & TR_NOSTACK) || sym_isAbsExtern(f) || hasNoUsage(f)) return;
-  FuncFacts &ff = facts_of(cg, f);
+  FuncFrame &ff = frame_of(cg, f);
   spaceBase(cg, f);
   if (func_isStacked(f)) return;
   const uint32_t parsize = ff.parsavesize + ff.parsize;
@@ -310,7 +310,7 @@ void levels_allocate(CodeGen &cg) {
     lv.swMax = lv.hwMax = 0;
     for (SymbolRecord *f : lv.funcs) {
       frame_allocAll(cg, f);
-      FuncFacts &ff = facts_of(cg, f);
+      FuncFrame &ff = frame_of(cg, f);
       if (ff.swCallees + ff.swOwn > lv.swMax) lv.swMax = ff.swCallees + ff.swOwn;
       if (ff.hwCallees + ff.hwOwn > lv.hwMax) lv.hwMax = ff.hwCallees + ff.hwOwn;
     }
@@ -325,7 +325,7 @@ void levels_allocate(CodeGen &cg) {
     if (s && s->s_func && std::strcmp(b.first, "_main") != 0) frame_allocAll(cg, s);
   }
   if (mainSym) {
-    FuncFacts &mf = facts_of(cg, mainSym);
+    FuncFrame &mf = frame_of(cg, mainSym);
     w.stackSize = mf.swOwn + mf.swCallees + w.swTotal;
   }
 }

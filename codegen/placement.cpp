@@ -418,7 +418,7 @@ bool varsAllocatePass(CodeGen &cg, bool qualifiedOnly, bool relaxed) {
       if (users != w.usedby.end())
         for (SymbolRecord *f : users->second) {
           if (cand) break;
-          FuncFacts &ff = facts_of(cg, f);
+          FuncFrame &ff = frame_of(cg, f);
           if (ff.parsize && f->s_space && spaceSuitsSym(cg, f->s_space, s)) cand = f->s_space;
           else
             for (SymbolRecord *t : f->s_autos)

@@ -76,7 +76,7 @@ void resetRefs(CodeGen &cg) {
 void markAllRefs(CodeGen &cg) {
   resetRefs(cg);
   for (SymbolRecord *f : cg.funcList)
-    if (f->s_refcount || facts_of(cg, f).isCopy) refVisitFunc(cg, f);
+    if (f->s_refcount || frame_of(cg, f).isCopy) refVisitFunc(cg, f);
 }
 
 void countReached(CodeGen &cg) {
@@ -108,7 +108,7 @@ void makeGenList(CodeGen &cg) {
     if (s->s_refcount) cg.genList.push_back(s);
     else if (s->s_track & TR_ADDRTAKEN) continue;
     else if (cg.opt.optLevel < 2 && !(s->s_track & TR_STACKED) && !(s->s_flags & SF_LIBRARY) &&
-             cg.opt.stackModel != STACK_REENTRANT && !facts_of(cg, s).isCopy)
+             cg.opt.stackModel != STACK_REENTRANT && !frame_of(cg, s).isCopy)
       cg.genList.push_back(s);
   }
 }
@@ -192,7 +192,7 @@ void gen_program(CodeGen &cg) {
   // Functions never called.
   countReached(cg);
   for (SymbolRecord *s : cg.funcList) {
-    if (s->s_refcount || cg.opt.firstRun || (s->s_flags & SF_LIBRARY) || facts_of(cg, s).isCopy) continue;
+    if (s->s_refcount || cg.opt.firstRun || (s->s_flags & SF_LIBRARY) || frame_of(cg, s).isCopy) continue;
     msg_setPosition(s->s_filename, &s->s_line, nullptr, nullptr);
     msg((typeQuals(s->s_type) & 0x100) ? 2053 : 520, s->s_basename);
   }
@@ -204,7 +204,7 @@ void gen_program(CodeGen &cg) {
   countReached(cg);
   // A function never called whose address is taken resolves to 0.
   for (SymbolRecord *s : cg.funcList)
-    if (!s->s_refcount && (s->s_track & TR_ADDRTAKEN) && !facts_of(cg, s).isCopy) {
+    if (!s->s_refcount && (s->s_track & TR_ADDRTAKEN) && !frame_of(cg, s).isCopy) {
       const char *n = symCallName(s);
       asm_printf(cg, ";; Function %s is unused but had its address taken\nglobal %s\n%s equ 0\n", n, n, n);
       s->s_track |= TR_NOSTACK;

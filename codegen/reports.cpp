@@ -180,7 +180,7 @@ bool check_unused_vars(CodeGen &cg, std::vector<SymbolRecord *> &list, bool drop
 
 void func_countRefs(CodeGen &cg) {
   for (SymbolRecord *f : cg.funcList) {
-    FuncFacts &ff = facts_of(cg, f);
+    FuncFrame &ff = frame_of(cg, f);
     ff.paramAutoRefs = 0;
     auto one = [&](SymbolRecord *v, SymbolRecord *src) {
       if (src) {
@@ -191,7 +191,7 @@ void func_countRefs(CodeGen &cg) {
       if (v->s_refcount) v->s_track |= TR_MEMORY;
       ff.paramAutoRefs += v->s_refcount;
     };
-    const FuncFacts *src = ff.isCopy ? &facts_of(cg, ff.source) : nullptr;
+    const FuncFrame *src = ff.isCopy ? &frame_of(cg, ff.source) : nullptr;
     for (size_t i = 0; i < f->s_paramlist.size(); ++i)
       one(f->s_paramlist[i], src && i < ff.source->s_paramlist.size() ? ff.source->s_paramlist[i] : nullptr);
     for (size_t i = 0; i < f->s_autos.size(); ++i)
@@ -200,7 +200,7 @@ void func_countRefs(CodeGen &cg) {
 }
 
 void dumpauto(CodeGen &cg, SymbolRecord *f, uint32_t, void *) {
-  FuncFacts &ff = facts_of(cg, f);
+  FuncFrame &ff = frame_of(cg, f);
   const uint32_t level = cg.whole.curLevel;
   if (!f->s_func || (ff.laidout & level)) return;
   f->s_track &= ~TR_UNREACHED;
@@ -253,11 +253,11 @@ void hwstack_compute(CodeGen &cg) {
     callgraph_walk(cg, root, collect, &ctx);
     for (auto it = ctx.order.rbegin(); it != ctx.order.rend(); ++it) {
       SymbolRecord *f = funcForLevel(cg, *it, w.curLevel);
-      FuncFacts &ff = facts_of(cg, f);
+      FuncFrame &ff = frame_of(cg, f);
       ff.hwOwn = 1;
       ff.hwCallees = 0;
       calleesOf(f, [&](SymbolRecord *g) {
-        FuncFacts &gf = facts_of(cg, g);
+        FuncFrame &gf = frame_of(cg, g);
         ff.hwCallees = std::max(ff.hwCallees, gf.hwOwn + gf.hwCallees);
       });
     }
@@ -269,7 +269,7 @@ void hwstack_compute(CodeGen &cg) {
     start[funcForLevel(cg, root, w.curLevel)] = from;
     for (SymbolRecord *s : ctx.order) {
       SymbolRecord *f = funcForLevel(cg, s, w.curLevel);
-      FuncFacts &ff = facts_of(cg, f);
+      FuncFrame &ff = frame_of(cg, f);
       ff.hwBase = start[f] + ff.hwOwn;
       calleesOf(f, [&](SymbolRecord *g) { start[g] = std::max(start[g], ff.hwBase); });
     }
@@ -283,7 +283,7 @@ void hwstack_compute(CodeGen &cg) {
   if (SymbolRecord *m = symFind(cg, "_main")) {
     need(m);
     base(m, 0);
-    FuncFacts &mf = facts_of(cg, m);
+    FuncFrame &mf = frame_of(cg, m);
     running = mf.hwOwn + mf.hwCallees;
   }
   for (size_t l = 1; l < w.levels.size(); ++l) {
@@ -291,7 +291,7 @@ void hwstack_compute(CodeGen &cg) {
     uint32_t maxLevel = 0;
     for (SymbolRecord *f : w.levels[l].funcs) {
       base(f, running);
-      FuncFacts &ff = facts_of(cg, f);
+      FuncFrame &ff = frame_of(cg, f);
       maxLevel = std::max(maxLevel, ff.hwOwn + ff.hwCallees);
     }
     running += maxLevel;
@@ -363,7 +363,7 @@ void tableRow(CodeGen &cg, SymbolRecord *f, TableCtx &t, bool first) {
     asm_printf(cg, ";! (Depth) Function   \t        Calls       Base Space   Used Autos Params    Refs\n");
   }
   if (reportSkip(f)) return;
-  FuncFacts &ff = facts_of(cg, f);
+  FuncFrame &ff = frame_of(cg, f);
   asm_printf(cg, "%s\n", kRule);
   t.maxDepth = std::max(t.maxDepth, ff.hwBase);
   std::string line = ";! (" + std::to_string(ff.hwBase);
@@ -592,13 +592,13 @@ void whole_output(CodeGen &cg) {
         asm_printf(cg2, ";!\n;!Critical Paths under %s in %s\n;!\n", f->s_basename, cg2.stackSpaces[x.index]->v_name);
         *x.listed = false;
       }
-      FuncFacts &ff = facts_of(cg2, f);
+      FuncFrame &ff = frame_of(cg2, f);
       if (x.index >= ff.usage.size() || !f->s_calls) return;
       const SpaceUsage &u = ff.usage[x.index];
       for (CallRecord *c2 : f->s_calls->c_callees) {
         SymbolRecord *g = funcForLevel(cg2, c2->c_sym, f->s_levels ? f->s_levels : cg2.whole.curLevel);
         if (!typeIsFunction(g->s_type)) continue;
-        FuncFacts &gf = facts_of(cg2, g);
+        FuncFrame &gf = frame_of(cg2, g);
         if (x.index >= gf.usage.size()) continue;
         const SpaceUsage &v = gf.usage[x.index];
         const uint32_t total = v.u_temps + v.u_params + v.u_vars;
@@ -616,7 +616,7 @@ void whole_output(CodeGen &cg) {
 
   hwstack_compute(cg);
   if (SymbolRecord *m = symFind(cg, "_main")) {
-    FuncFacts &mf = facts_of(cg, m);
+    FuncFrame &mf = frame_of(cg, m);
     asm_printf(cg, ";;\n;;Main: autosize = %u, tempsize = %u, incstack = %u, save=%u\n;;\n\n", m->s_autosize,
                mf.tempsize, mf.stackinc, mf.savesize);
   }

@@ -136,7 +136,7 @@ std::vector<SymbolRecord *> int_allFuncs(CodeGen &cg) {
 
 uint32_t int_lowestLevel(CodeGen &cg, const SymbolRecord *f) {
   const uint32_t levels = static_cast<uint32_t>(std::max(0, mach_int_numLevels(cg)));
-  const uint32_t mask = facts_of(cg, f).ointlevel;
+  const uint32_t mask = frame_of(cg, f).ointlevel;
   for (uint32_t bit = 1; bit < (1u << (levels + 1)); bit <<= 1)
     if (mask & bit) return bit;
   return 1u << (levels + 1);
@@ -144,7 +144,7 @@ uint32_t int_lowestLevel(CodeGen &cg, const SymbolRecord *f) {
 
 uint32_t int_highestLevel(CodeGen &cg, const SymbolRecord *f) {
   const uint32_t levels = static_cast<uint32_t>(std::max(0, mach_int_numLevels(cg)));
-  const uint32_t mask = facts_of(cg, f).ointlevel;
+  const uint32_t mask = frame_of(cg, f).ointlevel;
   for (uint32_t bit = 1u << levels; bit; bit >>= 1)
     if (mask & bit) return bit;
   return 0;
@@ -188,7 +188,7 @@ void int_addFunc(CodeGen &cg, SymbolRecord *f) {
 
 void int_collect(CodeGen &cg) {
   for (SymbolRecord *f : cg.funcList)
-    if (int_isInterruptFunc(f) && !(facts_of(cg, f).isCopy)) int_addFunc(cg, f);
+    if (int_isInterruptFunc(f) && !(frame_of(cg, f).isCopy)) int_addFunc(cg, f);
 }
 
 // ---- call arcs -----------------------------------------------------------------------
@@ -326,7 +326,7 @@ bool func_duplicate(CodeGen &cg) {
   bool made = false;
   const std::vector<SymbolRecord *> list = cg.funcList;
   for (SymbolRecord *f : list) {
-    FuncFacts &ff = facts_of(cg, f);
+    FuncFrame &ff = frame_of(cg, f);
     if ((f->s_track & (TR_STACKED | TR_NOSTACK)) || (f->s_flags & SF_EXTERN) || !f->s_func) continue;
     if (!(f->s_levels & (f->s_levels - 1)) || ff.isCopy) continue;
     bool named = false;
@@ -384,11 +384,11 @@ bool func_duplicate(CodeGen &cg) {
       r->f_endline = f->s_func->f_endline;
       c->s_func = r;
       new_callrec(cg, c);
-      FuncFacts &cf = facts_of(cg, c);
+      FuncFrame &cf = frame_of(cg, c);
       cf.isCopy = true;
       cf.source = f;
-      cf.copiesIndex = facts_of(cg, f).copiesIndex;
-      cf.parsize = facts_of(cg, f).parsize;
+      cf.copiesIndex = frame_of(cg, f).copiesIndex;
+      cf.parsize = frame_of(cg, f).parsize;
       w.copies[static_cast<size_t>(cf.copiesIndex)][l] = c;
       cg.funcList.push_back(c);
       made = true;
@@ -401,7 +401,7 @@ bool func_duplicate(CodeGen &cg) {
 
 void param_sizes(CodeGen &cg) {
   for (SymbolRecord *f : cg.funcList) {
-    FuncFacts &ff = facts_of(cg, f);
+    FuncFrame &ff = frame_of(cg, f);
     uint32_t size = 0;
     for (const SymbolRecord *p : f->s_paramlist) size += sym_isBit(p) ? 1 : typeSizeof(p->s_type);
     const TypeRecord *ft = typeUnqual(f->s_type);

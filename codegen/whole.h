@@ -45,7 +45,7 @@ struct SpaceUsage {
 };
 
 // The whole-program facts of one function (or of one level copy).
-struct FuncFacts {
+struct FuncFrame {
   std::vector<SpaceUsage> usage;
   uint32_t parsize = 0, parsavesize = 0, tempsize = 0, savesize = 0, stackinc = 0;
   uint32_t swOwn = 0, swCallees = 0;                  // software-stack bytes
@@ -67,7 +67,7 @@ struct IntLevel {
 
 // Held by the run's context as CodeGen::whole.
 struct WholeState {
-  std::unordered_map<const SymbolRecord *, FuncFacts> facts;
+  std::unordered_map<const SymbolRecord *, FuncFrame> facts;
   std::vector<std::vector<SymbolRecord *>> copies;  // per duplicated function, indexed by level
   std::vector<SymbolRecord *> relocated;
   std::vector<SymbolRecord *> absObjects;
@@ -120,7 +120,7 @@ struct WholeState {
 };
 
 // ---- function facts ------------------------------------------------------------
-FuncFacts &facts_of(CodeGen &cg, const SymbolRecord *func);
+FuncFrame &frame_of(CodeGen &cg, const SymbolRecord *func);
 // The copy of a function that runs at the level mask (the function itself
 // when it has no copies).
 SymbolRecord *funcForLevel(CodeGen &cg, SymbolRecord *func, uint32_t levels);
