@@ -7,14 +7,32 @@
 //   [s S<n> {[:<bits>] `<type> ['<type>] <count>} ]
 //   [c E<n> {<value>} .. ]
 //   [n S<n>|E<n> <C name> {<member name>} ]
+#include <algorithm>
 #include <cctype>
 #include <cstdlib>
 #include <cstring>
 #include <string>
 
 #include "codegen/core.h"
+#include "codegen/progdata.h"
 #include "common/alert.h"
 #include "common/stringcache.h"
+
+// A unique assembly name for a symbol whose name is taken: the C name with
+// the source file's base name and the serial number.
+const char *symClashName(const SymbolRecord *sym) {
+  const char *n = sym->s_realname ? sym->s_realname : sym->s_callname;
+  std::string file = sym->s_filename ? sym->s_filename : "";
+  size_t slash = file.rfind('/');
+  if (slash != std::string::npos) file.erase(0, slash + 1);
+  bool plain = !file.empty();
+  for (size_t i = 0; i < file.size() && file[i] != '.'; ++i)
+    if (!std::isalnum(static_cast<unsigned char>(file[i])) && file[i] != '_') plain = false;
+  if (!plain) return cache_sprintf("%s$F%u", n, sym->s_serial);
+  size_t dot = file.rfind('.');
+  if (dot != std::string::npos) file.resize(dot);
+  return cache_sprintf("%s@%s$F%u", n, file.c_str(), sym->s_serial);
+}
 
 namespace {
 
@@ -55,22 +73,6 @@ TypeRecord *arrayOf(CodeGen &cg, TypeRecord *elem, int64_t n) {
   TypeRecord *level = typeUnqual(a);
   level->t_dim = static_cast<uint32_t>(n);
   return a;
-}
-
-// A unique assembly name for a symbol whose name is taken: the C name with
-// the source file's base name and the serial number.
-const char *symClashName(const SymbolRecord *sym) {
-  const char *n = sym->s_realname ? sym->s_realname : sym->s_callname;
-  std::string file = sym->s_filename ? sym->s_filename : "";
-  size_t slash = file.rfind('/');
-  if (slash != std::string::npos) file.erase(0, slash + 1);
-  bool plain = !file.empty();
-  for (size_t i = 0; i < file.size() && file[i] != '.'; ++i)
-    if (!std::isalnum(static_cast<unsigned char>(file[i])) && file[i] != '_') plain = false;
-  if (!plain) return cache_sprintf("%s$F%u", n, sym->s_serial);
-  size_t dot = file.rfind('.');
-  if (dot != std::string::npos) file.resize(dot);
-  return cache_sprintf("%s@%s$F%u", n, file.c_str(), sym->s_serial);
 }
 
 TypeRecord *functionLevel(TypeRecord *t) { return typeUnqual(t) && typeUnqual(t)->t_item == T_FTN ? typeUnqual(t) : nullptr; }
@@ -325,7 +327,7 @@ void readVarRecord(CodeGen &cg, IcodeStream &st) {
       fn->s_autos.push_back(sym);
     } else if (sym->s_storage == STOR_EXTERN || sym->s_storage == STOR_STATIC) {
       if (sym->s_lexname && std::strncmp(sym->s_lexname, "___kv8", 6) == 0) sym->s_flags |= SF_LIBRARY;
-      cg.allocList.push_back(sym);
+      allocQueueAdd(cg, sym);
       // An extern and a static of one name in two modules: the static takes
       // a name of its own, the extern keeps the C name.
       auto taken = cg.staticNames.find(sym->s_lexname);
@@ -377,23 +379,35 @@ void readStructRecord(CodeGen &cg, IcodeStream &st, bool isUnion) {
     return;
   }
   SymbolRecord *tag = symLookup(cg, tagWord);
-  TypeRecord *type = tag->s_class == SC_SDECL && tag->s_type && tag->s_type->t_item == T_STRUCT ? tag->s_type : nullptr;
+  TypeRecord *type = tag->s_class == SC_SDECL && typeUnqual(tag->s_type) && typeUnqual(tag->s_type)->t_item == T_STRUCT
+                         ? typeUnqual(tag->s_type)
+                         : nullptr;
   if (!type) {
     type = typeNew(cg, T_STRUCT);
-    type->t_name = tag->s_basename;
     type->t_tag = tag;
     tag->s_class = SC_SDECL;
     tag->s_type = type;
   }
+  tag->s_basename = tag->s_callname = cache_sprintf("S%u", tag->s_serial);
+  type->t_name = tag->s_basename;
   if (isUnion) {
     type->t_flags |= TF_UNION;
     tag->s_flags |= SF_UNION;
   }
   type->t_members.clear();
   // Members up to "]": each reads at least one word.
+  // A struct with a volatile member is volatile as a whole.
+  auto finish = [&] {
+    typeLayoutStruct(cg, type);
+    for (const SymbolRecord *m : type->t_members)
+      if (typeQuals(m->s_type) & Q_VOLATILE) {
+        tag->s_type = typeQualify(cg, tag->s_type, Q_VOLATILE);
+        break;
+      }
+  };
   while (const char *w = getToken(cg, st)) {
     if (isClose(w)) {
-      typeLayoutStruct(cg, type);
+      finish();
       return;
     }
     SymbolRecord *m = symFake(cg);
@@ -401,7 +415,8 @@ void readStructRecord(CodeGen &cg, IcodeStream &st, bool isUnion) {
     m->s_ismemb = 1;
     m->s_struct = type;
     m->s_owner = tag;
-    m->s_basename = m->s_lexname = m->s_realname = cache_sprintf("%s.%zu", tag->s_basename, type->t_members.size());
+    m->s_basename = m->s_lexname = m->s_callname = cache_sprintf("%s$%zu", tag->s_basename, type->t_members.size());
+    m->s_realname = nullptr;
     if (w[0] == ':') {
       m->s_isbitfld = 1;
       m->s_bitwidth = static_cast<uint32_t>(std::strtoul(w + 1, nullptr, 10));
@@ -416,11 +431,17 @@ void readStructRecord(CodeGen &cg, IcodeStream &st, bool isUnion) {
     const TypeRecord *cu = typeUnqual(ct);
     if ((cu && cu->t_name && (std::strcmp(cu->t_name, "x") == 0 || std::strcmp(cu->t_name, "ux") == 0)) || count >= 2)
       m->s_type = arrayOf(cg, m->s_type, count);
-    if (typeUnqual(m->s_type) && (typeUnqual(m->s_type)->t_flags & TF_HOLDSPTR)) tag->s_flags |= 0x1000000;
+    if (typeUnqual(m->s_type) && (typeUnqual(m->s_type)->t_flags & TF_HOLDSPTR)) {
+      // A struct holding pointers is laid out again once pointers are sized.
+      tag->s_flags |= 0x1000000;
+      type->t_flags = (type->t_flags & ~uint64_t(TF_VARIADIC)) | TF_HOLDSPTR;
+      if (std::find(cg.data.ptrStructs.begin(), cg.data.ptrStructs.end(), type) == cg.data.ptrStructs.end())
+        cg.data.ptrStructs.push_back(type);
+    }
     type->t_members.push_back(m);
   }
   icodeError(cg);
-  typeLayoutStruct(cg, type);
+  finish();
 }
 
 void readEnumRecord(CodeGen &cg, IcodeStream &st) {
@@ -435,9 +456,13 @@ void readEnumRecord(CodeGen &cg, IcodeStream &st) {
   type->t_tag = tag;
   tag->s_class = SC_EDECL;
   tag->s_type = type;
-  int64_t lo = 0, hi = 0;
+  int64_t lo = 32767, hi = -32768;
+  bool closed = false;
   while (const char *w = getToken(cg, st)) {
-    if (isClose(w)) break;
+    if (isClose(w)) {
+      closed = true;
+      break;
+    }
     if (std::strcmp(w, "..") == 0) continue;
     pushBackToken(st, w);
     int64_t v = 0;
@@ -453,8 +478,23 @@ void readEnumRecord(CodeGen &cg, IcodeStream &st) {
     lo = std::min(lo, v);
     hi = std::max(hi, v);
   }
-  type->t_arith = lo < 0 ? ARITH_SIGNED : ARITH_UNSIGNED;
-  type->t_size = (lo >= -128 && hi <= 255) ? 1 : 2;
+  if (!closed) icodeError(cg);
+  if (type->t_members.empty()) lo = hi = 0;
+  if (lo < -32768 || hi > 65535 || (lo < 0 && hi > 32767)) msg(700);
+  if (lo < 0) {
+    type->t_arith = ARITH_SIGNED;
+    type->t_size = (lo >= -128 && hi <= 127) ? 1 : 2;
+  } else {
+    type->t_arith = ARITH_UNSIGNED;
+    type->t_size = hi < 256 ? 1 : 2;
+  }
+  // The alignment of the first basic type of the same size.
+  type->t_align = cg.basicTypes["l"]->t_align;
+  for (const char *n : {"c", "s", "i", "d"})
+    if (cg.basicTypes[n]->t_size == type->t_size) {
+      type->t_align = cg.basicTypes[n]->t_align;
+      break;
+    }
 }
 
 void readNamesRecord(CodeGen &cg, IcodeStream &st) {
@@ -470,13 +510,23 @@ void readNamesRecord(CodeGen &cg, IcodeStream &st) {
     return;
   }
   tag->s_realname = cache_string(cname);
-  TypeRecord *type = tag->s_type;
+  TypeRecord *type = typeUnqual(tag->s_type);
+  const bool isStruct = type && type->t_item == T_STRUCT;
+  if (isStruct && cname[0] != '.') {
+    tag->s_basename = tag->s_callname = cache_sprintf("S%u%s", tag->s_serial, cname);
+    type->t_name = tag->s_basename;
+  }
   size_t i = 0;
   while (const char *w = getToken(cg, st)) {
-    if (isClose(w)) return;
+    if (isClose(w)) {
+      if (isStruct && type->t_size) structMatchTag(cg, tag);
+      return;
+    }
     if (type && (type->t_item == T_STRUCT || type->t_item == T_ENUM) && i < type->t_members.size()) {
       SymbolRecord *m = type->t_members[i];
-      m->s_basename = m->s_lexname = m->s_realname = cache_string(w);
+      m->s_realname = cache_string(w);
+      m->s_lexname = m->s_realname;
+      m->s_basename = m->s_callname = isStruct ? cache_sprintf("%s$%s", tag->s_basename, w) : m->s_realname;
     } else {
       icodeError(cg);
     }

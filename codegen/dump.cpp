@@ -7,6 +7,7 @@
 #include <string>
 
 #include "codegen/core.h"
+#include "codegen/progdata.h"
 #include "codegen/target.h"
 #include "common/kvdebug.h"
 
@@ -57,13 +58,14 @@ std::vector<std::string> model_dump(CodeGen &cg) {
   }
   target_dump(cg, lines);
   for (const SymbolRecord *s : cg.allSymbols) {
-    if (s->s_class != SC_SDECL || !s->s_type || s->s_type->t_item != T_STRUCT) continue;
-    const TypeRecord *t = s->s_type;
+    const TypeRecord *t = typeUnqual(s->s_type);
+    if (s->s_class != SC_SDECL || !t || t->t_item != T_STRUCT) continue;
     std::string line = std::string((t->t_flags & TF_UNION) ? "union " : "struct ") + s->s_basename +
                        (s->s_realname && s->s_realname != s->s_basename ? std::string(" ") + s->s_realname : "") +
                        " size=" + std::to_string(t->t_size);
+    if (s->s_real) line += std::string(" real=") + s->s_real->s_basename;
     for (const SymbolRecord *m : t->t_members) {
-      line += std::string(" ") + m->s_basename + "@" + std::to_string(m->s_offset);
+      line += std::string(" ") + (m->s_realname ? m->s_realname : m->s_basename) + "@" + std::to_string(m->s_offset);
       if (m->s_isbitfld) line += ":" + std::to_string(m->s_bitoff) + "+" + std::to_string(m->s_bitwidth);
       line += "`" + typeString(m->s_type);
     }
@@ -92,12 +94,16 @@ std::vector<std::string> model_dump(CodeGen &cg) {
                     " generated=" + std::to_string(r ? r->f_generations : 0) +
                     (f->s_autosize || f->s_parsize
                          ? " autosize=" + std::to_string(f->s_autosize) + " parsize=" + std::to_string(f->s_parsize)
+                         : std::string()) +
+                    (cg.data.syms.count(f) && cg.data.syms[f].area
+                         ? std::string(" area=") + cg.data.syms[f].area->s_basename
                          : std::string()));
     if (r)
       for (const TreeNode *t : r->f_trees) lines.push_back("  tree " + tree_text(t));
   }
   WalkLines w{&lines};
   callgraph_walkLevels(cg, callVisit, &w);
+  pointDump(cg, lines);
   for (const StringConst &s : cg.strings)
     lines.push_back("string " + std::to_string(s.number) + " bytes=" + std::to_string(s.bytes.size()));
   return lines;

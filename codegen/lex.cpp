@@ -109,6 +109,10 @@ void setSrcFile(CodeGen &cg, const char *name) {
   if (cg.rd.srcFile != interned) {
     cg.rd.srcFile = interned;
     if (interned && *interned && isLibrarySource(interned)) cg.rd.libraryCode = true;
+    // The per-file pragma settings end with their file.
+    cg.data.dumpQuals = false;
+    cg.data.libnum = -1;
+    cg.data.mintzlSubsets = 0;
   }
   msg_setPosition(cg.rd.srcFile, &cg.rd.srcLine, nullptr, nullptr);
 }

@@ -8,6 +8,7 @@
 #include <cstring>
 
 #include "codegen/core.h"
+#include "codegen/progdata.h"
 #include "codegen/target.h"
 #include "common/alert.h"
 #include "common/stringcache.h"
@@ -362,11 +363,13 @@ VarSpace *symAssignSpace(CodeGen &cg, SymbolRecord *sym, bool report) {
 
 // ---- placement of all globals ------------------------------------------------------------
 
-std::vector<SymbolRecord *> alloc_candidates(CodeGen &cg) {
+namespace {
+
+std::vector<SymbolRecord *> candidatesOf(CodeGen &cg, const std::vector<SymbolRecord *> &queue) {
   // The non-volatile objects (absolute), then the uninitialised, then the
   // initialised ones, each in queue order.
   std::vector<SymbolRecord *> nv, bss, data;
-  for (SymbolRecord *s : cg.allocList) {
+  for (SymbolRecord *s : queue) {
     if (s->s_discarded || typeIsFunction(s->s_type) || s->s_class != SC_VAR) continue;
     if (s->s_track & TR_UNREACHED) continue;
     if (s->s_space == cg.spCode) continue;
@@ -377,6 +380,20 @@ std::vector<SymbolRecord *> alloc_candidates(CodeGen &cg) {
   nv.insert(nv.end(), bss.begin(), bss.end());
   nv.insert(nv.end(), data.begin(), data.end());
   return nv;
+}
+
+}  // namespace
+
+std::vector<SymbolRecord *> alloc_candidates(CodeGen &cg) { return candidatesOf(cg, cg.allocList); }
+
+std::vector<SymbolRecord *> report_globals(CodeGen &cg) {
+  // Once the program data has made its variable lists from the allocation
+  // queue, those lists hold the objects.
+  if (!cg.allocList.empty()) return alloc_candidates(cg);
+  const DataState &ds = cg.data;
+  std::vector<SymbolRecord *> queue;
+  for (const auto *list : {&ds.nvList, &ds.uninitList, &ds.initList}) queue.insert(queue.end(), list->begin(), list->end());
+  return candidatesOf(cg, queue);
 }
 
 bool varsAllocatePass(CodeGen &cg, bool qualifiedOnly, bool relaxed) {

@@ -9,6 +9,7 @@
 #include <unordered_set>
 
 #include "codegen/core.h"
+#include "codegen/progdata.h"
 #include "codegen/target.h"
 #include "common/alert.h"
 
@@ -114,8 +115,12 @@ void makeGenList(CodeGen &cg) {
 }
 
 std::vector<SymbolRecord *> globalsList(CodeGen &cg) {
-  std::vector<SymbolRecord *> v;
-  for (SymbolRecord *s : cg.allocList)
+  std::vector<SymbolRecord *> v, queue = cg.allocList;
+  // Once the program data has made its variable lists, they hold the objects.
+  if (queue.empty())
+    for (const auto *list : {&cg.data.constList, &cg.data.nvList, &cg.data.uninitList, &cg.data.initList})
+      queue.insert(queue.end(), list->begin(), list->end());
+  for (SymbolRecord *s : queue)
     if (!s->s_discarded && !typeIsFunction(s->s_type) && s->s_class == SC_VAR) v.push_back(s);
   return v;
 }
@@ -178,15 +183,21 @@ void gen_program(CodeGen &cg) {
   cg.phase = 1;
   rebuildAll(cg);
   for (SymbolRecord *s : cg.funcList) addCallArcs(cg, s);
-  stack_models(cg);
-  main_initScan(cg);
+  for (SymbolRecord *s : cg.funcList)
+    if (s->s_func)
+      for (TreeNode *t : s->s_func->f_trees) pointCollectTree(cg, t, s);
   for (cg.pointGraphPasses = 0;; ++cg.pointGraphPasses) {
     if (cg.pointGraphPasses >= kMaxPasses) msg_fatal(2213);
     rebuildAll(cg);
-    const bool changed = false;  // the pointer graph adds no targets yet
-    if (!changed) break;
+    if (!pointGraphComplete(cg)) break;
   }
-  cg.pointGraphComplete = true;
+  pointGraphFinish(cg);
+  rebuildAll(cg);
+  // Calls through pointers are arcs of the call graph before the stack
+  // models and the levels are worked out.
+  for (SymbolRecord *s : cg.funcList) pointAddIndirectCallArcs(cg, s);
+  stack_models(cg);
+  main_initScan(cg);
   rebuildPass(cg);
 
   // Functions never called.
@@ -201,6 +212,8 @@ void gen_program(CodeGen &cg) {
     if (w.duplicatesNote) cg.opt.duplicates = true;
     return;
   }
+  prepareAllocation(cg);
+  pointResizePtrs(cg);
   countReached(cg);
   // A function never called whose address is taken resolves to 0.
   for (SymbolRecord *s : cg.funcList)
@@ -282,5 +295,6 @@ void gen_program(CodeGen &cg) {
   if (cg.opt.codecov) coverage_instrument(cg);
   w.diagnostics = true;
   cg.phase = 6;
+  emitInitialisers(cg);
   whole_output(cg);
 }

@@ -16,8 +16,10 @@
 
 #include "codegen/core.h"
 #include "codegen/icrecords.h"
+#include "codegen/progdata.h"
 #include "codegen/target.h"
 #include "common/alert.h"
+#include "common/kvdebug.h"
 #include "common/stringcache.h"
 #include "objfmt/library.h"
 
@@ -95,7 +97,9 @@ TreeNode *readTerm(CodeGen &cg, IcodeStream &st, const char *word) {
   if (props & DOPTYPE) n->t_type = cg.tyVoid;
   if (static_cast<uint32_t>(op) == OP_SWITCH) {
     const bool speed = cg.opt.mode & M_SPEEDOPT, space = cg.opt.mode & M_SPACEOPT;
-    n->t_swkind = (cg.opt.optLevel < 2 || (!speed && !space)) ? 1 : speed ? 4 : 5;
+    const uint32_t pending = cg.data.pendingSwitch;
+    n->t_swkind = (cg.opt.optLevel < 2 || (!speed && !space)) ? 1 : pending ? pending : speed ? 4 : 5;
+    cg.data.pendingSwitch = 0;
   }
   return n;
 }
@@ -116,40 +120,6 @@ void expectClose(CodeGen &cg, IcodeStream &st) {
     icodeError(cg);
     if (w) pushBackToken(st, w);
   }
-}
-
-// "[p <pragma> ... ]": "addrqual <mode>" selects the address-qualifier
-// mode, the usage pragma "f <name> <constant>" ORs the constant into the
-// symbol's usage flags; the other pragmas are passed over to the record's
-// end.
-void readPragma(CodeGen &cg, IcodeStream &st) {
-  while (const char *w = getToken(cg, st)) {
-    if (isClose(w)) return;
-    if (strcasecmp(w, "addrqual") == 0) {
-      const char *mode = getToken(cg, st);
-      if (!mode || isClose(mode)) break;
-      setAddrqual(cg, mode);
-      continue;
-    }
-    if (w[0] != 'f' || w[1]) {
-      skipRecord(cg, st);
-      return;
-    }
-    const char *name = getToken(cg, st);
-    if (!name || isClose(name)) break;
-    SymbolRecord *sym = symLookup(cg, escapeName(name));
-    const char *value = getToken(cg, st);
-    if (!value || isClose(value)) break;
-    TreeNode *n = readTerm(cg, st, value);
-    if (!n || n->t_op != OP_CONST) {
-      if (n) free_node(cg, n);
-      skipRecord(cg, st);
-      return;
-    }
-    sym->s_usage |= static_cast<uint64_t>(n->t_val);
-    free_node(cg, n);
-  }
-  icodeError(cg);
 }
 
 // "[x X<n> <name> ]"
@@ -177,37 +147,6 @@ void readSection(CodeGen &cg, IcodeStream &st) {
     msg_once(714);
     if (close) skipRecord(cg, st);
   }
-}
-
-// "[a <number><quals> <byte>... ]"
-void readString(CodeGen &cg, IcodeStream &st) {
-  const char *w = getToken(cg, st);
-  if (!w || !std::isdigit(static_cast<unsigned char>(w[0]))) {
-    icodeError(cg);
-    if (w && !isClose(w)) skipRecord(cg, st);
-    return;
-  }
-  StringConst sc;
-  const char *p = w;
-  uint32_t n = 0;
-  for (; std::isdigit(static_cast<unsigned char>(*p)) && n < 100000000; ++p) n = n * 10 + static_cast<uint32_t>(*p - '0');
-  for (; std::isupper(static_cast<unsigned char>(*p)); ++p) sc.quals |= qualBits(*p);
-  sc.number = n + cg.rd.stringBase;
-  cg.rd.stringHigh = std::max(cg.rd.stringHigh, sc.number);
-  while (const char *b = getToken(cg, st)) {
-    if (isClose(b)) {
-      cg.strings.push_back(std::move(sc));
-      return;
-    }
-    char *end = nullptr;
-    long v = std::strtol(b, &end, 0);
-    if (*end) {
-      icodeError(cg);
-      continue;
-    }
-    sc.bytes.push_back(static_cast<uint8_t>(v));
-  }
-  icodeError(cg);
 }
 
 // "[t ~ <name> <specs> ]" defines an attribute kind; "[t T<n> <kind>
@@ -322,6 +261,7 @@ void endFunction(CodeGen &cg) {
   cg.rd.curFunc = nullptr;
   cg.rd.curIntLevel = 1;
   cg.rd.pragmaLevel = 1;
+  cg.data.pendingSwitch = 0;
 }
 
 }  // namespace
@@ -419,7 +359,7 @@ void parseIcode(CodeGen &cg, IcodeStream &st) {
         }
         break;
       }
-      case icrec::Kind::String: readString(cg, st); break;
+      case icrec::Kind::String: readStringRecord(cg, st); break;
       case icrec::Kind::Enum: readEnumRecord(cg, st); break;
       case icrec::Kind::Expr: {
         std::vector<TreeNode *> list;
@@ -442,21 +382,9 @@ void parseIcode(CodeGen &cg, IcodeStream &st) {
         break;
       }
       case icrec::Kind::Body: expectClose(cg, st); break;
-      case icrec::Kind::Init: {
-        cg.rd.inInit = true;
-        const char *name = getToken(cg, st);
-        if (name && !isClose(name)) {
-          SymbolRecord *s = symLookup(cg, escapeName(name));
-          s->s_flags |= SF_HASVALUE;
-          skipRecord(cg, st);
-        } else if (!name) {
-          icodeError(cg);
-        }
-        cg.rd.inInit = false;
-        break;
-      }
+      case icrec::Kind::Init: readInitRecord(cg, st); break;
       case icrec::Kind::Names: readNamesRecord(cg, st); break;
-      case icrec::Kind::Pragma: readPragma(cg, st); break;
+      case icrec::Kind::Pragma: readPragmaRecord(cg, st); break;
       case icrec::Kind::Struct: readStructRecord(cg, st, false); break;
       case icrec::Kind::Union: readStructRecord(cg, st, true); break;
       case icrec::Kind::Attr: readAttr(cg, st); break;
@@ -508,13 +436,17 @@ void libScan(CodeGen &cg, const std::vector<std::string> &libraries) {
     std::string name;
     std::vector<std::string> defines;
     std::string body;
+    uint32_t library = 0;
     bool loaded = false;
   };
   std::vector<Module> modules;
+  cg.data.libraryCount = static_cast<uint32_t>(libraries.size());
+  uint32_t number = 0;
   for (const std::string &path : libraries) {
+    ++number;
     std::ifstream in(path, std::ios::binary);
     if (!in) {
-      msg(140, "library", path);
+      if (!cg.opt.firstRun) msg(140, "library", path);
       continue;
     }
     std::vector<uint8_t> file((std::istreambuf_iterator<char>(in)), std::istreambuf_iterator<char>());
@@ -527,6 +459,7 @@ void libScan(CodeGen &cg, const std::vector<std::string> &libraries) {
     for (const LibraryDirectoryEntry &e : image.entries) {
       if (!lib_isSyntanName(e.name) || e.bodyOffset + e.length > file.size()) continue;
       Module m;
+      m.library = number;
       m.name = path + "(" + e.name + ")";
       for (const LibSymbol &s : e.symbols)
         if (s.type == LIBSYM_DEFINED) m.defines.push_back(s.name);
@@ -540,34 +473,52 @@ void libScan(CodeGen &cg, const std::vector<std::string> &libraries) {
       modules.push_back(std::move(m));
     }
   }
-  // A module is loaded when it defines a name the program references and
-  // has not defined, or a name wanted by the options or the target.  Each
-  // round loads at least one module, so there are at most as many rounds as
-  // modules.
-  auto wanted = [&](const std::string &name) {
-    SymbolRecord *s = symFind(cg, name.c_str());
-    // Referenced (in the table) but neither defined nor given a body.
-    if (s && !s->s_func && (s->s_class == 0 || (s->s_flags & SF_EXTERN))) return true;
-    for (const char *w : cg.opt.wanted)
-      if (name == w) return !s || !s->s_func;
-    return false;
-  };
-  for (size_t round = 0; round <= modules.size(); ++round) {
-    bool any = false;
+  // A module is loaded when it defines a root ("$root$<name>") not acted
+  // on yet, or a name that is wanted (libSymWanted).  After each load the
+  // scan starts again from the first module; a module is loaded at most
+  // once, so the scan ends after at most as many loads as modules.
+  for (const char *w : cg.opt.wanted) addWantedName(cg, w);
+  const bool trace = kvdebug_tracing();
+  for (bool loadedOne = true; loadedOne;) {
+    loadedOne = false;
     for (Module &m : modules) {
       if (m.loaded) continue;
+      cg.data.currentLibrary = m.library;
+      if (trace) kvdebug_printLine("module = %s (scanned=%d)", m.name.c_str(), 0);
       bool need = false;
-      for (const std::string &d : m.defines) need |= wanted(d);
+      for (const std::string &d : m.defines) {
+        if (trace) kvdebug_printLine("cp = \"%s\"", d.c_str());
+        if (d.compare(0, 6, "$root$") == 0) {
+          if (cg.data.roots.insert(d).second) {
+            if (trace) kvdebug_printLine("\tadd to lib_roots");
+            if (trace) kvdebug_printLine("\tdo_lib_sym=TRUE (%s)", d.c_str());
+            need = true;
+          }
+        } else if (libSymWanted(cg, d.c_str())) {
+          need = true;
+        }
+      }
       if (!need) continue;
-      m.loaded = any = true;
+      m.loaded = loadedOne = true;
+      if (trace) kvdebug_printLine("Process Module:%s", m.name.c_str());
       IcodeStream st;
       icode_openText(st, m.name.c_str(), m.body, true);
       st.library = true;
       cg.rd.libraryCode = true;
       readOneInput(cg, st);
+      break;
     }
-    if (!any) break;
   }
+  cg.data.currentLibrary = 0;
+}
+
+void addWantedName(CodeGen &cg, const char *name) { cg.data.wanted.insert(name); }
+
+bool libSymWanted(CodeGen &cg, const char *name) {
+  SymbolRecord *s = symFind(cg, name);
+  // Referenced but neither defined nor given a body.
+  if (s) return !s->s_func && (s->s_class == 0 || (s->s_flags & SF_EXTERN));
+  return cg.data.wanted.count(name) != 0;
 }
 
 void readInputs(CodeGen &cg) {
@@ -604,4 +555,6 @@ void readInputs(CodeGen &cg) {
   cg.rd.libraryCode = false;
   cg.rd.stringBase = 0;
   cg.rd.moduleNumber = 0;
+  shareStringTails(cg);
+  prepareAllocation(cg);
 }

@@ -488,7 +488,7 @@ void whole_output(CodeGen &cg) {
   // is reached (every generated one) is listed and written.
   std::vector<SymbolRecord *> symList;
   for (SymbolRecord *f : cg.funcList) symList.push_back(f);
-  for (SymbolRecord *s : alloc_candidates(cg)) symList.push_back(s);
+  for (SymbolRecord *s : report_globals(cg)) symList.push_back(s);
   std::stable_sort(symList.begin(), symList.end(), [](const SymbolRecord *a, const SymbolRecord *b) {
     const bool fa = typeIsFunction(a->s_type), fb = typeIsFunction(b->s_type);
     if (fa != fb) return fb;
@@ -558,14 +558,14 @@ void whole_output(CodeGen &cg) {
   // Data sizes.
   uint32_t strings = 0, constant = 0, data = 0, bss = 0, persistent = 0;
   for (const StringConst &s : cg.strings) strings += static_cast<uint32_t>(s.bytes.size());
-  for (SymbolRecord *s : alloc_candidates(cg)) {
+  for (SymbolRecord *s : report_globals(cg)) {
     if (s->s_flags & SF_EXTERN) continue;
     const uint32_t size = typeSizeof(s->s_type);
     if ((s->s_flags & SF_ABSADDR) || w.persistent.count(s)) persistent += size;
     else if (cg.whole.initialised.count(s)) data += size;
     else bss += size;
   }
-  for (SymbolRecord *s : cg.allocList)
+  for (SymbolRecord *s : cg.data.constList)
     if (s->s_space == cg.spCode && !(s->s_flags & SF_EXTERN) && !typeIsFunction(s->s_type)) constant += typeSizeof(s->s_type);
   asm_printf(cg,
              ";!\n;!Data Sizes:\n;!    Strings     %u\n;!    Constant    %u\n;!    Data        %u\n;!    BSS         %u\n"

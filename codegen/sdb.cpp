@@ -184,7 +184,7 @@ void sdbFunction(CodeGen &cg, SymbolRecord *f) {
   for (SymbolRecord *p : f->s_paramlist) sdbVar(cg, p, true);
   for (SymbolRecord *a : f->s_autos) sdbVar(cg, a, true);
   // The function's own statics that are referenced.
-  for (SymbolRecord *s : cg.allocList)
+  for (SymbolRecord *s : report_globals(cg))
     if (s->s_owner == f && s->s_storage == STOR_STATIC && s->s_refcount) sdbVar(cg, s, true);
   if (f->s_func->f_endline) sdbLine(cg, f->s_filename, f->s_func->f_endline);
   sdbPrintf(cg, "} %u\n", f->s_autosize);

@@ -14,6 +14,7 @@
 #include <unordered_map>
 
 #include "codegen/core.h"
+#include "codegen/progdata.h"
 #include "codegen/target.h"
 #include "common/alert.h"
 #include "common/stringcache.h"
@@ -263,6 +264,8 @@ void callarcs_build(CodeGen &cg) {
           callee->s_refcount = before;
         }
       });
+    // Calls through pointers reach the targets the pointer graph found.
+    if (cg.pointGraphComplete) pointAddIndirectCallArcs(cg, f);
   }
   sortArcs(cg);
   // Calls in the arguments of a call: the outer callee's parameters are

@@ -81,8 +81,54 @@ void target_dump(CodeGen &cg, std::vector<std::string> &lines);
 
 // ---- psects and data output ----------------------------------------------------
 // (program data)
+struct PointRecord;
+// Makes a psect current for an object (or none) and returns its kind.
+uint32_t psect_select(CodeGen &cg, SymbolRecord *object, PsectDesc *desc);
 // Writes the psect line of the current psect if it changed or when forced.
 void emit_psect(CodeGen &cg, bool force);
+// The psect of an object's storage, or none.
+PsectDesc *sym_psectDesc(CodeGen &cg, const SymbolRecord *object);
+// The label of an object ("name:"); in code only for objects of an eeprom space.
+void emit_label(CodeGen &cg, SymbolRecord *object);
+void emit_label_in_code(CodeGen &cg, SymbolRecord *object);
+// Reserves n bytes in the current psect.
+void emit_space(CodeGen &cg, uint32_t n);
+// Label and reservation of an uninitialised or absolute object.
+void emit_object_storage(CodeGen &cg, SymbolRecord *object);
+// The global and equate lines of a symbol that must be global.
+void emit_abs_symbol(CodeGen &cg, SymbolRecord *sym);
+// A table of constant bytes in program memory.
+void emit_const_bytes(CodeGen &cg, const uint8_t *bytes, size_t n);
+// One data word of `size` bytes: an expression text (a number or a symbol
+// address), written in the current psect.
+void emit_data_value(CodeGen &cg, const std::string &value, uint32_t size);
+// A floating constant of the pool ("e<n>").
+void emit_fcf(CodeGen &cg, uint32_t number, const char *value);
+// The psect flags of a named section's space.
+void space_flags(CodeGen &cg, Section *section);
+// The general data spaces.
+const std::vector<VarSpace *> &globSpaces_get(CodeGen &cg);
+void globSpaces_add(CodeGen &cg, VarSpace *present, VarSpace *added);
+void globSpaces_remove(CodeGen &cg, VarSpace *space);
+// Whether string pointers are 1 byte.
+bool strtab_isSmall(CodeGen &cg);
+// The number of bits of a value, 0 for 0.
+uint32_t bit_length(uint64_t value);
+
+// ---- pointer sizes and classes ---------------------------------------------------
+// (program data)
+// The pseudo-symbol for an integer converted to a pointer.
+SymbolRecord *space_symbol(CodeGen &cg, TypeRecord *target, TypeRecord *source, uint64_t value, bool given);
+SymbolRecord *null_space_sym(CodeGen &cg);
+// A pointer's size in bytes from its targets (1 or 2); sets its flags.
+uint32_t ptr_sizeFromTargets(CodeGen &cg, PointRecord *point);
+// The pointer class id for the debug-symbol writer.
+uint32_t check_ptr_class(CodeGen &cg, PointRecord *point);
+// The __ram / __rom check of a pointer's targets.
+void check_ptr_space(CodeGen &cg, PointRecord *point);
+uint32_t mach_codePtrSize(CodeGen &cg);
+uint32_t adjust_ptr_size(CodeGen &cg, uint32_t size, TreeNode *tree, PointRecord *point);
+bool ptr_isByteRamPtr(CodeGen &cg, TreeNode *tree, PointRecord *point);
 
 // ---- template escapes, operand forms and bank tracking ------------------------------
 // (code selection: templates)

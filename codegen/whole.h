@@ -145,6 +145,8 @@ void varsAllocate(CodeGen &cg, bool qualifiedOnly);
 bool varsAllocatePass(CodeGen &cg, bool qualifiedOnly, bool relaxed);
 // The objects the placement takes: globals and statics, in queue order.
 std::vector<SymbolRecord *> alloc_candidates(CodeGen &cg);
+// The objects the reports list (the variable lists once they exist).
+std::vector<SymbolRecord *> report_globals(CodeGen &cg);
 bool sym_isBit(const SymbolRecord *s);
 
 // ---- frames and space usage ---------------------------------------------------------

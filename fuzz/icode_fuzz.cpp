@@ -7,6 +7,7 @@
 #include <string>
 
 #include "codegen/core.h"
+#include "codegen/progdata.h"
 #include "common/alert.h"
 #include "fuzz/fuzz_support.h"
 
@@ -21,6 +22,8 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t *data, size_t size) {
     blockEnter(cg);
     parseIcode(cg, st);
     while (!cg.rd.autmark.empty()) blockExit(cg);
+    shareStringTails(cg);
+    prepareAllocation(cg);
     gen_program(cg);
     (void)model_dump(cg);
   } catch (const fuzz::Exited &) {

@@ -7,10 +7,7 @@
 #include "codegen/core.h"
 #include "codegen/target.h"
 
-struct TargetState {
-  std::vector<std::string> subOptions;
-  int moduleEnds = 0;
-};
+#include "codegen/tests/fake_state.h"
 
 namespace {
 constexpr TargetFacts kFakeFacts = {"FAKEGEN", "fake code generator", "0", ".fake.inc", 2, 4};

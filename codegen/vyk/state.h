@@ -10,6 +10,7 @@
 #include "codegen/model.h"
 #include "codegen/vyk/escapes.h"
 #include "codegen/vyk/placement.h"
+#include "codegen/vyk/dataout.h"
 
 struct TargetState {
   uint32_t btempBase = 0, btempSize = 0;
@@ -33,4 +34,5 @@ struct TargetState {
   // The state of the target's later modules, one member each.
   EscapeState esc;  // template escapes and bank tracking
   PlacementState place;
+  DataOutState dataout;
 };
