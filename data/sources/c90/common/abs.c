@@ -1,0 +1,4 @@
+/* abs: the magnitude of an int (INT_MIN stays itself). */
+#include "__rt.h"
+
+int abs(int j) { return j < 0 ? (int)(0U - (unsigned)j) : j; }

@@ -1,0 +1,6 @@
+/* atof: a double from text (as strtod). */
+#include "__rt.h"
+
+extern double strtod(const char *s, char **end);
+
+double atof(const char *s) { return strtod(s, 0); }

@@ -1,0 +1,4 @@
+/* isalnum: character class of the ASCII set. */
+#include "__rt.h"
+
+int isalnum(int c) { return (c >= '0' && c <= '9') || (c >= 'a' && c <= 'z') || (c >= 'A' && c <= 'Z'); }

@@ -1,0 +1,4 @@
+/* isprint: character class of the ASCII set. */
+#include "__rt.h"
+
+int isprint(int c) { return c >= 32 && c < 127; }

@@ -1,0 +1,4 @@
+/* labs: the magnitude of a long (LONG_MIN stays itself). */
+#include "__rt.h"
+
+long labs(long j) { return j < 0 ? (long)(0UL - (unsigned long)j) : j; }

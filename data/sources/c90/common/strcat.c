@@ -1,0 +1,9 @@
+/* strcat: appends a string. */
+#include "__rt.h"
+
+char *strcat(char *dest, const char *src) {
+  char *d = dest;
+  while (*d) ++d;
+  while ((*d++ = *src++) != 0) continue;
+  return dest;
+}

@@ -1,0 +1,8 @@
+/* strlen: the length of a string. */
+#include "__rt.h"
+
+rt_size strlen(const char *s) {
+  const char *p = s;
+  while (*p) ++p;
+  return (rt_size)(p - s);
+}

@@ -1,0 +1,4 @@
+/* tolower: the lower-case letter of an upper-case one. */
+#include "__rt.h"
+
+int tolower(int c) { return (c >= 'A' && c <= 'Z') ? c + ('a' - 'A') : c; }

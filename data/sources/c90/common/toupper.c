@@ -1,0 +1,4 @@
+/* toupper: the upper-case letter of a lower-case one. */
+#include "__rt.h"
+
+int toupper(int c) { return (c >= 'a' && c <= 'z') ? c - ('a' - 'A') : c; }
