@@ -9,7 +9,8 @@ long strtol(const char *s, char **end, int base) {
   rt_u32 v = __strtoxl(s, end, base, &neg, &over);
   if (neg) {
     if (over || v > 0x80000000UL) return (long)(-2147483647L - 1);
-    return (long)(0 - v);
+    /* -(v - 1) - 1: no intermediate value leaves the range of long. */
+    return v == 0 ? 0L : -(long)(v - 1) - 1;
   }
   if (over || v > 0x7FFFFFFFUL) return 2147483647L;
   return (long)v;
