@@ -1,5 +1,8 @@
 /* atof: a double from text (as strtod). */
 #include "__rt.h"
+#ifndef RT_HOST
+#include <stdlib.h>
+#endif
 
 extern double strtod(const char *s, char **end);
 

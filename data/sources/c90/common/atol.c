@@ -1,5 +1,8 @@
 /* atol: a long from decimal text (as strtol). */
 #include "__rt.h"
+#ifndef RT_HOST
+#include <stdlib.h>
+#endif
 
 extern long strtol(const char *s, char **end, int base);
 

@@ -1,6 +1,9 @@
 /* bsearch: an object equal to *key in an array sorted by compar, or
  * null. */
 #include "__rt.h"
+#ifndef RT_HOST
+#include <stdlib.h>
+#endif
 
 void *bsearch(const void *key, const void *base, rt_size nmemb, rt_size size,
               int (*compar)(const void *, const void *)) {

@@ -8,11 +8,12 @@
  *   TEN %d %i             UNSIGN %u            EIGHT %o
  *   HEXLOWCASE %x         HEXUPCASE %X         POINTER %p
  *   STRING %s             CHAR %c              PERCPERC %%
- *   COUNT %n              EFMT %e %E           FFMT %f
- *   GFMT %g %G            UPCASE %E %G         WIDTH, PRECISION, STAR
+ *   COUNT %n              EFMT %e              FFMT %f
+ *   GFMT %g               UPCASE %E and %G     WIDTH, PRECISION, STAR
  *   RETVALUE              the count of characters written is returned
- *                         (0 otherwise, unless COUNT needs it anyway)
- * and PRINTF and SPRINTF for the entry points the program calls.  A
+ *                         (0 otherwise)
+ * (CUSTOM_PRINTF, set for every checked call, selects nothing here) and
+ * PRINTF and SPRINTF for the entry points the program calls.  A
  * conversion that is not built in prints nothing and takes no argument.
  * The "h", "hh" and "b" modifiers are always understood.
  *
@@ -21,6 +22,9 @@
  * are zeros, and a value half-way between two results rounds away from
  * zero. */
 #include "__rt.h"
+#ifndef RT_HOST
+#include <stdio.h>
+#endif
 
 #if defined(EFMT) || defined(FFMT) || defined(GFMT)
 #define FLOATS 1
@@ -502,14 +506,18 @@ static int _doprnt(dp_sink *s, const char *f, va_list ap) {
 #ifdef FLOATS
 #ifdef EFMT
     case 'e':
+#ifdef UPCASE
     case 'E':
+#endif
 #endif
 #ifdef FFMT
     case 'f':
 #endif
 #ifdef GFMT
     case 'g':
+#ifdef UPCASE
     case 'G':
+#endif
 #endif
     {
       double v = va_arg(ap, double);

@@ -1,5 +1,8 @@
 /* memchr: the first of n bytes equal to c, or null. */
 #include "__rt.h"
+#ifndef RT_HOST
+#include <string.h>
+#endif
 
 void *memchr(const void *s, int c, rt_size n) {
   const rt_u8 *p = (const rt_u8 *)s;

@@ -1,5 +1,8 @@
 /* memmove: copies n bytes between areas that may overlap. */
 #include "__rt.h"
+#ifndef RT_HOST
+#include <string.h>
+#endif
 
 void *memmove(void *dest, const void *src, rt_size n) {
   rt_u8 *d = (rt_u8 *)dest;

@@ -1,5 +1,8 @@
 /* putchar: writes one character through putch and returns it. */
 #include "__rt.h"
+#ifndef RT_HOST
+#include <stdio.h>
+#endif
 
 extern void putch(char c);
 

@@ -1,5 +1,8 @@
 /* puts: writes a string and a newline through putch. */
 #include "__rt.h"
+#ifndef RT_HOST
+#include <stdio.h>
+#endif
 
 extern void putch(char c);
 

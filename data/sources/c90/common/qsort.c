@@ -1,6 +1,9 @@
 /* qsort: sorts nmemb objects of size bytes by compar (a Shell
  * sort: no recursion and no extra memory). */
 #include "__rt.h"
+#ifndef RT_HOST
+#include <stdlib.h>
+#endif
 
 void qsort(void *base, rt_size nmemb, rt_size size, int (*compar)(const void *, const void *)) {
   rt_u8 *b = (rt_u8 *)base;

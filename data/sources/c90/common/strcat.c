@@ -1,5 +1,8 @@
 /* strcat: appends a string. */
 #include "__rt.h"
+#ifndef RT_HOST
+#include <string.h>
+#endif
 
 char *strcat(char *dest, const char *src) {
   char *d = dest;

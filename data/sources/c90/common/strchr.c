@@ -1,5 +1,8 @@
 /* strchr: the first c in a string (the NUL counts), or null. */
 #include "__rt.h"
+#ifndef RT_HOST
+#include <string.h>
+#endif
 
 char *strchr(const char *s, int c) {
   for (;; ++s) {

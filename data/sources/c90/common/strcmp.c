@@ -1,5 +1,8 @@
 /* strcmp: compares strings as unsigned chars. */
 #include "__rt.h"
+#ifndef RT_HOST
+#include <string.h>
+#endif
 
 int strcmp(const char *s1, const char *s2) {
   const rt_u8 *a = (const rt_u8 *)s1;

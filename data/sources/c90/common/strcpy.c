@@ -1,5 +1,8 @@
 /* strcpy: copies a string. */
 #include "__rt.h"
+#ifndef RT_HOST
+#include <string.h>
+#endif
 
 char *strcpy(char *dest, const char *src) {
   char *d = dest;

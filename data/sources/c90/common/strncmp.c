@@ -1,5 +1,8 @@
 /* strncmp: compares at most n characters. */
 #include "__rt.h"
+#ifndef RT_HOST
+#include <string.h>
+#endif
 
 int strncmp(const char *s1, const char *s2, rt_size n) {
   const rt_u8 *a = (const rt_u8 *)s1;

@@ -1,5 +1,8 @@
 /* strncpy: copies at most n characters, padding with NULs to n. */
 #include "__rt.h"
+#ifndef RT_HOST
+#include <string.h>
+#endif
 
 char *strncpy(char *dest, const char *src, rt_size n) {
   char *d = dest;

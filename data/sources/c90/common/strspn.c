@@ -1,5 +1,8 @@
 /* strspn: the length of the leading part of s1 made of characters of s2. */
 #include "__rt.h"
+#ifndef RT_HOST
+#include <string.h>
+#endif
 
 rt_size strspn(const char *s1, const char *s2) {
   rt_size n = 0;

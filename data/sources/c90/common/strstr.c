@@ -1,5 +1,8 @@
 /* strstr: the first occurrence of s2 in s1, or null. */
 #include "__rt.h"
+#ifndef RT_HOST
+#include <string.h>
+#endif
 
 char *strstr(const char *s1, const char *s2) {
   for (;; ++s1) {

@@ -3,6 +3,9 @@
  * used; *end (when given) is the first character not used, or s when
  * there was no number. */
 #include "__rt.h"
+#ifndef RT_HOST
+#include <stdlib.h>
+#endif
 
 double strtod(const char *s, char **end) {
   static const double pow10[] = {1e1, 1e2, 1e4, 1e8, 1e16, 1e32};

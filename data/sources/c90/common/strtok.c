@@ -1,5 +1,8 @@
 /* strtok: splits a string into tokens separated by characters of s2. */
 #include "__rt.h"
+#ifndef RT_HOST
+#include <string.h>
+#endif
 
 static char *strtok_next;
 

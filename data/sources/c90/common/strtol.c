@@ -1,6 +1,9 @@
 /* strtol: a long from text, as strtoul reads it; a value beyond the
  * range of long gives LONG_MIN or LONG_MAX. */
 #include "__rt.h"
+#ifndef RT_HOST
+#include <stdlib.h>
+#endif
 
 extern rt_u32 __strtoxl(const char *s, char **end, int base, rt_u8 *neg, rt_u8 *over);
 

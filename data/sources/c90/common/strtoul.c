@@ -4,6 +4,9 @@
  * (when given) is the first character not used, or s when no digits were
  * read. */
 #include "__rt.h"
+#ifndef RT_HOST
+#include <stdlib.h>
+#endif
 
 extern rt_u32 __strtoxl(const char *s, char **end, int base, rt_u8 *neg, rt_u8 *over);
 

@@ -14,12 +14,9 @@ extern void __eewrbyte(rt_u8 addr, rt_u8 value);
 #if !defined(RT_HOST) && !defined(_VYK14E) && !defined(_VYK14EX)
 /* The 14-bit core: EEADR, EEDATA and EECON1 (RD bit 0, WR bit 1, WREN bit
  * 2, EEPGD bit 7 where the device has program-memory access), unlocked by
- * writing 0x55 and 0xAA to EECON2. */
-extern volatile unsigned char EEADR;
-extern volatile unsigned char EEDATA;
-extern volatile unsigned char EECON1;
-extern volatile unsigned char EECON2;
-extern volatile unsigned char INTCON;
+ * writing 0x55 and 0xAA to EECON2; the device header declares them at
+ * their addresses. */
+#include <kv.h>
 
 rt_u8 __eerdbyte(rt_u8 addr) {
   while (EECON1 & 0x02) continue;
