@@ -9,6 +9,7 @@
 #include <cstdio>
 #include <cstdlib>
 #include <cstring>
+#include <random>
 #include <string>
 
 #include "runtime/tests/rt_decls.h"
@@ -63,6 +64,43 @@ TEST(Doprnt, IntegerConversionsMatchTheHost) {
   SAME("%lld %llu %llx", -9223372036854775807LL - 1, 18446744073709551615ULL, 0x123456789ABCDEFULL);
   SAME("%hhd %hhu %hd %hu", 0x1FF, 0x1FF, -2, 65534);
   SAME("%08.3d|%-08d|%+05d|% 05d", 5, 5, 5, 5);
+}
+
+TEST(Doprnt, RandomIntegerFormatsMatchTheHost) {
+  std::mt19937 r(36);
+  const char convs[] = "diuxXo";
+  for (int i = 0; i < 3000; ++i) {
+    std::string f = "%";
+    for (char flag : std::string("-+ 0#"))
+      if (r() % 4 == 0) f += flag;
+    if (r() % 2) f += std::to_string(r() % 12);
+    if (r() % 3 == 0) f += "." + std::to_string(r() % 8);
+    const bool isLong = r() % 2;
+    if (isLong) f += "l";
+    const char conv = convs[r() % 6];
+    f += conv;
+    // Small and large magnitudes, edges included.
+    uint32_t v = (uint32_t)r() >> (r() % 32);
+    if (r() % 10 == 0) v = (r() % 2) ? 0 : 0xFFFFFFFF;
+    const bool sgn = conv == 'd' || conv == 'i';
+    char ours[128], want[128];
+    if (isLong) {
+      if (sgn) {
+        kv8rt_sprintf(ours, f.c_str(), (long)(int32_t)v);
+        snprintf(want, sizeof want, f.c_str(), (long)(int32_t)v);
+      } else {
+        kv8rt_sprintf(ours, f.c_str(), (unsigned long)v);
+        snprintf(want, sizeof want, f.c_str(), (unsigned long)v);
+      }
+    } else if (sgn) {
+      kv8rt_sprintf(ours, f.c_str(), (int)(int16_t)v);
+      snprintf(want, sizeof want, f.c_str(), (int)(int16_t)v);
+    } else {
+      kv8rt_sprintf(ours, f.c_str(), (unsigned)(uint16_t)v);
+      snprintf(want, sizeof want, f.c_str(), (unsigned)(uint16_t)v);
+    }
+    ASSERT_STREQ(ours, want) << "format \"" << f << "\" of " << v;
+  }
 }
 
 TEST(Doprnt, TextConversionsMatchTheHost) {

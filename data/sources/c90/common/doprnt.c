@@ -489,7 +489,7 @@ static int _doprnt(dp_sink *s, const char *f, va_list ap) {
       else if (sgn && (flags & F_SPACE))
         prefix[0] = ' ';
       if (flags & F_ALT) {
-        if (base == 8 && *p != '0' && prec <= n) zeros = 1;
+        if (base == 8 && (n == 0 || *p != '0') && prec <= n) zeros = 1;
         if (base == 16 && (c == 'p' || v != 0)) {
           prefix[0] = '0';
           prefix[1] = c == 'X' ? 'X' : 'x';
