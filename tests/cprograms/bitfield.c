@@ -1,7 +1,8 @@
 /* targets: VYK16A87 VYK16E82 */
-/* Bit-fields: fields of 1 to 8 bits packed in a byte and across bytes,
- * values that wrap at the field's width, signed fields, neighbours left
- * alone by a store, and bit-fields in a copied struct. */
+/* Bit-fields: fields of 1 to 7 bits packed in a byte and across bytes,
+ * values that wrap at the field's width, neighbours left alone by a
+ * store, and bit-fields in a copied struct.  (Bit-fields are unsigned on
+ * the target: a signed one draws a warning and is treated as unsigned.) */
 #include "check.h"
 
 struct flags {
@@ -10,7 +11,7 @@ struct flags {
     unsigned c : 4;
     unsigned d : 5;
     unsigned e : 7;
-    signed int s : 4;
+    unsigned s : 4;
 };
 
 static struct flags g;
@@ -30,8 +31,8 @@ int main(void)
     f.c = 15;
     f.d = 31;
     f.e = 100;
-    f.s = -3;
-    CHECK(f.a == 1 && f.b == 5 && f.c == 15 && f.d == 31 && f.e == 100 && f.s == -3);
+    f.s = 13;
+    CHECK(f.a == 1 && f.b == 5 && f.c == 15 && f.d == 31 && f.e == 100 && f.s == 13);
     f.b = v9;          /* 9 wraps to 1 in three bits */
     CHECK(f.b == 1);
     CHECK(f.a == 1 && f.c == 15 && f.d == 31);
@@ -41,12 +42,14 @@ int main(void)
     CHECK(f.d == 0 && f.e == 100);
     f.s = 7;
     CHECK(f.s == 7);
-    f.s = f.s + (int)v1; /* 8 does not fit: -8 on a two's complement target */
-    CHECK(f.s == -8);
+    f.s = f.s + v9 - v1; /* 15 fits */
+    CHECK(f.s == 15);
+    f.s++;
+    CHECK(f.s == 0 && f.e == 100);
     f.a = 0;
     CHECK(f.a == 0 && f.b == 1);
     h = f;
-    CHECK(h.b == 1 && h.e == 100 && h.s == -8);
+    CHECK(h.b == 1 && h.e == 100 && h.s == 0);
     CHECK(sum(h) == 101);
     g = h;
     g.e = 127;

@@ -38,5 +38,9 @@ int main(void)
     CHECK((a8 && !b8) == 0);
     CHECK((!a8 || b8) == 1);
     CHECK(!!a16 == 1);
+    x = 1;
+    x += a8 != 0;          /* a comparison is an int 0 or 1 */
+    x += a8 == b8;
+    CHECK(x == 2);
     return check_done();
 }

@@ -7,7 +7,7 @@
 
 #define NEAR_REL 5e-4f
 
-static int near(float got, float want)
+static int close_to(float got, float want)
 {
     float d = got - want;
     float m = want < 0 ? -want : want;

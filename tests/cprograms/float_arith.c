@@ -27,14 +27,14 @@ int main(void)
     a = vm2 / v4;
     CHECK(a == -0.5f);
     a = 1.0f / v3;
-    CHECK(near(a, 0.333333f));
-    CHECK(near(a * v3, 1.0f));
+    CHECK(close_to(a, 0.333333f));
+    CHECK(close_to(a * v3, 1.0f));
     a = vbig * vtiny;
-    CHECK(near(a, 1.0f));
+    CHECK(close_to(a, 1.0f));
     a = vbig * 1e5f;
-    CHECK(near(a / vbig, 1e5f));
+    CHECK(close_to(a / vbig, 1e5f));
     a = vtiny / 1e5f;
-    CHECK(near(a * 1e35f, 1.0f));
+    CHECK(close_to(a * 1e35f, 1.0f));
     CHECK(v15 < v225 && v225 > v15 && vm2 < v0 && v0 < v15);
     CHECK(v15 <= 1.5f && v15 >= 1.5f && v15 != v225);
     CHECK(-v0 == v0);
@@ -42,7 +42,7 @@ int main(void)
     a = 0;
     for (i = 0; i < 10; ++i)
         a += vtenth;
-    CHECK(near(a, 1.0f));
+    CHECK(close_to(a, 1.0f));
     a = v4;
     a *= v15;
     CHECK(a == 6.0f);

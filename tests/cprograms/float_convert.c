@@ -59,6 +59,6 @@ int main(void)
     CHECK(f == 3.5f);
     s = (i16)(f + 0.5f);
     CHECK(s == 4);
-    CHECK(near((float)vl / 3, -23333.33f));
+    CHECK(close_to((float)vl / 3, -23333.33f));
     return check_done();
 }

@@ -46,8 +46,8 @@ int main(void)
     float t;
     CHECK(poly(2.0f) == 1.0f - 4.0f + 2.0f + 2.0f);
     CHECK(poly(0.0f) == 1.0f);
-    CHECK(near(root(2.0f), 1.41421f));
-    CHECK(near(root(10000.0f), 100.0f));
+    CHECK(close_to(root(2.0f), 1.41421f));
+    CHECK(close_to(root(10000.0f), 100.0f));
     v = scale(v, -2.0f);
     CHECK(v.x == -3.0f && v.y == 8.0f);
     fn[0] = twice;

@@ -1,5 +1,5 @@
 /* targets: VYK16E82 */
-/* options: --stack=reentrant */
+/* options: -mstack=reentrant */
 /* rejects: VYK16A87 1463 1089 */
 /* rejects: VYK12A50 1463 1089 */
 /* Recursion on the software stack: factorial, Fibonacci, the greatest

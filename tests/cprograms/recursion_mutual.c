@@ -1,5 +1,5 @@
 /* targets: VYK16E82 */
-/* options: --stack=reentrant */
+/* options: -mstack=reentrant */
 /* rejects: VYK16A87 1463 1089 */
 /* Mutual recursion, recursion through a function pointer, a recursive
  * descent evaluator of a small expression, and structures passed down

@@ -8,6 +8,7 @@
 static char a[32], b[32];
 static const char rom[] = "hello, world";
 static char hi[] = {(char)200, 0};
+static volatile unsigned two = 2; /* a count the host compiler does not see */
 
 int main(void)
 {
@@ -22,9 +23,9 @@ int main(void)
     memset(b, 'x', sizeof b);
     CHECK(strncpy(b, "abc", 6) == b && b[2] == 'c' && b[3] == 0 && b[5] == 0 && b[6] == 'x');
     b[3] = 'x';
-    CHECK(strncpy(b + 1, a, 2) == b + 1 && b[1] == 'h' && b[2] == 'e' && b[3] == 'x'); /* no terminator */
+    CHECK(strncpy(b + 1, a, two) == b + 1 && b[1] == 'h' && b[2] == 'e' && b[3] == 'x'); /* no terminator */
     strcpy(b, "ab");
-    CHECK(strncat(b, "cdef", 2) == b && strcmp(b, "abcd") == 0);
+    CHECK(strncat(b, "cdef", two) == b && strcmp(b, "abcd") == 0);
     p = strchr(a, 'o');
     CHECK(p == a + 4);
     CHECK(strchr(a, 0) == a + 13 && strchr(a, 'q') == NULL);
