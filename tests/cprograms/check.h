@@ -102,6 +102,7 @@ static void check_fail(unsigned int line, int index)
 static int check_done(void)
 {
     int status = check_failures != 0;
+    (void)check_fail; /* used even by a program without checks */
     if (!status) {
         CHECK_OUT('P');
         CHECK_OUT('A');

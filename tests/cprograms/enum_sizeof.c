@@ -4,7 +4,7 @@
  * types. */
 #include "check.h"
 
-enum small { S0, S1, S2 = 10, S3, SNEG = -5, SNEXT };
+enum small { S0, S1, S2 = 4, S3, SNEG = -5, SNEXT };
 typedef enum small small_t;
 typedef u8 byte_arr[S3];
 
@@ -12,8 +12,8 @@ int main(void)
 {
     small_t e = S3;
     byte_arr arr;
-    CHECK(S0 == 0 && S1 == 1 && S2 == 10 && S3 == 11 && SNEG == -5 && SNEXT == -4);
-    CHECK(e == 11 && sizeof arr == 11);
+    CHECK(S0 == 0 && S1 == 1 && S2 == 4 && S3 == 5 && SNEG == -5 && SNEXT == -4);
+    CHECK(e == 5 && sizeof arr == 5);
     e = (small_t)(e - 1);
     CHECK(e == S2);
 #if INT_MAX == 32767 /* the target's widths; a host check has its own */

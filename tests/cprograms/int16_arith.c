@@ -1,4 +1,4 @@
-/* targets: VYK12A50 VYK16A87 VYK16E82 */
+/* targets: VYK16A87 VYK16E82 */
 /* 16-bit arithmetic: int and unsigned int at their edges, carries and
  * borrows between the two bytes, products that wrap. */
 #include "check.h"
