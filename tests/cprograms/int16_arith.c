@@ -33,8 +33,8 @@ int main(void)
     CHECK(s + 1 == -32767);
     s = (i16)(vm1 * v300);
     CHECK(s == -300);
-    s = (i16)(v300 * v300 / 100);
-    CHECK(s == 900);
+    s = (i16)(v300 * 100 / 7);
+    CHECK(s == 4285);
     s = (i16)(-v300);
     CHECK(s == -300);
     a = (u16)vm1;

@@ -34,7 +34,7 @@ int main(void)
     u8 i;
     for (i = 0; i < sizeof t8 / sizeof t8[0]; ++i) {
         volatile u8 a = t8[i].a, b = t8[i].b;
-        CHECK_CASE((u8)(a * b) == t8[i].p, i);
+        CHECK_CASE((u8)((unsigned)a * b) == t8[i].p, i);
     }
     for (i = 0; i < sizeof t16 / sizeof t16[0]; ++i) {
         volatile u16 a = t16[i].a, b = t16[i].b;
