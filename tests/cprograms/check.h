@@ -9,7 +9,7 @@
  *
  * On the target the text goes to the simulator's output register and the
  * run ends through its exit register (status 0, or 1 after a failure);
- * putch, which printf and sprintf's library needs, writes to the same
+ * putch, through which the library's printf writes, sends to the same
  * register.  Compiled with CPROG_HOST (the host check) the text goes to
  * stdout and main returns the status.
  *
