@@ -115,8 +115,16 @@ typedef __uint24 rt_u24;
 typedef __int24 rt_s24;
 typedef unsigned long rt_u32;
 typedef long rt_s32;
+/* long long is 8 bytes only when the program turns it on; otherwise it is
+ * the size of long, and the helpers of the widest type are built on long
+ * (without the parser's message for a type the target does not have). */
+#if defined(__SIZEOF_LONG_LONG__) && __SIZEOF_LONG_LONG__ == 8
 typedef unsigned long long rt_u64;
 typedef long long rt_s64;
+#else
+typedef unsigned long rt_u64;
+typedef long rt_s64;
+#endif
 typedef unsigned int rt_size;
 typedef unsigned int rt_uptr;
 #define RT_W24(x) ((rt_u24)(x))
