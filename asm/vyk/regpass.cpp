@@ -1,0 +1,355 @@
+// The register knowledge pass of the 12/14-bit line, run by the optimiser
+// driver (asm/optim.h) with -O before the peephole rules.  One walk over a
+// code psect keeps what is known of W (a literal it holds, a RAM register
+// it equals) and drops or shortens the instructions that this knowledge and
+// the liveness queries (liveness.h) show to be redundant:
+//
+//   movlw k ; [bank selects] ; return   -> [bank selects] ; retlw k
+//   movlw a ; addlw/sublw/andlw/iorlw/xorlw b (flags dead) -> movlw a op b
+//   movlw k when W already holds k, or when W is dead after it -> gone
+//   andlw/iorlw k twice                  -> once
+//   movf R,w when W equals R (Z dead), or W and Z dead  -> gone
+//   movwf R when W equals R              -> gone
+//   movwf R when W is 0 (Z dead)          -> clrf R
+//   decf/incf R ; btfss STATUS,2 (Z dead) -> decfsz/incfsz R
+//   call _f ; return                      -> goto _f (lcall/fcall: ljmp)
+//
+// Every rule keeps what the program computes: no rule touches a protected
+// or volatile node or an instruction that a skip may skip, knowledge is
+// forgotten at every label, call and bank change, and a psect with a
+// computed jump or a jump counted in words is left as it is.
+#include <cstring>
+
+#include "asm/context.h"
+#include "asm/device.h"
+#include "asm/emobj.h"
+#include "asm/expr.h"
+#include "asm/nodes.h"
+#include "asm/target.h"
+#include "asm/vyk/liveness.h"
+#include "asm/vyk/tokens.h"
+
+namespace {
+
+// An operand counted in words from a location ("$", a label plus an
+// offset): the code between must keep its length.
+bool countsWords(const ExprValue &v, int depth) {
+  if (depth > 64) return true;
+  if (v.kind == EK_HERE) return true;
+  if (v.kind == EK_SYMREF && v.symbol && v.symbol->labelNode && v.v_offs != 0) return true;
+  if ((v.kind == EK_FWDLABEL || v.kind == EK_BACKLABEL) && v.v_offs != 0) return true;
+  return (v.left && countsWords(*v.left, depth + 1)) || (v.right && countsWords(*v.right, depth + 1));
+}
+
+// A computed jump: a write to PCL, brw or callw.  The psect may hold a
+// table whose entries are counted, so nothing in it changes length.
+bool computedJump(AsmContext &ctx, const OpNode *n) {
+  if (n->op_flags & NF_COMPJUMP) return true;
+  if (n->op_type == T_BRW || n->op_type == T_CALLW) return true;
+  const bool fileWrite = n->op_type == T_MOVWF || n->op_type == T_CLRF ||
+                         (n->dest == TK_F && n->op_type != T_BITTEST && n->op_type != T_SKIPDEC);
+  return fileWrite && vyk_register(ctx, n) == 2;
+}
+
+bool isPlainReturn(const OpNode *n) { return n->op_type == T_RETURN && n->subop == 6; }
+
+// A bank selection that neither reads W nor is a skip.
+bool bankSelect(AsmContext &ctx, const OpNode *n) {
+  if (n->op_type == T_MOVLB || n->op_type == T_BANKSEL) return true;
+  return n->op_type == T_BITCLR && vyk_register(ctx, n) == (is_vyk12_family(ctx) ? 4 : kStatusRegister) &&
+         n->op2.isConst() && (n->op2.v_offs & 7) >= 5;
+}
+
+bool plainSymbol(const ExprValue &v) { return v.kind == EK_SYMREF && v.symbol && !v.left && !v.right; }
+
+struct Pass {
+  explicit Pass(AsmContext &c) : ctx(c) {}
+  AsmContext &ctx;
+  bool changed = false;
+  // What W is known to hold.
+  bool lit = false;
+  ExprValue litValue;
+  bool copy = false;
+  ExprValue copyReg;
+
+  void forgetW() { lit = copy = false; }
+  void setLiteral(const ExprValue &v) {
+    lit = true;
+    litValue = v;
+    copy = false;
+  }
+  bool litIs(int64_t value) const { return lit && litValue.isConst() && (litValue.v_offs & 0xFF) == value; }
+
+  void drop(OpNode *n) {
+    node_unlink(n);
+    node_free(ctx, n);
+    changed = true;
+  }
+
+  // Whether the register that `n` names may be the register W equals.
+  bool mayAlias(const OpNode *n) {
+    const ExprValue &a = n->op1, &b = copyReg;
+    const uint32_t mask = is_vyk12_family(ctx) ? 0x1F : 0x7F;
+    if (a.isConst() && b.isConst()) return (a.v_offs & mask) == (b.v_offs & mask);
+    if (plainSymbol(a) && plainSymbol(b)) return a.symbol == b.symbol && a.v_offs == b.v_offs;
+    // A special register is never the RAM register of a copy.
+    if (a.isConst() && plainSymbol(b)) return !(vyk_register(ctx, n) < (is_vyk12_family(ctx) ? 0x10 : 0x20));
+    return true;
+  }
+
+  // A register is written (or may be, after a skip).
+  void registerWritten(const OpNode *n) {
+    const int64_t r = vyk_register(ctx, n);
+    // WREG is W, and on the enhanced core INDF may point at it.
+    if ((r == 9 || r == 0 || r == 1) && is_emidrange(ctx)) {
+      forgetW();
+      return;
+    }
+    // INDF may be any register; STATUS, FSR and BSR select the bank.
+    if (r == 0 || r == 1 || r == kStatusRegister || r == 4 || r == 8) copy = false;
+    if (copy && mayAlias(n)) copy = false;
+  }
+
+  // The current node may change: it is neither protected nor one that a
+  // skip may skip.
+  static bool mayChange(const OpNode *n, bool cond) { return !cond && !vyk_protected(n); }
+
+  OpNode *next(const OpNode *n, bool *label) { return vyk_nextInsn(n, label); }
+
+  // Each visit returns whether the node is still there.
+  bool movlw(OpNode *n, bool cond) {
+    if (mayChange(n, cond)) {
+      bool label = false;
+      OpNode *s = next(n, &label);
+      // Literal folding.
+      if (s && !label && s->op_type == T_LITERAL && !vyk_protected(s) && n->op1.isConst() && s->op1.isConst()) {
+        const uint32_t flags = s->subop == 7 || s->subop == 8 ? LR_C | LR_Z : LR_Z;
+        const int64_t a = n->op1.v_offs, b = s->op1.v_offs;
+        int64_t v = 0;
+        bool known = true;
+        switch (s->subop) {
+          case 7: v = a + b; break;
+          case 8: v = b - a; break;
+          case 9: v = a & b; break;
+          case 10: v = a | b; break;
+          case 12: v = a ^ b; break;
+          default: known = false; break;
+        }
+        if (known && !nxtuse(ctx, flags, s->next)) {
+          expr_setConst(n->op1, v & 0xFF);
+          drop(s);
+          setLiteral(n->op1);
+          return true;
+        }
+      }
+      // A literal returned: retlw, also past one or two bank selections.
+      OpNode *r = s;
+      bool between = label;
+      for (int i = 0; i < 2 && r && !between && bankSelect(ctx, r) && !vyk_protected(r); ++i) r = next(r, &between);
+      if (r && !between && isPlainReturn(r) && !vyk_protected(r)) {
+        r->op_type = T_RETLW;
+        r->subop = 13;
+        r->op1 = n->op1;
+        r->form = n->form;
+        r->dest = 0;
+        drop(n);
+        return false;
+      }
+      // W already holds the literal, or nothing reads it.
+      if ((lit && expr_equal(ctx, litValue, n->op1)) || !nxtuse(ctx, LR_W, n->next)) {
+        drop(n);
+        return false;
+      }
+    }
+    if (cond) forgetW();
+    else setLiteral(n->op1);
+    return true;
+  }
+
+  bool literal(OpNode *n, bool cond) {
+    if (mayChange(n, cond) && (n->subop == 9 || n->subop == 10)) {
+      bool label = false;
+      OpNode *s = next(n, &label);
+      if (s && !label && !vyk_protected(s) && node_same(ctx, n, s)) {
+        drop(n);
+        return false;
+      }
+    }
+    const bool unchanged = n->op1.isConst() && (n->op1.v_offs & 0xFF) == 0 && n->subop != 8 && n->subop != 9;
+    if (unchanged) return true;
+    if (!cond && n->subop == 9 && n->op1.isConst() && (n->op1.v_offs & 0xFF) == 0) {
+      ExprValue zero;
+      setLiteral(zero);
+    } else {
+      forgetW();
+    }
+    return true;
+  }
+
+  bool movf(OpNode *n, bool cond) {
+    if (n->dest != TK_W) return true;  // movf R,f changes Z only
+    const bool ram = vyk_isRamOperand(ctx, n);
+    if (mayChange(n, cond) && ram) {
+      if ((copy && expr_equal(ctx, copyReg, n->op1) && !nxtuse(ctx, LR_Z, n->next)) ||
+          !nxtuse(ctx, LR_W | LR_Z, n->next)) {
+        drop(n);
+        return false;
+      }
+    }
+    forgetW();
+    if (!cond && ram && !(n->op_flags & NF_VOLATILE)) {
+      copy = true;
+      copyReg = n->op1;
+    }
+    return true;
+  }
+
+  bool movwf(OpNode *n, bool cond) {
+    const bool ram = vyk_isRamOperand(ctx, n);
+    if (mayChange(n, cond)) {
+      if (ram && copy && expr_equal(ctx, copyReg, n->op1)) {
+        drop(n);
+        return false;
+      }
+      if (litIs(0) && n->form == FORM_REGISTER && vyk_register(ctx, n) != kStatusRegister &&
+          !nxtuse(ctx, LR_Z, n->next)) {
+        n->op_type = T_CLRF;
+        n->subop = 3;
+        n->dest = TK_F;
+        changed = true;
+        registerWritten(n);
+        return true;
+      }
+    }
+    registerWritten(n);
+    if (!cond && ram && !(n->op_flags & NF_VOLATILE)) {
+      copy = true;
+      copyReg = n->op1;
+    }
+    return true;
+  }
+
+  // decf/incf R ; btfss STATUS,2 -> decfsz/incfsz R, when nothing reads
+  // Z after the guarded instruction.
+  void skipForm(OpNode *n, bool cond) {
+    if (!mayChange(n, cond) || (n->subop != 6 && n->subop != 20)) return;
+    bool label = false;
+    OpNode *s = next(n, &label);
+    if (!s || label || s->op_type != T_BITTEST || s->subop != 7 || vyk_protected(s)) return;
+    if (vyk_register(ctx, s) != kStatusRegister || !s->op2.isConst() || (s->op2.v_offs & 7) != 2) return;
+    bool label2 = false;
+    OpNode *g = next(s, &label2);
+    if (!g || nxtuse(ctx, LR_Z, g)) return;
+    n->op_type = T_SKIPDEC;
+    n->subop = n->subop == 6 ? 22 : 30;
+    drop(s);
+  }
+
+  // call _f ; return -> goto _f: the callee returns to this function's
+  // caller.  Only a call that no skip guards, to a function of a text
+  // psect of the same merge class.
+  void tailCall(OpNode *n, bool cond) {
+    if (!mayChange(n, cond) || !plainSymbol(n->op1) || n->op1.v_offs != 0) return;
+    const Symbol *target = n->op1.symbol;
+    if (!target->s_name || target->s_name[0] != '_' || !target->labelNode) return;
+    const Symbol *tp = target->labelNode->op_psect;
+    const Symbol *own = n->op_psect;
+    if (!tp || !tp->s_name || !std::strstr(tp->s_name, "text") || !tp->s_psect || !own || !own->s_psect) return;
+    const PsectPart &a = *tp->s_psect, &b = *own->s_psect;
+    if ((a.optim & PO_MINTZL) != (b.optim & PO_MINTZL)) return;
+    if ((a.optim & PO_MINTZL) && a.group != b.group) return;
+    bool label = false;
+    OpNode *s = next(n, &label);
+    if (!s || label || !isPlainReturn(s) || vyk_protected(s)) return;
+    n->op_type = n->op_type == T_CALL ? T_GOTO : T_LJMP;
+    n->subop = 0;
+    changed = true;
+  }
+
+  // One node; false when it was deleted.
+  bool visit(OpNode *n, bool cond) {
+    switch (n->op_type) {
+      case T_MOVLW: return movlw(n, cond);
+      case T_LITERAL: return literal(n, cond);
+      case TK_MOVF: return movf(n, cond);
+      case T_MOVWF: return movwf(n, cond);
+      case T_CLRF:
+        registerWritten(n);
+        if (vyk_register(ctx, n) == 9 && is_emidrange(ctx) && !cond) setLiteral(ExprValue{});
+        return true;
+      case T_INCDEC:
+        skipForm(n, cond);
+        [[fallthrough]];
+      case T_SUBWF: case T_LOGWF: case T_ADDWF: case T_SWAPF: case T_ROTATE: case T_SHIFT: case T_SKIPDEC:
+        if (n->dest == TK_W) forgetW();
+        else registerWritten(n);
+        return true;
+      case T_BITCLR: {
+        const int64_t r = vyk_register(ctx, n);
+        if (r == 9 && is_emidrange(ctx)) forgetW();
+        registerWritten(n);
+        return true;
+      }
+      case T_BITTEST: case T_GOTO: case T_LJMP: case T_PAGESEL: case T_MOVLP: case T_TRIS: case T_ADDFSR:
+        return true;
+      case T_MOVLB: case T_BANKSEL:
+        copy = false;
+        return true;
+      case T_BARE:
+        if (n->subop == 0) {  // clrw
+          if (cond) forgetW();
+          else setLiteral(ExprValue{});
+        } else if (n->subop != 1 && n->subop != 2 && n->subop != 3 && n->subop != 4 && n->subop != 255) {
+          forgetW();
+        }
+        return true;
+      case T_MOVIW: forgetW(); return true;
+      case T_MOVWI:
+        if (is_emidrange(ctx)) forgetW();
+        copy = false;
+        return true;
+      case T_CALL: case T_LCALL: case T_FCALL:
+        tailCall(n, cond);
+        forgetW();
+        return true;
+      default:
+        forgetW();
+        return true;
+    }
+  }
+};
+
+}  // namespace
+
+bool target_registerPass(AsmContext &ctx, Symbol *psect) {
+  NodeList &l = psect->s_psect->p_node;
+  if (!l.head) return false;
+  for (OpNode *n = l.head->next; !vyk_sentinel(n); n = n->next) {
+    if (countsWords(n->op1, 0) || countsWords(n->op2, 0)) return false;
+    if (is_insn_kind(n->op_type) && computedJump(ctx, n)) return false;
+  }
+  Pass p(ctx);
+  bool cond = false;
+  for (OpNode *n = l.head->next; !vyk_sentinel(n);) {
+    OpNode *after = n->next;
+    if (n->op_flags & NF_NOEMIT) {
+      n = after;
+      continue;
+    }
+    if (!is_insn_kind(n->op_type)) {
+      // A label may be reached from elsewhere; data or a directive ends
+      // what is known too.  Conditional stays: a label between a skip and
+      // the instruction it skips changes nothing about the skip.
+      if (n->op_type != TK_EQU && n->op_type != TK_SET) p.forgetW();
+      n = after;
+      continue;
+    }
+    const bool wasCond = cond;
+    const bool alive = p.visit(n, wasCond);
+    // A rule that deletes the current node keeps the nodes after it; one
+    // that deletes a later node keeps the current one.
+    cond = alive ? vyk_isSkip(n) : wasCond;
+    n = alive ? n->next : after;
+  }
+  return p.changed;
+}
