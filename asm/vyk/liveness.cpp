@@ -166,7 +166,10 @@ struct Walk {
         n = n->next;
         continue;
       }
-      if (n->op_flags & NF_COMPJUMP) return true;
+      if (n->form == FORM_REGISTER && vyk_register(ctx, n) == 2 &&
+          (n->dest == TK_F || n->op_type == T_MOVWF || n->op_type == T_CLRF) && n->op_type != T_BITTEST &&
+          n->op_type != T_SKIPDEC)
+        return true;  // a computed jump
       const bool cond = conditional;
       conditional = false;
       switch (n->op_type) {
@@ -253,7 +256,7 @@ OpNode *vyk_nextInsn(const OpNode *n, bool *labelBetween) {
 }
 
 bool vyk_protected(const OpNode *n) {
-  if (n->op_flags & (NF_VOLATILE | NF_NOOPT | NF_COMPJUMP | NF_CPOS)) return true;
+  if (n->op_flags & (NF_VOLATILE | NF_NOOPT | NF_CPOS)) return true;
   return n->trailingComment && std::strncmp(n->trailingComment, ";#", 2) == 0;
 }
 

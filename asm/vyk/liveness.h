@@ -47,7 +47,7 @@ OpNode *vyk_prevInsn(const OpNode *n);
 // label lies between.
 OpNode *vyk_nextInsn(const OpNode *n, bool *labelBetween);
 // A node that no rule may change: in-line assembly of the C source
-// (";#"), a volatile access, an unoptimisable line or a computed jump.
+// (";#"), a volatile access or an unoptimisable line.
 bool vyk_protected(const OpNode *n);
 // The register an instruction names, reduced to its offset within a bank
 // (-1 when the operand is not a constant).

@@ -44,7 +44,6 @@ bool countsWords(const ExprValue &v, int depth) {
 // A computed jump: a write to PCL, brw or callw.  The psect may hold a
 // table whose entries are counted, so nothing in it changes length.
 bool computedJump(AsmContext &ctx, const OpNode *n) {
-  if (n->op_flags & NF_COMPJUMP) return true;
   if (n->op_type == T_BRW || n->op_type == T_CALLW) return true;
   const bool fileWrite = n->op_type == T_MOVWF || n->op_type == T_CLRF ||
                          (n->dest == TK_F && n->op_type != T_BITTEST && n->op_type != T_SKIPDEC);
