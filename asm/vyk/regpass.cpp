@@ -154,6 +154,19 @@ struct Pass {
         drop(n);
         return false;
       }
+      // W equals R: movlw k ; iorwf/andwf/xorwf/addwf R,w is the literal
+      // operation on W.
+      if (s && !label && copy && !vyk_protected(s) && s->dest == TK_W && expr_equal(ctx, copyReg, s->op1) &&
+          ((s->op_type == T_LOGWF) || (s->op_type == T_ADDWF && s->subop == 14 && !is_vyk12_family(ctx)))) {
+        const uint16_t op = s->op_type == T_ADDWF ? 7 : s->subop == 10 ? 9 : s->subop == 8 ? 10 : 12;
+        s->op_type = T_LITERAL;
+        s->subop = op;
+        s->op1 = n->op1;
+        s->form = n->form;
+        s->dest = 0;
+        drop(n);
+        return false;
+      }
       // W already holds the literal, or nothing reads it.
       if ((lit && expr_equal(ctx, litValue, n->op1)) || !nxtuse(ctx, LR_W, n->next)) {
         drop(n);
@@ -175,6 +188,15 @@ struct Pass {
       }
     }
     const bool unchanged = n->op1.isConst() && (n->op1.v_offs & 0xFF) == 0 && n->subop != 8 && n->subop != 9;
+    // addlw 0, iorlw 0, xorlw 0 change only the flags: gone when nothing
+    // reads them, or when Z already reflects W (then only carry counts).
+    if (unchanged && mayChange(n, cond)) {
+      const uint32_t carry = n->subop == 7 ? LR_C : 0;
+      if (!nxtuse(ctx, LR_Z | carry, n->next) || (zReflectsW(n) && !nxtuse(ctx, carry, n->next))) {
+        drop(n);
+        return false;
+      }
+    }
     if (unchanged) return true;
     if (!cond && n->subop == 9 && n->op1.isConst() && (n->op1.v_offs & 0xFF) == 0) {
       ExprValue zero;
@@ -189,6 +211,15 @@ struct Pass {
     if (n->dest != TK_W) return true;  // movf R,f changes Z only
     const bool ram = vyk_isRamOperand(ctx, n);
     if (mayChange(n, cond) && ram) {
+      // W equals S: movf R,w ; iorwf/andwf/xorwf S,w is that operation on R.
+      bool label = false;
+      OpNode *s = next(n, &label);
+      if (s && !label && copy && !vyk_protected(s) && s->op_type == T_LOGWF && s->dest == TK_W &&
+          expr_equal(ctx, copyReg, s->op1)) {
+        s->op1 = n->op1;
+        drop(n);
+        return false;
+      }
       if ((copy && expr_equal(ctx, copyReg, n->op1) && !nxtuse(ctx, LR_Z, n->next)) ||
           !nxtuse(ctx, LR_W | LR_Z, n->next)) {
         drop(n);
@@ -229,19 +260,109 @@ struct Pass {
   }
 
   // decf/incf R ; btfss STATUS,2 -> decfsz/incfsz R, when nothing reads
-  // Z after the guarded instruction.
-  void skipForm(OpNode *n, bool cond) {
-    if (!mayChange(n, cond) || (n->subop != 6 && n->subop != 20)) return;
+  // Z after the guarded instruction.  True when it applied.
+  bool skipForm(OpNode *n, bool cond) {
+    if (!mayChange(n, cond) || (n->subop != 6 && n->subop != 20)) return false;
     bool label = false;
     OpNode *s = next(n, &label);
-    if (!s || label || s->op_type != T_BITTEST || s->subop != 7 || vyk_protected(s)) return;
-    if (vyk_register(ctx, s) != kStatusRegister || !s->op2.isConst() || (s->op2.v_offs & 7) != 2) return;
+    if (!s || label || s->op_type != T_BITTEST || s->subop != 7 || vyk_protected(s)) return false;
+    if (vyk_register(ctx, s) != kStatusRegister || !s->op2.isConst() || (s->op2.v_offs & 7) != 2) return false;
     bool label2 = false;
     OpNode *g = next(s, &label2);
-    if (!g || nxtuse(ctx, LR_Z, g)) return;
+    if (!g || nxtuse(ctx, LR_Z, g)) return false;
     n->op_type = T_SKIPDEC;
     n->subop = n->subop == 6 ? 22 : 30;
     drop(s);
+    return true;
+  }
+
+  // Z already reflects W at `n`: the last instruction before it that
+  // changes W or Z set Z from W's new value.  Shifts with a file
+  // destination set Z from the register, so they end the search too.
+  bool zReflectsW(const OpNode *n) {
+    for (const OpNode *p = n->prev; !vyk_sentinel(p); p = p->prev) {
+      if (p->op_flags & NF_NOEMIT) continue;
+      if (!is_insn_kind(p->op_type)) {
+        if (p->op_type == TK_EQU || p->op_type == TK_SET) continue;
+        return false;  // a label or a directive: other paths may arrive
+      }
+      const bool toW = p->dest == TK_W;
+      const int64_t r = vyk_register(ctx, p);
+      const bool afterSkip = vyk_isSkip(vyk_prevInsn(p));
+      switch (p->op_type) {
+        case T_MOVLP: case T_ADDFSR: case T_MOVWI: case T_MOVLB: case T_PAGESEL: case T_BANKSEL:
+          continue;
+        case T_MOVWF:
+          if (r == kStatusRegister || r == 0 || r == 1 || r == 9) return false;
+          continue;
+        case T_BARE:
+          if (p->subop == 0) return !afterSkip;  // clrw
+          if (p->subop == 1 || p->subop == 2 || p->subop == 255) continue;
+          return false;
+        case T_SWAPF: case T_ROTATE: case T_SKIPDEC:
+          if (toW || r == kStatusRegister || r == 0 || r == 1 || r == 9) return false;
+          continue;
+        case T_SUBWF: case T_LOGWF: case T_INCDEC: case T_ADDWF: case TK_MOVF:
+          return toW && !afterSkip;
+        case T_LITERAL: case T_MOVIW:
+          return !afterSkip;
+        default:
+          return false;  // shifts, calls, jumps, bit operations and the rest
+      }
+    }
+    return false;
+  }
+
+  // The register operations with W known to be 0 (or 0xFF for andwf),
+  // and one whose results nobody reads.  False when it deleted `n`.
+  bool alu(OpNode *n, bool cond) {
+    if (!mayChange(n, cond) || !vyk_isRamOperand(ctx, n)) return true;
+    const bool toW = n->dest == TK_W;
+    const bool andOp = n->op_type == T_LOGWF && n->subop == 10;
+    const bool plain = (n->op_type == T_LOGWF && !andOp) || (n->op_type == T_SUBWF && n->subop == 4) ||
+                       (n->op_type == T_ADDWF && n->subop == 14);
+    const uint32_t carry = n->op_type == T_SUBWF || n->op_type == T_ADDWF ? LR_C : 0;
+    // andwf R with W 0: R (or W) becomes 0.
+    if (andOp && litIs(0) && !nxtuse(ctx, LR_Z, n->next)) {
+      if (toW) {
+        drop(n);
+        return false;
+      }
+      n->op_type = T_CLRF;
+      n->subop = 3;
+      n->dest = TK_F;
+      changed = true;
+      return true;
+    }
+    // R combined with W's identity value.
+    if ((plain && litIs(0)) || (andOp && litIs(0xFF))) {
+      if (!toW && !nxtuse(ctx, LR_Z | carry, n->next)) {
+        drop(n);
+        return false;
+      }
+      if (toW && !nxtuse(ctx, LR_Z | carry, n->next)) {
+        n->op_type = TK_MOVF;
+        n->subop = 16;
+        changed = true;
+        return true;
+      }
+    }
+    // A result in W that nothing reads.
+    if (toW && !nxtuse(ctx, LR_W | LR_Z | carry, n->next)) {
+      drop(n);
+      return false;
+    }
+    // incf/decf/comf R,f ; movf R,f (or movf R,w with W dead): Z already
+    // reflects R.
+    if (n->op_type == T_INCDEC && !toW) {
+      bool label = false;
+      OpNode *s = next(n, &label);
+      if (s && !label && s->op_type == TK_MOVF && !vyk_protected(s) && expr_equal(ctx, s->op1, n->op1) &&
+          (s->dest != TK_W || !nxtuse(ctx, LR_W, s->next))) {
+        drop(s);
+      }
+    }
+    return true;
   }
 
   // call _f ; return -> goto _f: the callee returns to this function's
@@ -277,9 +398,12 @@ struct Pass {
         if (vyk_register(ctx, n) == 9 && is_emidrange(ctx) && !cond) setLiteral(ExprValue{});
         return true;
       case T_INCDEC:
-        skipForm(n, cond);
+        if (skipForm(n, cond)) return true;
         [[fallthrough]];
-      case T_SUBWF: case T_LOGWF: case T_ADDWF: case T_SWAPF: case T_ROTATE: case T_SHIFT: case T_SKIPDEC:
+      case T_SUBWF: case T_LOGWF: case T_ADDWF:
+        if (!alu(n, cond)) return false;
+        [[fallthrough]];
+      case T_SWAPF: case T_ROTATE: case T_SHIFT: case T_SKIPDEC:
         if (n->dest == TK_W) forgetW();
         else registerWritten(n);
         return true;
