@@ -13,6 +13,7 @@
 //   movwf R when W is 0 (Z dead)          -> clrf R
 //   decf/incf R ; btfss STATUS,2 (Z dead) -> decfsz/incfsz R
 //   call _f ; return                      -> goto _f (lcall/fcall: ljmp)
+//   bit tests before a jump past one word or a return  -> inverted
 //
 // Every rule keeps what the program computes: no rule touches a protected
 // or volatile node or an instruction that a skip may skip, knowledge is
@@ -386,6 +387,76 @@ struct Pass {
     changed = true;
   }
 
+  // The first instruction at or after `p`, labels passed over.
+  static OpNode *firstReal(OpNode *p) {
+    for (; !vyk_sentinel(p); p = p->next) {
+      if ((p->op_flags & NF_NOEMIT) || vyk_isLabel(p) || p->op_type == TK_EQU || p->op_type == TK_SET) continue;
+      return is_insn_kind(p->op_type) ? p : nullptr;
+    }
+    return nullptr;
+  }
+
+  // The label node of a goto of this psect (not bra: its reach is short).
+  static OpNode *gotoLabel(const OpNode *j) {
+    if (j->op_type != T_GOTO || j->subop != 0 || !plainSymbol(j->op1) || j->op1.v_offs != 0) return nullptr;
+    OpNode *l = j->op1.symbol->labelNode;
+    return l && l->op_psect == j->op_psect ? l : nullptr;
+  }
+
+  // A one-word instruction that goes on to the next: what may stand
+  // between a skip and what it skips once the skip is inverted.
+  static bool simpleWord(const OpNode *n) {
+    switch (n->op_type) {
+      case T_GOTO: case T_LJMP: case T_CALL: case T_LCALL: case T_FCALL: case T_CALLW: case T_BRW:
+      case T_RETURN: case T_RETLW: case T_PAGESEL: case T_BANKSEL: case T_BITTEST: case T_SKIPDEC:
+        return false;
+      default:
+        return is_insn_kind(n->op_type);
+    }
+  }
+
+  void invert(OpNode *test) { test->subop = test->subop == 6 ? 7 : 6; }
+
+  // Bit tests before a jump or a return (only when no skip guards the
+  // test itself, so no other skip's target moves):
+  //   btfs? ; goto L ; L:             -> both go
+  //   btfs? ; goto L ; retlw k ; L:   -> inverted test ; retlw k
+  //   btfs? ; return ; I ; return     -> inverted test ; I ; return
+  // False when the test was deleted.
+  bool bitTest(OpNode *n, bool cond) {
+    if (!mayChange(n, cond)) return true;
+    bool label = false;
+    OpNode *a = next(n, &label);
+    if (!a || label || vyk_protected(a)) return true;
+    if (OpNode *target = gotoLabel(a)) {
+      OpNode *t = firstReal(target);
+      if (t && t == firstReal(a->next)) {
+        drop(a);
+        drop(n);
+        return false;
+      }
+      bool label2 = false;
+      OpNode *r = next(a, &label2);
+      if (t && r && !label2 && r->op_type == T_RETLW && !vyk_protected(r) && firstReal(r->next) == t) {
+        drop(a);
+        invert(n);
+        return true;
+      }
+      return true;
+    }
+    if (isPlainReturn(a)) {
+      bool l2 = false, l3 = false;
+      OpNode *i = next(a, &l2);
+      OpNode *r = i ? next(i, &l3) : nullptr;
+      if (i && r && !l2 && !l3 && simpleWord(i) && !vyk_protected(i) && !vyk_protected(r) && node_same(ctx, a, r)) {
+        drop(a);
+        invert(n);
+        return true;
+      }
+    }
+    return true;
+  }
+
   // One node; false when it was deleted.
   bool visit(OpNode *n, bool cond) {
     switch (n->op_type) {
@@ -413,7 +484,9 @@ struct Pass {
         registerWritten(n);
         return true;
       }
-      case T_BITTEST: case T_GOTO: case T_LJMP: case T_PAGESEL: case T_MOVLP: case T_TRIS: case T_ADDFSR:
+      case T_BITTEST:
+        return bitTest(n, cond);
+      case T_GOTO: case T_LJMP: case T_PAGESEL: case T_MOVLP: case T_TRIS: case T_ADDFSR:
         return true;
       case T_MOVLB: case T_BANKSEL:
         copy = false;
