@@ -430,7 +430,10 @@ struct Pass {
     if (!a || label || vyk_protected(a)) return true;
     if (OpNode *target = gotoLabel(a)) {
       OpNode *t = firstReal(target);
-      if (t && t == firstReal(a->next)) {
+      // Deleting the test drops its read: only of RAM or STATUS, where a
+      // read has no effect of its own.
+      const bool quietRead = vyk_isRamOperand(ctx, n) || vyk_register(ctx, n) == kStatusRegister;
+      if (t && quietRead && t == firstReal(a->next)) {
         drop(a);
         drop(n);
         return false;
