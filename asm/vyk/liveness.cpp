@@ -50,7 +50,8 @@ struct Effect {
 // WREG is W, BSR the bank, PCLATH the page).
 uint32_t registerResources(AsmContext &ctx, int64_t r) {
   if (r < 0) return 0;
-  if (isIndf(ctx, r)) return LR_W | LR_C | LR_Z | LR_BANK | LR_PAGE;
+  // Through INDF any register, W only where it has an address.
+  if (isIndf(ctx, r)) return (is_emidrange(ctx) ? LR_W : 0) | LR_C | LR_Z | LR_BANK | LR_PAGE;
   if (r == kStatusRegister) return LR_C | LR_Z | LR_BANK | (is_vyk12_family(ctx) ? LR_PAGE : 0);
   if (isWreg(ctx, r)) return LR_W;
   if (r == 8 && is_emidrange(ctx)) return LR_BANK;

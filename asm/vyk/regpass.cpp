@@ -11,6 +11,7 @@
 //   movf R,w when W equals R (Z dead), or W and Z dead  -> gone
 //   movwf R when W equals R              -> gone
 //   movwf R when W is 0 (Z dead)          -> clrf R
+//   movwf FSR / clrf FSR when FSR already holds that value -> gone
 //   decf/incf R ; btfss STATUS,2 (Z dead) -> decfsz/incfsz R
 //   call _f ; return                      -> goto _f (lcall/fcall: ljmp)
 //   bit tests before a jump past one word or a return  -> inverted
@@ -72,7 +73,27 @@ struct Pass {
   bool copy = false;
   ExprValue copyReg;
 
+  // What the file-select registers hold (FSR on the 14-bit cores, also
+  // FSR0H, FSR1L, FSR1H on the enhanced one): a bit per known register.
+  uint32_t fsrMask = 0;
+  uint8_t fsrValue[4] = {0, 0, 0, 0};
+
   void forgetW() { lit = copy = false; }
+  void forgetAll() {
+    forgetW();
+    fsrMask = 0;
+  }
+  int fsrIndex(int64_t r) {
+    if (is_vyk12_family(ctx) || r < 4) return -1;
+    if (r == 4) return 0;
+    return is_emidrange(ctx) && r <= 7 ? static_cast<int>(r - 4) : -1;
+  }
+  bool fsrKnown(int i, uint8_t value) const { return i >= 0 && (fsrMask & (1u << i)) && fsrValue[i] == value; }
+  void fsrSet(int i, uint8_t value) {
+    if (i < 0) return;
+    fsrMask |= 1u << i;
+    fsrValue[i] = value;
+  }
   void setLiteral(const ExprValue &v) {
     lit = true;
     litValue = v;
@@ -100,6 +121,11 @@ struct Pass {
   // A register is written (or may be, after a skip).
   void registerWritten(const OpNode *n) {
     const int64_t r = vyk_register(ctx, n);
+    // A file-select register itself, or any of them through INDF or an
+    // operand whose register is not known.
+    const int fi = fsrIndex(r);
+    if (fi >= 0) fsrMask &= ~(1u << fi);
+    if (r == 0 || (r == 1 && is_emidrange(ctx)) || (!n->op1.isConst() && !plainSymbol(n->op1))) fsrMask = 0;
     // WREG is W, and on the enhanced core INDF may point at it.
     if ((r == 9 || r == 0 || r == 1) && is_emidrange(ctx)) {
       forgetW();
@@ -237,8 +263,11 @@ struct Pass {
 
   bool movwf(OpNode *n, bool cond) {
     const bool ram = vyk_isRamOperand(ctx, n);
+    const int fi = fsrIndex(vyk_register(ctx, n));
+    const bool constW = lit && litValue.isConst();
+    const uint8_t w = static_cast<uint8_t>(litValue.v_offs & 0xFF);
     if (mayChange(n, cond)) {
-      if (ram && copy && expr_equal(ctx, copyReg, n->op1)) {
+      if ((ram && copy && expr_equal(ctx, copyReg, n->op1)) || (constW && w != 0 && fsrKnown(fi, w))) {
         drop(n);
         return false;
       }
@@ -253,6 +282,7 @@ struct Pass {
       }
     }
     registerWritten(n);
+    if (!cond && constW) fsrSet(fi, w);
     if (!cond && ram && !(n->op_flags & NF_VOLATILE)) {
       copy = true;
       copyReg = n->op1;
@@ -467,10 +497,18 @@ struct Pass {
       case T_LITERAL: return literal(n, cond);
       case TK_MOVF: return movf(n, cond);
       case T_MOVWF: return movwf(n, cond);
-      case T_CLRF:
+      case T_CLRF: {
+        // A file-select register already 0 (clrf also sets Z).
+        const int fi = fsrIndex(vyk_register(ctx, n));
+        if (mayChange(n, cond) && fsrKnown(fi, 0) && !nxtuse(ctx, LR_Z, n->next)) {
+          drop(n);
+          return false;
+        }
         registerWritten(n);
+        if (!cond) fsrSet(fi, 0);
         if (vyk_register(ctx, n) == 9 && is_emidrange(ctx) && !cond) setLiteral(ExprValue{});
         return true;
+      }
       case T_INCDEC:
         if (skipForm(n, cond)) return true;
         [[fallthrough]];
@@ -478,8 +516,17 @@ struct Pass {
         if (!alu(n, cond)) return false;
         [[fallthrough]];
       case T_SWAPF: case T_ROTATE: case T_SHIFT: case T_SKIPDEC:
-        if (n->dest == TK_W) forgetW();
-        else registerWritten(n);
+        if (n->dest == TK_W) {
+          forgetW();
+        } else {
+          // incf/decf of a known file-select register keeps it known.
+          const int fi = fsrIndex(vyk_register(ctx, n));
+          const bool known = fi >= 0 && (fsrMask & (1u << fi));
+          const uint8_t old = known ? fsrValue[fi] : 0;
+          registerWritten(n);
+          if (known && !cond && n->op_type == T_INCDEC && (n->subop == 6 || n->subop == 20))
+            fsrSet(fi, static_cast<uint8_t>(n->subop == 20 ? old + 1 : old - 1));
+        }
         return true;
       case T_BITCLR: {
         const int64_t r = vyk_register(ctx, n);
@@ -489,7 +536,10 @@ struct Pass {
       }
       case T_BITTEST:
         return bitTest(n, cond);
-      case T_GOTO: case T_LJMP: case T_PAGESEL: case T_MOVLP: case T_TRIS: case T_ADDFSR:
+      case T_GOTO: case T_LJMP: case T_PAGESEL: case T_MOVLP: case T_TRIS:
+        return true;
+      case T_ADDFSR:
+        fsrMask = 0;
         return true;
       case T_MOVLB: case T_BANKSEL:
         copy = false;
@@ -499,20 +549,24 @@ struct Pass {
           if (cond) forgetW();
           else setLiteral(ExprValue{});
         } else if (n->subop != 1 && n->subop != 2 && n->subop != 3 && n->subop != 4 && n->subop != 255) {
-          forgetW();
+          forgetAll();
         }
         return true;
-      case T_MOVIW: forgetW(); return true;
+      case T_MOVIW:
+        forgetW();
+        fsrMask = 0;
+        return true;
       case T_MOVWI:
         if (is_emidrange(ctx)) forgetW();
         copy = false;
+        fsrMask = 0;
         return true;
       case T_CALL: case T_LCALL: case T_FCALL:
         tailCall(n, cond);
-        forgetW();
+        forgetAll();
         return true;
       default:
-        forgetW();
+        forgetAll();
         return true;
     }
   }
@@ -539,7 +593,7 @@ bool target_registerPass(AsmContext &ctx, Symbol *psect) {
       // A label may be reached from elsewhere; data or a directive ends
       // what is known too.  Conditional stays: a label between a skip and
       // the instruction it skips changes nothing about the skip.
-      if (n->op_type != TK_EQU && n->op_type != TK_SET) p.forgetW();
+      if (n->op_type != TK_EQU && n->op_type != TK_SET) p.forgetAll();
       n = after;
       continue;
     }
