@@ -311,7 +311,9 @@ struct Pass {
   // changes W or Z set Z from W's new value.  Shifts with a file
   // destination set Z from the register, so they end the search too.
   bool zReflectsW(const OpNode *n) {
-    for (const OpNode *p = n->prev; !vyk_sentinel(p); p = p->prev) {
+    // Bounded: past this many nodes the answer is no.
+    int budget = 64;
+    for (const OpNode *p = n->prev; !vyk_sentinel(p) && budget-- > 0; p = p->prev) {
       if (p->op_flags & NF_NOEMIT) continue;
       if (!is_insn_kind(p->op_type)) {
         if (p->op_type == TK_EQU || p->op_type == TK_SET) continue;
