@@ -15,6 +15,7 @@
 //   decf/incf R ; btfss STATUS,2 (Z dead) -> decfsz/incfsz R
 //   call _f ; return                      -> goto _f (lcall/fcall: ljmp)
 //   bit tests before a jump past one word or a return  -> inverted
+//   incfsz R,f ; goto L1 ; goto L2 ; L1: subwf/addwf ; L2:  -> no jumps
 //
 // Every rule keeps what the program computes: no rule touches a protected
 // or volatile node or an instruction that a skip may skip, knowledge is
@@ -477,6 +478,27 @@ struct Pass {
         invert(n);
         return true;
       }
+      // btfs? F,b ; goto L ; movf R,w ; O ; L: -> movf R,w ; inverted
+      // test ; O, when W and Z are dead at L (the movf now also runs on
+      // the way that jumped) and the test reads neither.
+      bool label3 = false;
+      OpNode *o = r ? next(r, &label3) : nullptr;
+      const int64_t tested = vyk_register(ctx, n);
+      const bool quietTest = (n->op1.isConst() || plainSymbol(n->op1)) && tested != kStatusRegister &&
+                             tested != 0 && tested != 1 && tested != 9;
+      if (t && r && o && !label2 && !label3 && quietTest && r->op_type == TK_MOVF && r->dest == TK_W &&
+          !vyk_protected(r) && !vyk_protected(o) && vyk_isRamOperand(ctx, r) &&
+          (o->op_type == T_SUBWF || (o->op_type == T_LOGWF && o->subop == 8) || o->op_type == T_ADDWF ||
+           o->op_type == T_MOVWF) &&
+          firstReal(o->next) == t && !nxtuse(ctx, LR_W | LR_Z, t)) {
+        drop(a);
+        node_unlink(r);
+        node_link(n->prev, r);
+        invert(n);
+        changed = true;
+        forgetAll();
+        return true;
+      }
       return true;
     }
     if (isPlainReturn(a)) {
@@ -490,6 +512,23 @@ struct Pass {
       }
     }
     return true;
+  }
+
+  // incfsz R,f ; goto L1 ; goto L2 ; L1: I ; L2: -> incfsz R,f ; I ; L2:
+  // (I a subwf or addwf: the carry of a multi-byte operation).
+  void incSkip(OpNode *n, bool cond) {
+    if (!mayChange(n, cond) || n->subop != 30 || n->dest == TK_W) return;
+    bool l1 = false, l2 = false;
+    OpNode *j1 = next(n, &l1);
+    OpNode *j2 = j1 ? next(j1, &l2) : nullptr;
+    if (!j1 || !j2 || l1 || l2 || vyk_protected(j1) || vyk_protected(j2)) return;
+    OpNode *t1 = gotoLabel(j1), *t2 = gotoLabel(j2);
+    if (!t1 || !t2) return;
+    OpNode *i = firstReal(t1);
+    if (!i || i != firstReal(j2->next) || (i->op_type != T_SUBWF && i->op_type != T_ADDWF)) return;
+    if (firstReal(i->next) != firstReal(t2)) return;
+    drop(j1);
+    drop(j2);
   }
 
   // One node; false when it was deleted.
@@ -518,6 +557,7 @@ struct Pass {
         if (!alu(n, cond)) return false;
         [[fallthrough]];
       case T_SWAPF: case T_ROTATE: case T_SHIFT: case T_SKIPDEC:
+        if (n->op_type == T_SKIPDEC) incSkip(n, cond);
         if (n->dest == TK_W) {
           forgetW();
         } else {
