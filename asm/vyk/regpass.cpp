@@ -107,6 +107,11 @@ struct Pass {
     node_free(ctx, n);
     changed = true;
   }
+  // A jump goes: its label no longer counts it among its references.
+  void dropJump(OpNode *j, OpNode *label) {
+    if (label) node_del_ref(j, label);
+    drop(j);
+  }
 
   // Whether the register that `n` names may be the register W equals.
   bool mayAlias(const OpNode *n) {
@@ -467,14 +472,14 @@ struct Pass {
       // read has no effect of its own.
       const bool quietRead = vyk_isRamOperand(ctx, n) || vyk_register(ctx, n) == kStatusRegister;
       if (t && quietRead && t == firstReal(a->next)) {
-        drop(a);
+        dropJump(a, target);
         drop(n);
         return false;
       }
       bool label2 = false;
       OpNode *r = next(a, &label2);
       if (t && r && !label2 && r->op_type == T_RETLW && !vyk_protected(r) && firstReal(r->next) == t) {
-        drop(a);
+        dropJump(a, target);
         invert(n);
         return true;
       }
@@ -491,7 +496,7 @@ struct Pass {
           (o->op_type == T_SUBWF || (o->op_type == T_LOGWF && o->subop == 8) || o->op_type == T_ADDWF ||
            o->op_type == T_MOVWF) &&
           firstReal(o->next) == t && !nxtuse(ctx, LR_W | LR_Z, t)) {
-        drop(a);
+        dropJump(a, target);
         node_unlink(r);
         node_link(n->prev, r);
         invert(n);
@@ -527,8 +532,8 @@ struct Pass {
     OpNode *i = firstReal(t1);
     if (!i || i != firstReal(j2->next) || (i->op_type != T_SUBWF && i->op_type != T_ADDWF)) return;
     if (firstReal(i->next) != firstReal(t2)) return;
-    drop(j1);
-    drop(j2);
+    dropJump(j1, t1);
+    dropJump(j2, t2);
   }
 
   // One node; false when it was deleted.
