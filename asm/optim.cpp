@@ -139,8 +139,12 @@ void optimise_psects(AsmContext &ctx) {
   for (Symbol *p : ctx.codePsects) {
     const uint32_t optim = p->s_psect->optim;
     if ((optim & PO_GIVEN) && !(optim & (PO_JUMP | PO_PEEP))) continue;
+    const bool registers = !(optim & PO_GIVEN) || (optim & PO_PEEP);
     for (int pass = 0; pass < kMaxPasses; ++pass) {
       bool changed = false;
+      // The register knowledge pass while it changes something, then the
+      // peephole rules likewise, then the bank rules.
+      for (int r = 0; registers && r < kMaxPasses && target_registerPass(ctx, p); ++r) changed = true;
       while (target_peephole(ctx, p) && pass++ < kMaxPasses) changed = true;
       if (target_bankRules(ctx, p)) changed = true;
       if (!changed) break;

@@ -1,4 +1,5 @@
-// The optimiser driver (-O): the device line's peephole and bank rules
+// The optimiser driver (-O): the device line's register knowledge pass,
+// peephole and bank rules
 // over every code psect until a pass changes nothing (with a bound on the
 // passes), then psect merging: code psects that reach each other are
 // joined while they fit a page, so their jumps and calls need no page

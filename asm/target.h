@@ -69,6 +69,11 @@ struct ObjWriter;
 // The optimiser hook: one pass of the line's peephole rules over a code
 // psect; true when a rule changed something.
 bool target_peephole(AsmContext &ctx, Symbol *psect);
+// The register knowledge pass of the optimiser: one walk over a code
+// psect that drops or shortens instructions made redundant by what is
+// known of W and by what later code still needs; true when it changed
+// something.
+bool target_registerPass(AsmContext &ctx, Symbol *psect);
 // The bank rules of the optimiser's pass loop (a function that clears the
 // bank bits one by one at its entry, or before a return where the carry is
 // unused, clears STATUS instead; a bank selection overwritten by the next
