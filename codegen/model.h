@@ -14,6 +14,7 @@
 
 #include "codegen/regset.h"
 
+struct IntSpec;
 struct LinkerClass;
 
 // ---- types ------------------------------------------------------------------
@@ -71,6 +72,7 @@ struct PsectDesc {
   uint32_t pd_kind = 0;
   uint32_t pd_delta = 0;
   PsectDesc *pd_next = nullptr;
+  bool pd_written = false;  // its psect line has been written
 };
 
 // Psect kinds made by the core.
@@ -105,6 +107,9 @@ struct VarSpace {
   int32_t v_spaceno = -1;
   uint8_t v_kind = 1;    // 0 code, 1 data, 3 eeprom (target)
   uint8_t v_kept = 1;    // 0 once the target refused the space
+  // Bytes of its uninitialised and (following them) initialised objects,
+  // which the start-up code clears and copies.
+  uint32_t v_bssbytes = 0, v_databytes = 0;
 };
 
 // ---- symbols ----------------------------------------------------------------
@@ -189,6 +194,17 @@ struct SymbolRecord {
   TypeRecord *s_struct = nullptr;
   bool s_installed = false;  // entered in the global table
   bool s_discarded = false;  // a redeclaration merged into an earlier record
+  // Functions: frame parts, call facts and level copies that the
+  // whole-program pass computes and the target's entry and exit code read.
+  uint32_t s_tempsize = 0, s_vargsize = 0, s_argsize = 0, s_argfudge = 0, s_savesize = 0, s_parsavesize = 0;
+  int32_t s_parmin = -1;
+  uint8_t s_vastart = 0;
+  uint32_t s_calldepth = 0, s_stacklevels = 0;
+  RegisterSet s_regsused;                 // registers the function's code writes
+  std::vector<SymbolRecord *> s_copies;   // copies for other levels, by level number
+  std::vector<SymbolRecord *> s_indpeers; // functions sharing its frame (called through the same pointers)
+  SymbolRecord *s_area = nullptr, *s_autoarea = nullptr, *s_retsym = nullptr;
+  IntSpec *s_intspec = nullptr;           // the parsed interrupt specification (not owned)
 };
 
 // ---- sections and attributes -------------------------------------------------

@@ -190,3 +190,43 @@ bool sym_inAbsoluteOwner(const SymbolRecord *sym);
 
 // ---- object placement, pointers, start-up, functions, interrupts, switches ------------
 // (target functions and start-up)
+struct SwitchStrategy;
+struct IcodeStream;
+// Start-up code: opens and closes the cinit psect in which the core's data
+// writer places the clearing and the copying of RAM for its spaces.
+void emit_cinit_start(CodeGen &cg);
+void emit_clear_ram(CodeGen &cg, const std::vector<VarSpace *> &spaces);
+void emit_init_ram(CodeGen &cg, const std::vector<VarSpace *> &spaces);
+void emit_cinit_end(CodeGen &cg);
+// The target's word of the intermediate code's pragma records.
+void runtime_use_option(CodeGen &cg, IcodeStream &st);
+// Per function, in the call-graph pass before frames are laid out: hardware
+// stack levels, the table-call mark and room for a returned value.
+void func_frameNeeds(CodeGen &cg, SymbolRecord *func);
+// Before the first block of a function (frame comment, stack levels, local
+// bank, entry code); after its last block (restore and return).
+void startfun(CodeGen &cg, SymbolRecord *func);
+void emit_func_exit(CodeGen &cg, SymbolRecord *func);
+// Parameter and return-value conventions.
+int mach_retvOffset(CodeGen &cg, const SymbolRecord *func);
+int stack_frameBase(CodeGen &cg, const SymbolRecord *sym);
+bool mach_paramNotInW(CodeGen &cg, const TypeRecord *type, const SymbolRecord *func);
+uint32_t call_retvExtra(CodeGen &cg, const TreeNode *call);
+int retv_stackSize(CodeGen &cg, const SymbolRecord *func);
+int func_popSize(CodeGen &cg, const SymbolRecord *func, bool atExit);
+void emit_stack_adjust(CodeGen &cg, int bytes);
+void check_frame_offset(CodeGen &cg);
+// The letter of an arithmetic class in the names of the support routines.
+const char *arith_name(CodeGen &cg, const TreeNode *node);
+void emit_byte_macros(CodeGen &cg);
+bool mach_longLongIs64(CodeGen &cg);
+uint32_t fsr1_address(CodeGen &cg);
+void check_abs_init(CodeGen &cg, const SymbolRecord *sym);
+// Interrupt levels: the mask of an interrupt function, its recording at a
+// level, its qualifiers, and the vector-table base set-up.
+uint32_t int_funcLevelMask(CodeGen &cg, const SymbolRecord *func);
+void int_addLevelFunc(CodeGen &cg, SymbolRecord *func, uint32_t level);
+void int_applySpec(CodeGen &cg, SymbolRecord *func);
+void int_setupIvtBase(CodeGen &cg);
+// The line's switch strategies in registration order.
+std::vector<const SwitchStrategy *> switch_strategies(CodeGen &cg);

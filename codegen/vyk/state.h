@@ -11,6 +11,7 @@
 #include "codegen/vyk/escapes.h"
 #include "codegen/vyk/placement.h"
 #include "codegen/vyk/dataout.h"
+#include "codegen/vyk/program.h"
 
 struct TargetState {
   uint32_t btempBase = 0, btempSize = 0;
@@ -35,4 +36,5 @@ struct TargetState {
   EscapeState esc;  // template escapes and bank tracking
   PlacementState place;
   DataOutState dataout;
+  ProgramState prog;  // start-up, functions, interrupts, switches
 };

@@ -265,15 +265,7 @@ void emit_macro_header(CodeGen &cg) {
              "popw\tmacro\n\tmoviw --fsr1\n\tendm\n");
 }
 
-void int_buildVectors(CodeGen &) {}
-
 int mach_int_numLevels(CodeGen &cg) { return chip_hasInterrupts(cg.chip) ? 1 : 0; }
-
-void module_end(CodeGen &cg) {
-  // The start-up and end-of-module output belongs to the output stage that
-  // follows code selection; the VEMORA reservation is all it has so far.
-  if (cg.target->vemoraGiven) asm_printf(cg, "___IT\tequ\t%d\n", cg.target->vemora);
-}
 
 namespace {
 
@@ -366,23 +358,4 @@ void target_dump(CodeGen &cg, std::vector<std::string> &lines) {
   char buf[160];
   std::snprintf(buf, sizeof buf, "btemp base=%X size=%u excluded:", t.btempBase, t.btempSize);
   lines.push_back(buf + ex);
-}
-
-void note_runtime_use(CodeGen &cg, const SymbolRecord *sym) {
-  if (!sym || !sym->s_basename) return;
-  TargetState &t = *cg.target;
-  const char *n = sym->s_basename;
-  if (std::strcmp(n, "___resetbits") == 0 || std::strcmp(n, "___powerdown") == 0 ||
-      std::strcmp(n, "___timeout") == 0)
-    t.usesResetBits = true;
-  else if (std::strcmp(n, "_eeprom_read") == 0) t.usesEepromRead = true;
-  else if (std::strcmp(n, "_eeprom_write") == 0) t.usesEepromWrite = true;
-}
-
-void dump_runtime_use(CodeGen &cg) {
-  const TargetState &t = *cg.target;
-  pfLine(cg, "any_resetbits___ %d", t.usesResetBits ? 1 : 0);
-  pfLine(cg, "any_eeprom_write___ %d", t.usesEepromWrite ? 1 : 0);
-  pfLine(cg, "any_eeprom_read___ %d", t.usesEepromRead ? 1 : 0);
-  if (cg.opt.runtime & RT_STACKCALL) pfLine(cg, "any_stackcall___ %d", 1);
 }

@@ -1,0 +1,488 @@
+// The C run-time start-up of the 12/14-bit devices: the cinit psect that
+// clears uninitialised RAM and copies initial values from program memory
+// (one clearing and one copying writer per architecture, each choosing
+// between straight-line code and a small loop routine by cost), the end of
+// the start-up code with the jump to main, the target's feature lines and
+// the end of the module.
+#include <algorithm>
+#include <cstring>
+#include <strings.h>
+
+#include "c/common/chip.h"
+#include "c/common/chipinfo.h"
+#include "codegen/core.h"
+#include "codegen/target.h"
+#include "codegen/vyk/program.h"
+#include "codegen/vyk/state.h"
+#include "common/stringcache.h"
+
+namespace {
+
+ProgramState &prog(CodeGen &cg) { return cg.target->prog; }
+
+bool isCommon(const VarSpace *s) {
+  return s->v_name && (strncasecmp(s->v_name, "COMMON", 6) == 0 || strncasecmp(s->v_name, "BITCOMMON", 9) == 0);
+}
+uint32_t bankCost(const VarSpace *s) { return isCommon(s) ? 0 : 1; }
+const char *bitSuffix(const VarSpace *s) { return s->v_width == 1 ? "/8" : ""; }
+bool written(const PsectDesc *p) { return p && p->pd_written; }
+
+// The per-byte weight of straight-line copying.
+uint32_t copyWeight(const CodeGen &cg, uint32_t otherwise) {
+  if (cg.opt.optLevel >= 2 && (cg.opt.mode & (M_SPEEDOPT | M_SPACEOPT))) return 1;
+  return otherwise;
+}
+
+// The routine-or-not decision shared by the clearing writers: a cost above
+// `now` decides at once, a cost of at most `none` saves nothing, and the
+// savings decide when they exceed `enough`.
+struct Decision {
+  uint32_t none, now, enough;
+  uint32_t saving = 0;
+  bool decided = false;
+  void add(uint32_t cost) {
+    if (cost > now) decided = true;
+    else if (cost > none) saving += cost - none;
+  }
+  bool routine() const { return decided || saving > enough; }
+};
+
+// Selection of the bank of a space's objects before straight-line code.
+void selectSpaceBank(CodeGen &cg, const VarSpace *s, uint32_t address) {
+  if (s->v_flags & VF_SECTION) {
+    asm_printf(cg, "\tbanksel\t__p%s\n", s->v_bss->pd_name);
+    prog(cg).knownBank = -3;
+  } else if (!isCommon(s)) {
+    vyk_selectBank(cg, static_cast<int>(chip_bankOf(cg.chip, address)));
+  }
+}
+
+void cinitLine(CodeGen &cg, const char *line) {
+  asm_printf(cg, "%s\n", line);
+  prog(cg).curPsect = "cinit";
+}
+
+constexpr const char *kInitRamText =
+    "global init_ram%u\n;Called with:\n;\thigh address of idata address in btemp \n;\tlow address of idata address "
+    "in btemp+1 \n;\tlow address of data in FSR\n;\thigh address + 1 of data in btemp-1\ninit_ram%u:\n\tfcall "
+    "init_fetch%u\n\tmovwf indf,f\n\tincf fsr,f\n\tmovf fsr,w\n\txorwf btemp-1,w\n\tbtfsc status,2\n\tretlw "
+    "0\n\tincf btemp+1,f\n\tbtfsc status,2\n\tincf btemp,f\n\tgoto init_ram%u\n";
+
+}  // namespace
+
+// ---- VYK12, VYK12E and VYK12IE ----------------------------------------------------
+void vyk12_clearRam(CodeGen &cg, const std::vector<VarSpace *> &spaces) {
+  ProgramState &p = prog(cg);
+  const uint32_t pb = vyk_pageBits(cg);
+  Decision d{2 * pb + 3, 2 * pb + 11, 8};
+  for (const VarSpace *s : spaces)
+    if (s->v_bssbytes) d.add(s->v_bssbytes + bankCost(s));
+  const bool routine = d.routine();
+  const uint32_t n0 = p.clear12;
+  if (routine) {
+    asm_printf(cg, "psect clrtext,class=ENTRY,delta=2\n");
+    p.curPsect = "clrtext";
+    asm_printf(cg,
+               "global clear_ram%u\n;\tCalled with FSR containing the base address, and\n;\tW with the last "
+               "address+1\nclear_ram%u:\n\tclrwdt\t\t\t;clear the watchdog before getting into this "
+               "loop\nclrloop%u:\n\tclrf\tindf\t\t;clear RAM location pointed to by FSR\n\tincf\tfsr,f\t\t;increment "
+               "pointer\n\txorwf\tfsr,w\t\t;XOR with final address\n\tandlw\t1Fh\t\t;Test low bits "
+               "only\n\tbtfsc\tstatus,2\t;have we reached the end yet?\n\tretlw\t0\t\t;all done for this memory "
+               "range, return\n\txorwf\tfsr,w\t\t;XOR again to restore value\n\tgoto\tclrloop%u\t\t;do the next "
+               "byte\n\n",
+               n0, n0, n0, n0);
+  }
+  for (const VarSpace *s : spaces) {
+    const uint32_t n = s->v_bssbytes;
+    if (!n || !written(s->v_bss)) continue;
+    asm_printf(cg, "; Clear objects allocated to %s\n", s->v_name);
+    cinitLine(cg, "psect cinit,class=ENTRY,delta=2");
+    const char *ps = s->v_bss->pd_name, *sfx = bitSuffix(s);
+    if (routine && n + bankCost(s) > 2 * pb + 3) {
+      asm_printf(cg, "\tmovlw\t__p%s%s\n\tmovwf\tfsr\n\tmovlw\t((__p%s%s)+0%Xh)&0xFF\n\tfcall\tclear_ram%u\n", ps, sfx, ps,
+                 sfx, n, n0);
+      vyk_forgetBank(cg);  // the routine moves FSR, which holds the bank bits
+    } else {
+      selectSpaceBank(cg, s, s->v_base);
+      for (uint32_t i = 0; i < n; ++i) asm_printf(cg, "\tclrf\t((__p%s%s)+%u)&01Fh\n", ps, sfx, i);
+    }
+  }
+  ++p.clear12;
+}
+
+void vyk12_initRam(CodeGen &cg, const std::vector<VarSpace *> &spaces) {
+  ProgramState &p = prog(cg);
+  const uint32_t pb = vyk_pageBits(cg);
+  const uint32_t w = copyWeight(cg, 2 * pb + 1);
+  p.init12A += 2 * pb;
+  p.init12B += 2 * pb;
+  const uint32_t A = p.init12A, B = p.init12B;
+  for (const VarSpace *s : spaces) {
+    if (!s->v_databytes || p.init12Decision) continue;
+    const uint32_t cost = s->v_databytes * w + bankCost(s);
+    if (cost > A + B) p.init12Decision = 2;
+    else if (cost > A) p.init12Saving += cost - A;
+  }
+  if (!p.init12Decision) p.init12Decision = p.init12Saving <= B ? 1 : 2;
+  const bool routine = p.init12Decision == 2;
+  const uint32_t n0 = p.init12;
+  if (routine) {
+    cg.target->btempUsed = true;
+    asm_printf(cg, "global btemp\n");
+    asm_printf(cg, "psect inittext,class=ENTRY,delta=2\n");
+    p.curPsect = "inittext";
+    asm_printf(cg,
+               "global init_fetch%u,btemp\n;\tCalled with low address in FSR and high address in W\ninit_fetch%u:\n\tbcf "
+               "status,5\nbtfsc (btemp)&07Fh,0\nbsf status,5\n\tbcf status,6\nbtfsc (btemp)&07Fh,1\nbsf "
+               "status,6\n\tmovf btemp+1,w\n\tmovwf pc\n",
+               n0, n0);
+    asm_printf(cg, kInitRamText, n0, n0, n0, n0);
+  }
+  for (const VarSpace *s : spaces) {
+    const uint32_t d = s->v_databytes;
+    if (!d || !written(s->v_idata) || !written(s->v_data)) continue;
+    const char *ip = s->v_idata->pd_name, *dp = s->v_data->pd_name;
+    asm_printf(cg, "; Initialize objects allocated to %s\n", s->v_name);
+    if (routine && bankCost(s) + w * d > A) {
+      asm_printf(cg, "psect cinit,class=ENTRY,delta=2\nglobal init_ram%u, __p%s\n", n0, ip);
+      p.curPsect = "cinit";
+      asm_printf(cg,
+                 "\tmovlw 0%Xh\n\tmovwf btemp-1,f\n\tmovlw high(__p%s)\n\tmovwf btemp,f\n\tmovlw low(__p%s)\n\tmovwf "
+                 "btemp+1,f\n\tmovlw __p%s\n\tmovwf fsr,f\n\tfcall init_ram%u\n",
+                 s->v_base + s->v_bssbytes + d, ip, ip, dp, n0);
+      vyk_forgetBank(cg);
+    } else {
+      asm_printf(cg, "\tglobal __p%s\npsect cinit,class=ENTRY,delta=2\n", ip);
+      p.curPsect = "cinit";
+      if (!isCommon(s)) vyk_selectBank(cg, static_cast<int>(chip_bankOf(cg.chip, s->v_base + s->v_bssbytes)));
+      for (uint32_t i = 0; i < d; ++i)
+        asm_printf(cg, "\tfcall\t__p%s+%d\t\t;fetch initializer\n\tmovwf\t__p%s+%d&01fh\n", ip, i, dp, i);
+    }
+  }
+  ++p.init12;
+}
+
+// ---- VYK14 ---------------------------------------------------------------------------
+namespace {
+
+void selectIrp(CodeGen &cg, uint32_t address) {
+  if (cg.chip->c_banks <= 1) return;
+  ProgramState &p = prog(cg);
+  const int irp = address >= 256 ? 1 : 0;
+  if (p.knownIrp != irp) asm_printf(cg, "\tb%cf\tstatus, 7\t;select IRP bank%d\n", irp ? 's' : 'c', irp ? 2 : 0);
+  p.knownIrp = irp;
+}
+
+}  // namespace
+
+void vyk14_clearRam(CodeGen &cg, const std::vector<VarSpace *> &spaces) {
+  ProgramState &p = prog(cg);
+  const uint32_t pb = vyk_pageBits(cg);
+  Decision d{2 * pb + 3, 2 * pb + 11, 8};
+  for (const VarSpace *s : spaces)
+    if (s->v_bssbytes) d.add(s->v_bssbytes);
+  const bool routine = d.routine();
+  const uint32_t n0 = p.clear14;
+  if (routine) {
+    asm_printf(cg, "psect clrtext,class=CODE,delta=2\n");
+    p.curPsect = "clrtext";
+    asm_printf(cg,
+               "global clear_ram%u\n;\tCalled with FSR containing the base address, and\n;\tW with the last "
+               "address+1\nclear_ram%u:\n\tclrwdt\t\t\t;clear the watchdog before getting into this "
+               "loop\nclrloop%u:\n\tclrf\tindf\t\t;clear RAM location pointed to by FSR\n\tincf\tfsr,f\t\t;increment "
+               "pointer\n\txorwf\tfsr,w\t\t;XOR with final address\n\tbtfsc\tstatus,2\t;have we reached the end "
+               "yet?\n\tretlw\t0\t\t;all done for this memory range, return\n\txorwf\tfsr,w\t\t;XOR again to restore "
+               "value\n\tgoto\tclrloop%u\t\t;do the next byte\n\n",
+               n0, n0, n0, n0);
+  }
+  for (const VarSpace *s : spaces) {
+    const uint32_t n = s->v_bssbytes;
+    if (!n || !written(s->v_bss) || s->v_kind == 3) continue;
+    asm_printf(cg, "; Clear objects allocated to %s\n", s->v_name);
+    cinitLine(cg, "psect cinit,class=CODE,delta=2,merge=1");
+    const char *ps = s->v_bss->pd_name, *sfx = bitSuffix(s);
+    if (routine && n > 2 * pb + 3) {
+      if (!isCommon(s)) selectIrp(cg, s->v_base);
+      asm_printf(cg, "\tmovlw\tlow(__p%s%s)\n\tmovwf\tfsr\n\tmovlw\tlow((__p%s%s)+0%Xh)\n\tfcall\tclear_ram%u\n", ps, sfx,
+                 ps, sfx, n, n0);
+    } else {
+      selectSpaceBank(cg, s, s->v_base);
+      for (uint32_t i = 0; i < n; ++i) asm_printf(cg, "\tclrf\t((__p%s%s)+%u)&07Fh\n", ps, sfx, i);
+    }
+  }
+  ++p.clear14;
+}
+
+void vyk14_initRam(CodeGen &cg, const std::vector<VarSpace *> &spaces) {
+  ProgramState &p = prog(cg);
+  const uint32_t pb = vyk_pageBits(cg);
+  const uint32_t w = copyWeight(cg, 2 * pb + 1);
+  const uint32_t K = 2 * pb + 8;
+  Decision dec{K, 2 * pb + 14 + K, 2 * pb + 14};
+  for (const VarSpace *s : spaces)
+    if (s->v_databytes) dec.add(s->v_databytes * w);
+  const bool routine = dec.routine();
+  const uint32_t n0 = p.init14;
+  if (routine) {
+    cg.target->btempUsed = true;
+    asm_printf(cg, "global btemp\n");
+    asm_printf(cg, "psect inittext,class=CODE,delta=2\n");
+    p.curPsect = "inittext";
+    asm_printf(cg,
+               "global init_fetch%u,btemp\n;\tCalled with low address in FSR and high address in W\ninit_fetch%u:\n\tmovf "
+               "btemp,w\n\tmovwf pclath\n\tmovf btemp+1,w\n\tmovwf pc\n",
+               n0, n0);
+    asm_printf(cg, kInitRamText, n0, n0, n0, n0);
+  }
+  // Higher banks first, equal banks in creation order.
+  std::vector<VarSpace *> sorted(spaces);
+  std::stable_sort(sorted.begin(), sorted.end(), [](const VarSpace *a, const VarSpace *b) {
+    if (a->v_bank != b->v_bank) return a->v_bank > b->v_bank;
+    return a->v_serial < b->v_serial;
+  });
+  for (const VarSpace *s : sorted) {
+    const uint32_t d = s->v_databytes;
+    if (!d || (s->v_qualbits & static_cast<uint32_t>(Q_EEPROM)) || !written(s->v_idata) || !written(s->v_data)) continue;
+    const char *ip = s->v_idata->pd_name, *dp = s->v_data->pd_name;
+    const uint32_t start = s->v_base + s->v_bssbytes;
+    asm_printf(cg, "; Initialize objects allocated to %s\n", s->v_name);
+    if (routine && !isCommon(s) && K < d * w) {
+      asm_printf(cg, "psect cinit,class=CODE,delta=2,merge=1\nglobal init_ram%u, __p%s\n", n0, ip);
+      p.curPsect = "cinit";
+      selectIrp(cg, start);
+      asm_printf(cg,
+                 "\tmovlw low(__p%s+%d)\n\tmovwf btemp-1,f\n\tmovlw high(__p%s)\n\tmovwf btemp,f\n\tmovlw "
+                 "low(__p%s)\n\tmovwf btemp+1,f\n\tmovlw low(__p%s)\n\tmovwf fsr,f\n\tfcall init_ram%u\n",
+                 dp, d, ip, ip, dp, n0);
+    } else {
+      asm_printf(cg, "\tglobal __p%s\npsect cinit,class=CODE,delta=2,merge=1\n", ip);
+      p.curPsect = "cinit";
+      if (!isCommon(s)) vyk_selectBank(cg, static_cast<int>(chip_bankOf(cg.chip, start)));
+      for (uint32_t i = 0; i < d; ++i)
+        asm_printf(cg, "\tfcall\t__p%s+%d\t\t;fetch initializer\n\tmovwf\t__p%s+%d&07fh\t\t\n", ip, i, dp, i);
+    }
+  }
+  ++p.init14;
+}
+
+// ---- VYK14E and VYK14EX ------------------------------------------------------------------
+void vyk14e_clearRam(CodeGen &cg, const std::vector<VarSpace *> &spaces) {
+  ProgramState &p = prog(cg);
+  const bool L = p.linearObjects;
+  Decision d{L ? 10u : 7u, L ? 22u : 13u, L ? 12u : 6u};
+  for (const VarSpace *s : spaces)
+    if (s->v_bssbytes) d.add(s->v_bssbytes + bankCost(s));
+  const bool routine = d.routine();
+  const uint32_t n0 = p.clear14e;
+  if (routine) {
+    p.curPsect = "clrtext";
+    if (!L)
+      asm_printf(cg,
+                 "psect clrtext,class=CODE,delta=2\nglobal clear_ram%u\n;\tCalled with FSR0 containing the base address, "
+                 "and\n;\tWREG with the size to clear\nclear_ram%u:\n\tclrwdt\t\t\t;clear the watchdog before getting "
+                 "into this loop\nclrloop%u:\n\tclrf\tindf0\t\t;clear RAM location pointed to by FSR\n\taddfsr\t0,1\n\tdecfsz "
+                 "wreg\t\t;Have we reached the end of clearing yet?\n\tgoto clrloop%u\t;have we reached the end "
+                 "yet?\n\tretlw\t0\t\t;all done for this memory range, return\n",
+                 n0, n0, n0, n0);
+    else
+      asm_printf(cg,
+                 "psect clrtext,class=CODE,delta=2\nglobal clear_ram%u\n;\tCalled with FSR0 containing the base address, "
+                 "and\n;\tbtemp/btemp+1 has the size to clear\nclear_ram%u:\n\tclrwdt\t\t\t;clear the watchdog before "
+                 "getting into this loop\nclrloop%u:\n\tclrf\tindf0\t\t;clear RAM location pointed to by "
+                 "FSR\n\taddfsr\t0,1\n\tmovlw\t1\n\tsubwf\tbtemp,f\n\tmovlw\t0\n\tsubwfb btemp+1,f\n\tmovf "
+                 "btemp+1,w\n\tiorwf btemp,w\n\tskipz\n\tgoto clrloop%u\t;have we reached the end "
+                 "yet?\n\tretlw\t0\t\t;all done for this memory range, return\n",
+                 n0, n0, n0, n0);
+  }
+  for (const VarSpace *s : spaces) {
+    const uint32_t n = s->v_bssbytes;
+    if (!n || s->v_kind == 3 || !(written(s->v_bss) || (s->v_flags & VF_BIGRAM)) || !s->v_bss) continue;
+    const char *ps = s->v_bss->pd_name, *sfx = bitSuffix(s);
+    asm_printf(cg, "; Clear objects allocated to %s\n", s->v_name);
+    asm_printf(cg, "psect cinit,class=CODE,delta=2,merge=1\n\tglobal __p%s\n", ps);
+    p.curPsect = "cinit";
+    if (!routine || n + bankCost(s) <= d.none) {
+      selectSpaceBank(cg, s, s->v_base);
+      for (uint32_t i = 0; i < n; ++i) asm_printf(cg, "\tclrf\t((__p%s%s)+%u)&07Fh\n", ps, sfx, i);
+    } else if (!L) {
+      asm_printf(cg, "\tmovlw\tlow(__p%s%s)\n\tmovwf\tfsr0l\n\tmovlw\thigh(__p%s%s)\n\tmovwf\tfsr0h\n\tmovlw\t0%Xh\n\tfcall\tclear_ram%u\n",
+                 ps, sfx, ps, sfx, n, n0);
+    } else {
+      cg.target->btempUsed = true;
+      asm_printf(cg,
+                 "\tmovlw\tlow(__p%s%s)\n\tmovwf\tfsr0l\n\tmovlw\thigh(__p%s%s)\n\tmovwf\tfsr0h\n\tmovlw\tlow(0%Xh)\n\tmovwf\tbtemp\n\tmovlw\thigh(0%Xh)\n\tmovwf\tbtemp+1\n\tfcall\tclear_ram%u\n",
+                 ps, sfx, ps, sfx, n, n, n0);
+    }
+  }
+  ++p.clear14e;
+}
+
+void vyk14e_initRam(CodeGen &cg, const std::vector<VarSpace *> &spaces) {
+  ProgramState &p = prog(cg);
+  const bool L = p.linearObjects;
+  const uint32_t T = L ? 10 : 7;
+  const uint32_t w = copyWeight(cg, 3);
+  auto loopCost = [](const VarSpace *s) { return bankCost(s) + 2 * s->v_databytes + 4; };
+  auto straightCost = [w](const VarSpace *s) { return s->v_databytes * w + bankCost(s); };
+  Decision dec{T, L ? 23u : 18u, L ? 13u : 11u};
+  for (const VarSpace *s : spaces)
+    if (s->v_databytes) dec.add(std::min(loopCost(s), straightCost(s)));
+  const bool routine = dec.routine();
+  if (routine) {
+    asm_printf(cg, "psect inittext,class=CODE,delta=2\n");
+    p.curPsect = "inittext";
+    if (!L)
+      asm_printf(cg, "global init_ram,btemp\ninit_ram:\n\tmovwf btemp,f\ninitloop:\n\tmoviw fsr0++\n\tmovwi fsr1++\n\tdecfsz "
+                     "btemp\n\tgoto initloop\n\tretlw 0\n");
+    else
+      asm_printf(cg, "global init_ram,btemp\ninit_ram:\n\tmovwf btemp,f\ninitloop:\n\tmoviw fsr0++\n\tmovwi fsr1++\n\tmovlw "
+                     "1\nsubwf btemp,f\nmovlw 0\nsubwfb btemp+1,f\n\tmovf btemp+1,w\n\tiorwf btemp,w\n\tskipz\n\tgoto "
+                     "initloop\n\tretlw 0\n");
+    cg.target->btempUsed = true;
+  }
+  for (const VarSpace *s : spaces) {
+    const uint32_t d = s->v_databytes;
+    if (!d || (s->v_qualbits & static_cast<uint32_t>(Q_EEPROM)) || !written(s->v_idata) || !written(s->v_data)) continue;
+    const char *ip = s->v_idata->pd_name, *dp = s->v_data->pd_name;
+    const uint32_t start = s->v_base + s->v_bssbytes;
+    const uint32_t lc = loopCost(s), sc = straightCost(s);
+    asm_printf(cg, "; Initialize objects allocated to %s\n", s->v_name);
+    asm_printf(cg, "\tglobal __p%s,__p%s\npsect cinit,class=CODE,delta=2,merge=1\n", ip, dp);
+    p.curPsect = "cinit";
+    auto fsr0 = [&] {
+      asm_printf(cg, "\tmovlw low(__p%s)\n\tmovwf fsr0l\n\tmovlw high(__p%s)|80h\n\tmovwf fsr0h\n", ip, ip);
+    };
+    if (routine && std::min(lc, sc) > T) {
+      fsr0();
+      if (!L)
+        asm_printf(cg, "\tmovlw low(__p%s)\n\tmovwf fsr1l\n\tmovlw high(__p%s)\n\tmovwf fsr1h\n\tmovlw 0%Xh\n\tfcall init_ram\n",
+                   dp, dp, d);
+      else
+        asm_printf(cg,
+                   "\tmovlw low(__p%s)\n\tmovwf fsr1l\n\tmovlw high(__p%s)\n\tmovwf fsr1h\n\tmovlw high(0%Xh)\n\tmovwf "
+                   "btemp+1\n\tmovlw low(0%Xh)\n\tfcall init_ram\n",
+                   dp, dp, d, d);
+    } else if (lc < sc) {
+      fsr0();
+      if (!isCommon(s)) vyk_selectBank(cg, static_cast<int>(chip_bankOf(cg.chip, start)));
+      for (uint32_t i = 0; i < d; ++i) asm_printf(cg, "\tmoviw fsr0++\n\tmovwf (__p%s+%u)&07Fh\n", dp, i);
+    } else {
+      if (!isCommon(s)) vyk_selectBank(cg, static_cast<int>(chip_bankOf(cg.chip, start)));
+      for (uint32_t i = 0; i < d; ++i)
+        asm_printf(cg, "\tfcall\t__p%s+%d\t\t;fetch initializer\n\tmovwf\t__p%s+%d&07fh\t\t\n", ip, i, dp, i);
+    }
+  }
+}
+
+// ---- the cinit psect --------------------------------------------------------------------
+void emit_cinit_start(CodeGen &cg) {
+  const char *cls = vyk_traits(cg).codeClass;
+  asm_printf(cg, "psect cinit,class=%s,delta=2\nglobal start_initialization\nstart_initialization:\n\n", cls);
+  asm_printf(cg, "global __initialization\n__initialization:\n");
+  prog(cg).curPsect = "cinit";
+}
+
+void emit_clear_ram(CodeGen &cg, const std::vector<VarSpace *> &spaces) { vyk_traits(cg).clearRam(cg, spaces); }
+
+void emit_init_ram(CodeGen &cg, const std::vector<VarSpace *> &spaces) {
+  ProgramState &p = prog(cg);
+  if (!p.factsSet) {
+    // Out of reset the bank-select bits are 0.
+    p.factsSet = true;
+    p.knownBank = 0;
+    p.knownIrp = 0;
+  }
+  vyk_traits(cg).initRam(cg, spaces);
+}
+
+void emit_cinit_end(CodeGen &cg) {
+  const ArchTraits &a = vyk_traits(cg);
+  asm_printf(cg, "psect cinit,class=%s,delta=2,merge=1\n", a.codeClass);
+  asm_printf(cg, "global end_of_initialization,__end_of__initialization\n\n");
+  asm_printf(cg, ";End of C runtime variable initialization code\n\nend_of_initialization:\n__end_of__initialization:\n");
+  if (a.enhanced) int_initLevels(cg);
+  asm_printf(cg, "%s\n", a.cinitBankReset);
+  if (a.enhanced && (cg.opt.stackModel & (STACK_HYBRID | STACK_REENTRANT)))
+    asm_printf(cg,
+               "\n;Initialize the stack pointer (FSR1)\n\tglobal ___sp\n\tmovlw low(___sp)\n\tmovwf fsr1l\n\tmovlw "
+               "high(___sp)\n\tmovwf fsr1h\n");
+  asm_printf(cg, "ljmp _main\t;jump to C main() function\n");
+  prog(cg).curPsect = "cinit";
+}
+
+// ---- the end of the module -------------------------------------------------------------
+void emit_module_end(CodeGen &cg) {
+  TargetState &t = *cg.target;
+  const ArchTraits &a = vyk_traits(cg);
+  if (t.vemoraGiven) asm_printf(cg, "global\t___IT\n___IT\tequ\t%d\n", t.vemora);
+  const uint64_t words = cg.chip ? cg.chip->c_romsize : 0;
+  asm_printf(cg, "global\t___latbits\n___latbits\tequ\t%u\n", words ? vyk_bitLength((words - 1) >> a.pageShift) : 0);
+  fptable_writeAll(cg);
+  const bool flags = int_needsFlagsByte(cg);
+  if (!cg.suppressOutput && (t.btempUsed || flags)) {
+    uint32_t size = t.btempSize;
+    if (size == 0 && flags) size = 1;
+    asm_printf(cg, "\tglobal\tbtemp\n\tbtemp set 0%0Xh\n", t.btempBase);
+    asm_printf(cg, "\n\tDABS\t1,%u,%u\t;%s\n", t.btempBase, size, "btemp");
+    if (flags) asm_printf(cg, "\tglobal\t%s\n\t%s\tset btemp\n", int_flagsReg(), int_flagsReg());
+    if (size >= 2)
+      for (uint32_t i = 0; i < size / 2; ++i) asm_printf(cg, "\tglobal\twtemp%u\n\twtemp%u set btemp+%u\n", i, i, 2 * i);
+    if (size >= 3)
+      for (uint32_t i = 0; i < size / 3; ++i) asm_printf(cg, "\tglobal\tttemp%u\n\tttemp%u set btemp+%u\n", i, i, 3 * i);
+    if (size >= 4) {
+      for (uint32_t i = 0; i < size / 4 && i < 3; ++i)
+        asm_printf(cg, "\tglobal\tltemp%u\n\tltemp%u set btemp+%u\n", i, i, 4 * i);
+      if (size >= 6) asm_printf(cg, "\tglobal\tltemp3\n\tltemp3 set btemp+2\n");
+    }
+  }
+  if (cg.opt.runtime & RT_FLP) {
+    const uint32_t b = t.btempBase;
+    asm_printf(cg, "\tDABS\t1,%u,1,___DCByte\n\tDABS\t1,%u,1,___DCDelay\n\tDABS\t1,%u,1,___flp_WREG_temp\n\tDABS\t1,%u,1,___flp_GIE_temp\n",
+               b - 1, b - 2, b - 3, b - 4);
+  }
+  for (const auto *list : {&t.prog.bigramBss, &t.prog.bigramData})
+    for (const auto &[name, address] : *list)
+      asm_printf(cg, "global __p%s\n__p%s\tequ\t%u\n", name.c_str(), name.c_str(), address);
+  asm_printf(cg, "\tend\n");
+}
+
+// ---- feature lines ---------------------------------------------------------------------
+void note_runtime_use(CodeGen &cg, const SymbolRecord *sym) {
+  if (!sym || !sym->s_basename) return;
+  TargetState &t = *cg.target;
+  ProgramState &p = t.prog;
+  const char *n = sym->s_basename;
+  if (std::strcmp(n, "___resetbits") == 0 || std::strcmp(n, "___powerdown") == 0 || std::strcmp(n, "___timeout") == 0) {
+    t.usesResetBits = true;
+    return;
+  }
+  if (!sym->s_type || !typeIsFunction(sym->s_type)) return;
+  const bool inC = !(sym->s_flags & SF_EXTERN);
+  if (std::strcmp(n, "_eeprom_read") == 0) {
+    t.usesEepromRead = true;
+    if (!p.eeReadSeen) p.eeReadInC = inC;
+    p.eeReadSeen = true;
+  } else if (std::strcmp(n, "_eeprom_write") == 0) {
+    t.usesEepromWrite = true;
+    if (!p.eeWriteSeen) p.eeWriteInC = inC;
+    p.eeWriteSeen = true;
+  }
+}
+
+void dump_runtime_use(CodeGen &cg) {
+  const TargetState &t = *cg.target;
+  const ProgramState &p = t.prog;
+  pfLine(cg, "any_resetbits___ %d", t.usesResetBits ? 1 : 0);
+  pfLine(cg, "any_eeprom_write___ %d", t.usesEepromWrite && !p.eeWriteInC ? 1 : 0);
+  pfLine(cg, "any_eeprom_read___ %d", t.usesEepromRead && !p.eeReadInC ? 1 : 0);
+  // The runtime option gives the setting when no pragma record did.
+  const int stackcall = p.stackcallUsage >= 0 ? p.stackcallUsage : (cg.opt.runtime & RT_STACKCALL) ? 1 : -1;
+  if (stackcall >= 0) pfLine(cg, "any_stackcall___ %d", stackcall);
+}
+
+void runtime_use_option(CodeGen &cg, IcodeStream &st) {
+  const char *word = getToken(cg, st);
+  if (!word) return;
+  if (strcasecmp(word, "stackcall=on") == 0) cg.target->prog.stackcallUsage = 1;
+  else if (strcasecmp(word, "stackcall=off") == 0) cg.target->prog.stackcallUsage = 0;
+}
