@@ -75,9 +75,19 @@ void drop(AsmContext &ctx, OpNode *n) {
   node_free(ctx, n);
 }
 
-// Instructions that leave W as it was.
-bool keepsW(const OpNode *n) {
-  return n->op_type == T_MOVWF || n->op_type == T_CLRF || n->op_type == T_BITCLR;
+// Instructions that leave W as it was.  A write through an indirect
+// register may reach WREG itself where W is a file register (the enhanced
+// core's INDF0/INDF1, registers 0 and 1, with FSR pointing at WREG), and a
+// symbolic operand may be such a register.
+bool keepsW(AsmContext &ctx, const OpNode *n) {
+  if (n->op_type != T_MOVWF && n->op_type != T_CLRF && n->op_type != T_BITCLR) return false;
+  if (!is_emidrange(ctx)) return true;
+  // A symbol that stands for a register number (an equ) is read as that
+  // number; a relocatable object is RAM, never WREG or INDF.
+  const ExprValue v = resolve_value(ctx, n->op1, n->op_psect);
+  if (!v.isConst()) return true;
+  const int64_t r = v.v_offs & 0x7F;
+  return r != 0 && r != 1 && r != 9;
 }
 
 // An instruction on the indirect-address register FSR (register 4) of the
@@ -222,7 +232,7 @@ bool target_peephole(AsmContext &ctx, Symbol *psect) {
           }
           break;
         }
-        if (!keepsW(q) || isSkip(q)) break;
+        if (!keepsW(ctx, q) || isSkip(q)) break;
         p = q;
       }
       next = n->next;
@@ -244,7 +254,7 @@ bool target_peephole(AsmContext &ctx, Symbol *psect) {
           break;
         }
         // INDF too: through FSR it may be FSR itself.
-        if (!keepsW(q) || isFsr(ctx, q) || (q->op1.isConst() && (q->op1.v_offs & 0x7F) == 0)) break;
+        if (!keepsW(ctx, q) || isFsr(ctx, q) || (q->op1.isConst() && (q->op1.v_offs & 0x7F) == 0)) break;
         p = q;
       }
       next = n->next;
