@@ -709,7 +709,7 @@ TEST_F(Rewrite, RewrittenTreesKeepTheirValues) {
     // Every other tree outside the optimising and tuned contexts.
     cg.opt.optLevel = i % 2 ? 1 : 9;
     cg.opt.mode = i % 2 ? 0u : static_cast<uint32_t>(M_SPEEDOPT);
-    TreeNode *tree = g.make(t, 4);
+    TreeNode *tree = g.make(t, 5);
     TreeNode *original = copy_tree(cg, tree);
     const std::string before = typed(original);
     TreeNode *rewritten = optimise_tree(cg, tree);
