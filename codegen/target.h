@@ -98,6 +98,10 @@ void forget_bank(CodeGen &cg);
 // (code selection: selector)
 // The predicates the core's evaluator does not answer.
 bool target_pred(CodeGen &cg, TreeNode *node, uint32_t id);
+// The line's register and class tables (the class lists as shipped; the
+// core copies them and init_reg_sets edits the copy).
+struct RegisterTables;
+const RegisterTables &target_reg_tables();
 
 // ---- emission, blocks and the function writer --------------------------------------
 // (code selection: emission)

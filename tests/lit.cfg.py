@@ -11,6 +11,7 @@
 #   %vyksim   the instruction-set simulator (a test tool, not installed),
 #             reading its devices from this installation
 #   %python   the Python interpreter (test-program encoders)
+#   %patgen   the pattern-table generator of the build tree (a build tool)
 import os
 import sys
 import lit.formats
@@ -28,6 +29,7 @@ config.substitutions.append(("%family", config.kv8_family_dir))
 config.substitutions.append(("%srcroot", config.kv8_src_root))
 config.substitutions.append(("%vyksim", os.path.join(config.kv8_obj_root, "tests", "vyksim", "vyksim") + " --family=" + config.kv8_family_dir))
 config.substitutions.append(("%python", sys.executable))
+config.substitutions.append(("%patgen", config.kv8_patgen))
 config.substitutions.append(("%mkinst", "sh " + os.path.join(config.kv8_src_root, "tests", "fixtures", "mkinst.sh") + " " + config.kv8_version_dir))
 
 path = os.pathsep.join([config.kv8_bin_dir, config.kv8_llvm_bin,

@@ -12,7 +12,7 @@
 struct TargetState {
   uint32_t btempBase = 0, btempSize = 0;
   bool btempUsed = false;
-  std::set<uint32_t> excluded;  // register numbers selection must not use
+  RegisterSet excluded;         // register numbers selection must not use
   bool dropStackPointer = false;
   bool dropTemps = false;       // classes 89 to 93 cut at their first temporary
   bool noLtemp3 = false;

@@ -16,6 +16,7 @@
 #include "codegen/target.h"
 #include "codegen/vyk/state.h"
 #include "common/alert.h"
+#include "common/kvdebug.h"
 #include "common/stringcache.h"
 
 // Register numbers of the target's register table that the set-up names.
@@ -23,6 +24,7 @@ enum : uint32_t {
   REG_BTEMP0 = 11,  // btemp+n is register 11 + n
   REG_BTEMP43 = 54,
   REG_LTEMP3 = 73,
+  REG_FSR1 = 79,
   REG_ALLREG = 87,
 };
 
@@ -57,14 +59,14 @@ void carveBtemp(CodeGen &cg, VarSpace *space) {
     } else {
       size = (cg.opt.firstRun || cg.opt.addrqual == AQ_REQUIRE || cg.opt.addrqual == AQ_REQUEST) ? 4 : have;
     }
-    for (uint32_t n = size; n < 12; ++n) t.excluded.insert(REG_BTEMP0 + n);
+    for (uint32_t n = size; n < 12; ++n) t.excluded.add(REG_BTEMP0 + n);
   } else if (cg.opt.stackModel & (STACK_HYBRID | STACK_REENTRANT)) {
     size = std::min<uint32_t>(12, space->v_size);
   } else {
     size = std::min<uint32_t>(2, space->v_size);
-    t.excluded.insert(REG_BTEMP0);
-    for (uint32_t n = 2; n < 12; ++n) t.excluded.insert(REG_BTEMP0 + n);
-    if (enhanced(cg)) t.excluded.insert(REG_BTEMP0 + 1);
+    t.excluded.add(REG_BTEMP0);
+    for (uint32_t n = 2; n < 12; ++n) t.excluded.add(REG_BTEMP0 + n);
+    if (enhanced(cg)) t.excluded.add(REG_BTEMP0 + 1);
   }
   if (!baseline(cg) && (cg.opt.runtime & RT_FLP) && space->v_size >= size + 4) size += 4;
   space->v_size -= size;
@@ -221,13 +223,23 @@ void target_init(CodeGen &cg) {
 void init_reg_sets(CodeGen &cg) {
   TargetState &t = *cg.target;
   if (cg.opt.stackModel & (STACK_HYBRID | STACK_REENTRANT)) {
+    // fsr1 is the software stack pointer.
+    t.excluded |= regset_of(cg, REG_FSR1);
     t.dropStackPointer = true;
     t.dropTemps = true;
+    for (uint32_t c = 89; c <= 93; ++c) class_drop_temps(cg, c);
   } else {
-    for (uint32_t r = REG_BTEMP0 + 8; r <= REG_BTEMP43; ++r) t.excluded.insert(r);
+    for (uint32_t r = REG_BTEMP0 + 8; r <= REG_BTEMP43; ++r) t.excluded.add(r);
   }
-  if (cg.opt.mode & M_VYK12) t.dropTemps = true;
-  else t.noLtemp3 = true;
+  DB_CHECK_TEXT(reg_isReal(cg, REG_ALLREG), "setALLREG != NULL");
+  cg.sel.allocatable = regset_of(cg, REG_ALLREG) - t.excluded;
+  if (cg.opt.mode & M_VYK12) {
+    t.dropTemps = true;
+    for (uint32_t c = 89; c <= 93; ++c) class_drop_temps(cg, c);
+  } else {
+    t.noLtemp3 = true;
+    class_remove_reg(cg, 92, REG_LTEMP3);
+  }
 }
 
 void emit_macro_header(CodeGen &cg) {
@@ -265,22 +277,6 @@ void module_end(CodeGen &cg) {
 
 namespace {
 
-// Register names by number (the core's register-set numbering).
-const char *regTableName(uint32_t reg) {
-  static constexpr const char *kFixed[] = {
-      nullptr, "wreg", "fsr0l", "fsr0h", "fsr1l", "fsr1h", "fsr1l", "fsr1h", "bsr", "status,2", "status,0"};
-  static constexpr const char *kHigh[] = {"pc", "pclath", "status", "wtemp0", "wtemp1", "wtemp2", "wtemp3",
-                                          "wtemp4", "wtemp5", "wtemp6", "ttemp0", "ttemp1", "ttemp2", "ttemp3",
-                                          "ttemp4", "ltemp0", "ltemp1", "ltemp2", "ltemp3", "lltemp0", "lltemp1",
-                                          "lltemp2", "lltemp3", "fsr0", "fsr1", "fsr1", "wregfsr0", "wregfsr1",
-                                          "fsr0btemp1", "wregbtemp0", "pclathwreg", "cstack", "allreg"};
-  if (reg >= 1 && reg <= 10) return kFixed[reg];
-  if (reg >= REG_BTEMP0 && reg < REG_BTEMP0 + 12) return cache_sprintf("btemp+%u", reg - REG_BTEMP0);
-  if (reg >= REG_BTEMP0 + 12 && reg <= REG_BTEMP43) return cache_sprintf("___BTEMP%u", reg - REG_BTEMP0);
-  if (reg >= 55 && reg <= 87) return kHigh[reg - 55];
-  return nullptr;
-}
-
 // Mnemonics by operator and form 1 to 6 (form 6 stands for 0 and 6 up);
 // "U:x/y" is x for an unsigned left operand, else y; "E:x,y" is x on the
 // enhanced mid-range, else y.
@@ -316,7 +312,8 @@ constexpr MnemonicRow kMnemonics[] = {
 }  // namespace
 
 const char *mach_regName(CodeGen &, uint32_t reg) {
-  const char *name = regTableName(reg);
+  const RegisterTables &t = target_reg_tables();
+  const char *name = reg >= 1 && reg <= t.lastReg ? t.regs[reg].name : nullptr;
   return name ? name : "";
 }
 
@@ -364,8 +361,8 @@ const char *op_mnemonic(CodeGen &cg, uint32_t op, uint32_t form, bool unsignedLe
 void target_dump(CodeGen &cg, std::vector<std::string> &lines) {
   const TargetState &t = *cg.target;
   std::string ex;
-  for (uint32_t r : t.excluded)
-    if (r < REG_BTEMP0 + 12) ex += std::string(" ") + mach_regName(cg, r);
+  for (uint32_t r = 1; r < REG_BTEMP0 + 12; ++r)
+    if (t.excluded.has(r)) ex += std::string(" ") + mach_regName(cg, r);
   char buf[160];
   std::snprintf(buf, sizeof buf, "btemp base=%X size=%u excluded:", t.btempBase, t.btempSize);
   lines.push_back(buf + ex);

@@ -1,0 +1,483 @@
+// The automaton: keys (goal, operator) with their candidate lists, chain
+// rules closed over the operators their source goals cover, the open hash
+// table (home slot (input x state) mod slots, probing forward with wrap,
+// Robin-Hood placement so no key sits far from home), and the candidate
+// array (a list is a run of pattern numbers whose last one is negated; a
+// single candidate is stored negated in the slot itself).  Then the
+// generated files: the C++ header and tables, a listing and the goal x
+// operator coverage table.
+#include <algorithm>
+#include <cstdio>
+#include <fstream>
+#include <sstream>
+
+#include "tools/patgen/patgen.h"
+
+namespace patgen {
+
+namespace {
+
+bool isPrime(uint32_t n) {
+  if (n < 2) return false;
+  for (uint32_t d = 2; d * d <= n; ++d)
+    if (n % d == 0) return false;
+  return true;
+}
+
+// Places the keys; the largest distance from home, or -1 when full.
+long placeKeys(const std::vector<Key> &keys, uint32_t slots, std::vector<int> &slotKey) {
+  slotKey.assign(slots, -1);
+  if (keys.size() >= slots) return -1;
+  auto home = [&](const Key &k) { return static_cast<uint32_t>(k.input * k.state) % slots; };
+  std::vector<size_t> order(keys.size());
+  for (size_t i = 0; i < order.size(); ++i) order[i] = i;
+  std::sort(order.begin(), order.end(), [&](size_t a, size_t b) {
+    const uint32_t ha = home(keys[a]), hb = home(keys[b]);
+    if (ha != hb) return ha < hb;
+    if (keys[a].state != keys[b].state) return keys[a].state < keys[b].state;
+    return keys[a].input < keys[b].input;
+  });
+  for (size_t idx : order) {
+    int cur = static_cast<int>(idx);
+    uint32_t pos = home(keys[idx]);
+    uint32_t dist = 0;
+    for (;;) {
+      if (slotKey[pos] < 0) {
+        slotKey[pos] = cur;
+        break;
+      }
+      const uint32_t other = (pos + slots - home(keys[static_cast<size_t>(slotKey[pos])])) % slots;
+      if (other < dist) {
+        std::swap(cur, slotKey[pos]);
+        dist = other;
+      }
+      pos = pos + 1 == slots ? 0 : pos + 1;
+      ++dist;
+    }
+  }
+  long worst = 0;
+  for (uint32_t s = 0; s < slots; ++s)
+    if (slotKey[s] >= 0)
+      worst = std::max<long>(worst, (s + slots - home(keys[static_cast<size_t>(slotKey[s])])) % slots);
+  return worst;
+}
+
+}  // namespace
+
+bool build_tables(const Description &desc, const LineNumbers &nums, const Options &opt, Tables &t, Diag &diag) {
+  std::map<std::pair<uint32_t, uint32_t>, std::set<uint32_t>> lists;
+  for (size_t k = 1; k < desc.patterns.size(); ++k) {
+    const PatternDecl &p = desc.patterns[k];
+    if (p.a.chain) continue;
+    for (uint32_t g : p.goalNumbers)
+      for (uint32_t op : p.ops) lists[{g, op}].insert(p.number);
+  }
+  // Chain closure: G <- H is listed under (G, X) for every X that H covers.
+  bool changed = true;
+  while (changed) {
+    changed = false;
+    for (size_t k = 1; k < desc.patterns.size(); ++k) {
+      const PatternDecl &p = desc.patterns[k];
+      if (!p.a.chain) continue;
+      std::vector<uint32_t> covered;
+      for (auto it = lists.lower_bound({p.p_op, 0}); it != lists.end() && it->first.first == p.p_op; ++it)
+        covered.push_back(it->first.second);
+      for (uint32_t g : p.goalNumbers)
+        for (uint32_t x : covered)
+          if (lists[{g, x}].insert(p.number).second) changed = true;
+    }
+  }
+  for (auto &kv : lists) {
+    Key key;
+    key.state = kv.first.first;
+    key.input = kv.first.second;
+    key.list.assign(kv.second.begin(), kv.second.end());
+    std::stable_sort(key.list.begin(), key.list.end(), [&](uint32_t a, uint32_t b) {
+      return desc.patterns[a].a.prio > desc.patterns[b].a.prio;
+    });
+    t.keys.push_back(key);
+  }
+  // The hash table; on a probe beyond the bound, the next prime.
+  uint32_t slots = opt.slots ? opt.slots : nums.defaultSlots;
+  std::vector<int> slotKey;
+  for (int tries = 0;; ++tries) {
+    const long worst = placeKeys(t.keys, slots, slotKey);
+    if (worst >= 0 && static_cast<uint32_t>(worst) <= opt.maxProbe) {
+      t.maxProbe = static_cast<uint32_t>(worst);
+      break;
+    }
+    if (tries > 100000 || slots >= 32767) {
+      diag.error(desc.lineWhere, "no slot count up to 32767 keeps every key within " + std::to_string(opt.maxProbe) +
+                                     " slots of its home");
+      return false;
+    }
+    do ++slots;
+    while (!isPrime(slots));
+  }
+  t.slotCount = slots;
+  t.slotState.assign(slots, 0);
+  t.slotInput.assign(slots, 0);
+  t.slotNext.assign(slots, 0);
+  t.candidates.assign(1, 0);
+  std::vector<int16_t> nextOfKey(t.keys.size(), 0);
+  for (size_t i = 0; i < t.keys.size(); ++i) {
+    const Key &k = t.keys[i];
+    if (k.list.size() == 1) {
+      nextOfKey[i] = static_cast<int16_t>(-static_cast<int>(k.list[0]));
+      continue;
+    }
+    if (t.candidates.size() + k.list.size() > 32767) {
+      diag.error(desc.lineWhere, "the candidate lists outgrow 16-bit indexes");
+      return false;
+    }
+    nextOfKey[i] = static_cast<int16_t>(t.candidates.size());
+    for (size_t j = 0; j < k.list.size(); ++j) {
+      const int v = static_cast<int>(k.list[j]);
+      t.candidates.push_back(static_cast<int16_t>(j + 1 == k.list.size() ? -v : v));
+    }
+  }
+  for (uint32_t s = 0; s < slots; ++s) {
+    if (slotKey[s] < 0) continue;
+    const size_t i = static_cast<size_t>(slotKey[s]);
+    t.slotState[s] = static_cast<int16_t>(t.keys[i].state);
+    t.slotInput[s] = static_cast<int16_t>(t.keys[i].input);
+    t.slotNext[s] = nextOfKey[i];
+  }
+  return true;
+}
+
+// ---- output ----------------------------------------------------------------------------
+
+namespace {
+
+std::string cString(const std::string &s) {
+  std::string out = "\"";
+  for (unsigned char c : s) {
+    switch (c) {
+      case '\\': out += "\\\\"; break;
+      case '"': out += "\\\""; break;
+      case '\n': out += "\\n"; break;
+      case '\t': out += "\\t"; break;
+      case '\r': out += "\\r"; break;
+      case '\b': out += "\\b"; break;
+      default:
+        if (c < 0x20 || c >= 0x7F) {
+          char buf[8];
+          std::snprintf(buf, sizeof buf, "\\%03o", c);
+          out += buf;
+        } else {
+          out += static_cast<char>(c);
+        }
+    }
+  }
+  return out + "\"";
+}
+
+std::string hex(uint64_t v) {
+  char buf[32];
+  std::snprintf(buf, sizeof buf, "0x%llX", static_cast<unsigned long long>(v));
+  return buf;
+}
+
+std::string i64(int64_t v) {
+  if (v == INT64_MIN) return "(-9223372036854775807LL - 1)";
+  return std::to_string(v) + "LL";
+}
+
+std::string baseName(const std::string &path) {
+  const size_t slash = path.rfind('/');
+  return slash == std::string::npos ? path : path.substr(slash + 1);
+}
+
+// Written beside the target and renamed when complete.
+bool writeFile(const std::string &path, const std::string &text) {
+  const std::string tmp = path + ".tmp";
+  {
+    std::ofstream out(tmp, std::ios::binary | std::ios::trunc);
+    if (!out) return false;
+    out << text;
+    out.flush();
+    if (!out) {
+      std::remove(tmp.c_str());
+      return false;
+    }
+  }
+  if (std::rename(tmp.c_str(), path.c_str()) != 0) {
+    std::remove(tmp.c_str());
+    return false;
+  }
+  return true;
+}
+
+struct Names {
+  std::map<uint32_t, std::string> goal;
+  std::string child(uint32_t v, const Description &d, const LineNumbers &nums) const {
+    if (v == 0) return "_";
+    if (v >= nums.exactBase) {
+      const uint32_t k = v - nums.exactBase;
+      return "=" + (k < d.patterns.size() ? d.patterns[k].name : std::to_string(k));
+    }
+    auto it = goal.find(v);
+    return it == goal.end() ? std::to_string(v) : it->second;
+  }
+};
+
+std::string opName(uint32_t op) { return std::string("'") + operator_spelling(op) + "'"; }
+
+}  // namespace
+
+bool write_outputs(const Description &desc, const LineData &data, const LineNumbers &nums, const Options &opt,
+                   const Tables &t) {
+  const std::string &line = desc.line;
+  const std::string source = baseName(opt.input);
+  const std::string stem = opt.outDir + "/" + line + "_patterns";
+  Names names;
+  for (const GoalDecl &g : desc.goals) names.goal[g.number] = g.name;
+  const size_t records = desc.patterns.size();
+
+  // The header.
+  std::ostringstream h;
+  h << "// Generated by patgen from " << source << ": the code-selection tables of line " << line
+    << ".  Do not edit.\n#pragma once\n\n#include <cstdint>\n\n#include \"codegen/patterns.h\"\n\nnamespace " << line
+    << " {\n\n";
+  h << "inline constexpr uint32_t kSlotCount = " << t.slotCount << ";\n";
+  h << "inline constexpr uint32_t kMaxProbe = " << t.maxProbe << ";\n";
+  h << "inline constexpr uint32_t kFirstGoal = " << nums.firstGoal << ";\n";
+  h << "inline constexpr uint32_t kExactBase = " << nums.exactBase << ";\n";
+  uint32_t code = 0, rewrite = 0;
+  for (const GoalDecl &g : desc.goals) {
+    if (g.role == Role::Code) code = g.number;
+    if (g.role == Role::Rewrite) rewrite = g.number;
+  }
+  h << "inline constexpr uint32_t kGoalCode = " << code << ";\n";
+  h << "inline constexpr uint32_t kGoalRewrite = " << rewrite << ";\n";
+  h << "inline constexpr uint32_t kPatternCount = " << records - 1 << ";  // records 1 to kPatternCount\n\n";
+  std::vector<const GoalDecl *> goals;
+  for (const GoalDecl &g : desc.goals) goals.push_back(&g);
+  std::sort(goals.begin(), goals.end(), [](const GoalDecl *a, const GoalDecl *b) { return a->number < b->number; });
+  h << "// Goals by name.\nenum class Goal : uint32_t {\n";
+  for (const GoalDecl *g : goals) {
+    h << "  " << g->name << " = " << g->number << ",";
+    if (!g->doc.empty()) h << "  // " << g->doc;
+    h << "\n";
+  }
+  h << "};\n\n// Patterns by name (the record numbers).\nenum PatternId : uint32_t {\n";
+  for (size_t k = 1; k < records; ++k) h << "  P_" << desc.patterns[k].name << " = " << k << ",\n";
+  h << "};\n\n// Predicate ids by name.\nenum class Pred : uint32_t {\n";
+  for (const PredEntry &p : data.preds)
+    if (!p.name.empty()) h << "  " << p.name << " = " << p.id << ",\n";
+  h << "};\n\n// Predicate names indexed by id (0 empty).\nextern const char *const kPredicateNames[" << data.preds.size()
+    << "];\ninline constexpr uint32_t kPredicateNameCount = " << data.preds.size() << ";\n\n";
+  h << "// Every key of the automaton with its candidate list in trial order:\n"
+       "// kDeclaredLists[first .. first + count - 1].\n"
+       "struct DeclaredKey {\n  uint32_t state, input, first, count;\n};\n"
+    << "extern const DeclaredKey kDeclaredKeys[" << t.keys.size() << "];\n"
+    << "inline constexpr uint32_t kDeclaredKeyCount = " << t.keys.size() << ";\n"
+    << "extern const uint16_t kDeclaredLists[];\n\n}  // namespace " << line << "\n";
+
+  // The tables.
+  std::ostringstream c;
+  c << "// Generated by patgen from " << source << ": the code-selection tables of line " << line
+    << ".  Do not edit.\n#include \"" << line << "_patterns.h\"\n\nnamespace " << line << " {\n\nnamespace {\n\n";
+  for (size_t k = 1; k < records; ++k) {
+    const PatternDecl &p = desc.patterns[k];
+    if (p.opnd.empty()) continue;
+    c << "const char *const kOpnd" << k << "[] = {";
+    for (size_t i = 0; i < p.opnd.size(); ++i) c << (i ? ", " : "") << cString(p.opnd[i]);
+    c << "};\n";
+  }
+  c << "\nconst PatternRecord kRecords[" << records << "] = {\n    {},\n";
+  for (size_t k = 1; k < records; ++k) {
+    const PatternDecl &p = desc.patterns[k];
+    c << "    // " << k << " " << p.name << "\n    {" << hex(p.p_cond) << ", {" << hex(p.p_pred[0]) << ", "
+      << hex(p.p_pred[1]) << ", " << hex(p.p_pred[2]) << ", " << hex(p.p_pred[3]) << "}, " << p.p_lreg << ", "
+      << p.p_rreg << ", " << i64(p.p_lo) << ", " << i64(p.p_hi) << ", " << p.p_need << ", " << p.p_extra << ", "
+      << hex(p.p_clobber) << "ULL, " << p.p_op << ", " << p.p_left << ", " << p.p_right << ", "
+      << (p.code.empty() ? std::string("nullptr") : cString(p.code)) << ", "
+      << (p.post.empty() ? std::string("nullptr") : cString(p.post)) << ", " << p.opnd.size() << ", "
+      << (p.opnd.empty() ? std::string("nullptr") : "kOpnd" + std::to_string(k)) << ", " << hex(p.p_bits)
+      << "ULL},\n";
+  }
+  c << "};\n\nconst PatternSlot kSlots[" << t.slotCount << "] = {\n";
+  // Empty slots in runs, one entry per line otherwise, so the file stays readable.
+  for (uint32_t s = 0; s < t.slotCount; ++s) {
+    if (t.slotNext[s] == 0) {
+      uint32_t e = s;
+      while (e + 1 < t.slotCount && t.slotNext[e + 1] == 0) ++e;
+      c << "   ";
+      for (uint32_t i = s; i <= e; ++i) {
+        c << " {}";
+        if (i + 1 < t.slotCount) c << ",";
+        if ((i - s) % 16 == 15 && i != e) c << "\n   ";
+      }
+      c << "  // " << s << (e > s ? "-" + std::to_string(e) : "") << "\n";
+      s = e;
+      continue;
+    }
+    c << "    {" << t.slotState[s] << ", " << t.slotInput[s] << ", " << t.slotNext[s] << "},  // " << s << ": "
+      << names.child(static_cast<uint32_t>(t.slotState[s]), desc, nums) << " "
+      << opName(static_cast<uint32_t>(t.slotInput[s])) << "\n";
+  }
+  c << "};\n\nconst int16_t kCandidates[" << t.candidates.size() << "] = {\n   ";
+  for (size_t i = 0; i < t.candidates.size(); ++i) {
+    c << " " << t.candidates[i] << ",";
+    if (i % 16 == 15) c << "\n   ";
+  }
+  c << "\n};\n\nconst char *const kPatternNames[" << records << "] = {\n    nullptr,\n";
+  for (size_t k = 1; k < records; ++k) c << "    " << cString(desc.patterns[k].name) << ",\n";
+  c << "};\n\n// Per goal number from kFirstGoal.\nconst char *const kGoalNames[" << nums.exactBase - nums.firstGoal
+    << "] = {\n";
+  for (uint32_t g = nums.firstGoal; g < nums.exactBase; ++g) {
+    auto it = names.goal.find(g);
+    if (it != names.goal.end()) c << "    " << cString(it->second) << ",  // " << g << "\n";
+    else if (g + 1 == nums.exactBase || names.goal.count(g + 1)) c << "    nullptr,\n";
+    else {
+      uint32_t e = g;
+      while (e + 1 < nums.exactBase && !names.goal.count(e + 1)) ++e;
+      c << "   ";
+      for (uint32_t i = g; i <= e; ++i) {
+        c << " nullptr,";
+        if ((i - g) % 8 == 7 && i != e) c << "\n   ";
+      }
+      c << "  // " << g << "-" << e << "\n";
+      g = e;
+    }
+  }
+  c << "};\n\n}  // namespace\n\nconst char *const kPredicateNames[" << data.preds.size() << "] = {\n    \"\",\n";
+  for (size_t i = 1; i < data.preds.size(); ++i) c << "    " << cString(data.preds[i].name) << ",  // " << i << "\n";
+  c << "};\n\nconst DeclaredKey kDeclaredKeys[" << t.keys.size() << "] = {\n";
+  uint32_t first = 0;
+  for (const Key &k : t.keys) {
+    c << "    {" << k.state << ", " << k.input << ", " << first << ", " << k.list.size() << "},  // "
+      << names.child(k.state, desc, nums) << " " << opName(k.input) << "\n";
+    first += static_cast<uint32_t>(k.list.size());
+  }
+  c << "};\n\nconst uint16_t kDeclaredLists[" << std::max<uint32_t>(first, 1) << "] = {\n   ";
+  size_t n = 0;
+  for (const Key &k : t.keys)
+    for (uint32_t v : k.list) {
+      c << " " << v << ",";
+      if (++n % 16 == 0) c << "\n   ";
+    }
+  if (n == 0) c << " 0";
+  c << "\n};\n\n}  // namespace " << line << "\n\n";
+  c << "const PatternTable &pattern_table() {\n  static const PatternTable table = {\n      " << cString(line)
+    << ", " << line << "::kRecords, " << records << ", " << line << "::kSlots, " << line << "::kSlotCount, " << line
+    << "::kCandidates, " << t.candidates.size() << ",\n      " << line << "::kFirstGoal, " << line << "::kGoalCode, "
+    << line << "::kGoalRewrite, " << line << "::kExactBase, " << nums.predicateWords << ",\n      " << line
+    << "::kPatternNames, " << line << "::kGoalNames};\n  return table;\n}\n";
+
+  // The listing.
+  std::ostringstream l;
+  l << "patgen listing of " << source << " (line " << line << ")\n\n";
+  l << "patterns " << records - 1 << ", goals " << desc.goals.size() << ", keys " << t.keys.size() << ", slots "
+    << t.slotCount << ", longest probe " << t.maxProbe << ", candidate entries " << t.candidates.size() << "\n\n";
+  l << "Goals\n";
+  for (const GoalDecl *g : goals) {
+    static const char *roles[] = {"", "code", "rewrite", "direct", "indexed", "pointed", "indirect", "progmem"};
+    l << "  " << g->number << " " << g->name;
+    if (g->role != Role::None) l << " role " << roles[static_cast<int>(g->role)];
+    if (!g->doc.empty()) l << "  \"" << g->doc << "\"";
+    l << "\n";
+  }
+  l << "\nPatterns\n";
+  for (size_t k = 1; k < records; ++k) {
+    const PatternDecl &p = desc.patterns[k];
+    l << "  " << k << " " << p.name << "  (" << baseName(p.a.where.file) << ":" << p.a.where.line << ")\n    is";
+    for (uint32_t g : p.goalNumbers) l << " " << names.child(g, desc, nums);
+    if (p.a.chain) {
+      l << "  chain from " << names.child(p.p_op, desc, nums);
+    } else {
+      l << "  match " << opName(p.p_op);
+      const uint32_t arity = operator_arity(p.p_op);
+      if (arity) l << "(" << names.child(p.p_left, desc, nums);
+      if (arity == 2) l << ", " << names.child(p.p_right, desc, nums);
+      if (arity) l << ")";
+      for (size_t i = 1; i < p.ops.size(); ++i) l << (i == 1 ? " also " : " ") << opName(p.ops[i]);
+    }
+    l << "\n    cond " << hex(p.p_cond) << " pred " << hex(p.p_pred[0]) << " " << hex(p.p_pred[1]) << " "
+      << hex(p.p_pred[2]) << " " << hex(p.p_pred[3]) << " lreg " << p.p_lreg << " rreg " << p.p_rreg << " need "
+      << p.p_need << " extra " << p.p_extra << " clobber " << hex(p.p_clobber) << " bits " << hex(p.p_bits);
+    if (p.p_bits & (uint64_t(1) << 16)) l << " range " << p.p_lo << ".." << p.p_hi;
+    if (p.a.hasPrio) l << " prio " << p.a.prio;
+    l << "\n";
+    if (!p.code.empty()) l << "    code " << cString(p.code) << "\n";
+    if (!p.post.empty()) l << "    post " << cString(p.post) << "\n";
+    for (const std::string &o : p.opnd) l << "    opnd " << cString(o) << "\n";
+  }
+  l << "\nKeys (goal, operator: candidates in trial order; slot)\n";
+  std::map<std::pair<uint32_t, uint32_t>, uint32_t> slotOf;
+  for (uint32_t s = 0; s < t.slotCount; ++s)
+    if (t.slotNext[s]) slotOf[{static_cast<uint32_t>(t.slotState[s]), static_cast<uint32_t>(t.slotInput[s])}] = s;
+  for (const Key &k : t.keys) {
+    l << "  " << names.child(k.state, desc, nums) << " " << opName(k.input) << ":";
+    for (uint32_t v : k.list) l << " " << desc.patterns[v].name;
+    const uint32_t s = slotOf[{k.state, k.input}];
+    l << "  (slot " << s << ", home " << static_cast<uint32_t>(k.input * k.state) % t.slotCount << ")\n";
+  }
+
+  // The coverage table: goals by row, the operators any key names by column.
+  std::ostringstream v;
+  std::set<uint32_t> ops;
+  std::map<std::pair<uint32_t, uint32_t>, size_t> count;
+  for (const Key &k : t.keys) {
+    ops.insert(k.input);
+    count[{k.state, k.input}] = k.list.size();
+  }
+  v << "goal x operator coverage of " << source << ": candidates per key; '.' none; '!' an operator of the goal's "
+       "domain that nothing covers\n\n";
+  size_t width = 4;
+  for (const GoalDecl *g : goals) width = std::max(width, g->name.size());
+  v << std::string(width, ' ');
+  std::map<uint32_t, size_t> colWidth;
+  for (uint32_t op : ops) {
+    const std::string s = operator_spelling(op);
+    colWidth[op] = std::max<size_t>(3, s.size());
+    v << " " << std::string(colWidth[op] - s.size(), ' ') << s;
+  }
+  v << "\n";
+  for (const GoalDecl *g : goals) {
+    std::set<uint32_t> domain;
+    for (const std::string &d : g->domain) {
+      const bool q = !d.empty() && d[0] == '\'';
+      const int op = operator_number(q ? d.substr(1) : d, q);
+      if (op > 0) domain.insert(static_cast<uint32_t>(op));
+    }
+    v << g->name << std::string(width - g->name.size(), ' ');
+    for (uint32_t op : ops) {
+      auto it = count.find({g->number, op});
+      const std::string cell = it != count.end() ? std::to_string(it->second) : domain.count(op) ? "!" : ".";
+      v << " " << std::string(colWidth[op] - std::min(colWidth[op], cell.size()), ' ') << cell;
+    }
+    bool missing = false;
+    for (uint32_t op : domain)
+      if (!count.count({g->number, op}) && !ops.count(op)) missing = true;
+    if (missing) {
+      v << "   missing:";
+      for (uint32_t op : domain)
+        if (!count.count({g->number, op}) && !ops.count(op)) v << " " << opName(op);
+    }
+    v << "\n";
+  }
+
+  bool ok = writeFile(stem + ".h", h.str()) && writeFile(stem + ".cpp", c.str()) &&
+            writeFile(stem + ".lst", l.str()) && writeFile(opt.outDir + "/" + line + "_coverage.txt", v.str());
+  if (ok && !opt.depfile.empty()) {
+    std::string dep = stem + ".cpp:";
+    std::vector<std::string> files = desc.files;
+    for (const std::string &f : data.files) files.push_back(f);
+    for (std::string f : files) {
+      std::string esc;
+      for (char ch : f) {
+        if (ch == ' ' || ch == '#') esc += '\\';
+        if (ch == '$') esc += '$';
+        esc += ch;
+      }
+      dep += " \\\n  " + esc;
+    }
+    ok = writeFile(opt.depfile, dep + "\n");
+  }
+  return ok;
+}
+
+}  // namespace patgen
