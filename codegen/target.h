@@ -166,6 +166,25 @@ const RegisterTables &target_reg_tables();
 
 // ---- tree passes -----------------------------------------------------------------
 // (tree passes)
+// Whether the rewriter may split an assignment along its right side.
+bool mach_assignHook(CodeGen &cg, const TreeNode *node);
+// A ">" node becomes "<" and a "<=" node ">=" with the operands exchanged;
+// other nodes are returned unchanged.
+TreeNode *swap_compare(CodeGen &cg, TreeNode *node);
+// The evaluation rank of an operand: the higher-ranked operand is evaluated first.
+uint32_t mach_operandRank(CodeGen &cg, const TreeNode *tree);
+// Whether a postfix "++"/"--" is expanded by the update lowering.
+bool mach_allowIncDec(CodeGen &cg, const TreeNode *node);
+// Whether the operand of a postfix "++"/"--" is floating or boolean.
+bool mach_leftFloatOrBool(CodeGen &cg, const TreeNode *node);
+// Whether a parameter (position 0 for the first) is passed in W.
+bool mach_paramInW(CodeGen &cg, const SymbolRecord *param, uint32_t position);
+// The register a function's return value travels in (W), or 0.
+uint32_t mach_retvInW(CodeGen &cg, const SymbolRecord *func);
+// The register the target chooses for a value (0: none).
+uint32_t mach_chooseReg(CodeGen &cg, const TreeNode *value, const RegisterSet &set);
+// Whether a tree is a simple operand.
+bool mach_isSimpleOperand(CodeGen &cg, const TreeNode *tree);
 
 // ---- placement, frames and call-graph facts ----------------------------------------
 // (whole-program pass)

@@ -1,0 +1,85 @@
+// The 12/14-bit target's answers to the tree passes: assignment splitting,
+// comparison normal form, operand ranks, parameters and return values in W.
+#include <gtest/gtest.h>
+
+#include <string>
+#include <vector>
+
+#include "codegen/core.h"
+#include "codegen/rewrite.h"
+#include "codegen/target.h"
+#include "common/alert.h"
+#include "common/tests/support/testmsg.h"
+
+namespace {
+
+struct TreeHooks : ::testing::Test {
+  CodeGen cg;
+  void SetUp() override {
+    testmsg::captureMessages();
+    symInitSpaces(cg);
+    IcodeStream st;
+    icode_openText(st, "t",
+                   "Version 3.2 x\n[v _a `i ~T0 @X0 1 e ]\n[v _b `i ~T0 @X0 1 e ]\n[v _c `uc ~T0 @X0 1 e ]\n"
+                   "[v _l `l ~T0 @X0 1 e ]\n[v _m `l ~T0 @X0 1 e ]\n[v _f `(uc ~T0 @X0 1 e ]\n[v _g `(i ~T0 @X0 1 e ]\n",
+                   true);
+    blockEnter(cg);
+    parseIcode(cg, st);
+  }
+  void TearDown() override { msg_setPosition(nullptr, nullptr); }
+  TreeNode *parse(const std::string &expr) {
+    IcodeStream st;
+    icode_openText(st, "e", expr, false);
+    std::vector<TreeNode *> words;
+    EXPECT_TRUE(readExprWords(cg, st, words));
+    TreeNode *t = buildtree(cg, words);
+    for (TreeNode *w : words) free_node(cg, w);
+    return t;
+  }
+};
+
+TEST_F(TreeHooks, SwapCompareExchangesGreaterForms) {
+  EXPECT_EQ(rw_text(swap_compare(cg, parse("> _a _b"))), "< _b _a");
+  EXPECT_EQ(rw_text(swap_compare(cg, parse("<= _a _b"))), ">= _b _a");
+  EXPECT_EQ(rw_text(swap_compare(cg, parse("< _a _b"))), "< _a _b");
+}
+
+TEST_F(TreeHooks, AssignHookSplitsOnlyCheapRightSides) {
+  EXPECT_FALSE(mach_assignHook(cg, parse("= _a * _a _b")));
+  EXPECT_TRUE(mach_assignHook(cg, parse("= _l + _l _m")));
+  EXPECT_FALSE(mach_assignHook(cg, parse("= _a _b")));
+  EXPECT_FALSE(mach_assignHook(cg, parse("= _c & _c _c")));
+  EXPECT_TRUE(mach_assignHook(cg, parse("= _a & _a _b")));
+}
+
+TEST_F(TreeHooks, OperandRanks) {
+  EXPECT_EQ(mach_operandRank(cg, parse("&U _a")), 12u);
+  EXPECT_EQ(mach_operandRank(cg, parse("-> 3 `i")), 0u);
+  EXPECT_EQ(mach_operandRank(cg, parse("_a")), 2u);
+  EXPECT_EQ(mach_operandRank(cg, parse("+ &U _a -> 1 `i")), 1u);
+  EXPECT_EQ(mach_operandRank(cg, parse("+ _a _b")), 9u);
+  EXPECT_EQ(mach_operandRank(cg, parse("-U _a")), 7u);
+}
+
+TEST_F(TreeHooks, ParametersAndReturnValuesInW) {
+  SymbolRecord *f = symFind(cg, "_f");
+  SymbolRecord *p1 = symFake(cg), *p2 = symFake(cg), *p3 = symFake(cg);
+  p1->s_type = p2->s_type = cg.basicTypes["uc"];
+  p3->s_type = cg.tyInt;
+  for (SymbolRecord *p : {p1, p2, p3}) {
+    p->s_owner = f;
+    p->s_refcount = 1;
+  }
+  EXPECT_TRUE(mach_paramInW(cg, p1, 0));
+  EXPECT_FALSE(mach_paramInW(cg, p2, 1));
+  EXPECT_FALSE(mach_paramInW(cg, p3, 0));
+  EXPECT_EQ(mach_retvInW(cg, f), 1u);
+  EXPECT_EQ(mach_retvInW(cg, symFind(cg, "_g")), 0u);
+  cg.opt.mode |= M_VYK12;
+  EXPECT_EQ(mach_retvInW(cg, f), 0u);
+  TreeNode *inc = parse("++ _c -> 1 `uc");
+  EXPECT_TRUE(mach_allowIncDec(cg, inc));
+  EXPECT_FALSE(mach_leftFloatOrBool(cg, inc));
+}
+
+}  // namespace
