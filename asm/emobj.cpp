@@ -4,14 +4,18 @@
 #include <algorithm>
 #include <array>
 #include <cstring>
+#include <deque>
+#include <string>
 
 #include "asm/device.h"
 #include "asm/emit.h"
 #include "asm/expr.h"
+#include "asm/nodes.h"
 #include "asm/symtab.h"
 #include "asm/target.h"
 #include "common/alert.h"
 #include "common/kvdebug.h"
+#include "common/kvinstdir.h"
 #include "common/outfile.h"
 #include "objfmt/objfile.h"
 #include "objfmt/records.h"
@@ -177,18 +181,22 @@ ExprValue symbolValue(AsmContext &ctx, Symbol *sym) {
   return resolve_value(ctx, v, nullptr);
 }
 
+// Adds a SYM entry to the record being filled, writing the record first
+// when the entry would not fit.
+void putSymEntry(Records &r, ObjBody &b, const ObjSymEntry &e) {
+  ObjBody one;
+  obj_putSym(one, e);
+  if (!b.fits(one.size())) {
+    r.put(REC_SYM, b);
+    b.clear();
+  }
+  obj_putSym(b, e);
+}
+
 void writeSymbols(Records &r) {
   AsmContext &ctx = r.ctx;
   ObjBody b;
-  auto add = [&](const ObjSymEntry &e) {
-    ObjBody one;
-    obj_putSym(one, e);
-    if (!b.fits(one.size())) {
-      r.put(REC_SYM, b);
-      b.clear();
-    }
-    obj_putSym(b, e);
-  };
+  auto add = [&](const ObjSymEntry &e) { putSymEntry(r, b, e); };
   for (Symbol *head : ctx.buckets) {
     for (Symbol *s = head; s; s = s->chain) {
       if (s->flags & (SF_PSECT | SF_CLASS | SF_MACRO | SF_PARAM | SF_DABS)) continue;
@@ -385,6 +393,17 @@ void mark_conditionals(AsmContext &ctx, Symbol *psect) {
   if (stack.size() > 1) msg(1489, psect->s_name);
 }
 
+void psect_addAffinity(Symbol *from, Symbol *to, uint32_t weight) {
+  if (!from || !to || from == to || !weight) return;
+  auto &table = from->s_psect->affinity;
+  for (auto &e : table)
+    if (e.first == to) {
+      e.second += weight;
+      return;
+    }
+  table.emplace_back(to, weight);
+}
+
 void size_psect(AsmContext &ctx, Symbol *psect) {
   PsectPart &p = *psect->s_psect;
   const uint32_t w = psect_delta(psect);
@@ -396,6 +415,7 @@ void size_psect(AsmContext &ctx, Symbol *psect) {
     for (int walk = 0; walk < 16; ++walk) {
       bool changed = false;
       offset = 0;
+      p.affinity.clear();
       bool orgSeen = false;
       uint64_t firstOrg = 0, lowest = UINT64_MAX;
       OpNode *prevInsn = nullptr;
@@ -474,8 +494,53 @@ struct Candidate {
   uint64_t cost;
 };
 
-// Cuts one oversized psect after its cheapest return or jump; true when
-// it did.
+// A node that a run of its own kind continues (data, or instructions of
+// one kind without operands): no jump is placed inside such a run.
+bool continuesRun(const OpNode *n, const OpNode *prev) {
+  if (!prev || n->op_type != prev->op_type) return false;
+  return n->op_type == TK_DB || n->op_type == TK_DS || (n->op1.kind == 0 && n->op2.kind == 0);
+}
+
+bool fromInlineAsm(const OpNode *n) { return n->trailingComment && std::strncmp(n->trailingComment, ";#", 2) == 0; }
+
+// With no cut point in reach, places a jump to the next instruction at
+// 7/8 of a page or later, where the flow goes on and no call or run is
+// broken; the psect is cut at that jump on the next walk.  True when one
+// was placed.
+bool insertSplitJump(AsmContext &ctx, Symbol *s, uint64_t P) {
+  PsectPart &p = *s->s_psect;
+  NodeList &l = p.p_node;
+  const uint64_t start = 0, end = p.size;
+  const uint64_t room = target_longJumpWords(ctx) * psect_delta(s);
+  OpNode *prev = nullptr;
+  for (OpNode *n = l.head->next; n && n != l.tail; n = n->next) {
+    if ((n->op_flags & NF_NOEMIT) || !is_insn_kind(n->op_type)) continue;
+    OpNode *before = prev;
+    prev = n;
+    if (!before) continue;
+    const uint64_t a = n->address;
+    if (a < start + 7 * P / 8 || !(a <= start + P || end - a <= P)) continue;
+    if (a - start <= room || end - a <= room) continue;
+    const SplitKind pk = target_splitKind(ctx, before), nk = target_splitKind(ctx, n);
+    if (pk == SPLIT_RETURN || pk == SPLIT_JUMP || pk == SPLIT_FIXEDJUMP || pk == SPLIT_RELJUMP || pk == SPLIT_SKIP)
+      continue;
+    if (pk == SPLIT_LONGCALL || nk == SPLIT_LONGCALL || pk == SPLIT_CALL || nk == SPLIT_CALL) continue;
+    if (fromInlineAsm(n) && fromInlineAsm(before)) continue;
+    if (continuesRun(n, before)) continue;
+    OpNode *label = node_label_before(ctx, n);
+    label->op_psect = s;
+    label->label->labelPsect = s;
+    OpNode *j = target_newJump(ctx, label->label);
+    node_insert(ctx, label->prev, j);
+    j->op_psect = s;
+    size_psect(ctx, s);
+    return true;
+  }
+  return false;
+}
+
+// Cuts one oversized psect after its cheapest return or jump (or, when
+// there is none, after a long call); true when it did.
 bool splitOnce(AsmContext &ctx, Symbol *s, uint64_t P, uint32_t &counter) {
   PsectPart &p = *s->s_psect;
   NodeList &l = p.p_node;
@@ -483,15 +548,22 @@ bool splitOnce(AsmContext &ctx, Symbol *s, uint64_t P, uint32_t &counter) {
   const uint64_t L = (is_emidrange(ctx) ? 2 : page_bits(ctx) + 1) * w;
   const uint64_t start = 0, end = p.size;
   std::vector<OpNode *> jumps;  // jumps within the psect, for the cost count
-  std::vector<OpNode *> cands;
+  std::vector<OpNode *> cands, callCands;
   OpNode *prev = nullptr;
   for (OpNode *n = l.head->next; n && n != l.tail; n = n->next) {
     if ((n->op_flags & NF_NOEMIT) || !is_insn_kind(n->op_type)) continue;
     const SplitKind k = target_splitKind(ctx, n);
     const bool afterSkip = prev && target_splitKind(ctx, prev) == SPLIT_SKIP;
+    // A long call before this node: the node is where the call's cut would be.
+    if (prev && target_splitKind(ctx, prev) == SPLIT_LONGCALL && !(prev->op_flags & NF_CJMP) && k != SPLIT_SKIP &&
+        !afterSkip && callCands.size() < 11) {
+      const uint64_t a = n->address;
+      if (a >= start + P / 16 && a + P / 16 <= end && (a <= start + P || a + P >= end)) callCands.push_back(prev);
+    }
     prev = n;
-    if ((k == SPLIT_JUMP || k == SPLIT_RELJUMP) && jumpTarget(n, s)) jumps.push_back(n);
-    if (afterSkip || (k != SPLIT_RETURN && k != SPLIT_JUMP) || cands.size() >= 11) continue;
+    const bool jump = k == SPLIT_JUMP || k == SPLIT_FIXEDJUMP;
+    if ((jump || k == SPLIT_RELJUMP) && jumpTarget(n, s)) jumps.push_back(n);
+    if (afterSkip || (k != SPLIT_RETURN && !jump) || cands.size() >= 11) continue;
     // Cut after the node: its end is where the old psect stops.
     const uint64_t a = n->next ? n->next->address : end;
     const uint64_t margin = k == SPLIT_RETURN ? P / 16 : P / 8;
@@ -499,20 +571,24 @@ bool splitOnce(AsmContext &ctx, Symbol *s, uint64_t P, uint32_t &counter) {
     if (!(a <= start + P || a + P >= end)) continue;
     cands.push_back(n);
   }
+  if (cands.empty()) cands = callCands;
   std::vector<Candidate> ranked;
   for (OpNode *c : cands) {
     const uint64_t a = c->next ? c->next->address : end;
-    uint64_t T = 0;
+    const bool afterCall = target_splitKind(ctx, c) == SPLIT_LONGCALL;
+    uint64_t T = afterCall ? 2 * L : 0;
     bool broken = false;
     std::vector<OpNode *> counted;
     for (OpNode *j : jumps) {
       OpNode *t = jumpTarget(j, s);
       if ((j->address < a) == (t->address < a)) continue;
-      // A relative jump cannot reach into another psect.
-      if (target_splitKind(ctx, j) == SPLIT_RELJUMP) broken = true;
+      // A relative jump cannot reach into another psect, and a jump kept as
+      // written would reach its old page.
+      const SplitKind jk = target_splitKind(ctx, j);
+      if (jk == SPLIT_RELJUMP || jk == SPLIT_FIXEDJUMP) broken = true;
       if (std::find(counted.begin(), counted.end(), t) != counted.end()) continue;
       counted.push_back(t);
-      T += L;
+      T += (j->op_flags & NF_CJMP) ? 2 * L : L;
     }
     if (broken) continue;
     const uint64_t cost = a <= P ? P * T / a : end - a <= P ? P * T / (end - a) : T;
@@ -523,12 +599,13 @@ bool splitOnce(AsmContext &ctx, Symbol *s, uint64_t P, uint32_t &counter) {
     return x.cost != y.cost ? x.cost < y.cost : x.node->serial < y.node->serial;
   });
   OpNode *cut = ranked.front().node;
+  const bool afterCall = target_splitKind(ctx, cut) == SPLIT_LONGCALL;
   // Labels right after the cut that lead to an end-of-function label stay
   // with the old psect.
-  for (OpNode *n = cut->next; n && n != l.tail && n->op_type == TK_NAME; n = n->next)
-    if (n->label && n->label->s_name && std::strncmp(n->label->s_name, "__end_of_", 9) == 0) cut = n;
+  if (!afterCall)
+    for (OpNode *n = cut->next; n && n != l.tail && n->op_type == TK_NAME; n = n->next)
+      if (n->label && n->label->s_name && std::strncmp(n->label->s_name, "__end_of_", 9) == 0) cut = n;
   if (cut->next == l.tail) return false;
-
   std::string base = s->s_name;
   if (size_t at = base.find("_split_"); at != std::string::npos) base.resize(at);
   Symbol *ns = nullptr;
@@ -567,6 +644,16 @@ bool splitOnce(AsmContext &ctx, Symbol *s, uint64_t P, uint32_t &counter) {
     n->op_psect = ns;
     if (n->op_type == TK_NAME && n->label && n->label->labelPsect == s) n->label->labelPsect = ns;
   }
+  // After a long call the flow goes on in the new piece: a jump to its
+  // first label (made when there is none) ends the old piece.
+  if (afterCall) {
+    OpNode *label = first->op_type == TK_NAME && first->label ? first : node_label_before(ctx, first);
+    label->op_psect = ns;
+    label->label->labelPsect = ns;
+    OpNode *j = target_newJump(ctx, label->label);
+    node_insert(ctx, cut, j);
+    j->op_psect = s;
+  }
   size_psect(ctx, s);
   size_psect(ctx, ns);
   // Sizing again now that the labels of each piece know their psect:
@@ -586,6 +673,7 @@ void page_split(AsmContext &ctx) {
   if (P == 0) return;
   uint32_t counter = 0;
   unsigned splits = 0;
+  std::vector<Symbol *> jumpPlaced;  // psects that got a jump to cut at (once each)
   bool again = true;
   while (again) {
     again = false;
@@ -595,11 +683,16 @@ void page_split(AsmContext &ctx) {
       if (!s->s_psect || !s->s_psect->p_node.head) continue;
       size_psect(ctx, s);
       if (s->s_psect->size <= P || !splittable(ctx, s)) continue;
-      if (splitOnce(ctx, s, P, counter)) {
-        if (++splits < 1024) {
-          again = true;
-          break;
-        }
+      if (!splitOnce(ctx, s, P, counter)) {
+        // No cut point: a jump placed to cut at on the next walk (once per
+        // psect, so a psect that cannot be cut even there is left whole).
+        if (std::find(jumpPlaced.begin(), jumpPlaced.end(), s) != jumpPlaced.end()) continue;
+        jumpPlaced.push_back(s);
+        if (!insertSplitJump(ctx, s, P)) continue;
+      }
+      if (++splits < 1024) {
+        again = true;
+        break;
       }
     }
   }
@@ -683,6 +776,65 @@ void emit_node(AsmContext &ctx, ObjWriter &w, Symbol *psect, OpNode *n) {
   }
 }
 
+namespace {
+
+// The line table: SYM entries that tie source lines to code addresses, a
+// FILNAM entry whenever the source file changes and a LINENO entry
+// whenever the line changes, written after the psects' bytes.
+struct LineTable {
+  const char *file = nullptr;
+  int64_t line = -1;
+  std::deque<std::string> names;
+  std::vector<ObjSymEntry> entries;
+  std::string instPrefix;  // the installation directory with its separator (--lib)
+};
+
+// Whether a node takes part in the line table.
+bool linedNode(const Symbol *psect, const OpNode *n) {
+  switch (n->op_type) {
+    case TK_DS: case TK_ENDM: case TK_EQU: case TK_SET: case TK_TITLE: case TK_NUMBER: return false;
+    case TK_NAME:
+      return !(n->label && n->label->s_name && std::strncmp(n->label->s_name, "__end_of", 8) == 0);
+    default: return !psect->s_psect->noexec;
+  }
+}
+
+void noteLine(LineTable &t, Symbol *psect, const OpNode *n) {
+  // The C position; under -V a node without one carries its own.
+  const char *file = n->cFile;
+  const int64_t line = n->cLine;
+  if (!file || !*file || line <= 0) return;
+  if (!t.file || std::strcmp(t.file, file) != 0) {
+    t.file = file;
+    t.line = -1;
+    ObjSymEntry e;
+    e.flags = SYM_FILNAM;
+    std::string_view name = file;
+    if (!t.instPrefix.empty() && name.substr(0, t.instPrefix.size()) == t.instPrefix) {
+      name.remove_prefix(t.instPrefix.size());
+      e.value = 1;
+    }
+    e.name = name;
+    t.entries.push_back(e);
+  }
+  if (line == t.line) return;
+  t.line = line;
+  ObjSymEntry e;
+  e.flags = SYM_LINENO;
+  e.name = t.names.emplace_back(std::to_string(line));
+  e.psect = psect->s_name;
+  e.value = static_cast<uint32_t>(psect->s_psect->p_curr / psect_delta(psect));
+  t.entries.push_back(e);
+}
+
+void writeLineTable(Records &r, const LineTable &t) {
+  ObjBody b;
+  for (const ObjSymEntry &e : t.entries) putSymEntry(r, b, e);
+  if (b.size()) r.put(REC_SYM, b);
+}
+
+}  // namespace
+
 bool emit_object(AsmContext &ctx) {
   OutputFile out;
   if (!outfile_open(out, ctx.outName)) {
@@ -726,6 +878,12 @@ bool emit_object(AsmContext &ctx) {
 
   ObjWriter w;
   w.sink = [&fw](uint8_t type, std::span<const uint8_t> body) { return fw.record(type, body); };
+  LineTable lines;
+  if (ctx.opt.libPaths)
+    if (const char *dir = kvinstdir(0); dir && *dir) {
+      lines.instPrefix = dir;
+      if (lines.instPrefix.back() != '/') lines.instPrefix += '/';
+    }
   for (Symbol *s : psects) {
     PsectPart &p = *s->s_psect;
     p.p_curr = 0;
@@ -740,6 +898,7 @@ bool emit_object(AsmContext &ctx) {
     for (OpNode *n = l.head->next; n && n != l.tail; n = n->next) {
       if (n->op_flags & NF_NOEMIT) continue;
       msg_setPosition(n->srcFile ? n->srcFile : "", &n->srcLine, nullptr, nullptr);
+      if (linedNode(s, n)) noteLine(lines, s, n);
       const uint64_t before = p.p_curr;
       emit_node(ctx, w, s, n);
       // Phase check against the sizing pass.
@@ -751,6 +910,7 @@ bool emit_object(AsmContext &ctx) {
   emit_flush(ctx, w);
   for (Symbol *s : psects) emit_psect_size(ctx, w, s);
   msg_setPosition(nullptr, nullptr, nullptr, nullptr);
+  writeLineTable(r, lines);
 
   if (ctx.startAddress) {
     ExprValue v = resolve_value(ctx, *ctx.startAddress, nullptr);

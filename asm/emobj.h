@@ -10,6 +10,8 @@
 
 // Bytes per addressing unit of a psect (its delta, 1 when none was given).
 uint32_t psect_delta(const Symbol *psect);
+// Adds to the affinity of `from` for the psect a jump or call reaches.
+void psect_addAffinity(Symbol *from, Symbol *to, uint32_t weight);
 
 // Whether a node kind is an instruction of the device line (a keyword with
 // an operand shape).

@@ -1,8 +1,13 @@
-// The optimiser driver (-O): runs the device line's peephole rules over
-// every code psect until a pass changes nothing, with a bound on the
-// passes.
+// The optimiser driver (-O): the device line's register knowledge pass,
+// peephole and bank rules
+// over every code psect until a pass changes nothing (with a bound on the
+// passes), then psect merging: code psects that reach each other are
+// joined while they fit a page, so their jumps and calls need no page
+// selection.
 #pragma once
 
 #include "asm/context.h"
 
 void optimise_psects(AsmContext &ctx);
+// One merge of two code psects; true when it merged.
+bool merge_psects(AsmContext &ctx);

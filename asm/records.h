@@ -235,6 +235,11 @@ struct PsectPart {
   bool groupSet = false;
   uint8_t inlineMark = 0, keep = 0, noexec = 0;
   uint32_t optim = 0;      // 1 given, 2 merge, 4 split, 8 inline, 16 pa, 32 jump, 64 peep, 128 remove, 0x100 mintzl, 0x200 codecov
+  // The psects this one's jumps and calls reach, with the page selections
+  // they cost, from the last sizing (psect merging reads it).
+  std::vector<std::pair<Symbol *, uint32_t>> affinity;
+  uint64_t chained = 0;    // own size plus the chained size of its "with" psect
+  bool merged = false;     // merged into another psect; empty and out of the list
 };
 
 // Optimisation bits of PsectPart::optim.

@@ -69,6 +69,16 @@ struct ObjWriter;
 // The optimiser hook: one pass of the line's peephole rules over a code
 // psect; true when a rule changed something.
 bool target_peephole(AsmContext &ctx, Symbol *psect);
+// The register knowledge pass of the optimiser: one walk over a code
+// psect that drops or shortens instructions made redundant by what is
+// known of W and by what later code still needs; true when it changed
+// something.
+bool target_registerPass(AsmContext &ctx, Symbol *psect);
+// The bank rules of the optimiser's pass loop (a function that clears the
+// bank bits one by one at its entry, or before a return where the carry is
+// unused, clears STATUS instead; a bank selection overwritten by the next
+// instruction goes); true when one changed the psect.
+bool target_bankRules(AsmContext &ctx, Symbol *psect);
 
 // The sizing hook: decides the page-select marks of an instruction node
 // (and of the skip `prevInsn` before it, when that skip must select the
@@ -81,8 +91,18 @@ enum SplitKind : int {
   SPLIT_JUMP,      // an unconditional absolute jump to its first operand
   SPLIT_RELJUMP,   // a relative jump (it cannot leave its psect)
   SPLIT_SKIP,      // a skip of the next instruction
+  SPLIT_FIXEDJUMP, // an absolute jump that selects no page when it leaves its
+                   // psect (jumps kept as written): it must not cross a cut
+  SPLIT_LONGCALL,  // a call that selects its target's page itself
+  SPLIT_CALL,      // any other call
 };
 SplitKind target_splitKind(AsmContext &ctx, const OpNode *node);
+// A new jump node to a label that selects the label's page when it leaves
+// its psect (the page splitter places one where the flow must go on in
+// the next piece).
+OpNode *target_newJump(AsmContext &ctx, Symbol *label);
+// Words of such a jump with its page selection.
+uint64_t target_longJumpWords(AsmContext &ctx);
 // The encoder hook of the object writer: the words of one instruction node
 // at the current location, with their relocations, through emit_value.
 void target_emit(AsmContext &ctx, ObjWriter &w, OpNode *node);

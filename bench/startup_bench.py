@@ -36,7 +36,7 @@ int main(int argc, char **argv) {
 C = """#include <stdio.h>
 int main(int argc, char **argv) { printf("%s %d\\n", argv[0], argc); return 0; }
 """
-LINK = ["-static-libstdc++", "-static-libgcc", "-Wl,--as-needed"]
+LINK = ["-static-libstdc++", "-static-libgcc", "-Wl,--as-needed", "-Wl,-z,pack-relative-relocs"]
 
 
 def build(work):

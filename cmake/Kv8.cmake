@@ -16,9 +16,16 @@ set_property(GLOBAL PROPERTY KV8_PROGRAMS "")
 # times over: the C++ runtime is linked in (no relocation of the shared one
 # at each start) and libraries no object needs are not recorded.
 # Sanitizer builds keep the shared runtime their run-time libraries expect.
+# Relative relocations are packed where the linker can (the loader then
+# applies them from a compact bitmap instead of one entry each).
 set(KV8_PROGRAM_LINK_OPTIONS -Wl,--as-needed)
 if(NOT KV8_SANITIZE AND CMAKE_CXX_COMPILER_ID STREQUAL "GNU")
   list(APPEND KV8_PROGRAM_LINK_OPTIONS -static-libstdc++ -static-libgcc)
+endif()
+include(CheckLinkerFlag)
+check_linker_flag(CXX "-Wl,-z,pack-relative-relocs" KV8_HAVE_PACKED_RELOCS)
+if(KV8_HAVE_PACKED_RELOCS AND NOT KV8_SANITIZE)
+  list(APPEND KV8_PROGRAM_LINK_OPTIONS -Wl,-z,pack-relative-relocs)
 endif()
 set_property(GLOBAL PROPERTY KV8_LIBRARIES "")
 

@@ -32,3 +32,13 @@ void asm_puts(CodeGen &cg, const char *text) {
   if (cg.suppressOutput || !cg.asmOut) return;
   std::fputs(text, cg.asmOut);
 }
+
+void asm_putsf(CodeGen &cg, const char *format, ...) {
+  if (cg.suppressOutput) return;
+  char buf[4096];
+  va_list ap;
+  va_start(ap, format);
+  std::vsnprintf(buf, sizeof buf, format, ap);
+  va_end(ap);
+  asm_puts(cg, buf);
+}

@@ -24,6 +24,8 @@ void asm_putc(CodeGen &cg, char c);
 void asm_printf(CodeGen &cg, const char *format, ...) __attribute__((format(printf, 2, 3)));
 // Written at once (whole lines only), ahead of a line still being built.
 void asm_puts(CodeGen &cg, const char *text);
+// Formatted text written at once, ahead of the line being built.
+void asm_putsf(CodeGen &cg, const char *format, ...) __attribute__((format(printf, 2, 3)));
 
 // ---- gencode.cpp: program entry and phase order ----------------------------------------
 // The whole run after the arguments were read; returns the exit status.

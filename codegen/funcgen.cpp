@@ -30,6 +30,8 @@ constexpr uint32_t kMaxLinkPasses = 10000;
 }  // namespace
 
 void func_generate(CodeGen &cg, SymbolRecord *sym) {
+  // A target without patterns lays functions out without generating them.
+  if (!cg.patterns || cg.patterns->recordCount <= 1) return;
   EmitState &e = cg.emit;
   CallRecord *calls = sym->s_calls;
   if (!calls || !(calls->c_flags & CF_FUNCTION)) return;

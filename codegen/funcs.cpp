@@ -7,6 +7,8 @@
 // callers first, with the longest distance from the root as depth.
 #include <algorithm>
 #include <cstring>
+#include <functional>
+#include <queue>
 #include <unordered_map>
 
 #include "codegen/core.h"
@@ -84,21 +86,33 @@ void callgraph_walk(CodeGen &cg, SymbolRecord *root, void (*visit)(CodeGen &, Sy
   std::vector<uint32_t> indeg(n, 0), depth(n, 1);
   for (CallRecord *c : reach)
     for (CallRecord *d : c->c_callees) indeg[index[d]]++;
+  // Ready members are taken lowest discovery index first (a heap), and the
+  // fallback for cycles scans forward once, so the walk takes time in the
+  // number of members and arcs, whatever the shape of the graph.
   std::vector<bool> done(n, false);
   std::vector<CallRecord *> order;
   order.reserve(n);
+  std::priority_queue<size_t, std::vector<size_t>, std::greater<size_t>> ready;
+  for (size_t i = 0; i < n; ++i)
+    if (indeg[i] == 0) ready.push(i);
+  size_t scan = 0;
   for (size_t placed = 0; placed < n; ++placed) {
     size_t pick = n;
-    for (size_t i = 0; i < n && pick == n; ++i)
-      if (!done[i] && indeg[i] == 0) pick = i;
-    for (size_t i = 0; i < n && pick == n; ++i)
+    while (!ready.empty() && pick == n) {
+      const size_t i = ready.top();
+      ready.pop();
       if (!done[i]) pick = i;
+    }
+    while (pick == n && scan < n) {
+      if (!done[scan]) pick = scan;
+      ++scan;
+    }
     done[pick] = true;
     order.push_back(reach[pick]);
     for (CallRecord *d : reach[pick]->c_callees) {
       const uint32_t j = index[d];
       if (done[j]) continue;
-      if (indeg[j]) indeg[j]--;
+      if (indeg[j] && --indeg[j] == 0) ready.push(j);
       depth[j] = std::max(depth[j], depth[pick] + 1);
     }
   }

@@ -349,6 +349,8 @@ void func_write(CodeGen &cg, SymbolRecord *sym, uint32_t) {
 }
 
 void write_functions(CodeGen &cg) {
+  // A target without patterns lays functions out without writing them.
+  if (!cg.patterns || cg.patterns->recordCount <= 1) return;
   cg.suppressOutput = false;
   cg.emit.levelMask = 1;
   callgraph_walkLevels(cg, writeVisit, nullptr);

@@ -19,6 +19,7 @@
 #include "codegen/target.h"
 #include "common/alert.h"
 #include "common/hash.h"
+#include "common/html.h"
 #include "common/kvdebug.h"
 #include "common/kvinstdir.h"
 #include "common/osdep.h"
@@ -118,6 +119,11 @@ int gencode_run(CodeGen &cg, int argc, char **argv) {
   if (s.firstRun) s.regRemarks = false;
   funcinfo_open(cg);
   msg_setPosition(nullptr, nullptr);
+  if (!s.udf.empty() && HTML_open(s.udf.c_str(), "Code generator information for ", s.udf.c_str(), "udf_styles.css")) {
+    HTML_useTOC(3);
+    HTML_anchor("CGEN");
+    HTML_commandLine(argv, argc, "Code generator");
+  }
 
   // Inputs and the output.
   std::string outName = s.outName;
@@ -127,6 +133,10 @@ int gencode_run(CodeGen &cg, int argc, char **argv) {
   openOutput(cg, outName);
 
   if (!s.firstRun) write_head(cg);
+  if (s.sdb) {
+    sdbOpen(cg, s.sdbFile.c_str());
+    sdbHeader(cg);
+  }
   symInitSpaces(cg);
 
   struct sigaction old {};
@@ -155,5 +165,6 @@ int gencode_run(CodeGen &cg, int argc, char **argv) {
       msg(739);
     }
   }
+  if (!s.udf.empty()) HTML_close();
   return msg_hasErrors() ? 1 : 0;
 }

@@ -529,7 +529,6 @@ void prepareAllocation(CodeGen &cg) {
     if (s->s_discarded || typeIsFunction(s->s_type)) continue;
     if (s->s_storage != STOR_EXTERN && s->s_storage != STOR_STATIC) continue;
     SymData &d = symData(cg, s);
-    d.queued = false;
     const uint64_t q = typeQuals(s->s_type);
     const bool hasInit = !d.init.empty();
     auto dropPersistent = [&] {
@@ -559,7 +558,7 @@ void prepareAllocation(CodeGen &cg) {
       putOn(cg, s, ds.nvList, Q_NVLIST);
     }
   }
-  cg.allocList.clear();
+  // The allocation queue stays: placement walks it after the lists are made.
 
   ds.stringBytes = 0;
   for (const StringRec *s : ds.strings) ds.stringBytes += static_cast<uint32_t>(s->bytes.size());

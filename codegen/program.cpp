@@ -5,6 +5,8 @@
 // with a fatal message when they do not settle.
 #include <algorithm>
 #include <cstring>
+#include <unordered_map>
+#include <unordered_set>
 
 #include "codegen/core.h"
 #include "codegen/progdata.h"
@@ -54,13 +56,102 @@ void gen_function(CodeGen &cg, SymbolRecord *func) {
   if (!f) return;
   msg_setPosition(func->s_filename, &func->s_line, nullptr, nullptr);
   reBuild(cg, f);
+  rebuild_returns(cg, func);
+  rebuild_shortenAssignments(cg, func);
   f->f_generations++;
   func_generate(cg, func);
 }
 
+namespace {
+
+void refVisitFunc(CodeGen &cg, SymbolRecord *f) {
+  if (!f->s_func) return;
+  for (TreeNode *t : f->s_func->f_trees) ref_mark(cg, t, f);
+}
+
+void resetRefs(CodeGen &cg) {
+  for (SymbolRecord *s : cg.allSymbols)
+    if (!typeIsFunction(s->s_type)) s->s_refcount = 0;
+}
+
+void markAllRefs(CodeGen &cg) {
+  resetRefs(cg);
+  for (SymbolRecord *f : cg.funcList)
+    if (f->s_refcount || frame_of(cg, f).isCopy) refVisitFunc(cg, f);
+}
+
+void countReached(CodeGen &cg) {
+  for (SymbolRecord *s : cg.funcList) {
+    s->s_track |= TR_UNREACHED;
+    s->s_refcount = 0;
+  }
+  whole_walkLevels(cg, countVisit, nullptr);
+  for (const auto &b : cg.opt.bTable)
+    if (SymbolRecord *s = symFind(cg, b.first); s && s->s_func) s->s_refcount += b.second;
+}
+
+// The whole rebuild: level copies, parameter sizes, trees, stack models.
+void rebuildPass(CodeGen &cg) {
+  if (cg.pointGraphComplete && func_duplicate(cg)) {
+    // New copies need their trees and arcs before the levels settle.
+    rebuildAll(cg);
+    stack_models(cg);
+    levels_mark(cg);
+  }
+  param_sizes(cg);
+  rebuildAll(cg);
+  stack_models(cg);
+}
+
+void makeGenList(CodeGen &cg) {
+  cg.genList.clear();
+  for (SymbolRecord *s : cg.funcList) {
+    if (s->s_refcount) cg.genList.push_back(s);
+    else if (s->s_track & TR_ADDRTAKEN) continue;
+    else if (cg.opt.optLevel < 2 && !(s->s_track & TR_STACKED) && !(s->s_flags & SF_LIBRARY) &&
+             cg.opt.stackModel != STACK_REENTRANT && !frame_of(cg, s).isCopy)
+      cg.genList.push_back(s);
+  }
+}
+
+std::vector<SymbolRecord *> globalsList(CodeGen &cg) {
+  std::vector<SymbolRecord *> v, queue = cg.allocList;
+  // Once the program data has made its variable lists, they hold the objects.
+  if (queue.empty())
+    for (const auto *list : {&cg.data.constList, &cg.data.nvList, &cg.data.uninitList, &cg.data.initList})
+      queue.insert(queue.end(), list->begin(), list->end());
+  for (SymbolRecord *s : queue)
+    if (!s->s_discarded && !typeIsFunction(s->s_type) && s->s_class == SC_VAR) v.push_back(s);
+  return v;
+}
+
+// The spaces of every global, placed from scratch by the placement.
+void allocateAll(CodeGen &cg) {
+  WholeState &w = cg.whole;
+  varsAllocate(cg, true);
+  w.framePlacement = true;
+  for (VarSpace *s : cg.stackSpaces) s->v_stackhigh = 0;
+  for (VarSpace *s : cg.spaceList) s->v_bytes = s->v_bits = s->v_nvbits = 0;
+  varspaceSumUsage(cg);
+  levels_allocate(cg);
+  varsAllocate(cg, false);
+}
+
+}  // namespace
+
 void gen_program(CodeGen &cg) {
+  WholeState &w = cg.whole;
+  w.framePlacement = cg.opt.addrqual == AQ_IGNORE || cg.opt.addrqual == AQ_REJECT;
+  if (!cg.opt.undefints.empty()) undefint_parse(cg, cg.opt.undefints.c_str());
+  if (!cg.opt.ivtinit.empty()) ivtbase_parse(cg, cg.opt.ivtinit.c_str());
   int_buildVectors(cg);
   SymbolRecord *mainSym = symFind(cg, "_main");
+  // Without RAM classes from the device the DATA space stands for all of
+  // data memory, unbounded.
+  if (cg.stackSpaces.empty()) {
+    cg.spData->v_flags |= VF_CSTACK;
+    cg.stackSpaces.push_back(cg.spData);
+  }
   if (!mainSym || !mainSym->s_func) {
     if (cg.opt.firstRun) return;
     msg_fatal(1091, "_main");
@@ -79,6 +170,14 @@ void gen_program(CodeGen &cg) {
     new_callrec(cg, callee);
     call_addArc(cg, caller, callee, false);
   }
+  int_collect(cg);
+  // Qualifiers and absolute addresses of the finished declarations.
+  for (SymbolRecord *s : cg.allocList)
+    if (!s->s_discarded && s->s_class == SC_VAR && !typeIsFunction(s->s_type)) apply_qualifiers(cg, s);
+  for (SymbolRecord *f : cg.funcList)
+    for (SymbolRecord *a : f->s_autos) apply_qualifiers(cg, a);
+  for (SymbolRecord *s : cg.allocList)
+    if (s->s_flags & SF_HASVALUE) w.initialised.insert(s);
 
   // Call graph and pointer graph.
   cg.phase = 1;
@@ -94,48 +193,112 @@ void gen_program(CodeGen &cg) {
   }
   pointGraphFinish(cg);
   rebuildAll(cg);
+  // Calls through pointers are arcs of the call graph before the stack
+  // models and the levels are worked out.
   for (SymbolRecord *s : cg.funcList) pointAddIndirectCallArcs(cg, s);
+  stack_models(cg);
+  main_initScan(cg);
+  rebuildPass(cg);
 
   // Functions never called.
+  countReached(cg);
   for (SymbolRecord *s : cg.funcList) {
-    s->s_track |= TR_UNREACHED;
-    s->s_refcount = 0;
-  }
-  callgraph_walkLevels(cg, countVisit, nullptr);
-  // Functions entered from outside the C program count as called.
-  for (const auto &b : cg.opt.bTable)
-    if (SymbolRecord *s = symFind(cg, b.first); s && s->s_func) s->s_refcount += b.second;
-  for (SymbolRecord *s : cg.funcList) {
-    if (s->s_refcount || cg.opt.firstRun || (s->s_flags & SF_LIBRARY)) continue;
+    if (s->s_refcount || cg.opt.firstRun || (s->s_flags & SF_LIBRARY) || frame_of(cg, s).isCopy) continue;
     msg_setPosition(s->s_filename, &s->s_line, nullptr, nullptr);
     msg((typeQuals(s->s_type) & 0x100) ? 2053 : 520, s->s_basename);
   }
-  if (cg.opt.firstRun) return;
+  msg_setPosition(nullptr, nullptr);
+  if (cg.opt.firstRun) {
+    if (w.duplicatesNote) cg.opt.duplicates = true;
+    return;
+  }
   prepareAllocation(cg);
   pointResizePtrs(cg);
+  countReached(cg);
+  // A function never called whose address is taken resolves to 0.
+  for (SymbolRecord *s : cg.funcList)
+    if (!s->s_refcount && (s->s_track & TR_ADDRTAKEN) && !frame_of(cg, s).isCopy) {
+      const char *n = symCallName(s);
+      asm_printf(cg, ";; Function %s is unused but had its address taken\nglobal %s\n%s equ 0\n", n, n, n);
+      s->s_track |= TR_NOSTACK;
+    }
+  makeGenList(cg);
 
-  // The generation list.
-  cg.genList.clear();
-  for (SymbolRecord *s : cg.funcList) {
-    if (s->s_refcount) cg.genList.push_back(s);
-    else if (cg.opt.optLevel < 2 && !(s->s_track & TR_STACKED) && !(s->s_flags & SF_LIBRARY) &&
-             cg.opt.stackModel != STACK_REENTRANT)
-      cg.genList.push_back(s);
+  // Unused variables.
+  cg.phase = 2;
+  markAllRefs(cg);
+  std::vector<SymbolRecord *> globals = globalsList(cg);
+  // Initialisers are not kept as trees yet, so a name used only in one
+  // would look unreferenced: with initialised data the globals are kept.
+  if (w.initialised.empty()) check_unused_vars(cg, globals, true);
+  for (SymbolRecord *f : cg.genList) {
+    check_unused_vars(cg, f->s_paramlist, false);
+    check_unused_vars(cg, f->s_autos, false);
   }
+  w.unusedChecked = true;
+  cg.phase = 3;
+  markAllRefs(cg);
+  func_countRefs(cg);
+  for (SymbolRecord *s : globals) w.uses[s] = s->s_refcount;
+
+  // Placement of the absolute objects, then frames and globals.
+  w.diagnostics = true;
+  w.relocated.clear();
+  varspaceReserveAbsolute(cg);
+  if (msg_hasErrors()) return;
 
   // The allocation loop: generate until no function needs another pass.
+  // A function is generated again when its tracked bits or its parameter
+  // size changed, or when a symbol it depends on moved to another space.
   cg.phase = 3;
+  std::vector<SymbolRecord *> work = cg.genList;
   for (cg.allocPasses = 1;; ++cg.allocPasses) {
     if (cg.allocPasses > kMaxPasses) msg_fatal(2214);
-    for (SymbolRecord *s : cg.genList) gen_function(cg, s);
+    w.allocPass = cg.allocPasses;
+    std::unordered_map<const SymbolRecord *, std::pair<uint32_t, uint32_t>> before;
+    for (SymbolRecord *s : cg.funcList) before[s] = {s->s_track & 0x18040000u, s->s_parsize};
+    for (SymbolRecord *s : work) gen_function(cg, s);
     if (msg_hasErrors()) return;
-    const bool redo = false;  // nothing changes sizes or spaces before selection exists
-    if (!redo) break;
+    cg.phase = 5;
+    w.diagnostics = false;
+    levels_mark(cg);
+    w.relocated.clear();
+    allocateAll(cg);
+    if (msg_hasErrors()) return;
+    std::vector<SymbolRecord *> redo;
+    std::unordered_set<const SymbolRecord *> seen;
+    auto addDependents = [&](SymbolRecord *start) {
+      std::vector<SymbolRecord *> stack{start};
+      while (!stack.empty()) {
+        SymbolRecord *s = stack.back();
+        stack.pop_back();
+        if (!s || !seen.insert(s).second) continue;
+        if (typeIsFunction(s->s_type) && s->s_refcount && s->s_func) redo.push_back(s);
+        SymbolRecord *owner = s->s_owner;
+        while (owner && !typeIsFunction(owner->s_type)) owner = owner->s_owner;
+        if (owner) stack.push_back(owner);
+        if (auto it = w.usedby.find(s); it != w.usedby.end())
+          for (SymbolRecord *u : it->second) stack.push_back(u);
+      }
+    };
+    for (SymbolRecord *f : work) {
+      if ((f->s_flags & (SF_FAKE | SF_EXTERN)) || (f->s_track & TR_NOSTACK)) continue;
+      const auto &[tracks, parsize] = before[f];
+      if (tracks != (f->s_track & 0x18040000u) || parsize != f->s_parsize) addDependents(f);
+    }
+    const std::vector<SymbolRecord *> moved = w.relocated;
+    for (SymbolRecord *s : moved) addDependents(s);
+    if (redo.empty()) break;
+    work = redo;
   }
+  makeGenList(cg);
+  if (cg.opt.codecov) coverage_instrument(cg);
+  w.diagnostics = true;
   cg.phase = 6;
   // The measuring runs of generation are over: everything from here is written.
   cg.suppressOutput = false;
   emitInitialisers(cg);
   if (msg_hasErrors()) return;
   write_functions(cg);
+  whole_output(cg);
 }

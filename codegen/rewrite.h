@@ -104,6 +104,8 @@ TreeNode *lower_bool_expr(CodeGen &cg, TreeNode *node);
 TreeNode *zext_narrow_source(CodeGen &cg, TreeNode *t);
 TreeNode *trunc_narrow_source(CodeGen &cg, TreeNode *t);
 bool narrow_operand(CodeGen &cg, TreeNode *n, TreeNode *c, uint32_t op);
+// The values [lo, hi) a widened operand can have; false when not known.
+bool narrow_range(CodeGen &cg, TreeNode *n, int64_t &lo, int64_t &hi);
 TypeRecord *ptr_target_size(CodeGen &cg, TreeNode *ptr, uint8_t cls);
 
 // ---- lowering of values, updates and arguments -------------------------------------------

@@ -195,6 +195,24 @@ bool mach_isSimpleOperand(CodeGen &cg, const TreeNode *tree);
 
 // ---- placement, frames and call-graph facts ----------------------------------------
 // (whole-program pass)
+// Whether a function's autos or statics may use an automatic space.
+bool mach_canPlaceIn(CodeGen &cg, const VarSpace *space, const SymbolRecord *object);
+// Whether a global object may go into a space; may give messages.
+bool mach_checkPlacement(CodeGen &cg, VarSpace *space, SymbolRecord *object);
+// Applies a complete declaration's qualifiers and absolute address.
+void apply_qualifiers(CodeGen &cg, SymbolRecord *sym);
+// Places the objects the target positions itself, before ordinary placement.
+void place_ram_objects(CodeGen &cg);
+// Whether an object may skip a space it is too big for.
+bool mach_tooBigFor(CodeGen &cg, const SymbolRecord *object, const VarSpace *space);
+// Marks eeprom accesses in a tree before a rewrite by pattern; false stops it.
+bool mark_eeprom_access(CodeGen &cg, TreeNode *tree);
+// Whether the unused-object check may set an unreferenced object aside.
+bool mach_keepUnused(CodeGen &cg, SymbolRecord *object);
+// False for a byte-temporary register the program does not use.
+bool btemp_isFree(CodeGen &cg, const SymbolRecord *object);
+// Whether a member object's owner is absolute.
+bool sym_inAbsoluteOwner(const SymbolRecord *sym);
 
 // ---- object placement, pointers, start-up, functions, interrupts, switches ------------
 // (target functions and start-up)

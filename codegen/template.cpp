@@ -32,16 +32,6 @@ constexpr long kMaxRepeat = 4096;
 // ---- output -------------------------------------------------------------------
 void outc(CodeGen &cg, char c) { asm_putc(cg, c); }
 
-void outf(CodeGen &cg, const char *format, ...) __attribute__((format(printf, 2, 3)));
-void outf(CodeGen &cg, const char *format, ...) {
-  if (cg.suppressOutput) return;
-  char buf[512];
-  va_list ap;
-  va_start(ap, format);
-  std::vsnprintf(buf, sizeof buf, format, ap);
-  va_end(ap);
-  asm_printf(cg, "%s", buf);
-}
 
 // ---- node facts ----------------------------------------------------------------
 uint32_t sizeOf(const TreeNode *t) { return t && t->t_type ? typeSizeof(t->t_type) : 0; }
@@ -307,7 +297,7 @@ void Expansion::run() {
       }
       repeatLeft = -1;
       if (!st().comment.empty()) {
-        outf(cg, "\t;%s", st().comment.c_str());
+        asm_printf(cg, "\t;%s", st().comment.c_str());
         st().comment.clear();
       }
       outc(cg, c);
@@ -473,8 +463,8 @@ void Expansion::regLetter(Escape &e, bool full) {
   emit_addr_operand(cg, t, reg);
   int off = s.offset;
   if (s.base > 0 && size) off = off * static_cast<int>(size / static_cast<uint32_t>(s.base));
-  outf(cg, "%+d", off);
-  if (digits) outf(cg, "+%d", digitBytes);
+  asm_printf(cg, "%+d", off);
+  if (digits) asm_printf(cg, "+%d", digitBytes);
 }
 
 void Expansion::nameOf(const Escape &e) {
@@ -483,7 +473,7 @@ void Expansion::nameOf(const Escape &e) {
   if (!t) return;
   switch (t->t_op) {
     case OP_ASM:
-      if (t->t_text) outf(cg, "%s", t->t_text);
+      if (t->t_text) asm_printf(cg, "%s", t->t_text);
       return;
     case OP_ID: {
       SymbolRecord *sym = t->t_sym;
@@ -493,26 +483,26 @@ void Expansion::nameOf(const Escape &e) {
         msg(707);
         return;
       }
-      outf(cg, "%s", symCallName(sym));
+      asm_printf(cg, "%s", symCallName(sym));
       break;
     }
     case OP_CONST:
-      outf(cg, "%lld", static_cast<long long>(t->t_val));
+      asm_printf(cg, "%lld", static_cast<long long>(t->t_val));
       break;
     case OP_FCONST:
-      if (e.k == 1) outf(cg, "e%llu", static_cast<unsigned long long>(node_label(cg, t)));
-      else outf(cg, "%#.17g", t->t_fval);
+      if (e.k == 1) asm_printf(cg, "e%llu", static_cast<unsigned long long>(node_label(cg, t)));
+      else asm_printf(cg, "%#.17g", t->t_fval);
       return;
     case OP_REG:
-      outf(cg, "%s", mach_regName(cg, static_cast<uint32_t>(t->t_val)));
+      asm_printf(cg, "%s", mach_regName(cg, static_cast<uint32_t>(t->t_val)));
       break;
     case OP_CALL:
     case tmplop::CALLZAP:
-      if (t->t_funptr) outf(cg, "%s", symCallName(t->t_funptr));
-      else if (t->t_left && t->t_left->t_sym) outf(cg, "%s", symCallName(t->t_left->t_sym));
+      if (t->t_funptr) asm_printf(cg, "%s", symCallName(t->t_funptr));
+      else if (t->t_left && t->t_left->t_sym) asm_printf(cg, "%s", symCallName(t->t_left->t_sym));
       break;
     case tmplop::LITERAL:
-      if (t->t_text) outf(cg, "%s", t->t_text);
+      if (t->t_text) asm_printf(cg, "%s", t->t_text);
       break;
     default:
       break;
@@ -520,8 +510,8 @@ void Expansion::nameOf(const Escape &e) {
   int off = e.k + s.offset;
   const uint32_t size = sizeOf(t);
   if (s.base > 0 && size) off = off * static_cast<int>(size / static_cast<uint32_t>(s.base));
-  if (off > 0) outf(cg, "+%d", off);
-  else if (off < 0) outf(cg, "%d", off);
+  if (off > 0) asm_printf(cg, "+%d", off);
+  else if (off < 0) asm_printf(cg, "%d", off);
 }
 
 void Expansion::constPart(const Escape &e) {
@@ -531,12 +521,12 @@ void Expansion::constPart(const Escape &e) {
   const uint32_t size = sizeOf(t);
   if (t->t_op == OP_FCONST) {
     if (size <= 4) {
-      outf(cg, "0x%llx", static_cast<unsigned long long>(float_image(size ? size : 4, false, t->t_fval)));
+      asm_printf(cg, "0x%llx", static_cast<unsigned long long>(float_image(size ? size : 4, false, t->t_fval)));
     } else {
       const int byte = e.k + s.offset;
       const uint32_t bytes = s.base > 0 ? size / static_cast<uint32_t>(s.base) : 1;
       const long long mask = bytes >= 8 ? -1ll : (1ll << (8 * bytes)) - 1;
-      outf(cg, "(%.17e >> %d) & %lld", t->t_fval, 8 * byte, mask);
+      asm_printf(cg, "(%.17e >> %d) & %lld", t->t_fval, 8 * byte, mask);
     }
     return;
   }
@@ -559,8 +549,8 @@ void Expansion::constPart(const Escape &e) {
     v &= mask;
     r = (v >> (bits - 1)) & 1 ? static_cast<int64_t>(v | ~mask) : static_cast<int64_t>(v);
   }
-  if (r > 0) outf(cg, "0%llXh", static_cast<unsigned long long>(r));
-  else outf(cg, "%lld", static_cast<long long>(r));
+  if (r > 0) asm_printf(cg, "0%llXh", static_cast<unsigned long long>(r));
+  else asm_printf(cg, "%lld", static_cast<long long>(r));
 }
 
 void Expansion::zEscape(const char *&p, Escape &e) {
@@ -599,7 +589,7 @@ void Expansion::zEscape(const char *&p, Escape &e) {
   }
   TreeNode *t = e.subject;
   if (!t) return;
-  outf(cg, "%llu", static_cast<unsigned long long>(sizeOf(t)));
+  asm_printf(cg, "%llu", static_cast<unsigned long long>(sizeOf(t)));
 }
 
 // Handles an escape at p; false when the character is plain text.
@@ -666,7 +656,7 @@ bool Expansion::escape(const char *&p) {
   const uint32_t size = sizeOf(t);
   switch (c) {
     case 'A':
-      outf(cg, "%s", arithLetter(t));
+      asm_printf(cg, "%s", arithLetter(t));
       break;
     case 'B':
       if (e.sign == '-') {
@@ -675,15 +665,15 @@ bool Expansion::escape(const char *&p) {
         if (isUnsigned(t) && size > 0 && size < 8) count &= (uint64_t{1} << (8 * size)) - 1;
         startRepeat(static_cast<long>(count));
       } else {
-        outf(cg, "%llu", static_cast<unsigned long long>(pointerScale(t)));
+        asm_printf(cg, "%llu", static_cast<unsigned long long>(pointerScale(t)));
       }
       break;
     case 'C':
       if (t->t_op == OP_ID && t->t_sym &&
           (t->t_sym->s_storage == STOR_AUTO || t->t_sym->s_storage == STOR_PARAM) && t->t_ret[e.level % 9] == 0) {
-        outf(cg, "(%d)+%u", -static_cast<int>(s.stackAdj), t->t_sym->s_offset);
+        asm_printf(cg, "(%d)+%u", -static_cast<int>(s.stackAdj), t->t_sym->s_offset);
       } else if (t->t_op == tmplop::BITFIELD) {
-        outf(cg, "%u", t->t_sym ? t->t_sym->s_bitoff : 0u);
+        asm_printf(cg, "%u", t->t_sym ? t->t_sym->s_bitoff : 0u);
       } else {
         s.offset = static_cast<int16_t>(s.offset + t->t_val);
         if (s.base == 0) s.base = static_cast<int16_t>(size);
@@ -692,7 +682,7 @@ bool Expansion::escape(const char *&p) {
     case 'D':
       if (s.base > 0 && size)
         s.offset = static_cast<int16_t>(s.offset * static_cast<int>(size / static_cast<uint32_t>(s.base)));
-      if (!noWrite) outf(cg, "%d", s.offset);
+      if (!noWrite) asm_printf(cg, "%d", s.offset);
       if (!e.keep) s.offset = s.base = 0;
       break;
     case 'E': {
@@ -707,8 +697,8 @@ bool Expansion::escape(const char *&p) {
       regLetter(e, false);
       break;
     case 'H':
-      if (s.base > 0) outf(cg, "%s", byte_prefix(static_cast<uint32_t>(e.k + s.offset), static_cast<uint32_t>(s.base)));
-      else outf(cg, "%s", byte_prefix(0, 1));
+      if (s.base > 0) asm_printf(cg, "%s", byte_prefix(static_cast<uint32_t>(e.k + s.offset), static_cast<uint32_t>(s.base)));
+      else asm_printf(cg, "%s", byte_prefix(0, 1));
       s.offset = s.base = 0;
       break;
     case 'I':
@@ -722,9 +712,9 @@ bool Expansion::escape(const char *&p) {
         if (s.stackAdj > s.stackMax) s.stackMax = s.stackAdj;
       } else {
         const bool reentrant = s.func && (s.func->s_track & TR_REENTRANT);
-        if (!reentrant && s.func) outf(cg, "??%s+", symCallName(s.func));
+        if (!reentrant && s.func) asm_printf(cg, "??%s+", symCallName(s.func));
         const int areas = s.func ? static_cast<int>(s.func->s_autosize + s.func->s_parsize) : 0;
-        outf(cg, "%d", s.stackAdj + areas);
+        asm_printf(cg, "%d", s.stackAdj + areas);
       }
       break;
     case 'K':
@@ -732,22 +722,22 @@ bool Expansion::escape(const char *&p) {
       break;
     case 'N': {
       const uint64_t n = node_label(cg, t);
-      if (s.levelMask >= 2) outf(cg, "%llu_%d", static_cast<unsigned long long>(n), static_cast<int>(s.levelMask));
-      else outf(cg, "%llu", static_cast<unsigned long long>(n));
+      if (s.levelMask >= 2) asm_printf(cg, "%llu_%d", static_cast<unsigned long long>(n), static_cast<int>(s.levelMask));
+      else asm_printf(cg, "%llu", static_cast<unsigned long long>(n));
       break;
     }
     case 'O':
       // The switch node's code comes from the switch planner, which
       // writes it itself.
-      if (t->t_op != OP_SWITCH) outf(cg, "%s", operatorPiece(t->t_op));
+      if (t->t_op != OP_SWITCH) asm_printf(cg, "%s", operatorPiece(t->t_op));
       break;
     case 'P':
-      outf(cg, "%s", putwsize(static_cast<uint32_t>(pointerScale(t)), static_cast<uint32_t>(e.k)));
+      asm_printf(cg, "%s", putwsize(static_cast<uint32_t>(pointerScale(t)), static_cast<uint32_t>(e.k)));
       break;
     case 'Q': {
       const bool uns = isBinary(t) && t->t_left && t->t_left->t_type && typeArith(t->t_left->t_type) == ARITH_UNSIGNED;
       const char *m = op_mnemonic(cg, t->t_op, static_cast<uint32_t>(e.k), uns);
-      outf(cg, "%s", m ? m : operatorPiece(t->t_op));
+      asm_printf(cg, "%s", m ? m : operatorPiece(t->t_op));
       break;
     }
     case 'S':
@@ -755,15 +745,15 @@ bool Expansion::escape(const char *&p) {
       break;
     case 'T':
       if (t->t_op == tmplop::BITFIELD) {
-        outf(cg, "%u", t->t_sym ? t->t_sym->s_bitwidth : 0u);
+        asm_printf(cg, "%u", t->t_sym ? t->t_sym->s_bitwidth : 0u);
       } else {
-        outf(cg, "%d", constLog2(maskedValue(t, t->t_val), size));
+        asm_printf(cg, "%d", constLog2(maskedValue(t, t->t_val), size));
       }
       break;
     case 'U': {
       int v = static_cast<int>(s.condIndex) + e.k;
       if ((kOperators[t->t_op].props & 0x200) && e.hasModifier) --v;
-      outf(cg, "%d", v);
+      asm_printf(cg, "%d", v);
       break;
     }
     case 'V':
@@ -782,11 +772,11 @@ bool Expansion::escape(const char *&p) {
       }
       break;
     case 'W':
-      outf(cg, "%s", putwsize(size, static_cast<uint32_t>(e.k)));
+      asm_printf(cg, "%s", putwsize(size, static_cast<uint32_t>(e.k)));
       break;
     case 'Z':
       if (e.side == 'S' && t && t->t_type && e.sign == 0) {
-        outf(cg, "%u", typeSizeof(t->t_type));
+        asm_printf(cg, "%u", typeSizeof(t->t_type));
         break;
       }
       zEscape(p, e);
@@ -820,14 +810,14 @@ void expand_template(CodeGen &cg, TreeNode *node, const char *text, uint32_t lev
 }
 
 void print_reg_operand(CodeGen &cg, TreeNode *, uint32_t reg, bool full) {
-  outf(cg, "%s", full ? reg_operand_name(cg, reg) : mach_regName(cg, reg));
+  asm_printf(cg, "%s", full ? reg_operand_name(cg, reg) : mach_regName(cg, reg));
 }
 
 void print_temp_reg(CodeGen &cg, uint32_t reg) {
   const SymbolRecord *f = cg.tmpl.func;
   const int off = static_cast<int>(reg) - 100;
-  if (f && !(f->s_track & TR_REENTRANT)) outf(cg, "??%s+", symCallName(f));
-  outf(cg, "%d", off);
+  if (f && !(f->s_track & TR_REENTRANT)) asm_printf(cg, "??%s+", symCallName(f));
+  asm_printf(cg, "%d", off);
 }
 
 uint32_t float_image(uint32_t size, bool keepNegativeZero, double value) {

@@ -465,6 +465,9 @@ bool expand_macro(Macrox &m, MacroDef *d) {
     Str32 arg;
     int depth = 0;
     bool pendingBlank = false, anyComma = false;
+    // A paste of the calling macro's body inside the argument: the tokens
+    // on both sides join with no blank between them.
+    bool pasting = false;
     size_t work = 0;
     auto finish = [&] {
       if (args.size() >= static_cast<size_t>(MAX_PARAMS)) pfatal(m, 151);
@@ -483,11 +486,17 @@ bool expand_macro(Macrox &m, MacroDef *d) {
         push_back_char(m, c);
         break;
       }
-      if (c == '\n' || c == CH_SEP || c == CH_PASTE || charClass(c) == CC_BLANK) {
-        if (c == '\n') m.markerNeeded = true;
-        if (!arg.empty()) pendingBlank = true;
+      if (c == CH_PASTE && !arg.empty()) {
+        pasting = true;
+        pendingBlank = false;
         continue;
       }
+      if (c == '\n' || c == CH_SEP || c == CH_PASTE || charClass(c) == CC_BLANK) {
+        if (c == '\n') m.markerNeeded = true;
+        if (!arg.empty() && !pasting) pendingBlank = true;
+        continue;
+      }
+      pasting = false;
       if (depth == 0 && (c == ')' || c == ',')) {
         if (c == ',') anyComma = true;
         if (c == ')' && !anyComma && args.empty() && arg.empty()) break;

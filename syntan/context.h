@@ -11,9 +11,11 @@
 
 #include "syntan/attr.h"
 #include "syntan/basicsize.h"
+#include "syntan/config.h"
 #include "syntan/expr.h"
 #include "syntan/icwriter.h"
 #include "syntan/lexer.h"
+#include "syntan/pragma.h"
 #include "syntan/qualifiers.h"
 #include "syntan/symtab.h"
 
@@ -83,6 +85,8 @@ struct Syn {
   SymTab syms;
   Lexer lex;
   AttrState attrs;
+  ConfigState cfg;
+  PragmaState prag;
   ExprPool exprs;
   FuncState fn;
   uint64_t stringQuals = 0;      // qualifiers of string constants (#pragma strings)
@@ -91,6 +95,7 @@ struct Syn {
   std::vector<std::string> fiNames;  // function-information files written this run
   IcWriter ic;
   bool regargs = true;           // #pragma regarg / noregarg
+  bool atWarned = false;         // "@" in the IAR mode was reported
   bool mintzlMode = false;
   const char *instDir = nullptr;  // for --lib relocation
   std::string stringFileName, codeFileName;

@@ -14,6 +14,7 @@
 
 #include "common/alert.h"
 #include "common/kvdebug.h"
+#include "common/registry.h"
 #include "common/stringcache.h"
 #include "c/common/cmode.h"
 #include "syntan/context.h"
@@ -418,8 +419,12 @@ ParserSymbol *declare(Syn &s, uint32_t context, DeclSpec &specs, Declarator &d, 
   if (cls == SC_REGISTER) cls = s.syms.level ? SC_AUTO : SC_EXTERN;
   if (cls == SC_AUTO && ty.ty_modif == MFUNC) cls = SC_EXTERN;
   ParserSymbol *p = d.sym;
+  if (s.syms.level > 0 && (cls == SC_EXTERN || cls == SC_STATIC)) s.exprs.keepBody = true;
+  const bool fileScope = s.syms.level == 0 && context == SC_EXTERN && p->sy_name;
+  if (fileScope) pragma_applyMarks(s, p->sy_name, ty);
   const bool fresh = p->sy_sclass == SC_NONE || p->sy_lev != s.syms.level;
   p = symDeclare(s, p, cls, &ty, owner);
+  if (fileScope) pragma_applyAddress(s, p);
   if (s.opt.lexTypes && !p->sy_lextype) {
     ParserType lex = specs.lex;
     applyDerivs(s, lex, d.derivs);
@@ -752,9 +757,15 @@ void functionDef(Syn &s, ParserSymbol *fn, ParserSymbol *params) {
   s.syms.level = 1;
   symBeginFunction(s, fn, params);
   ic_bodystart(s);
+  // The body's expression nodes die with it, unless a declaration in it
+  // can outlive the body (a block-scope extern or static, whose type may
+  // hold a dimension expression).
+  const size_t mark = s.exprs.nodes.size();
+  s.exprs.keepBody = false;
   func_body(s, fn);
   symCloseScope(s);
   s.syms.level = 0;
+  if (!s.exprs.keepBody) s.exprs.nodes.resize(mark);
 }
 
 // A function's own qualifiers, added on the link level that carries them.
@@ -809,6 +820,8 @@ int trailingSpecifiers(Syn &s, ParserSymbol *fn, int tok) {
 }
 
 }  // namespace
+
+ParserType decl_wrapLink(Syn &s, const ParserType &t) { return wrap(s, t); }
 
 bool starts_decl(Syn &s, int tok) {
   switch (tok) {
@@ -1021,6 +1034,97 @@ void type_name(Syn &s, ParserType &t) {
   closeParamScope(s);
 }
 
+namespace {
+
+// "@" in the IAR mode asks for __at, once, unless the source is one of the
+// installation's own.
+void warnAt(Syn &s) {
+  if (!(s.opt.cmodeBits & CMODE_IAR) || s.atWarned) return;
+  s.atWarned = true;
+  const char *inst = reg_instdir(REG_BASE);
+  if (inst && s.lex.file && std::strncmp(s.lex.file, inst, std::strlen(inst)) == 0) return;
+  msg(1441);
+}
+
+// The constant bit number after "^" (the context in which "^" and ","
+// end it); false after error 236.
+bool bitNumber(Syn &s, int64_t &bit) {
+  ExprNode *e = expr_const(s, 5);
+  if (e && const_eval(s, e, bit)) return true;
+  msg(236);
+  return false;
+}
+
+// address := constant [ "^" bit ]          (special-function-register bit)
+//          | register-name "^" bit         (a bit of a declared register)
+//          | constant                      (any other object)
+void addressForm(Syn &s, ParserSymbol *p, bool isSfr) {
+  const ParserType &t = typeStripLinks(p->sy_type);
+  const bool isBit = t.ty_basic == TBIT && !t.ty_ref && t.ty_modif == MNORM;
+  int tok = lex_next(s);
+  if (tok == OP_IDENT && isBit && s.lex.sym && s.lex.sym->sy_sclass != SC_NONE && !isftn(s.lex.sym->sy_type)) {
+    ParserSymbol *reg = s.lex.sym;
+    tok = lex_next(s);
+    if (tok != OP_XOR) {
+      msg(236);
+      lex_pushBack(s, tok);
+      return;
+    }
+    int64_t bit = 0;
+    if (!bitNumber(s, bit)) return;
+    if (bit < 0 || static_cast<uint64_t>(bit) >= 8 * typeSize(s, reg->sy_type)) {
+      msg(1280, "bit");
+      return;
+    }
+    p->sy_sfr = reg;
+    p->sy_address = static_cast<uint32_t>(bit);
+    return;
+  }
+  lex_pushBack(s, tok);
+  ExprNode *a = expr_const(s, isSfr && isBit ? 5 : 129);
+  int64_t v = 0;
+  if (!a || !const_eval(s, a, v)) {
+    msg(236);
+    return;
+  }
+  if ((p->sy_flags & SY_ABSOLUTE) && p->sy_address != static_cast<uint32_t>(v)) {
+    symReportConflict(s, p);
+    return;
+  }
+  if (isSfr) {
+    const uint64_t size = isBit ? 0 : typeSize(s, p->sy_type);
+    const char *kind = isBit ? "bit" : size >= 2 ? "sfr16" : "sfr";
+    const bool ok = isBit ? v >= 0 && v < 0x100 : size >= 2 ? v >= 0x80 && v <= 0xFE : v >= 0x80 && v <= 0xFF;
+    if (!ok) {
+      msg(1280, kind);
+      return;
+    }
+  }
+  p->sy_address = static_cast<uint32_t>(v);
+  p->sy_flags |= SY_ABSOLUTE;
+  if (!(isSfr && isBit)) return;
+  tok = lex_next(s);
+  if (tok != OP_XOR) {
+    lex_pushBack(s, tok);
+    return;
+  }
+  int64_t bit = 0;
+  if (!bitNumber(s, bit)) return;
+  if (bit < 0 || bit > 7) {
+    msg(842);
+    return;
+  }
+  if (v >= 0x20 && v <= 0x2F) {
+    p->sy_address = static_cast<uint32_t>(v * 8 - 0x100 + bit);
+  } else if (v >= 0x80 && v <= 0xF8 && v % 8 == 0) {
+    p->sy_address = static_cast<uint32_t>(v + bit);
+  } else {
+    msg(1280, "bit");
+  }
+}
+
+}  // namespace
+
 // external-declaration: declaration-specifiers [ init-declarator { , init-declarator } ] ;
 //                     | declaration-specifiers declarator [ K&R declarations ] compound-statement
 void external_decl(Syn &s) {
@@ -1045,18 +1149,11 @@ void external_decl(Syn &s) {
       return;
     }
     closeParamScope(s);
-    if (tok == OP_AT) {
-      // declarator @ constant-expression: the object's absolute address.
-      ExprNode *a = expr_const(s, 129);
-      int64_t v = 0;
-      if (!a || !const_eval(s, a, v)) {
-        msg(236);
-      } else if ((p->sy_flags & SY_ABSOLUTE) && p->sy_address != static_cast<uint32_t>(v)) {
-        symReportConflict(s, p);
-      } else {
-        p->sy_address = static_cast<uint32_t>(v);
-        p->sy_flags |= SY_ABSOLUTE;
-      }
+    const uint64_t sfrBit = s.quals.role[QR_SFR];
+    const bool isSfr = sfrBit && p->sy_sclass != SC_TYPEDEF && (typeStripLinks(p->sy_type).ty_qualif & sfrBit);
+    if (tok == OP_AT || (tok == OP_ASSIGN && isSfr)) {
+      if (tok == OP_AT) warnAt(s);
+      addressForm(s, p, isSfr);
       tok = lex_next(s);
     }
     if (p->sy_sclass == SC_TYPEDEF) {

@@ -35,6 +35,8 @@ ParserSymbol *decl_declarator(Syn &s, uint32_t context, DeclSpec &specs, ParserS
                               uint32_t offset);
 // One external declaration or function definition.
 void external_decl(Syn &s);
+// A fresh level that links to an anonymous typedef of the type.
+ParserType decl_wrapLink(Syn &s, const ParserType &t);
 // A type name (casts, sizeof): specifiers and an abstract declarator.
 void type_name(Syn &s, ParserType &t);
 // True when the token begins a declaration.

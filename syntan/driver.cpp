@@ -103,9 +103,7 @@ void parse_top_level(Syn &s) {
       continue;
     }
     if (tok == T_CONFIG) {
-      // Configuration statements belong to the statement module.
-      lex_skipStatement(s);
-      lex_next(s);
+      config_stmt(s);
       continue;
     }
     lex_pushBack(s, tok);
@@ -156,6 +154,8 @@ int syntan_run(Syn &s, int argc, char **argv) {
     HTML_commandLine(argv, argc, "syntan");
     HTML_close();
   }
+  if (!o.cfgDisabled && o.cfgdata.empty()) msg(2299);
+  if (!o.cfgDisabled && !o.cfgmap.empty() && !config_load_map(s, o.cfgmap)) msg(2298, o.cfgmap.c_str());
   if (o.lib) s.instDir = reg_instdir(REG_BASE);
   // Input: opened now, read once the files of the run exist and an
   // interrupt cleans them up.

@@ -29,6 +29,7 @@ struct ExprNode {
 // Nodes come from a pool that lives for the run: no heap traffic per node.
 struct ExprPool {
   std::deque<ExprNode> nodes;
+  bool keepBody = false;  // the current function body's nodes must outlive it
 };
 
 ExprNode *expr_new(Syn &s, int op);

@@ -630,7 +630,8 @@ int identifier(Syn &s, int first) {
         return T_SECTION;
       }
       case D_CONFIG:
-        if (!s.opt.legacyConfig) break;
+        // Without configuration data the word is an ordinary identifier.
+        if (!s.opt.legacyConfig || !config_available(s)) break;
         return T_CONFIG;
       case D_ASM: return T_ASMBLOCK;
       case D_ENDASM: return T_ENDASM;

@@ -755,6 +755,7 @@ int initScalar(Syn &s, const ParserType &t, FILE *f) {
   if (!brace) lex_pushBack(s, tok);
   ExprNode *v = scalarValue(s, t);
   if (!v) return -1;
+  s.cfg.lastScalar = v;
   ic_init_elem(s, v, f);
   if (brace) {
     tok = lex_next(s);
@@ -975,7 +976,10 @@ void init_decl(Syn &s, ParserSymbol *sym) {
   }
   ic_init_open(s, sym, f);
   ParserType t = sym->sy_type;
+  s.cfg.lastScalar = nullptr;
   const int n = initAggregate(s, t, true, f);
+  // An object named after a configuration register programs that register.
+  if (n >= 0 && sym->sy_lev == 0 && config_available(s)) config_object(s, sym, s.cfg.lastScalar);
   if (n < 0) {
     msg(241);
     lex_skipStatement(s);

@@ -334,6 +334,10 @@ ExprNode *tree_build(Syn &s, int op, ExprNode *l, ExprNode *r) {
   if ((rules & (R_FLOAT | R_INT)) && la && (!binary || ra)) {
     if (!(rules & R_FLOAT) && (typeIsFloat(l->type) || (binary && typeIsFloat(r->type)))) msg(205);
     const bool compound = (rules & R_LVALUE) && op != OP_ASSIGN;
+    // A bit (a bit object, or the truth value of a comparison or a logical
+    // operator, an int in C) takes part as an int, as in the plain operator.
+    if (compound && binary && basicOf(r->type) == TBIT && !r->type.ty_ref && r->type.ty_modif == MNORM)
+      r = tree_arith_convert(s, r, TINT, false);
     if (compound && binary) {
       // Division and remainder, and a floating step of an integer, work in
       // the common type; every other compound assignment in the left's.

@@ -333,7 +333,8 @@ const ParserType *typeFnPtrTarget(const ParserType &t) {
   const ParserType &l = look(t);
   if (l.ty_modif != MNORM || l.ty_ref != 1 || l.ty_basic != TLINK || !l.ty_link) return nullptr;
   const ParserType &f = l.ty_link->sy_type;
-  return f.ty_modif == MFUNC && !f.ty_ref ? &f : nullptr;
+  // The function type's own pointer levels are its return type's.
+  return f.ty_modif == MFUNC ? &f : nullptr;
 }
 bool typeIsScalar(const ParserType &t) {
   const ParserType &l = look(t);

@@ -55,3 +55,7 @@ uint64_t target_size(AsmContext &, OpNode *, OpNode *) { return 1; }
 void target_emit(AsmContext &, ObjWriter &, OpNode *) {}
 SplitKind target_splitKind(AsmContext &, const OpNode *) { return SPLIT_NONE; }
 bool target_peephole(AsmContext &, Symbol *) { return false; }
+bool target_registerPass(AsmContext &, Symbol *) { return false; }
+bool target_bankRules(AsmContext &, Symbol *) { return false; }
+OpNode *target_newJump(AsmContext &, Symbol *) { return nullptr; }
+uint64_t target_longJumpWords(AsmContext &) { return 1; }

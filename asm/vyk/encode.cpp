@@ -9,6 +9,7 @@
 #include "asm/emit.h"
 #include "asm/emobj.h"
 #include "asm/expr.h"
+#include "asm/nodes.h"
 #include "asm/target.h"
 #include "c/common/chipinfo.h"
 #include "common/alert.h"
@@ -383,6 +384,12 @@ uint64_t target_size(AsmContext &ctx, OpNode *n, OpNode *prevInsn) {
     case T_LCALL:
     case T_FCALL: {
       if (!needsSelect(ctx, n)) return 1;
+      // The page selections a reference into another psect costs, for
+      // psect merging: one for a jump, one or two for a call.
+      const uint32_t weight = n->op_type == T_GOTO || n->op_type == T_LJMP || followsSkip(prevInsn) ? 1
+                              : isLongCall(n)                                              ? 2
+                                                                                           : 1;
+      psect_addAffinity(n->op_psect, operand_psect(ctx, n->op1), weight);
       if (followsSkip(prevInsn)) {
         // The skip selected the target's page; this page is selected
         // again after the jump or call, on the path that skipped it too.
@@ -532,11 +539,28 @@ void target_emit(AsmContext &ctx, ObjWriter &w, OpNode *n) {
   }
 }
 
+OpNode *target_newJump(AsmContext &ctx, Symbol *label) {
+  OpNode *j = node_new(ctx);
+  // A goto gets its page selection when it leaves its psect, unless jumps
+  // are kept as written; an ljmp always does.
+  j->op_type = page_bits(ctx) && (ctx.opt.noGotobits || ctx.opt.noTrans) ? T_LJMP : T_GOTO;
+  j->form = FORM_TARGET;
+  expr_setSymRef(j->op1, label);
+  j->op_flags &= ~(NF_NOLIST | NF_VOLATILE | NF_NOOPT | NF_COMPJUMP);
+  return j;
+}
+
+uint64_t target_longJumpWords(AsmContext &ctx) { return 1 + selectWords(ctx); }
+
 SplitKind target_splitKind(AsmContext &ctx, const OpNode *n) {
   if (isSkip(n)) return SPLIT_SKIP;
+  if (isLongCall(n)) return SPLIT_LONGCALL;
   switch (n->op_type) {
+    case T_CALL: case T_CALLW: return SPLIT_CALL;
     case T_RETURN: case T_RETLW: return SPLIT_RETURN;
-    case T_GOTO: return isBranch(ctx, n) ? SPLIT_RELJUMP : SPLIT_JUMP;
+    case T_GOTO:
+      if (isBranch(ctx, n)) return SPLIT_RELJUMP;
+      return page_bits(ctx) && (ctx.opt.noGotobits || ctx.opt.noTrans) ? SPLIT_FIXEDJUMP : SPLIT_JUMP;
     case T_LJMP: return SPLIT_JUMP;
     default: return SPLIT_NONE;
   }

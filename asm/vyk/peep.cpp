@@ -4,6 +4,8 @@
 // another length, nothing reached through a label is removed, and volatile
 // or unoptimisable nodes are left alone.  Page and bank selections are
 // never dropped.
+#include <cstring>
+
 #include "asm/context.h"
 #include "asm/device.h"
 #include "asm/emobj.h"
@@ -73,9 +75,19 @@ void drop(AsmContext &ctx, OpNode *n) {
   node_free(ctx, n);
 }
 
-// Instructions that leave W as it was.
-bool keepsW(const OpNode *n) {
-  return n->op_type == T_MOVWF || n->op_type == T_CLRF || n->op_type == T_BITCLR;
+// Instructions that leave W as it was.  A write through an indirect
+// register may reach WREG itself where W is a file register (the enhanced
+// core's INDF0/INDF1, registers 0 and 1, with FSR pointing at WREG), and a
+// symbolic operand may be such a register.
+bool keepsW(AsmContext &ctx, const OpNode *n) {
+  if (n->op_type != T_MOVWF && n->op_type != T_CLRF && n->op_type != T_BITCLR) return false;
+  if (!is_emidrange(ctx)) return true;
+  // A symbol that stands for a register number (an equ) is read as that
+  // number; a relocatable object is RAM, never WREG or INDF.
+  const ExprValue v = resolve_value(ctx, n->op1, n->op_psect);
+  if (!v.isConst()) return true;
+  const int64_t r = v.v_offs & 0x7F;
+  return r != 0 && r != 1 && r != 9;
 }
 
 // An instruction on the indirect-address register FSR (register 4) of the
@@ -220,7 +232,7 @@ bool target_peephole(AsmContext &ctx, Symbol *psect) {
           }
           break;
         }
-        if (!keepsW(q) || isSkip(q)) break;
+        if (!keepsW(ctx, q) || isSkip(q)) break;
         p = q;
       }
       next = n->next;
@@ -242,7 +254,7 @@ bool target_peephole(AsmContext &ctx, Symbol *psect) {
           break;
         }
         // INDF too: through FSR it may be FSR itself.
-        if (!keepsW(q) || isFsr(ctx, q) || (q->op1.isConst() && (q->op1.v_offs & 0x7F) == 0)) break;
+        if (!keepsW(ctx, q) || isFsr(ctx, q) || (q->op1.isConst() && (q->op1.v_offs & 0x7F) == 0)) break;
         p = q;
       }
       next = n->next;
@@ -251,3 +263,138 @@ bool target_peephole(AsmContext &ctx, Symbol *psect) {
   }
   return changed;
 }
+
+namespace {
+
+constexpr int16_t V_BCF = 4;
+constexpr int32_t T_MOVLB = 326;
+constexpr uint32_t kStatus = 3;
+
+// Volatile and unoptimisable lines stay as written (the jump-table mark of
+// a psect's first lines does not concern bank selections).
+bool kept(const OpNode *n) { return n->op_flags & (NF_VOLATILE | NF_NOOPT); }
+
+bool onStatus(const OpNode *n) { return n->op1.isConst() && (n->op1.v_offs & 0x7F) == kStatus; }
+
+bool hasComment(const OpNode *n, const char *text) {
+  return n->trailingComment && std::strstr(n->trailingComment, text) != nullptr;
+}
+
+// From `s`, up to `bits` bcf STATUS,b nodes (none after a skip) clear the
+// bank bits of `mask`; true when they clear all of them.
+bool clearsBankBits(OpNode *s, uint32_t bits, uint32_t mask) {
+  OpNode *n = s;
+  for (uint32_t i = 0; i < bits && !sentinel(n); ++i, n = n->next) {
+    if (n->op_type != T_BITCLR || n->subop != V_BCF || !onStatus(n) || !n->op2.isConst() || kept(n)) return false;
+    if (followsSkip(n)) return false;
+    mask &= ~(1u << (n->op2.v_offs & 7));
+    if (!mask) return true;
+  }
+  return false;
+}
+
+// Replaces the run of bcf nodes from `s` (as many as cleared the mask) by
+// one clrf STATUS at `keep`, deleting `s`.
+void clearStatusAt(AsmContext &ctx, OpNode *s, OpNode *keep) {
+  keep->op_type = T_CLRF;
+  keep->subop = 3;
+  keep->op2 = ExprValue{};
+  keep->op2Kind = 0;
+  keep->dest = TK_F;
+  keep->form = FORM_REGISTER;
+  keep->macro = nullptr;
+  keep->op1 = s->op1;
+  keep->trailingComment = ";select bank 0";
+  drop(ctx, s);
+}
+
+uint32_t bankMask(uint32_t bits) { return ((1u << bits) - 1) << 5; }
+
+// A function's entry clears the bank bits one by one: clrf STATUS does it
+// in one word.
+bool functionEntry(AsmContext &ctx, Symbol *psect, uint32_t bits) {
+  NodeList &l = psect->s_psect->p_node;
+  OpNode *first = l.head->next;
+  if (sentinel(first) || first->op_type != TK_NAME || !first->label || !first->label->s_name) return false;
+  const char *name = first->label->s_name;
+  if (name[0] != '_' || std::strcmp(name, "_main") == 0) return false;
+  OpNode *n = first->next;
+  while (!sentinel(n) && (isLabel(n) || n->op_type == TK_SET || n->op_type == TK_EQU)) n = n->next;
+  if (!sentinel(n) && n->op_type == T_MOVLW) n = n->next;
+  if (sentinel(n) || sentinel(n->next)) return false;
+  if (!clearsBankBits(n, bits, bankMask(bits))) return false;
+  clearStatusAt(ctx, n, n->next);
+  return true;
+}
+
+// Before a return where the carry is not used, the same.
+bool carryUnused(AsmContext &ctx, Symbol *psect, uint32_t bits) {
+  NodeList &l = psect->s_psect->p_node;
+  for (OpNode *p = l.head->next; !sentinel(p); p = p->next) {
+    if (p->op_type == T_CALL || p->op_type == T_FCALL) continue;
+    OpNode *q = p->next;
+    if (sentinel(q) || sentinel(q->next)) continue;
+    OpNode *r = q->next;
+    if (!(isReturn(r) || r->op_type == T_RETLW || r->op_type == T_RETURN)) continue;
+    if (!hasComment(p, ";carry unused") && !hasComment(q, ";carry unused")) continue;
+    if (!clearsBankBits(p, bits, bankMask(bits))) continue;
+    clearStatusAt(ctx, p, q);
+    return true;
+  }
+  return false;
+}
+
+// The bank bit k a node selects, as a mask of bits 0 to 2 (0 for none).
+uint32_t selectsBank(AsmContext &ctx, const OpNode *n, uint32_t pageBits) {
+  if (n->op_type == T_MOVLB) return 7;
+  const bool emid = is_emidrange(ctx);
+  if (!emid && n->op_type == T_BITCLR && onStatus(n) && n->op2.isConst()) {
+    const int64_t k = n->op2.v_offs - 5;
+    if (k < 0 || k > 2) return 0;
+    if (k < 2 && static_cast<uint32_t>(k) >= pageBits) return 0;
+    return 1u << k;
+  }
+  // A write of the bank-select register itself: STATUS, or BSR (8) on the
+  // enhanced core.
+  const bool fileDest = n->dest == TK_F || n->op_type == T_MOVWF || n->op_type == T_CLRF;
+  if (fileDest && n->op_type != T_BITCLR && n->op_type != T_BITTEST && n->op_type != T_SKIPDEC && n->op1.isConst() &&
+      (n->op1.v_offs & 0x7F) == (emid ? 8 : kStatus))
+    return 7;
+  return 0;
+}
+
+// A bank selection that the next instruction overwrites goes.
+bool dropOverwritten(AsmContext &ctx, Symbol *psect, uint32_t pageBits) {
+  bool changed = false;
+  NodeList &l = psect->s_psect->p_node;
+  for (OpNode *a = l.head->next; !sentinel(a);) {
+    OpNode *b = a->next;
+    if (sentinel(b) || kept(a) || followsSkip(a) || (a->op_flags & NF_NOEMIT)) {
+      a = b;
+      continue;
+    }
+    const uint32_t sa = selectsBank(ctx, a, pageBits), sb = selectsBank(ctx, b, pageBits);
+    // Deleted only when the next instruction selects every bank bit it
+    // selects: a whole-register write followed by one bit keeps the rest.
+    if (sa && sb && (sa & sb) == sa) {
+      drop(ctx, a);
+      changed = true;
+    }
+    a = b;
+  }
+  return changed;
+}
+
+}  // namespace
+
+bool target_bankRules(AsmContext &ctx, Symbol *psect) {
+  if (!psect->s_psect->p_node.head) return false;
+  const uint32_t bits = page_bits(ctx);
+  bool changed = false;
+  if (!ctx.opt.noBankop && !is_vyk12_family(ctx) && bits >= 2)
+    changed = functionEntry(ctx, psect, bits) || carryUnused(ctx, psect, bits);
+  if (!is_vyk12_family(ctx) && dropOverwritten(ctx, psect, bits)) changed = true;
+  return changed;
+}
+
+

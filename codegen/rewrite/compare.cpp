@@ -166,10 +166,14 @@ TreeNode *firstGroup(CodeGen &cg, TreeNode *n, bool &done) {
         if (!narrow_operand(cg, n->t_left, n->t_right, n->t_op)) {
           // (T)a op c that a's range decides -> (a; outcome)
           setPending(cg, 764);
-          const uint64_t m = tree_value_mask(cg, a);
-          const bool sa = isSigned(a);
-          const int64_t hi = sa ? static_cast<int64_t>(m >> 1) : static_cast<int64_t>(m);
-          const int64_t lo = sa ? ~static_cast<int64_t>(m >> 1) : 0;
+          // The outcome from the values the operand can really have.
+          int64_t lo = 0, hiEnd = 0;
+          if (!narrow_range(cg, n->t_left, lo, hiEnd)) {
+            const uint64_t m = tree_value_mask(cg, a);
+            lo = isSigned(a) ? ~static_cast<int64_t>(m >> 1) : 0;
+            hiEnd = (isSigned(a) ? static_cast<int64_t>(m >> 1) : static_cast<int64_t>(m)) + 1;
+          }
+          const int64_t hi = hiEnd - 1;
           const int64_t c = constValue(n->t_right);
           int64_t v = 0;
           switch (n->t_op) {

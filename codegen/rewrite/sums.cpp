@@ -153,6 +153,13 @@ TreeNode *rw::sum_normalise(CodeGen &cg, TreeNode *n) {
     cg.treeChanged = saved;
     result = fold_tree(cg, result);
   }
+  // A constant result is cut to the sum's type, not only retyped.
+  if (isConst(result) && !tree_is_ptr(result)) {
+    const bool changed = cg.treeChanged;
+    result->t_flag |= F_COMPILER;
+    const_truncate(cg, T, result);
+    cg.treeChanged = changed;
+  }
   result->t_type = T;
   return result;
 }
@@ -228,6 +235,36 @@ TreeNode *narrowSource(CodeGen &cg, TreeNode *t, uint32_t bit, uint32_t depth) {
 TreeNode *zext_narrow_source(CodeGen &cg, TreeNode *t) { return narrowSource(cg, t, P_ZEXTOK, 0); }
 TreeNode *trunc_narrow_source(CodeGen &cg, TreeNode *t) { return narrowSource(cg, t, P_TRUNCOK, 0); }
 
+bool narrow_range(CodeGen &cg, TreeNode *n, int64_t &lo, int64_t &hi) {
+  // Down the conversions that keep the value set (a widening of an
+  // unsigned value, or a signed widening of a signed one).  A signed value
+  // widened to an unsigned type is not an interval of the source's type
+  // any more, so the walk stops there.
+  TreeNode *N = n;
+  for (uint32_t i = 0; N && N->t_op == O_CONV && N->t_left && i < kMaxTermDepth; ++i) {
+    TreeNode *src = N->t_left;
+    const bool widens = tree_size(src) < tree_size(N) || type_is_bit(src->t_type);
+    if (!widens || !(tree_arith(src) == ARITH_UNSIGNED || tree_arith(src) == ARITH_BIT || isSigned(N))) break;
+    N = src;
+  }
+  if (!N) return false;
+  if (type_is_bit(N->t_type) || type_is_bool(N->t_type)) {
+    lo = 0;
+    hi = 2;
+    return true;
+  }
+  const uint32_t m = tree_size(N);
+  if (m == 0 || 8 * m >= word_bits(cg)) return false;
+  if (isSigned(N)) {
+    lo = -(int64_t{1} << (8 * m - 1));
+    hi = int64_t{1} << (8 * m - 1);
+  } else {
+    lo = 0;
+    hi = int64_t{1} << (8 * m);
+  }
+  return true;
+}
+
 bool narrow_operand(CodeGen &cg, TreeNode *n, TreeNode *c, uint32_t op) {
   // The constant, cut to the narrowest size on its way down.
   uint32_t w = tree_size(c);
@@ -243,33 +280,8 @@ bool narrow_operand(CodeGen &cg, TreeNode *n, TreeNode *c, uint32_t op) {
   if (tree_size(k) && tree_size(k) < w) w = tree_size(k);
   int64_t v = k->t_val;
   if (w && w < 8) v = cutValue(v, w, cSigned && !unsignedSeen);
-  // The source: down the conversions that keep the value set (a widening
-  // of an unsigned value, or a signed widening of a signed one).  A signed
-  // value widened to an unsigned type is not an interval of the source's
-  // type any more, so the walk stops there.
-  TreeNode *N = n;
-  for (uint32_t i = 0; N && N->t_op == O_CONV && N->t_left && i < kMaxTermDepth; ++i) {
-    TreeNode *src = N->t_left;
-    const bool widens = tree_size(src) < tree_size(N) || type_is_bit(src->t_type);
-    if (!widens || !(tree_arith(src) == ARITH_UNSIGNED || tree_arith(src) == ARITH_BIT || isSigned(N))) break;
-    N = src;
-  }
-  if (!N) return false;
   int64_t lo = 0, hi = 0;  // [lo, hi)
-  if (type_is_bit(N->t_type)) {
-    lo = 0;
-    hi = 2;
-  } else {
-    const uint32_t m = tree_size(N);
-    if (m == 0 || 8 * m >= word_bits(cg)) return true;
-    if (isSigned(N)) {
-      lo = -(int64_t{1} << (8 * m - 1));
-      hi = int64_t{1} << (8 * m - 1);
-    } else {
-      lo = 0;
-      hi = int64_t{1} << (8 * m);
-    }
-  }
+  if (!narrow_range(cg, n, lo, hi)) return true;
   if (op == O_LT) ++lo;
   if (op == O_GT) --hi;
   return v >= lo && v < hi;

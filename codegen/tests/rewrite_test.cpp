@@ -269,7 +269,8 @@ TEST_F(Rewrite, StatementsBecomeSimpleStatementLists) {
 
 TEST_F(Rewrite, MembersAndBitFields) {
   read("Version 3.2 x\n[s S1 `c 1 `uc 1 `uc 1 `i 1 ]\n[v _st `S1 ~T0 @X0 1 e ]\n[s S2 :3 `uc 1 :1 `uc 1 ]\n[v _bf `S2 ~T0 @X0 1 e ]\n");
-  // Struct tags are renumbered when read; the types as the model names them.
+  // The program's tag numbers are the reader's own: the types are compared
+  // by the tag they name.
   const std::string st = typeString(symFind(cg, "_st")->s_type), bf = typeString(symFind(cg, "_bf")->s_type);
   EXPECT_EQ(expr(". _st 3"), "*U + &U _st`" + st + " 3`ux");
   EXPECT_EQ(stmts("= . _bf 0 -> 7 `uc"), "=| BITFIELD *U &U _bf`" + bf + " 7`uc");
@@ -711,7 +712,7 @@ TEST_F(Rewrite, RewrittenTreesKeepTheirValues) {
     // Every other tree outside the optimising and tuned contexts.
     cg.opt.optLevel = i % 2 ? 1 : 9;
     cg.opt.mode = i % 2 ? 0u : static_cast<uint32_t>(M_SPEEDOPT);
-    TreeNode *tree = g.make(t, 4);
+    TreeNode *tree = g.make(t, 5);
     TreeNode *original = copy_tree(cg, tree);
     const std::string before = typed(original);
     TreeNode *rewritten = optimise_tree(cg, tree);

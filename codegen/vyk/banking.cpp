@@ -26,7 +26,7 @@ constexpr uint32_t REG_CSTACK = 86;
 // Address qualifiers that decide the bank of an undefined object.
 constexpr uint64_t Q_NEAR = 0x8, Q_BANK0 = 0x10000, Q_BANK1 = 0x20000, Q_BANK2 = 0x40000, Q_BANK3 = 0x80000;
 // A symbol that lives in a register (s_track).
-constexpr uint32_t TR_INREG = 0x2 | 0x4;
+constexpr uint32_t TR_REGPARAM_HELD = 0x2 | 0x4;
 
 BankState &bs(CodeGen &cg) { return cg.target->esc.bank; }
 
@@ -110,7 +110,7 @@ std::pair<const void *, int32_t> bank_ofTree(CodeGen &cg, TreeNode *tree) {
   if (tree->t_op == OP_ID) {
     SymbolRecord *s = tree->t_sym;
     if (!s) return {nullptr, BANK_UNKNOWN};
-    if ((s->s_track & TR_INREG) == TR_INREG) return {s, BANK_NONE};
+    if ((s->s_track & TR_REGPARAM_HELD) == TR_REGPARAM_HELD) return {s, BANK_NONE};
     if (s->s_flags & SF_ABSADDR) {
       const uint64_t a = byteAddress(s);
       if (a == 11 || vyk14_isCoreSfr(cg, tree) || vyk14e_isCoreSfr(cg, tree)) return {&unbankedObject, BANK_NONE};

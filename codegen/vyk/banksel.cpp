@@ -17,16 +17,6 @@
 
 namespace {
 
-void direct(CodeGen &cg, const char *format, ...) __attribute__((format(printf, 2, 3)));
-void direct(CodeGen &cg, const char *format, ...) {
-  if (cg.suppressOutput) return;
-  char buf[160];
-  va_list ap;
-  va_start(ap, format);
-  std::vsnprintf(buf, sizeof buf, format, ap);
-  va_end(ap);
-  asm_puts(cg, buf);
-}
 
 uint32_t banks(const CodeGen &cg) { return cg.chip ? cg.chip->c_banks : 1; }
 
@@ -49,7 +39,7 @@ int64_t symbolAddress(const TreeNode *tree) {
 void bankBit(CodeGen &cg, uint64_t fact, bool wanted, int32_t bank, const char *set, const char *clear,
              bool rewriteWhenBankDiffers, bool bankDiffers) {
   const bool known = holds(cg, fact, wanted);
-  if (!known || (rewriteWhenBankDiffers && bankDiffers)) direct(cg, wanted ? set : clear, "", bank);
+  if (!known || (rewriteWhenBankDiffers && bankDiffers)) asm_putsf(cg, wanted ? set : clear, "", bank);
   facts_set(cg, fact, wanted ? fact : 0);
 }
 
@@ -85,7 +75,7 @@ void vyk14_selectBank(CodeGen &cg, TreeNode *tree, int32_t bank) {
 void vyk14_selectIrp(CodeGen &cg, int32_t bank) {
   if (banks(cg) <= 1 || bank == BANK_NONE || bank == BANK_UNKNOWN || bank < 0) return;
   const bool wanted = (bank & 2) != 0;
-  if (!holds(cg, KS_IRP, wanted)) direct(cg, "\tb%cf\tstatus, 7\t;select IRP bank%d\n", wanted ? 's' : 'c', bank);
+  if (!holds(cg, KS_IRP, wanted)) asm_putsf(cg, "\tb%cf\tstatus, 7\t;select IRP bank%d\n", wanted ? 's' : 'c', bank);
   facts_set(cg, KS_IRP, static_cast<uint64_t>(bank & 2) << 10);
 }
 
@@ -95,9 +85,9 @@ void vyk14e_selectBank(CodeGen &cg, TreeNode *tree, int32_t bank, bool force) {
   const uint64_t bsr = bsr_bits(cg);
   const bool known = facts_known(cg, bsr) && facts_value(cg, bsr) == static_cast<uint64_t>(bank);
   if (force || !known) {
-    if (force) direct(cg, "asmopt push\nasmopt off\n");
-    direct(cg, "\tmovlb %d\t;%s select bank%d\n", bank, force ? " force" : "", bank);
-    if (force) direct(cg, "asmopt pop\n");
+    if (force) asm_putsf(cg, "asmopt push\nasmopt off\n");
+    asm_putsf(cg, "\tmovlb %d\t;%s select bank%d\n", bank, force ? " force" : "", bank);
+    if (force) asm_putsf(cg, "asmopt pop\n");
   }
   facts_set(cg, bsr, static_cast<uint64_t>(bank));
 }
@@ -117,7 +107,7 @@ void vyk12e_selectBank(CodeGen &cg, TreeNode *, int32_t bank) {
   }
   const uint64_t bsr = bsr_bits(cg);
   if (!(facts_known(cg, bsr) && facts_value(cg, bsr) == static_cast<uint64_t>(select)))
-    direct(cg, "\tmovlb %d\t;%s select bank%d\n", select, "", select);
+    asm_putsf(cg, "\tmovlb %d\t;%s select bank%d\n", select, "", select);
   facts_set(cg, bsr, static_cast<uint64_t>(select));
 }
 
@@ -148,16 +138,16 @@ bool vyk14e_isCoreSfr(CodeGen &cg, const TreeNode *tree) {
 
 void vyk14e_loadBankPair(CodeGen &cg, int32_t bank) {
   if (bank < 2 || banks(cg) <= 1) return;
-  direct(cg, "\tmovlw %d\t; select bank%d/%d\n", bank / 2, bank, bank + 1);
+  asm_putsf(cg, "\tmovlw %d\t; select bank%d/%d\n", bank / 2, bank, bank + 1);
 }
 
 void vyk14e_loadFsrHigh(CodeGen &cg, const TreeNode *tree, uint32_t level, int32_t bank) {
   constexpr uint32_t REG_FSR0 = 78;
   const bool fsr0 = tree && tree->t_ret[level < 9 ? level : 8] == REG_FSR0;
   if (bank == BANK_NONE || bank == 0 || bank == 1 || banks(cg) <= 1)
-    direct(cg, "\tclrf %s\t\n", fsr0 ? "fsr0h" : "fsr1h");
+    asm_putsf(cg, "\tclrf %s\t\n", fsr0 ? "fsr0h" : "fsr1h");
   else
-    direct(cg, "\tmovwf %s\t\n", fsr0 ? "fsr0h" : "fsr1h");
+    asm_putsf(cg, "\tmovwf %s\t\n", fsr0 ? "fsr0h" : "fsr1h");
 }
 
 bool vyk14_isNotGpr(CodeGen &cg, const TreeNode *tree) {

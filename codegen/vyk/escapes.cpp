@@ -23,17 +23,6 @@ namespace {
 
 EscapeState &es(CodeGen &cg) { return cg.target->esc; }
 
-// Text that becomes part of the line being built.
-void text(CodeGen &cg, const char *format, ...) __attribute__((format(printf, 2, 3)));
-void text(CodeGen &cg, const char *format, ...) {
-  if (cg.suppressOutput) return;
-  char buf[256];
-  va_list ap;
-  va_start(ap, format);
-  std::vsnprintf(buf, sizeof buf, format, ap);
-  va_end(ap);
-  asm_printf(cg, "%s", buf);
-}
 
 const PatternRecord *recordAt(CodeGen &cg, const TreeNode *t, uint32_t level) {
   if (!cg.patterns || !t || level > 8) return nullptr;
@@ -52,7 +41,7 @@ uint32_t levelKey(CodeGen &cg) { return stackBased(cg.tmpl.func) ? 1u : cg.tmpl.
 
 // ---- operand text ----------------------------------------------------------------
 void literalForm(CodeGen &cg, TreeNode *node, uint32_t level, const char *literal, const char *reg) {
-  text(cg, "%s", tree_isConstAddr(cg, node, level) ? literal : reg);
+  asm_printf(cg, "%s", tree_isConstAddr(cg, node, level) ? literal : reg);
 }
 
 // Whether the operand names a special function register at a fixed
@@ -84,7 +73,7 @@ void bitfieldWidth(CodeGen &cg, const TreeNode *node) {
   // Bounded by the tree height.
   for (const TreeNode *t = node; t; t = t->t_left)
     if (t->t_op == tmplop::BITFIELD) {
-      text(cg, "%d", t->t_sym ? static_cast<int>(t->t_sym->s_bitwidth) : 0);
+      asm_printf(cg, "%d", t->t_sym ? static_cast<int>(t->t_sym->s_bitwidth) : 0);
       return;
     }
 }
@@ -101,7 +90,7 @@ void typeDescriptor(CodeGen &cg, const TreeNode *node) {
   if (cls == ARITH_UNSIGNED) d |= 0x10;
   if (cls == ARITH_FLOAT) d |= 8;
   if (cls != ARITH_BIT) d |= sizeOf(x) ? sizeOf(x) - 1 : 0;
-  text(cg, "0%Xh", d);
+  asm_printf(cg, "0%Xh", d);
 }
 
 // ---- labels ----------------------------------------------------------------------
@@ -234,7 +223,7 @@ int emit_extraspecial(CodeGen &cg, TreeNode *node, uint32_t escape, int offset, 
   switch (escape) {
     // ---- operand text ----
     case 11:
-      if (node->t_sym) text(cg, "%s", symCallName(node->t_sym));
+      if (node->t_sym) asm_printf(cg, "%s", symCallName(node->t_sym));
       break;
     case 12: lineComment(cg, node); break;
     // The label prefix of a function compiled once per interrupt level:
@@ -246,21 +235,21 @@ int emit_extraspecial(CodeGen &cg, TreeNode *node, uint32_t escape, int offset, 
     case 34: literalForm(cg, node, level, "", ",w"); break;
     case 35: literalForm(cg, node, level, "", ",f"); break;
     case 36:
-      if (node->t_sym) text(cg, "0x%llX", static_cast<unsigned long long>(node->t_sym->s_address));
+      if (node->t_sym) asm_printf(cg, "0x%llX", static_cast<unsigned long long>(node->t_sym->s_address));
       break;
     case 37: literalForm(cg, node, level, "movlw", "incf"); break;
     case 38: literalForm(cg, node, level, "+1", ""); break;
-    case 46: text(cg, "&0ffh"); break;
-    case 61: text(cg, "\n"); break;
-    case 87: text(cg, "%s", !node || node->t_val < 1 ? "0ffh" : "00h"); break;
+    case 46: asm_printf(cg, "&0ffh"); break;
+    case 61: asm_printf(cg, "\n"); break;
+    case 87: asm_printf(cg, "%s", !node || node->t_val < 1 ? "0ffh" : "00h"); break;
     case 94: typeDescriptor(cg, node); break;
     case 106: {
       const SymbolRecord *s = node->t_sym;
       if (!s) break;
       if ((s->s_flags & SF_FAKE) && s->s_basename && std::strcmp(s->s_basename, "Fake") == 0)
-        text(cg, "0x%llX", static_cast<unsigned long long>(s->s_address));
+        asm_printf(cg, "0x%llX", static_cast<unsigned long long>(s->s_address));
       else
-        text(cg, "%s", symCallName(s));
+        asm_printf(cg, "%s", symCallName(s));
       break;
     }
     // ---- bank selection and known state ----
@@ -374,7 +363,7 @@ void emit_reg_operand(CodeGen &cg, TreeNode *node, uint32_t reg, bool indirect) 
     if (s && s->s_space) {
       bank_select(cg, nullptr, 0, s->s_space->v_bank);
       markGroupUsed(cg, reg);
-      text(cg, "(%s&7fh)", indirect ? reg_operand_name(cg, reg) : mach_regName(cg, reg));
+      asm_printf(cg, "(%s&7fh)", indirect ? reg_operand_name(cg, reg) : mach_regName(cg, reg));
       return;
     }
   }
@@ -394,8 +383,8 @@ void emit_addr_operand(CodeGen &cg, TreeNode *, uint32_t temp) {
     bank_select(cg, nullptr, 0, BANK_REMEMBERED);
   bank_select(cg, nullptr, 0, BANK_LOCAL);
   if (cg.suppressOutput) return;
-  text(cg, "(??%s+%lld)", f ? symCallName(f) : "", static_cast<long long>(temp) - 100);
-  if (b.localBank >= 1) text(cg, "^0%Xh", chip_bankAddr(cg.chip, static_cast<uint32_t>(b.localBank)));
+  asm_printf(cg, "(??%s+%lld)", f ? symCallName(f) : "", static_cast<long long>(temp) - 100);
+  if (b.localBank >= 1) asm_printf(cg, "^0%Xh", chip_bankAddr(cg.chip, static_cast<uint32_t>(b.localBank)));
 }
 
 void emit_bank_suffix(CodeGen &cg, int32_t bank, bool low) {
@@ -404,8 +393,8 @@ void emit_bank_suffix(CodeGen &cg, int32_t bank, bool low) {
   if (bank >= 1) {
     uint32_t a = static_cast<uint32_t>(bank) * size;
     if (low) a &= 0xFF;
-    text(cg, "^0%Xh", a);
+    asm_printf(cg, "^0%Xh", a);
   } else if (bank <= -2) {
-    text(cg, "&0%xh", size - 1);
+    asm_printf(cg, "&0%xh", size - 1);
   }
 }

@@ -9,6 +9,7 @@
 
 #include "codegen/model.h"
 #include "codegen/vyk/escapes.h"
+#include "codegen/vyk/placement.h"
 #include "codegen/vyk/dataout.h"
 #include "codegen/vyk/program.h"
 
@@ -33,6 +34,7 @@ struct TargetState {
 
   // The state of the target's later modules, one member each.
   EscapeState esc;  // template escapes and bank tracking
+  PlacementState place;
   DataOutState dataout;
   ProgramState prog;  // start-up, functions, interrupts, switches
 };

@@ -38,6 +38,16 @@ extern void __builtin_software_breakpoint(void);
 #define di() (INTCONbits.GIE = 0)
 #endif
 
+/* Configuration words and ID locations in the statement forms of older
+ * sources: __CONFIG takes setting macro names joined by "&" (looked up in
+ * the device's configuration macro map), __PROG_CONFIG a word number and
+ * its value, __IDLOC hexadecimal digits, one per ID location, __IDLOC7
+ * four ID values.  New code writes #pragma config NAME = VALUE. */
+#define __CONFIG(x) __config("__CONFIG", "vyk", #x)
+#define __PROG_CONFIG(n, v) __config("__PROG_CONFIG", "vyk", n, v)
+#define __IDLOC(x) __config("__IDLOC", "vyk", #x)
+#define __IDLOC7(a, b, c, d) __config("__IDLOC7", "vyk", a, b, c, d)
+
 /* The cause of the last reset, saved by the start-up code when a program
  * uses these names: the status register as it was at reset, and its
  * power-down and time-out bits. */

@@ -1,0 +1,331 @@
+// Compiled-stack frames: every function that is not stack-based keeps its
+// parameters, temporaries and autos at fixed offsets of the automatic
+// spaces.  A function's frame starts above the frames of everything it
+// calls, so caller and callee never overlap while functions that are never
+// active together share bytes.  Frames are placed callees first over the
+// reach of each root (every interrupt function, then main), each member once,
+// so the work grows with the number of functions and arcs, not with the
+// number of paths through the call graph.
+#include <algorithm>
+#include <cstring>
+#include <unordered_map>
+
+#include "codegen/core.h"
+#include "codegen/target.h"
+#include "common/alert.h"
+
+FuncFrame &frame_of(CodeGen &cg, const SymbolRecord *func) { return cg.whole.facts[func]; }
+
+bool func_isStacked(const SymbolRecord *f) { return f && (f->s_track & TR_STACKED); }
+
+bool sym_isAbsExtern(const SymbolRecord *s) { return (s->s_flags & (SF_EXTERN | SF_ABSADDR)) == (SF_EXTERN | SF_ABSADDR); }
+
+SymbolRecord *funcForLevel(CodeGen &cg, SymbolRecord *func, uint32_t levels) {
+  if (!func) return func;
+  auto it = cg.whole.facts.find(func);
+  if (it == cg.whole.facts.end() || it->second.copiesIndex < 0) return func;
+  const std::vector<SymbolRecord *> &c = cg.whole.copies[static_cast<size_t>(it->second.copiesIndex)];
+  for (uint32_t l = 0; l < c.size(); ++l)
+    if ((levels >> l) & 1)
+      if (c[l]) return c[l];
+  return func;
+}
+
+namespace {
+
+struct Walk {
+  void (*visit)(CodeGen &, SymbolRecord *, uint32_t, void *);
+  void *ctx;
+  std::vector<std::pair<SymbolRecord *, uint32_t>> order;
+};
+
+void collect(CodeGen &, SymbolRecord *s, uint32_t depth, void *ctx) {
+  static_cast<Walk *>(ctx)->order.emplace_back(s, depth);
+}
+
+void walkRoot(CodeGen &cg, SymbolRecord *root, Walk &w, bool calleesFirst) {
+  w.order.clear();
+  callgraph_walk(cg, root, collect, &w);
+  if (calleesFirst) std::reverse(w.order.begin(), w.order.end());
+  const auto order = w.order;
+  for (auto &[s, d] : order) w.visit(cg, funcForLevel(cg, s, cg.whole.curLevel), d, w.ctx);
+}
+
+}  // namespace
+
+void whole_walkLevels(CodeGen &cg, void (*visit)(CodeGen &, SymbolRecord *, uint32_t, void *), void *ctx,
+                      bool calleesFirst) {
+  Walk w{visit, ctx, {}};
+  cg.whole.curLevel = 1;
+  walkRoot(cg, symFind(cg, "_main"), w, calleesFirst);
+  for (const auto &b : cg.opt.bTable) {
+    SymbolRecord *s = symFind(cg, b.first);
+    if (s && s->s_func && std::strcmp(b.first, "_main") != 0) walkRoot(cg, s, w, calleesFirst);
+  }
+  for (size_t l = 1; l < cg.whole.levels.size(); ++l) {
+    cg.whole.curLevel = 1u << l;
+    for (SymbolRecord *f : cg.whole.levels[l].funcs) walkRoot(cg, f, w, calleesFirst);
+  }
+  cg.whole.curLevel = 1;
+}
+
+// ---- space usage records --------------------------------------------------------------
+
+namespace {
+
+std::vector<SpaceUsage> &usageOf(CodeGen &cg, SymbolRecord *f) {
+  FuncFrame &ff = frame_of(cg, f);
+  if (ff.usage.empty())
+    for (VarSpace *s : cg.stackSpaces) ff.usage.push_back(SpaceUsage{s, 0, 0, 0, 0});
+  return ff.usage;
+}
+
+bool hasNoUsage(const SymbolRecord *f) {
+  return (f->s_flags & (SF_EXTERN | SF_FAKE)) || sym_isAbsExtern(f) ||
+         (f->s_flags & (SF_FAKE | SF_ABSADDR)) == (SF_FAKE | SF_ABSADDR);
+}
+
+// Bytes of a space that other objects than frames hold.
+uint32_t nonFrameUsed(const VarSpace *s) { return varspaceUsed(s) - s->v_stackhigh; }
+
+void addRelocated(CodeGen &cg, SymbolRecord *s) {
+  auto &r = cg.whole.relocated;
+  if (std::find(r.begin(), r.end(), s) == r.end()) r.push_back(s);
+}
+
+}  // namespace
+
+SpaceUsage *usage_find(CodeGen &cg, SymbolRecord *f, VarSpace *space) {
+  if (hasNoUsage(f)) return nullptr;
+  for (SpaceUsage &u : usageOf(cg, f))
+    if (u.u_space == space) return &u;
+  return nullptr;
+}
+
+VarSpace *usage_chooseSpace(CodeGen &cg, SymbolRecord *f, uint32_t size, const TypeRecord *type, uint32_t flags,
+                            VarSpace *preferred) {
+  bool bit = false;
+  if (type) {
+    const TypeRecord *t = typeUnqual(const_cast<TypeRecord *>(type));
+    bit = t && t->t_item == T_BASIC && t->t_arith == ARITH_BIT;
+    size = bit ? 1 : typeSizeof(type);
+  }
+  if (preferred && (!mach_canPlaceIn(cg, preferred, f) ||
+                    std::find(cg.stackSpaces.begin(), cg.stackSpaces.end(), preferred) == cg.stackSpaces.end()))
+    preferred = nullptr;
+  for (SpaceUsage &u : usageOf(cg, f)) {
+    if (preferred && u.u_space != preferred) continue;
+    VarSpace *s = u.u_space;
+    if (!preferred && !mach_canPlaceIn(cg, s, f)) continue;
+    const bool refused = (bit != ((s->v_flags & VF_BIT) != 0)) || ((s->v_flags & flags) != flags);
+    preferred = nullptr;
+    if (refused) continue;
+    if (u.end() + size + nonFrameUsed(s) > s->v_size) continue;
+    bool parents = true;
+    for (const VarSpace *p = s->v_parent; p && parents; p = p->v_parent)
+      if (p->v_size && varspaceUsed(p) + size > p->v_size) parents = false;
+    if (parents) return s;
+  }
+  return nullptr;
+}
+
+void usage_setParams(CodeGen &cg, SymbolRecord *f, VarSpace *space, uint32_t size) {
+  SpaceUsage *u = usage_find(cg, f, space);
+  if (f->s_space != space) {
+    addRelocated(cg, f);
+    if (SpaceUsage *old = usage_find(cg, f, f->s_space)) old->u_params = 0;
+  }
+  f->s_space = space;
+  if (u) {
+    u->u_params = size;
+    f->s_offset = u->u_base & 0xFFFF;
+  } else {
+    f->s_offset = 0;
+  }
+  // The parameters at their offsets within the block, in order.
+  uint32_t at = f->s_offset;
+  for (SymbolRecord *p : f->s_paramlist) {
+    if (p->s_space != space) addRelocated(cg, p);
+    p->s_space = space;
+    p->s_offset = at;
+    at += typeSizeof(p->s_type);
+  }
+}
+
+uint64_t auto_priority(const SymbolRecord *s) {
+  const uint32_t whole = typeSizeof(s->s_type);
+  if ((s->s_flags & SF_ABSADDR) || !whole) return 0;
+  const TypeRecord *e = typeUnqual(s->s_type);
+  while (e && e->t_item == T_ARRAY) e = typeUnqual(e->t_next);
+  uint64_t p = uint64_t(s->s_refcount) * (e ? typeSizeof(e) : 1);
+  if (typeQuals(s->s_type) & 0x8) p *= 5;
+  if (s->s_track & TR_VOLATILE) p *= 5;
+  // Persistent objects get no bonus.
+  p = p * 256 + ((typeQuals(s->s_type) & 0x20) ? 0 : 1280);
+  return p / whole;
+}
+
+bool auto_priorityBefore(CodeGen &, SymbolRecord *a, SymbolRecord *b) {
+  const uint64_t pa = auto_priority(a), pb = auto_priority(b);
+  if (pa != pb) return pa < pb;
+  return a->s_serial < b->s_serial;
+}
+
+// ---- frames ------------------------------------------------------------------------
+
+namespace {
+
+bool skipCallee(const SymbolRecord *g) {
+  return (g->s_track & (TR_UNREACHED | TR_NOSTACK)) || sym_isAbsExtern(g);
+}
+
+void frameReset(CodeGen &cg, SymbolRecord *f, uint32_t, void *) {
+  FuncFrame &ff = frame_of(cg, f);
+  if (!hasNoUsage(f))
+    for (SpaceUsage &u : usageOf(cg, f)) u.u_base = u.u_temps = u.u_params = u.u_vars = 0;
+  ff.work = 0;
+  ff.refTotal = ff.paramAutoRefs;
+  ff.swCallees = 0;
+  ff.hwCallees = 0;
+  f->s_track &= ~(TR_FRAMEPLACED | TR_STACKCALL);
+}
+
+void frameSum(CodeGen &cg, SymbolRecord *f, uint32_t, void *) {
+  FuncFrame &ff = frame_of(cg, f);
+  if (f->s_calls)
+    for (CallRecord *c : f->s_calls->c_callees) {
+      SymbolRecord *g = funcForLevel(cg, c->c_sym, f->s_levels ? f->s_levels : cg.whole.curLevel);
+      if (skipCallee(g) || is_orderArc(cg, f, g)) continue;
+      FuncFrame &gf = frame_of(cg, g);
+      if (typeIsFunction(g->s_type) && g != f) ff.refTotal = std::min<uint64_t>(0xFFFFFFFFu, uint64_t(ff.refTotal) + gf.refTotal);
+      ff.swCallees = std::max(ff.swCallees, gf.swOwn + gf.swCallees);
+      ff.hwCallees = std::max(ff.hwCallees, gf.hwOwn + gf.hwCallees);
+    }
+  ff.hwOwn = 1;
+  ff.swOwn = ff.stackinc + (func_isStacked(f) ? ff.savesize : 0);
+}
+
+// The frame's bases: above the previous root and above every callee.
+void spaceBase(CodeGen &cg, SymbolRecord *f) {
+  std::vector<SpaceUsage> &us = usageOf(cg, f);
+  for (size_t i = 0; i < us.size(); ++i) {
+    uint32_t base = i < cg.whole.prevRoot.size() ? cg.whole.prevRoot[i].end() : 0;
+    if (f->s_calls)
+      for (CallRecord *c : f->s_calls->c_callees) {
+        SymbolRecord *g = funcForLevel(cg, c->c_sym, f->s_levels ? f->s_levels : cg.whole.curLevel);
+        if (g == f || !typeIsFunction(g->s_type) || hasNoUsage(g)) continue;
+        const std::vector<SpaceUsage> &gu = usageOf(cg, g);
+        if (i < gu.size()) base = std::max(base, gu[i].end());
+      }
+    us[i].u_base = base;
+  }
+}
+
+void framePlace(CodeGen &cg, SymbolRecord *f, uint32_t, void *) {
+  WholeState &w = cg.whole;
+  if (!typeIsFunction(f->s_type)) return;
+  // A function that its interrupt_level pragma lets run at several levels
+  // has one frame, placed in the walk of the highest such level.
+  if (f->s_func) {
+    const uint32_t named = f->s_levels & f->s_func->f_pragmalevels & ~1u;
+    if (named) {
+      uint32_t highest = named;
+      while (highest & (highest - 1)) highest &= highest - 1;
+      if (!(w.curLevel & highest)) return;
+    }
+  }
+  f->s_track |= TR_FRAMEPLACED;
+  f->s_levels |= static_cast<uint16_t>(w.curLevel);
+  if ((f->s_track & TR_NOSTACK) || sym_isAbsExtern(f) || hasNoUsage(f)) return;
+  FuncFrame &ff = frame_of(cg, f);
+  spaceBase(cg, f);
+  if (func_isStacked(f)) return;
+  const uint32_t parsize = ff.parsavesize + ff.parsize;
+  if (parsize && !(f->s_flags & SF_ATADDRESS)) {
+    VarSpace *s = usage_chooseSpace(cg, f, parsize, nullptr, 0, f->s_space);
+    if (!s) msg_fatal(1359, f->s_basename);
+    usage_setParams(cg, f, s, parsize);
+  }
+  if (ff.savesize + ff.tempsize) {
+    const uint32_t size = ff.savesize + ff.tempsize;
+    VarSpace *s = usage_chooseSpace(cg, f, size, nullptr, 0, nullptr);
+    if (!s) msg_fatal(1358, f->s_basename, size);
+    usage_find(cg, f, s)->u_temps = size;
+  }
+  // The autos in use, and the register parameters that need a home.
+  std::vector<SymbolRecord *> vars;
+  for (SymbolRecord *a : f->s_autos)
+    if (a->s_track & TR_MEMORY) vars.push_back(a);
+  for (SymbolRecord *p : f->s_paramlist)
+    if ((p->s_flags & SF_REGPARAM) && (p->s_track & TR_MEMORY) && (p->s_track & TR_INREG)) vars.push_back(p);
+  std::stable_sort(vars.begin(), vars.end(), [&](SymbolRecord *a, SymbolRecord *b) { return auto_priorityBefore(cg, a, b); });
+  uint32_t total = 0;
+  for (SymbolRecord *v : vars)
+    if (!sym_isBit(v)) total += typeSizeof(v->s_type);
+  VarSpace *chosen = total ? usage_chooseSpace(cg, f, total, nullptr, 0, nullptr) : nullptr;
+  for (SymbolRecord *v : vars) {
+    VarSpace *pref = sym_isBit(v) ? v->s_space : chosen ? chosen : v->s_space;
+    VarSpace *s = usage_chooseSpace(cg, f, 0, v->s_type, 0, pref);
+    if (!s) s = usage_chooseSpace(cg, f, 0, v->s_type, 0, nullptr);
+    if (!s) msg_fatal(1360, symSrcName(v));
+    if (v->s_space != s) addRelocated(cg, v);
+    v->s_space = s;
+    SpaceUsage *u = usage_find(cg, f, s);
+    v->s_offset = u->u_base + u->u_params + u->u_temps + u->u_vars;
+    u->u_vars += sym_isBit(v) ? 1 : typeSizeof(v->s_type);
+  }
+}
+
+}  // namespace
+
+void frame_allocAll(CodeGen &cg, SymbolRecord *root) {
+  if (!root) return;
+  Walk w{frameReset, nullptr, {}};
+  walkRoot(cg, root, w, true);
+  w.visit = frameSum;
+  walkRoot(cg, root, w, true);
+  if (!cg.whole.framePlacement) return;
+  w.visit = framePlace;
+  walkRoot(cg, root, w, true);
+  // Every automatic space holds at least the root's frame.
+  SymbolRecord *r = funcForLevel(cg, root, cg.whole.curLevel);
+  if (hasNoUsage(r)) return;
+  std::vector<SpaceUsage> &us = usageOf(cg, r);
+  for (size_t i = 0; i < us.size() && i < cg.stackSpaces.size(); ++i) {
+    VarSpace *s = cg.stackSpaces[i];
+    if (us[i].end() > s->v_size) msg(1502, "the frames lie within their space", __FILE__, __LINE__);
+    s->v_stackhigh = std::max(s->v_stackhigh, us[i].end());
+  }
+  cg.whole.prevRoot = us;
+}
+
+void levels_allocate(CodeGen &cg) {
+  WholeState &w = cg.whole;
+  w.swTotal = w.hwTotal = 0;
+  w.prevRoot.clear();
+  for (size_t l = w.levels.size(); l-- > 1;) {
+    IntLevel &lv = w.levels[l];
+    if (lv.funcs.empty()) continue;
+    w.curLevel = 1u << l;
+    lv.swMax = lv.hwMax = 0;
+    for (SymbolRecord *f : lv.funcs) {
+      frame_allocAll(cg, f);
+      FuncFrame &ff = frame_of(cg, f);
+      if (ff.swCallees + ff.swOwn > lv.swMax) lv.swMax = ff.swCallees + ff.swOwn;
+      if (ff.hwCallees + ff.hwOwn > lv.hwMax) lv.hwMax = ff.hwCallees + ff.hwOwn;
+    }
+    w.swTotal += lv.swMax;
+    w.hwTotal += lv.hwMax;
+  }
+  w.curLevel = 1;
+  SymbolRecord *mainSym = symFind(cg, "_main");
+  frame_allocAll(cg, mainSym);
+  for (const auto &b : cg.opt.bTable) {
+    SymbolRecord *s = symFind(cg, b.first);
+    if (s && s->s_func && std::strcmp(b.first, "_main") != 0) frame_allocAll(cg, s);
+  }
+  if (mainSym) {
+    FuncFrame &mf = frame_of(cg, mainSym);
+    w.stackSize = mf.swOwn + mf.swCallees + w.swTotal;
+  }
+}

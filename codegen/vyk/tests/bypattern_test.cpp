@@ -1,0 +1,106 @@
+// Rewrite by pattern with the 12/14-bit pattern tables: products and
+// quotients become calls of the runtime's arithmetic helpers, right
+// subtrees first, the rewrite texts' macros expanded for the node, and a
+// rewrite that never settles ends the run.
+#include <gtest/gtest.h>
+
+#include <cctype>
+#include <cstdlib>
+#include <memory>
+#include <string>
+#include <vector>
+
+#include "c/common/chipinfo.h"
+#include "c/common/classes.h"
+#include "codegen/core.h"
+#include "codegen/rewrite.h"
+#include "codegen/target.h"
+#include "common/alert.h"
+#include "common/tests/support/testmsg.h"
+
+namespace {
+
+std::string iniPath(const char *device) {
+  const char *src = std::getenv("KV8_TEST_SRCDIR");
+  std::string name(device);
+  for (char &c : name) c = static_cast<char>(std::tolower(static_cast<unsigned char>(c)));
+  return std::string(src ? src : ".") + "/../../data/dat/ini/" + name + ".ini";
+}
+
+struct ByPattern : ::testing::Test {
+  std::unique_ptr<CodeGen> cg = std::make_unique<CodeGen>();
+  void SetUp() override {
+    testmsg::captureMessages();
+    try {
+      start();
+    } catch (const testmsg::Exited &) {
+      FAIL() << testmsg::out;
+    }
+  }
+  void start() {
+    cg->chip = chipinfo_load(iniPath("VYK16A87").c_str(), "VYK16A87");
+    cg->opt.stackModel = STACK_COMPILED;
+    target_chip_setup(*cg);
+    parse_memory_space("1:data:0@COMMON=070h-07Fh", &cg->memorySpaces);
+    parse_memory_space("1:data:0@BANK0=020h-06Fh", &cg->memorySpaces);
+    symInitSpaces(*cg);
+    IcodeStream st;
+    icode_openText(st, "t",
+                   "Version 3.2 x\n[v _a `uc ~T0 @X0 1 e ]\n[v _b `uc ~T0 @X0 1 e ]\n[v _i `ui ~T0 @X0 1 e ]\n"
+                   "[v _j `ui ~T0 @X0 1 e ]\n[v _k `i ~T0 @X0 1 e ]\n[v _main `(i ~T0 @X0 1 ef ]\n",
+                   true);
+    blockEnter(*cg);
+    parseIcode(*cg, st);
+    cg->rw.func = symFind(*cg, "_main");
+  }
+  void TearDown() override { msg_setPosition(nullptr, nullptr); }
+  TreeNode *parse(const std::string &expr) {
+    IcodeStream e;
+    icode_openText(e, "e", expr, false);
+    std::vector<TreeNode *> list;
+    EXPECT_TRUE(readExprWords(*cg, e, list)) << expr;
+    TreeNode *t = buildtree(*cg, list);
+    for (TreeNode *n : list) free_node(*cg, n);
+    return t;
+  }
+};
+
+TEST_F(ByPattern, ProductsBecomeHelperCalls) {
+  const std::string once = rw_text(rewrite_until_stable(*cg, parse("= _i * _i _j")));
+  EXPECT_EQ(once, "= _i ( ___wmul CALLARGS [ Push _i | Push _j ] ..");
+  // Two products: both rewritten (the right one in the first round).
+  const std::string twice = rw_text(rewrite_until_stable(*cg, parse("= _i + * _i _j * _j _j")));
+  size_t calls = 0;
+  for (size_t at = 0; (at = twice.find("( ___", at)) != std::string::npos; ++at) ++calls;
+  EXPECT_EQ(calls, 2u) << twice;
+}
+
+TEST_F(ByPattern, MacrosOfRewriteTexts) {
+  TreeNode *n = parse("* _k _j");
+  EXPECT_EQ(expand_rewrite(*cg, n, "( ___ANON (2 , R L ]"), "( ___amul (2 , R L ]");
+  EXPECT_EQ(expand_rewrite(*cg, n, "-> -u L `*uc ,, O9N ZN ZL"), "-> -U L `*uc ; * 2 2");
+  EXPECT_EQ(expand_rewrite(*cg, n, "`W9N `W9R"), "`i `ui");
+}
+
+TEST_F(ByPattern, ARewriteThatNeverSettlesIsFatal) {
+  // A patched table whose product rewrite writes another product.
+  const PatternTable &real = pattern_table();
+  std::vector<PatternRecord> recs(real.records, real.records + real.recordCount);
+  static const char *const again[] = {"* R L"};
+  bool found = false;
+  for (uint32_t k = 1; k < real.recordCount; ++k)
+    if (real.patternNames[k] && std::string(real.patternNames[k]) == "rw_mul") {
+      recs[k].p_opnd = again;
+      recs[k].p_nopnd = 1;
+      found = true;
+    }
+  ASSERT_TRUE(found);
+  PatternTable patched = real;
+  patched.records = recs.data();
+  cg->patterns = &patched;
+  const std::string fatal = testmsg::fatalOf([&] { rewrite_until_stable(*cg, parse("= _i * _i _j")); });
+  EXPECT_NE(fatal.find("(1059)"), std::string::npos) << fatal;
+  cg->patterns = &real;
+}
+
+}  // namespace

@@ -1,0 +1,15 @@
+/* __abmod: signed byte remainder, n % d, truncating toward zero
+ * (the remainder has the sign of the dividend).  A zero divisor gives n. */
+#include "__rt.h"
+
+rt_s8 __abmod(rt_s8 d, rt_s8 n) {
+  rt_u8 neg = (rt_u8)(n < 0);
+  rt_u8 ud = (rt_u8)(d);
+  rt_u8 un = (rt_u8)(n);
+  rt_u8 r;
+  if (d < 0) ud = (rt_u8)(0 - ud);
+  if (n < 0) un = (rt_u8)(0 - un);
+  r = __lbmod(ud, un);
+  if (neg) r = (rt_u8)(0 - r);
+  return (rt_s8)(r);
+}

@@ -1,0 +1,15 @@
+/* __almod: signed long remainder, n % d, truncating toward zero
+ * (the remainder has the sign of the dividend).  A zero divisor gives n. */
+#include "__rt.h"
+
+rt_s32 __almod(rt_s32 d, rt_s32 n) {
+  rt_u8 neg = (rt_u8)(n < 0);
+  rt_u32 ud = (rt_u32)(d);
+  rt_u32 un = (rt_u32)(n);
+  rt_u32 r;
+  if (d < 0) ud = (rt_u32)(0 - ud);
+  if (n < 0) un = (rt_u32)(0 - un);
+  r = __llmod(ud, un);
+  if (neg) r = (rt_u32)(0 - r);
+  return (rt_s32)(r);
+}

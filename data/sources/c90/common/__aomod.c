@@ -1,0 +1,15 @@
+/* __aomod: signed long long remainder, n % d, truncating toward zero
+ * (the remainder has the sign of the dividend).  A zero divisor gives n. */
+#include "__rt.h"
+
+rt_s64 __aomod(rt_s64 d, rt_s64 n) {
+  rt_u8 neg = (rt_u8)(n < 0);
+  rt_u64 ud = (rt_u64)(d);
+  rt_u64 un = (rt_u64)(n);
+  rt_u64 r;
+  if (d < 0) ud = (rt_u64)(0 - ud);
+  if (n < 0) un = (rt_u64)(0 - un);
+  r = __lomod(ud, un);
+  if (neg) r = (rt_u64)(0 - r);
+  return (rt_s64)(r);
+}

@@ -1,0 +1,15 @@
+/* __awmod: signed word remainder, n % d, truncating toward zero
+ * (the remainder has the sign of the dividend).  A zero divisor gives n. */
+#include "__rt.h"
+
+rt_s16 __awmod(rt_s16 d, rt_s16 n) {
+  rt_u8 neg = (rt_u8)(n < 0);
+  rt_u16 ud = (rt_u16)(d);
+  rt_u16 un = (rt_u16)(n);
+  rt_u16 r;
+  if (d < 0) ud = (rt_u16)(0 - ud);
+  if (n < 0) un = (rt_u16)(0 - un);
+  r = __lwmod(ud, un);
+  if (neg) r = (rt_u16)(0 - r);
+  return (rt_s16)(r);
+}

@@ -1,0 +1,4 @@
+/* __flsub: 32-bit float subtraction, a - b (the right operand first). */
+#include "__rt.h"
+
+rt_f32 __flsub(rt_f32 b, rt_f32 a) { return (rt_f32)__fp_add(a, b, 1, 24); }

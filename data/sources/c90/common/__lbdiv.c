@@ -1,0 +1,22 @@
+/* __lbdiv: unsigned byte division, n / d, by restoring
+ * shift-and-subtract.  A zero divisor gives 0. */
+#include "__rt.h"
+
+rt_u8 __lbdiv(rt_u8 d, rt_u8 n) {
+  rt_u8 r = 0;
+  rt_u8 i;
+  rt_u8 carry;
+  if (d == 0) return 0;
+  for (i = 0; i < 8; ++i) {
+    /* r:n shifts left as one 16-bit value; the quotient bits enter n
+     * from the right.  The bit shifted out of r keeps r >= d true. */
+    carry = (rt_u8)((r & ((rt_u8)1 << 7)) != 0);
+    r = (rt_u8)((r << 1) | ((n & ((rt_u8)1 << 7)) != 0));
+    n = (rt_u8)(n << 1);
+    if (carry || r >= d) {
+      r = (rt_u8)(r - d);
+      n |= 1;
+    }
+  }
+  return n;
+}

@@ -1,0 +1,575 @@
+/* doprnt.c: the formatted-print routine behind printf and sprintf.
+ *
+ * The driver compiles this file for each program with one macro per
+ * formatted-print feature the program's formats use, so that only what is
+ * needed is built in:
+ *   SPCSIGN " " flag      MANSIGN "+" flag     FILL "0" flag
+ *   LEFT "-" flag         ALTERN "#" flag      LONG "l" and "ll"
+ *   TEN %d %i             UNSIGN %u            EIGHT %o
+ *   HEXLOWCASE %x         HEXUPCASE %X         POINTER %p
+ *   STRING %s             CHAR %c              PERCPERC %%
+ *   COUNT %n              EFMT %e              FFMT %f
+ *   GFMT %g               UPCASE %E and %G     WIDTH, PRECISION, STAR
+ *   RETVALUE              the count of characters written is returned
+ *                         (0 otherwise)
+ * (CUSTOM_PRINTF, set for every checked call, selects nothing here) and
+ * PRINTF and SPRINTF for the entry points the program calls.  A
+ * conversion that is not built in prints nothing and takes no argument.
+ * The "h", "hh" and "b" modifiers are always understood.
+ *
+ * Floating conversions work on the value with the precision of the
+ * device's double: at most nine significant digits are exact, later ones
+ * are zeros, and a value half-way between two results rounds away from
+ * zero. */
+#include "__rt.h"
+#ifndef RT_HOST
+#include <stdio.h>
+#endif
+
+#if defined(EFMT) || defined(FFMT) || defined(GFMT)
+#define FLOATS 1
+#endif
+#if defined(RETVALUE) || defined(COUNT)
+#define COUNTS 1
+#endif
+
+typedef struct {
+  char *buf; /* the next byte of sprintf's buffer, or null for putch */
+#ifdef COUNTS
+  int count;
+#endif
+} dp_sink;
+
+extern void putch(char c);
+
+static void dp_out(dp_sink *s, char c) {
+  if (s->buf)
+    *s->buf++ = c;
+  else
+    putch(c);
+#ifdef COUNTS
+  ++s->count;
+#endif
+}
+
+static void dp_rep(dp_sink *s, char c, int n) {
+  while (n > 0) {
+    dp_out(s, c);
+    --n;
+  }
+}
+
+/* Flags of one conversion. */
+#define F_LEFT 1
+#define F_PLUS 2
+#define F_SPACE 4
+#define F_ZERO 8
+#define F_ALT 16
+#define F_UPPER 32
+
+/* Writes a field: the prefix (sign, "0x"), `zeros` leading zeros, then the
+ * n characters of body, padded to the width. */
+static void dp_field(dp_sink *s, const char *prefix, int zeros, const char *body, int n, int width,
+                     rt_u8 flags) {
+  int plen = 0;
+  int pad;
+  while (prefix[plen]) ++plen;
+  pad = width - plen - zeros - n;
+  if (!(flags & (F_LEFT | F_ZERO))) dp_rep(s, ' ', pad);
+  while (*prefix) dp_out(s, *prefix++);
+  if ((flags & (F_LEFT | F_ZERO)) == F_ZERO) dp_rep(s, '0', pad);
+  dp_rep(s, '0', zeros);
+  while (n > 0) {
+    dp_out(s, *body++);
+    --n;
+  }
+  if (flags & F_LEFT) dp_rep(s, ' ', pad);
+}
+
+#if defined(TEN) || defined(UNSIGN) || defined(EIGHT) || defined(HEXLOWCASE) || \
+    defined(HEXUPCASE) || defined(POINTER) || defined(FLOATS)
+#define INTEGERS 1
+static const char dp_digits[] = "0123456789abcdef0123456789ABCDEF";
+
+/* The digits of v in base `base` (8, 10 or 16), written backwards from
+ * `end`; returns the first. */
+static char *dp_utoa(char *end, rt_u32 v, rt_u8 base, rt_u8 upper) {
+  const char *dig = dp_digits + (upper ? 16 : 0);
+  do {
+    *--end = dig[(rt_u8)(v % base)];
+    v /= base;
+  } while (v != 0);
+  return end;
+}
+#ifdef LONG
+static char *dp_utoa64(char *end, rt_u64 v, rt_u8 base, rt_u8 upper) {
+  const char *dig = dp_digits + (upper ? 16 : 0);
+  if ((v >> 16 >> 16) == 0) return dp_utoa(end, (rt_u32)v, base, upper);
+  do {
+    *--end = dig[(rt_u8)(v % base)];
+    v /= base;
+  } while (v != 0);
+  return end;
+}
+#endif
+#endif
+
+#ifdef FLOATS
+/* The significant digits of a finite v > 0: nine digits in *digits (the
+ * first not 0) and the decimal exponent of the first. */
+static int dp_decompose(double v, rt_u32 *digits) {
+  static const double big[] = {1e32, 1e16, 1e8, 1e4, 1e2, 1e1};
+  static const double small[] = {1e-32, 1e-16, 1e-8, 1e-4, 1e-2, 1e-1};
+  static const int step[] = {32, 16, 8, 4, 2, 1};
+  int e10 = 0;
+  rt_u8 i;
+  rt_u32 u;
+  for (i = 0; i < 6; ++i) {
+    if (v >= big[i]) {
+      v *= small[i];
+      e10 += step[i];
+    }
+  }
+  for (i = 0; i < 6; ++i) {
+    if (v < 1.0 && v * big[i] < 10.0) {
+      v *= big[i];
+      e10 -= step[i];
+    }
+  }
+  if (v < 1.0) {
+    v *= 10.0;
+    --e10;
+  }
+  u = (rt_u32)(v * 1e8 + 0.5);
+  if (u >= 1000000000UL) {
+    u = 100000000UL;
+    ++e10;
+  }
+  *digits = u;
+  return e10;
+}
+
+/* Rounds the nine digits to n significant ones (n <= 0 means the value
+ * rounds to one unit of the next place or to nothing); writes them to out
+ * and returns the digit count; *e10 moves when rounding carries. */
+static int dp_round(rt_u32 digits, int n, int *e10, char *out) {
+  static const rt_u32 pow10[] = {1UL,      10UL,      100UL,      1000UL,      10000UL,
+                                 100000UL, 1000000UL, 10000000UL, 100000000UL, 1000000000UL};
+  int i;
+  if (n > 9) n = 9;
+  if (n <= 0) {
+    if (n == 0 && digits >= 500000000UL) {
+      out[0] = '1';
+      ++*e10;
+      return 1;
+    }
+    return 0;
+  }
+  digits = (digits + pow10[9 - n] / 2) / pow10[9 - n];
+  if (digits >= pow10[n]) {
+    digits /= 10;
+    ++*e10;
+  }
+  for (i = n - 1; i >= 0; --i) {
+    out[i] = (char)('0' + (rt_u8)(digits % 10));
+    digits /= 10;
+  }
+  return n;
+}
+
+/* The digit at position k (0 the first) of a rounded digit string, with
+ * zeros past its end. */
+#define DIGIT(k) ((k) < nd ? dig[k] : '0')
+
+/* %e, %f, %g of v.  conv is 'e', 'f' or 'g' (upper case by F_UPPER). */
+static void dp_float(dp_sink *s, double v, char conv, int prec, int width, rt_u8 flags) {
+  char body[100];
+  char dig[10];
+  char prefix[2];
+  int n = 0, nd = 0, e10 = 0, k, exp10;
+  rt_u32 digits = 0;
+  rt_u8 strip = 0;
+  prefix[0] = prefix[1] = 0;
+  if (prec < 0) prec = 6;
+  if (v != v) {
+    flags &= (rt_u8)~F_ZERO;
+    dp_field(s, "", 0, (flags & F_UPPER) ? "NAN" : "nan", 3, width, flags);
+    return;
+  }
+  if (v < 0 || (v == 0 && 1.0 / v < 0)) {
+    prefix[0] = '-';
+    v = -v;
+  } else if (flags & F_PLUS) {
+    prefix[0] = '+';
+  } else if (flags & F_SPACE) {
+    prefix[0] = ' ';
+  }
+  if (v > 1.0e38 && v - v != 0) {
+    flags &= (rt_u8)~F_ZERO;
+    dp_field(s, prefix, 0, (flags & F_UPPER) ? "INF" : "inf", 3, width, flags);
+    return;
+  }
+  if (v != 0) e10 = dp_decompose(v, &digits);
+  if (conv == 'g') {
+    /* The style by the exponent after rounding to prec digits. */
+    if (prec == 0) prec = 1;
+    exp10 = e10;
+    if (v != 0) dp_round(digits, prec, &exp10, dig);
+    if (exp10 < -4 || exp10 >= prec) {
+      conv = 'e';
+      prec -= 1;
+    } else {
+      conv = 'f';
+      prec -= 1 + exp10;
+    }
+    strip = (rt_u8)!(flags & F_ALT);
+  }
+  if (prec > 30) prec = 30;
+  if (conv == 'e') {
+    if (v != 0) nd = dp_round(digits, prec + 1, &e10, dig);
+    body[n++] = DIGIT(0);
+    if (prec > 0 || (flags & F_ALT)) body[n++] = '.';
+    for (k = 1; k <= prec; ++k) body[n++] = DIGIT(k);
+  } else {
+    /* %f: the digits up to 10^-prec; the integer part has e10 + 1. */
+    if (v != 0) {
+      nd = dp_round(digits, e10 + 1 + prec, &e10, dig);
+      if (nd == 0) e10 = 0;
+    }
+    if (e10 < 0 || nd == 0) {
+      body[n++] = '0';
+      if (prec > 0 || (flags & F_ALT)) body[n++] = '.';
+      for (k = 1; k <= prec; ++k) {
+        int pos = k - 1 - (-1 - e10);
+        body[n++] = (nd == 0 || pos < 0) ? '0' : DIGIT(pos);
+      }
+    } else {
+      for (k = 0; k <= e10; ++k) body[n++] = DIGIT(k);
+      if (prec > 0 || (flags & F_ALT)) body[n++] = '.';
+      for (k = 1; k <= prec; ++k) body[n++] = DIGIT(e10 + k);
+    }
+  }
+  if (strip) {
+    rt_u8 dot = 0;
+    for (k = 0; k < n; ++k)
+      if (body[k] == '.') dot = 1;
+    if (dot) {
+      while (body[n - 1] == '0') --n;
+      if (body[n - 1] == '.') --n;
+    }
+  }
+  if (conv == 'e') {
+    int x = e10;
+    if (v == 0) x = 0;
+    body[n++] = (flags & F_UPPER) ? 'E' : 'e';
+    body[n++] = x < 0 ? '-' : '+';
+    if (x < 0) x = -x;
+    if (x >= 100) {
+      body[n++] = (char)('0' + x / 100);
+      x %= 100;
+    }
+    body[n++] = (char)('0' + x / 10);
+    body[n++] = (char)('0' + x % 10);
+  }
+  dp_field(s, prefix, 0, body, n, width, flags);
+}
+#endif
+
+/* Formats fmt with the arguments of ap into the sink. */
+static int _doprnt(dp_sink *s, const char *f, va_list ap) {
+  char c;
+  while ((c = *f++) != 0) {
+    rt_u8 flags = 0;
+    int width = 0, prec = -1;
+    rt_u8 lng = 0; /* 1 "l", 2 "ll" */
+    rt_u8 shrt = 0; /* 1 "h", 2 "hh" */
+    if (c != '%') {
+      dp_out(s, c);
+      continue;
+    }
+    /* Flags. */
+    for (;;) {
+      c = *f;
+      if (c == '-')
+        flags |= F_LEFT;
+      else if (c == '+')
+        flags |= F_PLUS;
+      else if (c == ' ')
+        flags |= F_SPACE;
+      else if (c == '0')
+        flags |= F_ZERO;
+      else if (c == '#')
+        flags |= F_ALT;
+      else
+        break;
+      ++f;
+    }
+#ifndef LEFT
+    flags &= (rt_u8)~F_LEFT;
+#endif
+#ifndef MANSIGN
+    flags &= (rt_u8)~F_PLUS;
+#endif
+#ifndef SPCSIGN
+    flags &= (rt_u8)~F_SPACE;
+#endif
+#ifndef FILL
+    flags &= (rt_u8)~F_ZERO;
+#endif
+#ifndef ALTERN
+    flags &= (rt_u8)~F_ALT;
+#endif
+    /* Width. */
+    if (*f == '*') {
+      ++f;
+#ifdef STAR
+      width = va_arg(ap, int);
+      if (width < 0) {
+#ifdef LEFT
+        flags |= F_LEFT;
+#endif
+        width = -width;
+      }
+#endif
+    } else {
+      while (*f >= '0' && *f <= '9') width = width * 10 + (*f++ - '0');
+    }
+#ifndef WIDTH
+    width = 0;
+#endif
+    /* Precision. */
+    if (*f == '.') {
+      ++f;
+      prec = 0;
+      if (*f == '*') {
+        ++f;
+#ifdef STAR
+        prec = va_arg(ap, int);
+        if (prec < 0) prec = -1;
+#endif
+      } else {
+        while (*f >= '0' && *f <= '9') prec = prec * 10 + (*f++ - '0');
+      }
+#ifndef PRECISION
+      prec = -1;
+#endif
+    }
+    /* Length. */
+    if (*f == 'l') {
+      ++f;
+      lng = 1;
+      if (*f == 'l') {
+        ++f;
+        lng = 2;
+      }
+    } else if (*f == 'h') {
+      ++f;
+      shrt = 1;
+      if (*f == 'h') {
+        ++f;
+        shrt = 2;
+      }
+    } else if (*f == 'b' || *f == 'B') {
+      ++f;
+      shrt = 2;
+    }
+    c = *f;
+    if (c == 0) break;
+    ++f;
+    switch (c) {
+#ifdef PERCPERC
+    case '%':
+      dp_out(s, '%');
+      break;
+#endif
+#ifdef CHAR
+    case 'c': {
+      char ch = (char)va_arg(ap, int);
+      dp_field(s, "", 0, &ch, 1, width, (rt_u8)(flags & F_LEFT));
+      break;
+    }
+#endif
+#ifdef STRING
+    case 's': {
+      const char *str = va_arg(ap, const char *);
+      int n = 0;
+      if (!str) str = "(null)";
+      while (str[n] && (prec < 0 || n < prec)) ++n;
+      dp_field(s, "", 0, str, n, width, (rt_u8)(flags & F_LEFT));
+      break;
+    }
+#endif
+#ifdef COUNT
+    case 'n': {
+#ifdef COUNTS
+      int *p = va_arg(ap, int *);
+      *p = s->count;
+#endif
+      break;
+    }
+#endif
+#ifdef INTEGERS
+#ifdef TEN
+    case 'd':
+    case 'i':
+#endif
+#ifdef UNSIGN
+    case 'u':
+#endif
+#ifdef EIGHT
+    case 'o':
+#endif
+#ifdef HEXLOWCASE
+    case 'x':
+#endif
+#ifdef HEXUPCASE
+    case 'X':
+#endif
+#ifdef POINTER
+    case 'p':
+#endif
+    {
+      char buf[24];
+      char *end = buf + sizeof buf;
+      char *p;
+      char prefix[3];
+      rt_u8 base = 10, neg = 0, sgn = (rt_u8)(c == 'd' || c == 'i');
+      int n, zeros = 0;
+      rt_u32 v;
+#ifdef LONG
+      rt_u64 vv = 0;
+#endif
+      prefix[0] = prefix[1] = prefix[2] = 0;
+      (void)lng;
+      if (c == 'o') base = 8;
+      if (c == 'x' || c == 'X' || c == 'p') base = 16;
+      if (c == 'p') {
+        v = (rt_u32)(rt_uptr)va_arg(ap, void *);
+        flags |= F_ALT;
+        lng = 0;
+#ifdef LONG
+      } else if (lng == 2) {
+        vv = sgn ? (rt_u64)va_arg(ap, rt_s64) : va_arg(ap, rt_u64);
+        if (sgn && (vv >> 63)) {
+          neg = 1;
+          vv = 0 - vv;
+        }
+        v = vv != 0;
+      } else if (lng == 1) {
+        v = sgn ? (rt_u32)va_arg(ap, long) : (rt_u32)va_arg(ap, unsigned long);
+        if (sgn && (v & 0x80000000UL)) {
+          neg = 1;
+          v = 0 - v;
+        }
+#endif
+      } else {
+        rt_u16 w = (rt_u16)va_arg(ap, int);
+        if (shrt == 2) w = sgn ? (rt_u16)(rt_s16)(rt_s8)w : (rt_u16)(rt_u8)w;
+        if (sgn && (w & 0x8000U)) {
+          neg = 1;
+          w = (rt_u16)(0 - w);
+        }
+        v = w;
+      }
+      if (v == 0 && prec == 0) {
+        p = end;
+      } else {
+#ifdef LONG
+        if (lng == 2)
+          p = dp_utoa64(end, vv, base, (rt_u8)(c == 'X'));
+        else
+#endif
+          p = dp_utoa(end, v, base, (rt_u8)(c == 'X'));
+      }
+      n = (int)(end - p);
+      if (neg)
+        prefix[0] = '-';
+      else if (sgn && (flags & F_PLUS))
+        prefix[0] = '+';
+      else if (sgn && (flags & F_SPACE))
+        prefix[0] = ' ';
+      if (flags & F_ALT) {
+        if (base == 8 && (n == 0 || *p != '0') && prec <= n) zeros = 1;
+        if (base == 16 && (c == 'p' || v != 0)) {
+          prefix[0] = '0';
+          prefix[1] = c == 'X' ? 'X' : 'x';
+        }
+      }
+      if (prec >= 0) {
+        if (prec > n) zeros = prec - n;
+        flags &= (rt_u8)~F_ZERO;
+      }
+      dp_field(s, prefix, zeros, p, n, width, flags);
+      break;
+    }
+#endif
+#ifdef FLOATS
+#ifdef EFMT
+    case 'e':
+#ifdef UPCASE
+    case 'E':
+#endif
+#endif
+#ifdef FFMT
+    case 'f':
+#endif
+#ifdef GFMT
+    case 'g':
+#ifdef UPCASE
+    case 'G':
+#endif
+#endif
+    {
+      double v = va_arg(ap, double);
+      char conv = c;
+      if (c == 'E' || c == 'G') {
+        flags |= F_UPPER;
+        conv = (char)(c + ('a' - 'A'));
+      }
+      dp_float(s, v, conv, prec, width, flags);
+      break;
+    }
+#endif
+    default:
+      break;
+    }
+  }
+#ifdef RETVALUE
+  return s->count;
+#else
+  return 0;
+#endif
+}
+
+#if defined(PRINTF) || defined(RT_HOST)
+int printf(const char *fmt, ...) {
+  dp_sink s;
+  va_list ap;
+  int r;
+  s.buf = 0;
+#ifdef COUNTS
+  s.count = 0;
+#endif
+  va_start(ap, fmt);
+  r = _doprnt(&s, fmt, ap);
+  va_end(ap);
+  return r;
+}
+#endif
+
+#if defined(SPRINTF) || defined(RT_HOST)
+int sprintf(char *buf, const char *fmt, ...) {
+  dp_sink s;
+  va_list ap;
+  int r;
+  s.buf = buf;
+#ifdef COUNTS
+  s.count = 0;
+#endif
+  va_start(ap, fmt);
+  r = _doprnt(&s, fmt, ap);
+  va_end(ap);
+  *s.buf = 0;
+  return r;
+}
+#endif

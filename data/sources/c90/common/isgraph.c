@@ -1,0 +1,7 @@
+/* isgraph: character class of the ASCII set. */
+#include "__rt.h"
+#ifndef RT_HOST
+#include <ctype.h>
+#endif
+
+int isgraph(int c) { return c > 32 && c < 127; }

@@ -1,0 +1,115 @@
+#!/usr/bin/env python3
+"""Builds the self-checking C programs with kv8-cc and runs them in vyksim.
+
+For every program, every device of its "targets:" line and every
+optimisation level (none, the default, the highest), the program is
+compiled to a hex image and run in the simulator with RAM poisoned at
+reset; it must print its "prints:" lines, then PASS, and end with exit
+status 0.  For every device of a "rejects:" line the build must fail,
+print each listed message number, and leave no hex image.
+
+    target_run.py --bin=DIR --vyksim="VYKSIM [--family=DIR]" [--work=DIR]
+                  [--levels=-O0,,-O3] [PROGRAM.c | DIR]...
+
+One line per build ("ok NAME DEVICE LEVEL" or "FAIL ...: why", with what
+the program printed, so that a failing check shows its source line) and a
+summary; the exit status is 1 when anything failed.
+"""
+import argparse
+import os
+import shlex
+import subprocess
+import sys
+import tempfile
+
+HERE = os.path.dirname(os.path.abspath(__file__))
+sys.path.insert(0, HERE)
+import progmeta  # noqa: E402
+
+VYKSIM_INCLUDE = os.path.join(os.path.dirname(HERE), "vyksim", "include")
+
+
+def run(cmd, timeout=300):
+    try:
+        r = subprocess.run(cmd, stdout=subprocess.PIPE, stderr=subprocess.PIPE, universal_newlines=True,
+                           timeout=timeout)
+        return r.returncode, r.stdout, r.stderr
+    except subprocess.TimeoutExpired:
+        return None, "", "timed out"
+
+
+def build(args, prog, dev, level, stem):
+    elf = stem + ".elf"
+    hexfile = stem + ".hex"
+    if os.path.exists(hexfile):
+        os.remove(hexfile)
+    cmd = [os.path.join(args.bin, "kv8-cc"), "-mcpu=" + dev, "-std=c90"] + ([level] if level else []) + prog.options
+    cmd += ["-I" + VYKSIM_INCLUDE, "-I" + os.path.dirname(os.path.abspath(prog.path)), prog.path, "-o", elf]
+    rc, out, err = run(cmd)
+    return rc, out + err, hexfile
+
+
+def check_target(args, prog, dev, level, stem):
+    rc, text, hexfile = build(args, prog, dev, level, stem)
+    if rc != 0 or not os.path.exists(hexfile):
+        return "build failed (status %s):\n%s" % (rc, text)
+    rc, out, err = run(shlex.split(args.vyksim) + ["--chip=" + dev, "--ram=poison", hexfile])
+    want = "".join(line + "\n" for line in prog.prints) + "PASS\n"
+    last = err.strip().splitlines()[-1] if err.strip() else ""
+    if rc != 0 or out != want or " exit 0 at " not in last + " ":
+        return "run ended with status %s (%s), printed:\n%s" % (rc, last, out)
+    return None
+
+
+def check_reject(args, prog, dev, level, stem, numbers):
+    rc, text, hexfile = build(args, prog, dev, level, stem)
+    missing = [n for n in numbers if "(%d)" % n not in text]
+    if rc == 0 or os.path.exists(hexfile) or missing:
+        return "expected a failed build with messages %s (status %s, hex %s):\n%s" % (
+            " ".join(map(str, numbers)), rc, "written" if os.path.exists(hexfile) else "absent", text)
+    return None
+
+
+def main():
+    ap = argparse.ArgumentParser(description=__doc__.splitlines()[0])
+    ap.add_argument("--bin", required=True, help="the installation's bin directory (kv8-cc)")
+    ap.add_argument("--vyksim", required=True, help="the simulator's command line")
+    ap.add_argument("--work", help="where images are built (default: a temporary directory)")
+    ap.add_argument("--levels", default="-O0,,-O3", help="optimisation options, comma-separated ('' = default)")
+    ap.add_argument("paths", nargs="*", default=[HERE])
+    args = ap.parse_args()
+    work = args.work or tempfile.mkdtemp(prefix="cprograms-target-")
+    os.makedirs(work, exist_ok=True)
+    paths = []
+    for p in args.paths:
+        paths += [os.path.join(p, n) for n in sorted(os.listdir(p)) if n.endswith(".c")] if os.path.isdir(p) else [p]
+    total = failed = 0
+    for path in paths:
+        prog = progmeta.read_program(path)
+        errors = progmeta.check_program(prog, None)
+        if errors:
+            total += 1
+            failed += 1
+            print("FAIL %s: %s" % (prog.name, "; ".join(errors)))
+            continue
+        for level in args.levels.split(","):
+            tag = level or "default"
+            jobs = [(dev, None) for dev in prog.targets] + sorted(prog.rejects.items())
+            for dev, numbers in jobs:
+                stem = os.path.join(work, "%s-%s-%s" % (prog.name, dev, tag.lstrip("-")))
+                if numbers is None:
+                    why = check_target(args, prog, dev, level, stem)
+                else:
+                    why = check_reject(args, prog, dev, level, stem, numbers)
+                total += 1
+                if why:
+                    failed += 1
+                    print("FAIL %s %s %s: %s" % (prog.name, dev, tag, why.rstrip()))
+                else:
+                    print("ok %s %s %s" % (prog.name, dev, tag))
+    print("%d of %d builds pass on the target" % (total - failed, total))
+    return 1 if failed or not total else 0
+
+
+if __name__ == "__main__":
+    sys.exit(main())
