@@ -32,6 +32,24 @@ bool isPtr(const TreeNode *t) { return bare(t) && bare(t)->t_item == T_PTR; }
 bool isStruct(const TreeNode *t) { return bare(t) && bare(t)->t_item == T_STRUCT; }
 uint64_t quals(const TreeNode *t) { return t ? typeQuals(t->t_type) : 0; }
 bool isVolatileType(const TreeNode *t) { return quals(t) & Q_VOLATILE; }
+// The type of the value an operand reads. The tree passes leave an array's
+// first element as an indirection of the array's address, typed as the
+// array: what is read there is the element.
+const TypeRecord *readType(const TreeNode *t) {
+  const TypeRecord *u = bare(t);
+  if (!t || t->t_op != O_STAR) return u;
+  // Bounded by the array's dimensions.
+  while (u && u->t_item == T_ARRAY && u->t_next) u = typeUnqual(u->t_next);
+  return u;
+}
+uint32_t rsize(const TreeNode *t) {
+  const TypeRecord *u = readType(t);
+  return u ? typeSizeof(u) : 0;
+}
+uint8_t rcls(const TreeNode *t) {
+  const TypeRecord *u = readType(t);
+  return u ? typeArith(u) : 0;
+}
 
 bool symReentrant(const SymbolRecord *s) { return s && (s->s_track & (TR_REENTRANT | TR_STACKED)); }
 bool variadic(const SymbolRecord *f) {
@@ -168,7 +186,7 @@ bool target_pred(CodeGen &cg, TreeNode *node, uint32_t id) {
     case 10: return n == 8 && isStruct(t);
     case 35: return !isFloat(t) && n == 3;
     case 44: return !isFloat(t);
-    case 61: return L && size(L) == 1;
+    case 61: return L && rsize(L) == 1;
     case 63: return pred_unsbyte(t);
     case 64: return isFloat(t);
     case 65: return cls(t) == ARITH_SIGNED && n == 1;
@@ -176,20 +194,20 @@ bool target_pred(CodeGen &cg, TreeNode *node, uint32_t id) {
     case 79: return L && isPtr(L);
     case 81: return isFloat(t) && n == 4;
     case 82: return isFloat(t) && n == 3;
-    case 83: return L && cls(L) == ARITH_SIGNED && size(L) == 1;
-    case 84: return L && size(L) == 2;
-    case 85: return L && pred_unsbyte(L);
+    case 83: return L && rcls(L) == ARITH_SIGNED && rsize(L) == 1;
+    case 84: return L && rsize(L) == 2;
+    case 85: return L && ((rcls(L) == ARITH_UNSIGNED && rsize(L) == 1) || rcls(L) == ARITH_BIT);
     case 86: case 92: return L && size(L) == 3;
     case 88: return cls(t) == ARITH_SIGNED && n == 2;
     case 90: return cls(t) == ARITH_SIGNED && n == 4;
     case 91: return cls(t) == ARITH_SIGNED && n == 8;
     case 136: return cls(t) == ARITH_SIGNED && n == 3;
-    case 89: return L && cls(L) == ARITH_SIGNED && size(L) == 2;
+    case 89: return L && rcls(L) == ARITH_SIGNED && rsize(L) == 2;
     case 97: return cls(t) == ARITH_UNSIGNED && n == 2;
     case 96: return cls(t) == ARITH_UNSIGNED && n == 3;
     case 94: return cls(t) == ARITH_UNSIGNED && n == 4;
     case 95: return cls(t) == ARITH_UNSIGNED && n == 8;
-    case 93: return L && cls(L) == ARITH_UNSIGNED && size(L) == 2;
+    case 93: return L && rcls(L) == ARITH_UNSIGNED && rsize(L) == 2;
     case 98: return L && cls(L) == ARITH_UNSIGNED && size(L) == 3;
     case 74:
       return L && cls(t) != 0 && cls(t) != ARITH_FLOAT && cls(L) != 0 && cls(L) != ARITH_FLOAT && n == size(L);

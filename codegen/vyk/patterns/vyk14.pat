@@ -277,3 +277,36 @@ pattern rw_mul  is rewrite  match '*'(_, _)  pred OBJ_LESSTHAN_3_BYTES !ISFLOAT
   opnd "-> ( ___WNON (2 , R L `W9N ]"
 pattern rw_div  is rewrite  match '/'(_, _)  also '%'  pred OBJ_LESSTHAN_3_BYTES !ISFLOAT
   opnd "-> ( ___ANWNON (2 , R L `W9N ]"
+
+# ---- objects reached through their address ----------------------------------------------
+
+# The tree passes leave a member or element at offset 0 of a directly
+# addressed object as an indirection of its address: it is that object.
+goal dsym "the name of a directly addressed object"
+goal dadr "the address of a directly addressed object, by its name"
+pattern dsym_id  is dsym  match ID  pred DIRECT_ADDR  result none  opnd "SN"
+pattern dadr_id  is dadr  match '&U'(dsym)  result none  opnd "L"
+pattern ind_mem  is mem  match '*U'(dadr)  result none  opnd "E40N(L)E45N"
+
+# ---- widening ---------------------------------------------------------------------------
+
+# A byte widened to a word: unsigned clears the high byte, signed copies
+# bit 7 of the low byte into every bit of the high byte.
+goal wub "an unsigned byte widened to a word"
+goal wsb "a signed byte widened to a word"
+pattern wub_mem  is wub  match '->'(mem, _)  pred WORD LUNSBYTE  result none  opnd "L"
+pattern wsb_mem  is wsb  match '->'(mem, _)  pred WORD LSIGNBYTE  result none  opnd "L"
+pattern st_w_ub  is code  match '='(mem, wub)  pred WORD  result none  clobber wreg zflag
+  code "movf R,w\n" "movwf ~0/2L\n" "clrf ~1/2L"
+pattern st_w_sb  is code  match '='(mem, wsb)  pred WORD  result none  clobber wreg zflag
+  code "movf R,w\n" "movwf ~0/2L\n" "movlw 0\n" "btfsc ~0/2L,7\n" "movlw 0ffh\n" "movwf ~1/2L"
+# A word widened to a long, the same way from its high byte.
+goal wuw "an unsigned word widened to a long"
+goal wsw "a signed word widened to a long"
+pattern wuw_mem  is wuw  match '->'(mem, _)  pred OBJ_4_BYTES LUNSWORD  result none  opnd "L"
+pattern wsw_mem  is wsw  match '->'(mem, _)  pred OBJ_4_BYTES LSIGNWORD  result none  opnd "L"
+pattern st_l_uw  is code  match '='(mem, wuw)  pred OBJ_4_BYTES  result none  clobber wreg zflag
+  code "movf ~0/2R,w\n" "movwf ~0/4L\n" "movf ~1/2R,w\n" "movwf ~1/4L\n" "clrf ~2/4L\n" "clrf ~3/4L"
+pattern st_l_sw  is code  match '='(mem, wsw)  pred OBJ_4_BYTES  result none  clobber wreg zflag
+  code "movf ~0/2R,w\n" "movwf ~0/4L\n" "movf ~1/2R,w\n" "movwf ~1/4L\n" "movlw 0\n" "btfsc ~1/4L,7\n"
+       "movlw 0ffh\n" "movwf ~2/4L\n" "movwf ~3/4L"
