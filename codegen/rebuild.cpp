@@ -6,6 +6,7 @@
 #include <cstring>
 
 #include "codegen/core.h"
+#include "codegen/progdata.h"
 #include "codegen/target.h"
 #include "common/stringcache.h"
 
@@ -47,7 +48,30 @@ bool plainValue(const TreeNode *t) { return t && (t->t_op == OP_CONST || t->t_op
 
 void rebuild_returns(CodeGen &cg, SymbolRecord *f) {
   FuncRecord *r = f->s_func;
-  if (!r || !returnsValue(f) || keepsReturns(cg, f)) return;
+  if (!r || !returnsValue(f)) return;
+  if (keepsReturns(cg, f)) {
+    // A kept return whose value cannot travel in W leaves it in the
+    // function's parameter area, where its callers read it.
+    SymbolRecord *paramArea = funcParamAreaSym(cg, f);
+    if ((f->s_track & (TR_REENTRANT | TR_STACKED)) || !paramArea || mach_retvInW(cg, f)) return;
+    const TypeRecord *ft = typeUnqual(f->s_type);
+    for (TreeNode *&t : r->f_trees) {
+      if (t->t_op != OP_FORCE || !t->t_left) continue;
+      TreeNode *area = new_node(cg, OP_ID);
+      area->t_sym = paramArea;
+      area->t_type = ft->t_next;
+      TreeNode *a = new_node(cg, OP_ASSIGN);
+      a->t_left = area;
+      a->t_right = t->t_left;
+      a->t_type = ft->t_next;
+      a->t_flag |= 0x8000;
+      a->t_note = t->t_note;
+      t->t_left = nullptr;
+      free_tree(cg, t);
+      t = a;
+    }
+    return;
+  }
   std::vector<TreeNode *> out;
   const char *pending = nullptr;
   for (TreeNode *t : r->f_trees) {

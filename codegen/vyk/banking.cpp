@@ -9,6 +9,7 @@
 #include "c/common/chip.h"
 #include "c/common/chipinfo.h"
 #include "codegen/core.h"
+#include "codegen/progdata.h"
 #include "codegen/facts.h"
 #include "codegen/target.h"
 #include "codegen/vyk/escapes.h"
@@ -47,7 +48,9 @@ SymbolRecord *paramArea(CodeGen &cg, const TreeNode *call) {
   const SymbolRecord *f = call->t_funptr;
   if (!f && call->t_left && call->t_left->t_op == OP_ID) f = call->t_left->t_sym;
   if (!f) return nullptr;
-  return symFind(cg, cache_sprintf("?%s", symCallName(f)));
+  if (SymbolRecord *named = symFind(cg, cache_sprintf("?%s", symCallName(f)))) return named;
+  // A function's own area symbol, made with its storage.
+  return typeIsFunction(f->s_type) ? funcParamAreaSym(cg, const_cast<SymbolRecord *>(f)) : nullptr;
 }
 
 // The bank, object and whether the operand is held in a register, at a
@@ -228,9 +231,14 @@ void bank_select(CodeGen &cg, TreeNode *tree, uint32_t level, int32_t request) {
     }
   }
   const BankArch arch = bank_arch(cg);
-  if (tree && sel == BANK_UNKNOWN && tree->t_op == OP_ID && tree->t_sym) {
+  // A call's result is read from the callee's parameter area.
+  const SymbolRecord *unplaced = !tree || sel != BANK_UNKNOWN ? nullptr
+                                 : tree->t_op == OP_ID        ? tree->t_sym
+                                 : tree->t_op == OP_CALL      ? paramArea(cg, tree)
+                                                              : nullptr;
+  if (unplaced) {
     // An object not placed yet: the assembler finds its bank.
-    const SymbolRecord *x = tree->t_sym;
+    const SymbolRecord *x = unplaced;
     const uint64_t id = static_cast<uint64_t>(x->s_serial) << 20;
     const uint64_t named = facts_value(cg, KS_BANKSEL_ID);
     if (named != 0 && named == id) return;

@@ -266,6 +266,12 @@ pattern args    is code  match CALLARGS(_)  result none
 pattern call_v  is code  match CALL(fn, code)  flags call  result none  code "E13Nfcall LE14NE42N"
 pattern call_w  is w8  match CALL(fn, code)  pred RETV_IN_WREG  flags call  use inW
   code "E13Nfcall LE14NE42N"  opnd "XN"
+# A wider result is left in the callee's parameter area, read from there
+# byte by byte like memory.
+goal cres "a call's result in the callee's parameter area"
+pattern call_res  is cres  match CALL(fn, code)  pred !RETV_IN_WREG  flags call  result none
+  code "E13Nfcall LE14NE42N"  opnd "E40N(?SN)E45N"
+pattern wv_call  is wv  match chain cres  result none  opnd "L"
 # A byte return value travels in W.
 pattern ret_w   is code  match ')'(w8)  pred RETV_IN_WREG  lreg wreg  result none
 
