@@ -316,3 +316,23 @@ pattern st_l_uw  is code  match '='(mem, wuw)  pred OBJ_4_BYTES  result none  cl
 pattern st_l_sw  is code  match '='(mem, wsw)  pred OBJ_4_BYTES  result none  clobber wreg zflag
   code "movf ~0/2R,w\n" "movwf ~0/4L\n" "movf ~1/2R,w\n" "movwf ~1/4L\n" "movlw 0\n" "btfsc ~1/4L,7\n"
        "movlw 0ffh\n" "movwf ~2/4L\n" "movwf ~3/4L"
+
+# ---- word assignments as values ---------------------------------------------------------
+
+# An assignment inside an assignment: its value is read back from the
+# object it stored.
+pattern wv_asg_k  is wv  match '='(mem, imm)  pred WORD  result none  clobber wreg
+  code "movlw ~0/2R\n" "movwf ~0/2L\n" "movlw ~1/2R\n" "movwf ~1/2L"  opnd "L"
+pattern wv_asg_v  is wv  match '='(mem, wv)  pred WORD  result none  clobber wreg zflag
+  code "movf ~0/2R,w\n" "movwf ~0/2L\n" "movf ~1/2R,w\n" "movwf ~1/2L"  opnd "L"
+
+# A word call result plus a word in memory, into a temporary.
+pattern add_w_cm_e  is wtmp  match '+'(cres, mem)  when VYK14E  pred WORD  need tmp  result x
+  flags xval  clobber wreg zflag cflag
+  code "movf ~0/2L,w\n" "addwf ~0/2R,w\n" "movwf X0N\n" "movf ~1/2L,w\n" "addwfc ~1/2R,w\n" "movwf X1N"
+  opnd "XN"
+pattern add_w_cm  is wtmp  match '+'(cres, mem)  when VYKMID  pred WORD  need tmp  result x
+  flags xval  clobber wreg zflag cflag
+  code "movf ~0/2L,w\n" "addwf ~0/2R,w\n" "movwf X0N\n" "movf ~1/2L,w\n" "skipnc\n" "addlw 1\n"
+       "addwf ~1/2R,w\n" "movwf X1N"
+  opnd "XN"
