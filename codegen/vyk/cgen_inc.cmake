@@ -4,18 +4,8 @@
 # the assembly head of the code generator includes.  A register named
 # like an assembler keyword (KEYWORDS, the keyword table; its lookup
 # ignores case) cannot be an EQU symbol: it becomes a comment.
-cmake_policy(SET CMP0057 NEW)
-file(STRINGS "${KEYWORDS}" kw_lines)
-set(asm_keywords "")
-foreach(line IN LISTS kw_lines)
-  string(STRIP "${line}" line)
-  if(line STREQUAL "" OR line MATCHES "^#")
-    continue()
-  endif()
-  string(REGEX MATCH "^[^ \t]+" word "${line}")
-  string(TOLOWER "${word}" word)
-  list(APPEND asm_keywords "${word}")
-endforeach()
+include(${CMAKE_CURRENT_LIST_DIR}/../../cmake/read_asm_keywords.cmake)
+kv8_read_asm_keywords("${KEYWORDS}" asm_keywords)
 file(MAKE_DIRECTORY ${OUT_DIR})
 file(GLOB inis ${INI_DIR}/*.ini)
 foreach(ini IN LISTS inis)
