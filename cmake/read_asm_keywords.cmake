@@ -1,7 +1,6 @@
 # kv8_read_asm_keywords(<keyword table> <list variable>): the words of the
 # assembler's keyword table, lower case (its lookup ignores case), for the
 # scripts that must not write a keyword as an EQU symbol.
-cmake_policy(SET CMP0057 NEW)
 function(kv8_read_asm_keywords table out)
   file(STRINGS "${table}" kw_lines)
   set(words "")

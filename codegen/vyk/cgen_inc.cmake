@@ -4,6 +4,7 @@
 # the assembly head of the code generator includes.  A register named
 # like an assembler keyword (KEYWORDS, the keyword table; its lookup
 # ignores case) cannot be an EQU symbol: it becomes a comment.
+cmake_minimum_required(VERSION 3.20)
 include(${CMAKE_CURRENT_LIST_DIR}/../../cmake/read_asm_keywords.cmake)
 kv8_read_asm_keywords("${KEYWORDS}" asm_keywords)
 file(MAKE_DIRECTORY ${OUT_DIR})
