@@ -171,6 +171,7 @@ struct CodeGen {
   // renamed at the end of a successful run (or standard output).
   OutputFile out;
   FILE *asmOut = nullptr;
+  std::string asmLine;  // the line asm_putc is building
   bool suppressOutput = false;
   bool outputIsStdout = true;
 

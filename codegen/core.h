@@ -19,7 +19,10 @@ std::string optimisationSummary(const Settings &s);
 [[noreturn]] void cg_versionExit();
 
 // ---- asmout.cpp: the assembly output writer -----------------------------------------
+// Line-buffered: a line goes out when its newline arrives.
+void asm_putc(CodeGen &cg, char c);
 void asm_printf(CodeGen &cg, const char *format, ...) __attribute__((format(printf, 2, 3)));
+// Written at once (whole lines only), ahead of a line still being built.
 void asm_puts(CodeGen &cg, const char *text);
 
 // ---- gencode.cpp: program entry and phase order ----------------------------------------

@@ -93,6 +93,18 @@ int emit_extraspecial(CodeGen &cg, TreeNode *node, uint32_t escape, int offset, 
 // only the bank (at the start of a basic block).
 void asm_forgetState(CodeGen &cg);
 void forget_bank(CodeGen &cg);
+// The components of a composite register, part 0 (the least significant
+// byte) first; empty for a single register.
+const std::vector<uint32_t> &mach_regComponents(CodeGen &cg, uint32_t reg);
+// The indirect-access name of a register ("indf0" for fsr0 ...).
+const char *reg_operand_name(CodeGen &cg, uint32_t reg);
+// Writes a register operand (selecting its bank where it has one), in
+// the short form or the indirect-access form.
+void emit_reg_operand(CodeGen &cg, TreeNode *node, uint32_t reg, bool indirect);
+// Writes a temporary (100 + offset) of the current function's local area.
+void emit_addr_operand(CodeGen &cg, TreeNode *node, uint32_t temp);
+// Writes the bank bits of an operand in a bank (its low 8 bits when asked).
+void emit_bank_suffix(CodeGen &cg, int32_t bank, bool low);
 
 // ---- code selection: target predicates -------------------------------------------
 // (code selection: selector)

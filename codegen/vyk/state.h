@@ -8,6 +8,7 @@
 #include <vector>
 
 #include "codegen/model.h"
+#include "codegen/vyk/escapes.h"
 #include "codegen/vyk/program.h"
 
 struct TargetState {
@@ -30,5 +31,6 @@ struct TargetState {
   bool usesResetBits = false, usesEepromRead = false, usesEepromWrite = false;
 
   // The state of the target's later modules, one member each.
+  EscapeState esc;  // template escapes and bank tracking
   ProgramState prog;  // start-up, functions, interrupts, switches
 };
