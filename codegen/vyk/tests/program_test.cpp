@@ -135,6 +135,7 @@ struct Program : ::testing::Test {
   void function(SymbolRecord *f, const std::string &body) {
     label(f);
     startfun(cg, f);
+    forget_bank(cg);  // as at the start of every block
     asm_printf(cg, "%s", body.c_str());
     emit_func_exit(cg, f);
   }
