@@ -14,6 +14,7 @@
 
 #include "codegen/core.h"
 #include "codegen/target.h"
+#include "codegen/tests/support/exprtree.h"
 #include "common/alert.h"
 #include "common/tests/support/testmsg.h"
 
@@ -174,11 +175,9 @@ struct Select : ::testing::Test {
   void TearDown() override { msg_setPosition(nullptr, nullptr); }
   void use() { cg.patterns = &fx.finish(); }
   TreeNode *tree(const std::string &expr) {
-    IcodeStream st;
-    icode_openText(st, "e", expr, false);
-    std::vector<TreeNode *> list;
-    EXPECT_TRUE(readExprWords(cg, st, list)) << expr;
-    return buildtree(cg, list);
+    TreeNode *t = expr_fromText(cg, expr);
+    EXPECT_NE(t, nullptr) << expr;
+    return t;
   }
   TreeNode *reg(uint32_t r) {
     TreeNode *n = new_node(cg, O_REG);
