@@ -79,7 +79,7 @@ struct ProgramState {
   bool fpGroupsMade = false;
   uint32_t fpLevels = 0, fpSerial = 0;
 
-  // Interrupt functions by level, and the interrupt specifications made
+  // Interrupt functions by level, and the parsed __interrupt specifiers made
   // for functions that had none.
   std::map<uint32_t, std::vector<SymbolRecord *>> levelFuncs;
   std::vector<IntSpec *> madeSpecs;
