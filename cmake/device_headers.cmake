@@ -36,17 +36,8 @@ set(white " \t${vtff}\r")
 
 # The assembler's keywords (its lookup ignores case): a register or field
 # named like one cannot be an EQU symbol.
-file(STRINGS "${KEYWORDS}" kw_lines)
-set(asm_keywords "")
-foreach(line IN LISTS kw_lines)
-  string(STRIP "${line}" line)
-  if(line STREQUAL "" OR line MATCHES "^#")
-    continue()
-  endif()
-  string(REGEX MATCH "^[^ \t]+" word "${line}")
-  string(TOLOWER "${word}" word)
-  list(APPEND asm_keywords "${word}")
-endforeach()
+include(${CMAKE_CURRENT_LIST_DIR}/read_asm_keywords.cmake)
+kv8_read_asm_keywords("${KEYWORDS}" asm_keywords)
 
 function(hex out value digits)
   math(EXPR v "${value}" OUTPUT_FORMAT HEXADECIMAL)

@@ -602,9 +602,11 @@ bool isGlobalOrStatic(const SymbolRecord *s) { return s->s_storage == STOR_EXTER
 
 void layoutSpace(CodeGen &cg, VarSpace *space, bool &anyInit, bool &anyUninit) {
   DataState &ds = cg.data;
-  uint32_t bytes = 0, bits = 0;
-  auto it = ds.spaceUninit.find(space);
-  if (it != ds.spaceUninit.end()) {
+  // The storage of one list of the space, bytes then bits; its size in bytes.
+  auto lay = [&](const std::unordered_map<const VarSpace *, std::vector<SymbolRecord *>> &lists) {
+    uint32_t bytes = 0, bits = 0;
+    auto it = lists.find(space);
+    if (it == lists.end()) return 0u;
     for (int pass = 0; pass < 2; ++pass)
       for (SymbolRecord *s : it->second) {
         const bool bit = isBitType(s->s_type);
@@ -614,22 +616,10 @@ void layoutSpace(CodeGen &cg, VarSpace *space, bool &anyInit, bool &anyUninit) {
         if (bit) ++bits;
         else bytes += typeSizeof(s->s_type);
       }
-  }
-  const uint32_t uninit = bytes + (bits + 7) / 8;
-  bytes = bits = 0;
-  auto jt = ds.spaceInit.find(space);
-  if (jt != ds.spaceInit.end()) {
-    for (int pass = 0; pass < 2; ++pass)
-      for (SymbolRecord *s : jt->second) {
-        const bool bit = isBitType(s->s_type);
-        if (bit != (pass == 1)) continue;
-        cg.rd.srcFile = s->s_filename;
-        emit_object_storage(cg, s);
-        if (bit) ++bits;
-        else bytes += typeSizeof(s->s_type);
-      }
-  }
-  const uint32_t init = bytes + (bits + 7) / 8;
+    return bytes + (bits + 7) / 8;
+  };
+  const uint32_t uninit = lay(ds.spaceUninit);
+  const uint32_t init = lay(ds.spaceInit);
   space->v_bytes = std::max(space->v_bytes, init + uninit);
   anyInit |= init != 0;
   anyUninit |= uninit != 0;

@@ -204,7 +204,7 @@ struct SymbolRecord {
   std::vector<SymbolRecord *> s_copies;   // copies for other levels, by level number
   std::vector<SymbolRecord *> s_indpeers; // functions sharing its frame (called through the same pointers)
   SymbolRecord *s_area = nullptr, *s_autoarea = nullptr, *s_retsym = nullptr;
-  IntSpec *s_intspec = nullptr;           // the parsed interrupt specification (not owned)
+  IntSpec *s_intspec = nullptr;           // the parsed __interrupt specifier (not owned)
 };
 
 // ---- sections and attributes -------------------------------------------------

@@ -288,3 +288,15 @@ bool node_same(AsmContext &ctx, const OpNode *a, const OpNode *b) {
   if (a->op2Kind != b->op2Kind) return false;
   return expr_equal(ctx, a->op1, b->op1) && expr_equal(ctx, a->op2, b->op2);
 }
+
+namespace {
+bool countsWordsAt(const ExprValue &v, int depth) {
+  if (depth > 64) return true;
+  if (v.kind == EK_HERE) return true;
+  if (v.kind == EK_SYMREF && v.symbol && v.symbol->labelNode && v.v_offs != 0) return true;
+  if ((v.kind == EK_FWDLABEL || v.kind == EK_BACKLABEL) && v.v_offs != 0) return true;
+  return (v.left && countsWordsAt(*v.left, depth + 1)) || (v.right && countsWordsAt(*v.right, depth + 1));
+}
+}  // namespace
+
+bool vyk_countsWords(const ExprValue &v) { return countsWordsAt(v, 0); }

@@ -13,6 +13,7 @@
 
 struct AsmContext;
 struct OpNode;
+struct ExprValue;
 
 // The resources a query asks about, as bits; a query with several bits
 // answers whether any of them is needed.
@@ -52,6 +53,10 @@ bool vyk_protected(const OpNode *n);
 // The register an instruction names, reduced to its offset within a bank
 // (-1 when the operand is not a constant).
 int64_t vyk_register(AsmContext &ctx, const OpNode *n);
+// Whether an operand counts words from a location ("$", a label plus an
+// offset): the code between such a jump and its target must keep its
+// length.
+bool vyk_countsWords(const ExprValue &v);
 // A register operand that certainly names general-purpose RAM: a plain
 // symbol, or a constant above the special registers.
 bool vyk_isRamOperand(AsmContext &ctx, const OpNode *n);

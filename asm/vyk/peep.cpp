@@ -12,6 +12,7 @@
 #include "asm/expr.h"
 #include "asm/nodes.h"
 #include "asm/target.h"
+#include "asm/vyk/liveness.h"
 
 namespace {
 
@@ -101,15 +102,6 @@ bool isFsr(AsmContext &ctx, const OpNode *n) {
 
 namespace {
 
-// Whether an operand counts words from a location: "$" or a label plus an
-// offset.  Code between such a jump and its target must keep its length.
-bool countsWords(const ExprValue &v, int depth) {
-  if (depth > 64) return true;
-  if (v.kind == EK_HERE) return true;
-  if (v.kind == EK_SYMREF && v.symbol && v.symbol->labelNode && v.v_offs != 0) return true;
-  if ((v.kind == EK_FWDLABEL || v.kind == EK_BACKLABEL) && v.v_offs != 0) return true;
-  return (v.left && countsWords(*v.left, depth + 1)) || (v.right && countsWords(*v.right, depth + 1));
-}
 
 // A write to PCL (register 2), brw or callw: a computed jump into the
 // table after it.
@@ -128,7 +120,7 @@ bool target_peephole(AsmContext &ctx, Symbol *psect) {
   // Relative jumps: the psect is left as it is.  The jump table after a
   // computed jump is never touched.
   for (OpNode *n = l.head->next; !sentinel(n); n = n->next) {
-    if (countsWords(n->op1, 0) || countsWords(n->op2, 0)) return false;
+    if (vyk_countsWords(n->op1) || vyk_countsWords(n->op2)) return false;
     if (!is_insn_kind(n->op_type) || !writesPcl(n)) continue;
     for (OpNode *t = n->next; !sentinel(t); t = t->next) {
       if (isLabel(t)) continue;

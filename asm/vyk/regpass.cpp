@@ -34,15 +34,6 @@
 
 namespace {
 
-// An operand counted in words from a location ("$", a label plus an
-// offset): the code between must keep its length.
-bool countsWords(const ExprValue &v, int depth) {
-  if (depth > 64) return true;
-  if (v.kind == EK_HERE) return true;
-  if (v.kind == EK_SYMREF && v.symbol && v.symbol->labelNode && v.v_offs != 0) return true;
-  if ((v.kind == EK_FWDLABEL || v.kind == EK_BACKLABEL) && v.v_offs != 0) return true;
-  return (v.left && countsWords(*v.left, depth + 1)) || (v.right && countsWords(*v.right, depth + 1));
-}
 
 // A computed jump: a write to PCL, brw or callw.  The psect may hold a
 // table whose entries are counted, so nothing in it changes length.
@@ -625,7 +616,7 @@ bool target_registerPass(AsmContext &ctx, Symbol *psect) {
   NodeList &l = psect->s_psect->p_node;
   if (!l.head) return false;
   for (OpNode *n = l.head->next; !vyk_sentinel(n); n = n->next) {
-    if (countsWords(n->op1, 0) || countsWords(n->op2, 0)) return false;
+    if (vyk_countsWords(n->op1) || vyk_countsWords(n->op2)) return false;
     if (is_insn_kind(n->op_type) && computedJump(ctx, n)) return false;
   }
   Pass p(ctx);

@@ -14,6 +14,7 @@
 #include "codegen/core.h"
 #include "codegen/rewrite.h"
 #include "codegen/target.h"
+#include "codegen/tests/support/exprtree.h"
 #include "common/alert.h"
 #include "common/tests/support/testmsg.h"
 
@@ -74,12 +75,7 @@ struct Rewrite : ::testing::Test {
     parseIcode(cg, st);
   }
   TreeNode *parse(const std::string &expr) {
-    IcodeStream st;
-    icode_openText(st, "e", expr, false);
-    std::vector<TreeNode *> words;
-    EXPECT_TRUE(readExprWords(cg, st, words)) << expr;
-    TreeNode *t = buildtree(cg, words);
-    for (TreeNode *w : words) free_node(cg, w);
+    TreeNode *t = expr_fromText(cg, expr);
     EXPECT_NE(t, nullptr) << expr;
     return t;
   }

@@ -8,11 +8,13 @@
 
 #include <functional>
 #include <map>
+#include <pthread.h>
 #include <string>
 #include <vector>
 
 #include "codegen/core.h"
 #include "codegen/target.h"
+#include "codegen/tests/support/exprtree.h"
 #include "common/alert.h"
 #include "common/tests/support/testmsg.h"
 
@@ -173,11 +175,9 @@ struct Select : ::testing::Test {
   void TearDown() override { msg_setPosition(nullptr, nullptr); }
   void use() { cg.patterns = &fx.finish(); }
   TreeNode *tree(const std::string &expr) {
-    IcodeStream st;
-    icode_openText(st, "e", expr, false);
-    std::vector<TreeNode *> list;
-    EXPECT_TRUE(readExprWords(cg, st, list)) << expr;
-    return buildtree(cg, list);
+    TreeNode *t = expr_fromText(cg, expr);
+    EXPECT_NE(t, nullptr) << expr;
+    return t;
   }
   TreeNode *reg(uint32_t r) {
     TreeNode *n = new_node(cg, O_REG);
@@ -370,6 +370,23 @@ TEST_F(Select, FortyTermsTakeBoundedWork) {
   }
 }
 
+// Runs `fn` on a thread with a stack of its own: the sanitizers' frames are
+// several times the size of a normal build's, and the deep match below
+// would end a default stack there.
+void onLargeStack(const std::function<void()> &fn) {
+  pthread_attr_t attr;
+  pthread_attr_init(&attr);
+  pthread_attr_setstacksize(&attr, size_t{256} << 20);
+  pthread_t thread;
+  auto body = [](void *p) -> void * {
+    (*static_cast<const std::function<void()> *>(p))();
+    return nullptr;
+  };
+  ASSERT_EQ(pthread_create(&thread, &attr, body, const_cast<std::function<void()> *>(&fn)), 0);
+  pthread_join(thread, nullptr);
+  pthread_attr_destroy(&attr);
+}
+
 TEST_F(Select, DeepMatchingIsReportedOnce) {
   use();
   std::string text = "= _a";
@@ -378,7 +395,9 @@ TEST_F(Select, DeepMatchingIsReportedOnce) {
   TreeNode *t = tree(text);
   ASSERT_NE(t, nullptr);
   testmsg::out.clear();
-  EXPECT_EQ(select_tree(cg, t, G_CODE, all), 0);
+  int result = -1;
+  onLargeStack([&] { result = select_tree(cg, t, G_CODE, all); });
+  EXPECT_EQ(result, 0);
   const std::string out = testmsg::out;
   ASSERT_NE(out.find("(701)"), std::string::npos);
   EXPECT_EQ(out.find("(701)", out.find("(701)") + 1), std::string::npos);
@@ -388,7 +407,9 @@ TEST_F(Select, DeepMatchingIsReportedOnce) {
   fx.keys[{G_FN, O_CONST}] = {"loop_a"};
   fx.keys[{G_TMP, O_CONST}] = {"loop_b"};
   use();
-  EXPECT_NE(select_tree(cg, tree("7"), G_FN, all), 0);
+  TreeNode *seven = tree("7");
+  onLargeStack([&] { result = select_tree(cg, seven, G_FN, all); });
+  EXPECT_NE(result, 0);
 }
 
 TEST_F(Select, SequencesAndInlineAssembly) {

@@ -8,6 +8,7 @@
 #include "c/common/chip.h"
 #include "c/common/chipinfo.h"
 #include "codegen/core.h"
+#include "codegen/facts.h"
 #include "codegen/target.h"
 #include "codegen/vyk/program.h"
 #include "codegen/vyk/state.h"
@@ -116,8 +117,8 @@ void emit_ctx_save(CodeGen &cg, uint32_t r, SymbolRecord *f) {
   } else {
     asm_printf(cg, "\tmovf\t%s,w\n", saveName(cg, r));
   }
-  vyk_selectBank(cg, p.localBank);
-  areaOperand(cg, "movwf", vyk_autoAreaName(f), slotOffset(f, p.slot), p.localBank, "");
+  vyk_selectBank(cg, BANK_LOCAL);
+  areaOperand(cg, "movwf", vyk_autoAreaName(f), slotOffset(f, p.slot), vyk_localBank(cg), "");
   ++p.slot;
   p.savedRegs.push_back(r);
 }
@@ -129,9 +130,9 @@ void emit_ctx_restore(CodeGen &cg, uint32_t r, SymbolRecord *f) {
     asm_printf(cg, "\tswapf\tsaved_w,f\n\tswapf\tsaved_w,w\n");
     return;
   }
-  vyk_selectBank(cg, p.localBank);
+  vyk_selectBank(cg, BANK_LOCAL);
   if (p.slot) --p.slot;
-  areaOperand(cg, r == R_STATUS ? "swapf" : "movf", vyk_autoAreaName(f), slotOffset(f, p.slot), p.localBank, ",w");
+  areaOperand(cg, r == R_STATUS ? "swapf" : "movf", vyk_autoAreaName(f), slotOffset(f, p.slot), vyk_localBank(cg), ",w");
   if (r == R_BTEMP1 && a.hasCommonSave && chip_hasCommon(cg.chip)) vyk_selectBank(cg, 0);
   asm_printf(cg, "\tmovwf\t%s\n", saveName(cg, r));
   if (r == R_STATUS) vyk_forgetBank(cg);
@@ -145,7 +146,7 @@ void emit_profile_call(CodeGen &cg, SymbolRecord *f, bool entry) {
       DB_CHECK_TEXT(false, "mach_isEMidrange()");
       return;
     }
-    vyk_forgetBank(cg);
+    vyk_forgetFacts(cg);
   }
   const bool mainLine = p.curLevelMask == 1;
   asm_printf(cg, "asmopt push\nasmopt off\n");
@@ -170,7 +171,6 @@ void interruptEntry(CodeGen &cg, SymbolRecord *f, const RegisterSet &used) {
   const bool btemp1 = real.has(R_BTEMP1) || p.saveBtemp1;
   vyk_psect(cg, a.intEntryKind);
   if (a.intEntryLabel && !cg.suppressOutput) asm_printf(cg, "global interrupt_function\ninterrupt_function:\n");
-  vyk_forgetBank(cg);
   auto saveScratch = [&](bool withBtemp0) {
     if (withBtemp0 && real.has(R_BTEMP)) emit_ctx_save(cg, R_BTEMP, f);
     if (btemp1) emit_ctx_save(cg, R_BTEMP1, f);
@@ -251,6 +251,8 @@ void emit_func_entry(CodeGen &cg, SymbolRecord *f, bool isr, int adjust) {
   }
   p.slot = 0;
   p.savedRegs.clear();
+  // main starts with bank 0 selected.
+  if (vyk_isMain(f)) facts_set_func(cg, f, bsr_bits(cg) | 0xB00, 0);
   RegisterSet used = f->s_regsused & usableRegisters(cg);
   asm_printf(cg, "; Regs used in %s: %s\n", f->s_basename, regsetName(cg, used).c_str());
   if (isr && vyk_arch(cg) != VA_VYK12IE && !used.empty()) used.add(R_WREG);
@@ -285,7 +287,6 @@ void emit_func_entry(CodeGen &cg, SymbolRecord *f, bool isr, int adjust) {
 void emit_func_exit(CodeGen &cg, SymbolRecord *f) {
   ProgramState &p = prog(cg);
   const ArchTraits &a = vyk_traits(cg);
-  vyk_forgetBank(cg);  // the body's blocks leave the bank unknown
   if (vyk_isInterrupt(f)) {
     if (!a.enhanced) vyk_textPsect(cg, f);
     // Restores pair with the saves, in the reverse order.

@@ -83,7 +83,8 @@ int func_popSize(CodeGen &cg, const SymbolRecord *f, bool atExit) {
 
 void startfun(CodeGen &cg, SymbolRecord *f) {
   ProgramState &p = cg.target->prog;
-  vyk_forgetBank(cg);
+  bank_reset(cg);
+  if (cg.opt.mintzl || (f && f->s_type && (typeQuals(f->s_type) & Q_MINTZL))) vyk_forgetFacts(cg);
   if (!f || !f->s_type || !typeIsFunction(f->s_type)) {
     DB_CHECK_TEXT(false, f ? "IS_FTN(pp->s_type)" : "pp != NULL");
     return;
@@ -94,6 +95,7 @@ void startfun(CodeGen &cg, SymbolRecord *f) {
   levelTrampolines(cg, f);
   const uint32_t depth = cg.chip ? cg.chip->c_stackdepth : 0;
   if (vyk_isReentrant(f)) {
+    vyk_forgetFacts(cg);
     const int adjust = func_popSize(cg, f, false);
     const int retsize = retv_stackSize(cg, f);
     asm_printf(cg,
@@ -107,6 +109,8 @@ void startfun(CodeGen &cg, SymbolRecord *f) {
              f->s_parsize, f->s_argsize, f->s_vargsize, retsize, f->s_argfudge);
     emit_stack_adjust(cg, adjust);
   }
+  // Below optimisation level 2 nothing the callers established is kept.
+  if (!vyk_isReentrant(f) && cg.opt.optLevel < 2 && cg.opt.stackModel != STACK_REENTRANT) vyk_forgetFacts(cg);
   asm_printf(cg, ";incstack = %d\n", p.incstack);
   if (vyk_isMain(f) && !cg.suppressOutput && f->s_calldepth > depth) msg_once(1393, f->s_calldepth);
   int64_t free = static_cast<int64_t>(depth) - f->s_stacklevels - f->s_calldepth;
@@ -122,10 +126,10 @@ void startfun(CodeGen &cg, SymbolRecord *f) {
     asm_printf(cg, "\tglobal %s_absaddr\n\t%s_absaddr equ 0x%llX\n", f->s_basename, f->s_basename,
                static_cast<unsigned long long>(f->s_address & 0xFFFFFFFFu));
   const SymbolRecord *area = f->s_autoarea;
-  p.localBank = area && area->s_space ? area->s_space->v_bank : -3;
+  mach_setKnownBank(cg, area && area->s_space ? area->s_space->v_bank : BANK_UNKNOWN);
   if (vyk_addressTaken(f) && !cg.suppressOutput) fptable_add(cg, f);
   if (vyk_isInterrupt(f)) {
-    vyk_forgetBank(cg);
+    vyk_forgetFacts(cg);
     int_levelFlagCode(cg, int_funcLevelMask(cg, f), true);
   }
   p.incstack = 0;

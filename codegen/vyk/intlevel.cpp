@@ -40,7 +40,7 @@ void setFuncQuals(CodeGen &cg, SymbolRecord *f, uint64_t quals) {
 }
 
 // Drops low_priority and high_priority from a function that cannot have
-// them: from its type and from its interrupt specification.
+// them: from its type and from its __interrupt specifier.
 void dropPriorities(CodeGen &cg, SymbolRecord *f) {
   uint64_t q = typeQuals(f->s_type);
   if (q & QF_LOWPRI) {

@@ -33,27 +33,21 @@ struct ArchTraits {
   bool jumpsToBody;            // the entry jumps to the body in the text psect
   const char *tableReg;        // index register of the switch tables ("" for none)
   bool hasCommonSave;          // btemp+1 saved around a bank-0 selection (devices with common memory)
-  // Bank selection for a known bank (private until the shared bank tracking lands).
-  void (*selectBank)(CodeGen &cg, int bank);
   // RAM clearing and copying of the start-up code.
   void (*clearRam)(CodeGen &cg, const std::vector<VarSpace *> &spaces);
   void (*initRam)(CodeGen &cg, const std::vector<VarSpace *> &spaces);
 };
 
 struct ProgramState {
-  // Psect lines and bank selection written by this module.
+  // Psect lines written by this module.
   std::set<std::string> declaredPsects;
   std::string curPsect;
   uint32_t funcCounter = 0, swtextCounter = 0;
-  int knownBank = -3;       // -3 unknown
-  int rememberedBank = 0;   // enhanced baseline
-  int knownIrp = -1;        // -1 unknown
 
   // The function being written.
   SymbolRecord *curFunc = nullptr;
   uint16_t curLevelMask = 1;
   uint16_t passLevelMask = 1;  // the level the whole-program pass is compiling
-  int localBank = -3;
   int incstack = 0;
 
   // Start-up code.
@@ -85,7 +79,7 @@ struct ProgramState {
   bool fpGroupsMade = false;
   uint32_t fpLevels = 0, fpSerial = 0;
 
-  // Interrupt functions by level, and the interrupt specifications made
+  // Interrupt functions by level, and the parsed __interrupt specifiers made
   // for functions that had none.
   std::map<uint32_t, std::vector<SymbolRecord *>> levelFuncs;
   std::vector<IntSpec *> madeSpecs;
@@ -107,8 +101,13 @@ void vyk_psect(CodeGen &cg, uint32_t kind, uint32_t instance = 0, bool force = f
 // Writes the psect line of a space's psect.
 void vyk_spacePsect(CodeGen &cg, PsectDesc *psect);
 void vyk_textPsect(CodeGen &cg, const SymbolRecord *func);
+// Bank selection through the bank tracking: a bank number, or one of the
+// request codes of codegen/vyk/escapes.h.
 void vyk_selectBank(CodeGen &cg, int bank);
 void vyk_forgetBank(CodeGen &cg);
+// Every known-state fact forgotten but the group that merge points keep.
+void vyk_forgetFacts(CodeGen &cg);
+int vyk_localBank(const CodeGen &cg);
 uint32_t vyk_newLabel(CodeGen &cg);
 // The level prefix of the current function ("" or "i1").
 const char *vyk_levelPrefix(CodeGen &cg);

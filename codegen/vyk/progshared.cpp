@@ -1,13 +1,14 @@
 // What the target's program-level files share: the architecture and
 // its traits row, bit lengths and page bits, fresh labels and level names,
-// function marks, and the psect lines and bank selections this module
-// writes itself.
+// function marks, the psect lines this module writes itself, and bank
+// selection through the bank tracking.
 #include <cstdio>
 #include <cstring>
 
 #include "c/common/chip.h"
 #include "c/common/chipinfo.h"
 #include "codegen/core.h"
+#include "codegen/facts.h"
 #include "codegen/target.h"
 #include "codegen/vyk/program.h"
 #include "codegen/vyk/state.h"
@@ -22,70 +23,19 @@ void vyk14e_initRam(CodeGen &cg, const std::vector<VarSpace *> &spaces);
 
 namespace {
 
-uint32_t bankCount(const CodeGen &cg) { return cg.chip ? cg.chip->c_banks : 1; }
-
-// Bank selection by architecture, with the selected bank remembered between
-// selections of one straight run of code.
-void selectBits(CodeGen &cg, int bank, const char *reg, const char *const tags[3]) {
-  ProgramState &p = cg.target->prog;
-  const uint32_t banks = bankCount(cg);
-  const uint32_t bits = banks >= 5 ? 3 : banks >= 3 ? 2 : 1;
-  for (uint32_t b = 0; b < bits; ++b) {
-    const int want = (bank >> b) & 1;
-    if (p.knownBank >= 0 && ((p.knownBank >> b) & 1) == want) continue;
-    asm_printf(cg, "\tb%cf\t%s%u\t;%s=%d, select bank%d\n", want ? 's' : 'c', reg, 5 + b, tags[b], want, bank);
-  }
-  p.knownBank = bank;
-}
-
-void vyk12_selectBank(CodeGen &cg, int bank) {
-  if (bank < 0 || bankCount(cg) <= 1) return;
-  static constexpr const char *kTags[3] = {"FSR5", "FSR6", "FSR7"};
-  selectBits(cg, bank, "fsr,", kTags);
-}
-
-void vyk14_selectBank(CodeGen &cg, int bank) {
-  if (bank < 0 || bankCount(cg) <= 1) return;
-  static constexpr const char *kTags[3] = {"RP0", "RP1", "RP2"};
-  selectBits(cg, bank, "status, ", kTags);
-}
-
-void vyk14e_selectBank(CodeGen &cg, int bank) {
-  ProgramState &p = cg.target->prog;
-  if (bank < 0 || bankCount(cg) <= 1) return;
-  if (p.knownBank != bank) asm_printf(cg, "\tmovlb %d\t;%s select bank%d\n", bank, "", bank);
-  p.knownBank = bank;
-}
-
-void vyk12e_selectBank(CodeGen &cg, int bank) {
-  ProgramState &p = cg.target->prog;
-  const int commonTop = static_cast<int>(chip_commonTopBank(cg.chip));
-  if (bank == -1) {
-    if (commonTop + 1 >= static_cast<int>(bankCount(cg))) return;
-    bank = p.rememberedBank;
-  } else if (bank == -5) {
-    bank = p.rememberedBank;
-  } else {
-    if (bank < 0 || bankCount(cg) <= 1) return;
-    if (bank <= commonTop) p.rememberedBank = bank;
-  }
-  if (p.knownBank != bank) asm_printf(cg, "\tmovlb %d\t;%s select bank%d\n", bank, "", bank);
-  p.knownBank = bank;
-}
-
 constexpr ArchTraits kTraits[VA_COUNT] = {
     {"VYK12", "ENTRY", true, false, false, 9, "clrf fsr", "\tretlw 0\n", 0, false, false, false, "", false,
-     vyk12_selectBank, vyk12_clearRam, vyk12_initRam},
+     vyk12_clearRam, vyk12_initRam},
     {"VYK12E", "ENTRY", true, false, false, 9, "movlb 0", "\tretlw 0\n", 0, false, false, false, "", true,
-     vyk12e_selectBank, vyk12_clearRam, vyk12_initRam},
+     vyk12_clearRam, vyk12_initRam},
     {"VYK12IE", "ENTRY", true, false, false, 9, "movlb 0", "\treturn\n", 9, true, false, false, "", true,
-     vyk12e_selectBank, vyk12_clearRam, vyk12_initRam},
+     vyk12_clearRam, vyk12_initRam},
     {"VYK14", "CODE", false, true, false, 11, "clrf status", "\treturn\n", 8, true, true, true, "fsr", true,
-     vyk14_selectBank, vyk14_clearRam, vyk14_initRam},
+     vyk14_clearRam, vyk14_initRam},
     {"VYK14E", "CODE", false, true, true, 11, "movlb 0", "\treturn\n", 8, false, false, false, "fsr0l", true,
-     vyk14e_selectBank, vyk14e_clearRam, vyk14e_initRam},
+     vyk14e_clearRam, vyk14e_initRam},
     {"VYK14EX", "CODE", false, true, true, 11, "movlb 0", "\treturn\n", 8, false, false, false, "fsr0l", true,
-     vyk14e_selectBank, vyk14e_clearRam, vyk14e_initRam},
+     vyk14e_clearRam, vyk14e_initRam},
 };
 
 // The static psect rows this module selects: kind, name pattern, flags.
@@ -170,8 +120,10 @@ void vyk_textPsect(CodeGen &cg, const SymbolRecord *func) {
   else vyk_psect(cg, 1, cg.target->prog.funcCounter);
 }
 
-void vyk_selectBank(CodeGen &cg, int bank) { vyk_traits(cg).selectBank(cg, bank); }
-void vyk_forgetBank(CodeGen &cg) { cg.target->prog.knownBank = -3; }
+void vyk_selectBank(CodeGen &cg, int bank) { bank_select(cg, nullptr, 0, bank); }
+void vyk_forgetBank(CodeGen &cg) { forget_bank(cg); }
+void vyk_forgetFacts(CodeGen &cg) { facts_forget(cg, ~KS_KEEP); }
+int vyk_localBank(const CodeGen &cg) { return cg.target->esc.bank.localBank; }
 
 uint32_t vyk_newLabel(CodeGen &cg) { return static_cast<uint32_t>(++cg.rd.nextLabel); }
 

@@ -11,6 +11,7 @@
 #include "c/common/chip.h"
 #include "c/common/chipinfo.h"
 #include "codegen/core.h"
+#include "codegen/facts.h"
 #include "codegen/target.h"
 #include "codegen/vyk/program.h"
 #include "codegen/vyk/state.h"
@@ -51,7 +52,7 @@ struct Decision {
 void selectSpaceBank(CodeGen &cg, const VarSpace *s, uint32_t address) {
   if (s->v_flags & VF_SECTION) {
     asm_printf(cg, "\tbanksel\t__p%s\n", s->v_bss->pd_name);
-    prog(cg).knownBank = -3;
+    vyk_forgetBank(cg);
   } else if (!isCommon(s)) {
     vyk_selectBank(cg, static_cast<int>(chip_bankOf(cg.chip, address)));
   }
@@ -101,7 +102,7 @@ void vyk12_clearRam(CodeGen &cg, const std::vector<VarSpace *> &spaces) {
     if (routine && n + bankCost(s) > 2 * pb + 3) {
       asm_printf(cg, "\tmovlw\t__p%s%s\n\tmovwf\tfsr\n\tmovlw\t((__p%s%s)+0%Xh)&0xFF\n\tfcall\tclear_ram%u\n", ps, sfx, ps,
                  sfx, n, n0);
-      vyk_forgetBank(cg);  // the routine moves FSR, which holds the bank bits
+      facts_forget(cg, KS_BANKBITS);  // the routine moves FSR, which holds the bank bits
     } else {
       selectSpaceBank(cg, s, s->v_base);
       for (uint32_t i = 0; i < n; ++i) asm_printf(cg, "\tclrf\t((__p%s%s)+%u)&01Fh\n", ps, sfx, i);
@@ -150,7 +151,7 @@ void vyk12_initRam(CodeGen &cg, const std::vector<VarSpace *> &spaces) {
                  "\tmovlw 0%Xh\n\tmovwf btemp-1,f\n\tmovlw high(__p%s)\n\tmovwf btemp,f\n\tmovlw low(__p%s)\n\tmovwf "
                  "btemp+1,f\n\tmovlw __p%s\n\tmovwf fsr,f\n\tfcall init_ram%u\n",
                  s->v_base + s->v_bssbytes + d, ip, ip, dp, n0);
-      vyk_forgetBank(cg);
+      facts_forget(cg, KS_BANKBITS);
     } else {
       asm_printf(cg, "\tglobal __p%s\npsect cinit,class=ENTRY,delta=2\n", ip);
       p.curPsect = "cinit";
@@ -166,11 +167,8 @@ void vyk12_initRam(CodeGen &cg, const std::vector<VarSpace *> &spaces) {
 namespace {
 
 void selectIrp(CodeGen &cg, uint32_t address) {
-  if (cg.chip->c_banks <= 1) return;
-  ProgramState &p = prog(cg);
-  const int irp = address >= 256 ? 1 : 0;
-  if (p.knownIrp != irp) asm_printf(cg, "\tb%cf\tstatus, 7\t;select IRP bank%d\n", irp ? 's' : 'c', irp ? 2 : 0);
-  p.knownIrp = irp;
+  // IRP clear below 256 (bank 0), set from 256 (bank 2).
+  vyk14_selectIrp(cg, address >= 256 ? 2 : 0);
 }
 
 }  // namespace
@@ -389,8 +387,8 @@ void emit_init_ram(CodeGen &cg, const std::vector<VarSpace *> &spaces) {
   if (!p.factsSet) {
     // Out of reset the bank-select bits are 0.
     p.factsSet = true;
-    p.knownBank = 0;
-    p.knownIrp = 0;
+    vyk_forgetFacts(cg);
+    facts_set(cg, KS_BANK0 | KS_BANK1 | bsr_bits(cg), 0);
   }
   vyk_traits(cg).initRam(cg, spaces);
 }

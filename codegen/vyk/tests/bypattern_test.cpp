@@ -15,6 +15,7 @@
 #include "codegen/core.h"
 #include "codegen/rewrite.h"
 #include "codegen/target.h"
+#include "codegen/tests/support/exprtree.h"
 #include "common/alert.h"
 #include "common/tests/support/testmsg.h"
 
@@ -55,12 +56,8 @@ struct ByPattern : ::testing::Test {
   }
   void TearDown() override { msg_setPosition(nullptr, nullptr); }
   TreeNode *parse(const std::string &expr) {
-    IcodeStream e;
-    icode_openText(e, "e", expr, false);
-    std::vector<TreeNode *> list;
-    EXPECT_TRUE(readExprWords(*cg, e, list)) << expr;
-    TreeNode *t = buildtree(*cg, list);
-    for (TreeNode *n : list) free_node(*cg, n);
+    TreeNode *t = expr_fromText(*cg, expr);
+    EXPECT_NE(t, nullptr) << expr;
     return t;
   }
 };

@@ -135,6 +135,7 @@ struct Program : ::testing::Test {
   void function(SymbolRecord *f, const std::string &body) {
     label(f);
     startfun(cg, f);
+    forget_bank(cg);  // as at the start of every block
     asm_printf(cg, "%s", body.c_str());
     emit_func_exit(cg, f);
   }
@@ -658,19 +659,19 @@ TEST_F(Program, Messages) {
   EXPECT_NE(testmsg::out.find("(1469)"), std::string::npos) << testmsg::out;
   EXPECT_EQ(typeQuals(c->s_type) & (static_cast<uint64_t>(QF_LOWPRI) | Q_REENTRANT), 0u);
   EXPECT_TRUE(vyk_isInterrupt(c));
-  // The handler's specification gets the device's vector as its base.
+  // The handler's parsed specifier gets the device's vector as its base.
   ASSERT_NE(c->s_intspec, nullptr);
   EXPECT_FALSE(numset_isEmpty(c->s_intspec->isp_baseAddrs));
-  // A priority in the specification of a one-level device is dropped too.
+  // A priority in the specifier of a one-level device is dropped too.
   testmsg::out.clear();
-  IntSpec *spec = isp_new();
-  spec->isp_highPriority = 1;
+  IntSpec *isp = isp_new();
+  isp->isp_highPriority = 1;
   SymbolRecord *d = func("_isr4", "v", QF_INTERRUPT);
-  d->s_intspec = spec;
+  d->s_intspec = isp;
   int_applySpec(cg, d);
   EXPECT_NE(testmsg::out.find("(1421)"), std::string::npos) << testmsg::out;
-  EXPECT_EQ(spec->isp_highPriority, 0);
-  isp_destroy(spec);
+  EXPECT_EQ(isp->isp_highPriority, 0);
+  isp_destroy(isp);
   // Initialised absolute objects.
   testmsg::out.clear();
   SymbolRecord *x = symNew(cg, "_x");

@@ -13,6 +13,7 @@
 #include "c/common/classes.h"
 #include "codegen/core.h"
 #include "codegen/target.h"
+#include "codegen/tests/support/exprtree.h"
 #include "common/alert.h"
 #include "common/tests/support/testmsg.h"
 
@@ -244,11 +245,7 @@ struct Preds : ::testing::Test {
   }
   void TearDown() override { msg_setPosition(nullptr, nullptr); }
   TreeNode *tree(const std::string &expr) {
-    IcodeStream st;
-    icode_openText(st, "e", expr, false);
-    std::vector<TreeNode *> list;
-    EXPECT_TRUE(readExprWords(cg, st, list)) << expr;
-    TreeNode *t = buildtree(cg, list);
+    TreeNode *t = expr_fromText(cg, expr);
     EXPECT_NE(t, nullptr) << expr;
     return t;
   }
@@ -415,11 +412,7 @@ TEST_F(RealTables, StatementsOnBothMidRangeCores) {
     parseIcode(*cg, st);
     const bool enhanced = std::string(device) == "VYK16E82";
     for (const Case &c : cases) {
-      IcodeStream e;
-      icode_openText(e, "e", c.expr, false);
-      std::vector<TreeNode *> list;
-      ASSERT_TRUE(readExprWords(*cg, e, list)) << c.expr;
-      TreeNode *t = buildtree(*cg, list);
+      TreeNode *t = expr_fromText(*cg, c.expr);
       ASSERT_NE(t, nullptr) << c.expr;
       ASSERT_EQ(select_tree(*cg, t, pattern_table().goalCode, cg->sel.allocatable), 0)
           << device << ": " << c.expr << " need " << regset_name(*cg, cg->sel.need);

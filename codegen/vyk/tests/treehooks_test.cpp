@@ -8,6 +8,7 @@
 #include "codegen/core.h"
 #include "codegen/rewrite.h"
 #include "codegen/target.h"
+#include "codegen/tests/support/exprtree.h"
 #include "common/alert.h"
 #include "common/tests/support/testmsg.h"
 
@@ -28,12 +29,8 @@ struct TreeHooks : ::testing::Test {
   }
   void TearDown() override { msg_setPosition(nullptr, nullptr); }
   TreeNode *parse(const std::string &expr) {
-    IcodeStream st;
-    icode_openText(st, "e", expr, false);
-    std::vector<TreeNode *> words;
-    EXPECT_TRUE(readExprWords(cg, st, words));
-    TreeNode *t = buildtree(cg, words);
-    for (TreeNode *w : words) free_node(cg, w);
+    TreeNode *t = expr_fromText(cg, expr);
+    EXPECT_NE(t, nullptr) << expr;
     return t;
   }
 };

@@ -111,6 +111,7 @@ init_ram0:
 ; Initialize objects allocated to BANK1
 psect cinit,class=CODE,delta=2,merge=1
 global init_ram0, __pidataBANK1
+	bcf	status, 7	;select IRP bank0
 	movlw low(__pdataBANK1+12)
 	movwf btemp-1,f
 	movlw high(__pidataBANK1)
