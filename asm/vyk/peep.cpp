@@ -114,6 +114,127 @@ bool writesPcl(const OpNode *n) {
 
 }  // namespace
 
+namespace {
+
+constexpr int32_t T_BITTEST_OP = 267, T_PAGESEL_OP = 324, T_BANKSEL_OP = 325;
+constexpr int32_t T_ADDFSR_OP = 276, T_MOVIW_OP = 277, T_MOVWI_OP = 278;
+
+bool isGoto(const OpNode *n) { return n && n->op_type == T_GOTO && n->subop != V_BRA; }
+
+void invertTest(OpNode *t) { t->subop = t->subop == 6 ? 7 : 6; }
+
+// Dropping a bit test drops its read: only of RAM or STATUS, where a read
+// has no effect of its own.
+bool quietTest(AsmContext &ctx, const OpNode *t) {
+  return vyk_isRamOperand(ctx, t) || vyk_register(ctx, t) == 3;
+}
+
+// One word that goes on to the next instruction whatever the page and bank
+// (an instruction a test may guard once inverted).
+bool oneWord(const OpNode *n) {
+  switch (n->op_type) {
+    case T_LJMP: case T_FCALL: case T_LCALL: case T_PAGESEL_OP: case T_BANKSEL_OP: case T_ADDFSR_OP:
+    case T_MOVIW_OP: case T_MOVWI_OP:
+      return false;
+    default:
+      return !isSkip(n) && is_insn_kind(n->op_type);
+  }
+}
+
+void dropJump(AsmContext &ctx, OpNode *j) {
+  if (OpNode *l = jumpLabel(j)) node_del_ref(j, l);
+  drop(ctx, j);
+}
+
+// The rules of a bit test `s` (btfsc/btfss) and the jumps after it.  True
+// when one fired; `*resume` is where the walk goes on when `s` itself was
+// deleted.
+bool bitTestRules(AsmContext &ctx, OpNode *s, OpNode **resume) {
+  *resume = nullptr;
+  const bool afterSkip = followsSkip(s);
+  bool label = false;
+  OpNode *a = nextInsn(s, &label);
+  if (!a || label || fixed(a) || vyk_protected(a)) return false;
+  bool l2 = false;
+  OpNode *b = nextInsn(a, &l2);
+  // btfsc F,b ; return ; bcf F,b ; return: the bit is already clear where
+  // the bcf runs (btfss and bsf likewise).
+  if ((isReturn(a) || a->op_type == T_RETLW) && b && !l2 && b->op_type == T_BITCLR && !fixed(b) &&
+      !vyk_protected(b) && b->subop == (s->subop == 6 ? 4 : 5) && vyk_isRamOperand(ctx, b) &&
+      expr_equal(ctx, b->op1, s->op1) && expr_equal(ctx, b->op2, s->op2)) {
+    bool l3 = false;
+    OpNode *c = nextInsn(b, &l3);
+    if (c && !fixed(c) && node_same(ctx, a, c)) {
+      drop(ctx, b);
+      return true;
+    }
+  }
+  if (!isGoto(a) || !jumpLabel(a)) return false;
+  OpNode *target = firstReal(jumpLabel(a));
+  // btf? ; goto L ; goto L: the test decides nothing.  After a skip only
+  // the test goes (both ways still reach L).
+  if (b && isGoto(b) && !fixed(b) && expr_equal(ctx, a->op1, b->op1) && quietTest(ctx, s)) {
+    *resume = afterSkip ? a : b;
+    if (!afterSkip) dropJump(ctx, a);
+    drop(ctx, s);
+    return true;
+  }
+  if (afterSkip || !b || l2) return false;
+  // btf? ; goto L ; goto M ; L:  ->  inverted btf? ; goto M ; L:
+  if (isGoto(b) && !fixed(b) && target && firstReal(b->next) == target) {
+    dropJump(ctx, a);
+    invertTest(s);
+    return true;
+  }
+  // btf? ; goto L ; I ; L:  ->  inverted btf? ; I ; L:  (I one word)
+  if (oneWord(b) && !isJump(b) && target && firstReal(b->next) == target) {
+    dropJump(ctx, a);
+    invertTest(s);
+    return true;
+  }
+  // btf? A ; goto L ; btf? B ; goto L  ->  inverted btf? A ; btf? B ; goto L
+  if (b->op_type == T_BITTEST_OP && !fixed(b) && !vyk_protected(b)) {
+    bool l3 = false;
+    OpNode *c = nextInsn(b, &l3);
+    if (c && !l3 && isGoto(c) && !fixed(c) && expr_equal(ctx, a->op1, c->op1)) {
+      dropJump(ctx, a);
+      invertTest(s);
+      return true;
+    }
+  }
+  // btf? ; goto L ; return  ->  inverted btf? ; return ; goto L
+  if ((isReturn(b) || b->op_type == T_RETLW) && !fixed(b) && !vyk_protected(b)) {
+    node_unlink(b);
+    node_link(s, b);
+    invertTest(s);
+    return true;
+  }
+  return false;
+}
+
+// btfsc F,b ; goto L ... L: bsf F,b ; N: the bit is set where the jump
+// goes, so it goes straight to N (btfss and bcf likewise).
+bool pastKnownBit(AsmContext &ctx, OpNode *s) {
+  if (followsSkip(s)) return false;
+  bool label = false;
+  OpNode *a = nextInsn(s, &label);
+  if (!a || label || !isGoto(a) || fixed(a) || !jumpLabel(a)) return false;
+  OpNode *t = firstReal(jumpLabel(a));
+  if (!t || t->op_type != T_BITCLR || fixed(t) || vyk_protected(t) || t->subop != (s->subop == 6 ? 5 : 4) ||
+      !vyk_isRamOperand(ctx, t) || !expr_equal(ctx, t->op1, s->op1) || !expr_equal(ctx, t->op2, s->op2))
+    return false;
+  OpNode *n = t->next;
+  if (sentinel(n) || isSkip(prevInsn(n))) return false;
+  OpNode *l = node_label_before(ctx, n);
+  l->op_psect = t->op_psect;
+  l->label->labelPsect = t->op_psect;
+  node_del_ref(a, jumpLabel(a));
+  expr_setSymRef(a->op1, l->label);
+  return true;
+}
+
+}  // namespace
+
 bool target_peephole(AsmContext &ctx, Symbol *psect) {
   NodeList &l = psect->s_psect->p_node;
   if (!l.head) return false;
@@ -136,8 +257,24 @@ bool target_peephole(AsmContext &ctx, Symbol *psect) {
       n = next;
       continue;
     }
+    if (n->op_type == T_BITTEST) {
+      OpNode *resume = nullptr;
+      if (bitTestRules(ctx, n, &resume)) {
+        changed = true;
+        n = resume ? resume : n->next;
+        continue;
+      }
+      if (pastKnownBit(ctx, n)) changed = true;
+    }
     bool label = false;
     OpNode *succ = nextInsn(n, &label);
+    // A jump followed by the same jump (a label between): the first goes.
+    if (isJump(n) && succ && label && !followsSkip(n) && !fixed(succ) && node_same(ctx, n, succ)) {
+      dropJump(ctx, n);
+      changed = true;
+      n = next;
+      continue;
+    }
     // A jump to the label that directly follows it.
     if (isJump(n) && !followsSkip(n)) {
       OpNode *target = jumpLabel(n);

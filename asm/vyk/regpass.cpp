@@ -527,6 +527,22 @@ struct Pass {
     dropJump(j2, t2);
   }
 
+  // pagesel $ ";select current page" ; fcall fptable: the long call
+  // selects the table's page itself, so the pagesel emits nothing.  Not
+  // after a skip: the skip would then guard the call's own selection.
+  void keepPage(OpNode *n, bool cond) {
+    if (!mayChange(n, cond) || (n->op_flags & NF_KEEPPAGE) || !n->trailingComment ||
+        !std::strstr(n->trailingComment, ";select current page") || vyk_isSkip(vyk_prevInsn(n)))
+      return;
+    bool label = false;
+    OpNode *f = next(n, &label);
+    if (!f || label || f->op_type != T_FCALL || !plainSymbol(f->op1) || f->op1.v_offs != 0 ||
+        !f->op1.symbol->s_name || std::strcmp(f->op1.symbol->s_name, "fptable") != 0)
+      return;
+    n->op_flags |= NF_KEEPPAGE;
+    changed = true;
+  }
+
   // One node; false when it was deleted.
   bool visit(OpNode *n, bool cond) {
     switch (n->op_type) {
@@ -574,7 +590,10 @@ struct Pass {
       }
       case T_BITTEST:
         return bitTest(n, cond);
-      case T_GOTO: case T_LJMP: case T_PAGESEL: case T_MOVLP: case T_TRIS:
+      case T_PAGESEL:
+        keepPage(n, cond);
+        return true;
+      case T_GOTO: case T_LJMP: case T_MOVLP: case T_TRIS:
         return true;
       case T_ADDFSR:
         fsrMask = 0;
