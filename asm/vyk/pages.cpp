@@ -61,6 +61,10 @@ std::vector<OpNode *> tableValues(Symbol *psect) {
   for (OpNode *n = l.head->next; !vyk_sentinel(n); n = n->next) {
     if (!emitted(n) || n->op_type == TK_EQU || n->op_type == TK_SET) continue;
     if (vyk_isLabel(n) && values.empty()) continue;
+    // Placement (org, align) and listing directives hold no value.
+    if (!vyk_isLabel(n) && !is_insn_kind(n->op_type) && n->data.empty() && n->op_type != TK_DS &&
+        n->op_type != TK_DABS && n->op_type != TK_DLABS)
+      continue;
     if (n->op_type != T_RETLW || vyk_protected(n)) return {};
     values.push_back(n);
   }
