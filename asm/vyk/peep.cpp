@@ -5,6 +5,7 @@
 // or unoptimisable nodes are left alone.  Page and bank selections are
 // never dropped.
 #include <cstring>
+#include <vector>
 
 #include "asm/context.h"
 #include "asm/device.h"
@@ -24,7 +25,9 @@ constexpr int16_t V_RETURN = 6, V_BRA = 23;
 
 bool isSkip(const OpNode *n) { return n && (n->op_type == T_BITTEST || n->op_type == T_SKIPDEC); }
 bool isLabel(const OpNode *n) { return n->op_type == TK_NAME || n->op_type == TK_NUMBER; }
-bool fixed(const OpNode *n) { return n->op_flags & (NF_VOLATILE | NF_NOOPT | NF_COMPJUMP); }
+// Volatile, unoptimisable and in-line assembly (";#") lines, and jump-table
+// entries, stay as written.
+bool fixed(const OpNode *n) { return (n->op_flags & (NF_VOLATILE | NF_NOOPT | NF_COMPJUMP)) || vyk_protected(n); }
 bool sentinel(const OpNode *n) { return !n || n->serial == 0 || n->op_type == 0; }
 
 // The nearest instruction before `n` (other nodes passed over, labels too).
@@ -235,6 +238,124 @@ bool pastKnownBit(AsmContext &ctx, OpNode *s) {
 
 }  // namespace
 
+namespace {
+
+constexpr int32_t T_MOVLP_OP = 273, T_CALLW_OP = 275, T_BRW_OP = 274;
+constexpr size_t kTailWindow = 256;  // nodes a jump looks ahead for a twin
+
+// Code-coverage information is present: code that coverage blocks count
+// is not shared between two places.
+bool coveragePresent(AsmContext &ctx) {
+  for (Symbol *s : ctx.psects)
+    if (s->s_name && (std::strcmp(s->s_name, "codecov_info") == 0 || std::strcmp(s->s_name, "codecov_info_hdr") == 0))
+      return true;
+  return false;
+}
+
+// An instruction that two places may share: one that goes on to the next
+// one, selects no page or bank for a later transfer, and is no in-line
+// assembly or volatile access.
+bool shareable(AsmContext &ctx, const OpNode *n) {
+  if (sentinel(n) || !is_insn_kind(n->op_type) || (n->op_flags & (NF_NOEMIT | NF_OWNPAGE)) || fixed(n) ||
+      vyk_protected(n))
+    return false;
+  switch (n->op_type) {
+    case T_GOTO: case T_LJMP: case T_CALL: case T_LCALL: case T_FCALL: case T_RETURN: case T_RETLW:
+    case T_PAGESEL_OP: case T_BANKSEL_OP: case T_MOVLP_OP: case T_CALLW_OP: case T_BRW_OP:
+      return false;
+    default:
+      break;
+  }
+  // A write of the page register or PCL.
+  const int64_t r = vyk_register(ctx, n);
+  const bool fileWrite = n->dest == TK_F || n->op_type == T_MOVWF || n->op_type == T_CLRF;
+  return !(fileWrite && (r == 2 || r == 10));
+}
+
+// The longest run of equal instructions that ends with `p` on one side and
+// `q` on the other (walked backwards, no label inside either run, the two
+// runs apart); its first node on each side, or none.  The run may not end
+// with a skip (it would skip different things), and its first node on the
+// side that goes may not follow a skip.
+size_t equalRuns(AsmContext &ctx, OpNode *p, OpNode *q, OpNode *stopP, OpNode **firstP, OpNode **firstQ) {
+  size_t k = 0;
+  std::vector<OpNode *> side;
+  OpNode *fp = nullptr, *fq = nullptr;
+  while (shareable(ctx, p) && shareable(ctx, q) && p != q && node_same(ctx, p, q)) {
+    bool overlap = false;
+    for (OpNode *x : side) overlap = overlap || x == q;
+    if (overlap || q == stopP) break;
+    side.push_back(p);
+    fp = p;
+    fq = q;
+    ++k;
+    if (k > 64) break;
+    p = p->prev;
+    q = q->prev;
+  }
+  if (!k || isSkip(side.front())) return 0;
+  // Back off to a start that no skip guards on either side.
+  while (k && (followsSkip(fp) || followsSkip(fq))) {
+    --k;
+    if (!k) return 0;
+    fp = fp->next;
+    fq = fq->next;
+  }
+  *firstP = fp;
+  *firstQ = fq;
+  return k;
+}
+
+// Replaces the run from `first` (k nodes) and the jump `j` after it by a
+// jump to a label before `to`.
+void shareRun(AsmContext &ctx, OpNode *first, size_t k, OpNode *j, OpNode *to) {
+  OpNode *l = node_label_before(ctx, to);
+  l->op_psect = to->op_psect;
+  l->label->labelPsect = to->op_psect;
+  OpNode *g = target_newJump(ctx, l->label);
+  g->op_psect = first->op_psect;
+  g->srcFile = first->srcFile;
+  g->srcLine = first->srcLine;
+  node_insert(ctx, first->prev, g);
+  OpNode *n = first;
+  for (size_t i = 0; i < k; ++i) {
+    OpNode *after = n->next;
+    drop(ctx, n);
+    n = after;
+  }
+  dropJump(ctx, j);
+}
+
+// A jump whose run before it also stands before its target, or before a
+// later jump to the same label: the run is kept once.  True when it
+// applied (the jump is gone then).
+bool tailMerge(AsmContext &ctx, OpNode *j, bool coverage) {
+  if (!isGoto(j) || fixed(j) || followsSkip(j) || !jumpLabel(j)) return false;
+  OpNode *target = jumpLabel(j);
+  OpNode *firstP = nullptr, *firstQ = nullptr;
+  // The same run directly before the target's labels.
+  if (!coverage) {
+    OpNode *q = target;
+    while (!sentinel(q) && isLabel(q)) q = q->prev;
+    if (size_t k = equalRuns(ctx, j->prev, q, j, &firstP, &firstQ)) {
+      shareRun(ctx, firstP, k, j, firstQ);
+      return true;
+    }
+  }
+  // The same run before a later jump to the same label.
+  size_t seen = 0;
+  for (OpNode *m = j->next; !sentinel(m) && seen < kTailWindow; m = m->next, ++seen) {
+    if (!isGoto(m) || fixed(m) || followsSkip(m) || !expr_equal(ctx, m->op1, j->op1)) continue;
+    if (size_t k = equalRuns(ctx, j->prev, m->prev, j, &firstP, &firstQ)) {
+      shareRun(ctx, firstP, k, j, firstQ);
+      return true;
+    }
+  }
+  return false;
+}
+
+}  // namespace
+
 bool target_peephole(AsmContext &ctx, Symbol *psect) {
   NodeList &l = psect->s_psect->p_node;
   if (!l.head) return false;
@@ -251,6 +372,7 @@ bool target_peephole(AsmContext &ctx, Symbol *psect) {
     }
   }
   bool changed = false;
+  const bool coverage = coveragePresent(ctx);
   for (OpNode *n = l.head->next; !sentinel(n);) {
     OpNode *next = n->next;
     if (fixed(n) || (n->op_flags & NF_NOEMIT) || !is_insn_kind(n->op_type)) {
@@ -271,6 +393,11 @@ bool target_peephole(AsmContext &ctx, Symbol *psect) {
     // A jump followed by the same jump (a label between): the first goes.
     if (isJump(n) && succ && label && !followsSkip(n) && !fixed(succ) && node_same(ctx, n, succ)) {
       dropJump(ctx, n);
+      changed = true;
+      n = next;
+      continue;
+    }
+    if (tailMerge(ctx, n, coverage)) {
       changed = true;
       n = next;
       continue;
