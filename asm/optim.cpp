@@ -156,6 +156,8 @@ void optimisePsect(AsmContext &ctx, Symbol *p) {
 }  // namespace
 
 void optimise_psects(AsmContext &ctx) {
+  // Small functions marked "inline" are copied into their callers first.
+  if (!ctx.opt.optDebug && !ctx.opt.noInline) target_inlineFunctions(ctx);
   // The start-up code first: its fetches of initial values become literal
   // loads, then it is optimised like a text psect.
   for (Symbol *s : ctx.psects)

@@ -86,6 +86,9 @@ bool target_optimiseCinit(AsmContext &ctx, Symbol *cinit);
 // Page selections of a text psect that nothing after them reads are
 // dropped (the enhanced core); true when one went.
 bool target_removePagesels(AsmContext &ctx, Symbol *psect);
+// Calls of functions whose psect carries the "inline" flag become copies
+// of their bodies; bodies nothing refers to any more are dropped.
+void target_inlineFunctions(AsmContext &ctx);
 
 // The sizing hook: decides the page-select marks of an instruction node
 // (and of the skip `prevInsn` before it, when that skip must select the

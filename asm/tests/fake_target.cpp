@@ -59,5 +59,6 @@ bool target_registerPass(AsmContext &, Symbol *) { return false; }
 bool target_bankRules(AsmContext &, Symbol *) { return false; }
 bool target_optimiseCinit(AsmContext &, Symbol *) { return false; }
 bool target_removePagesels(AsmContext &, Symbol *) { return false; }
+void target_inlineFunctions(AsmContext &) {}
 OpNode *target_newJump(AsmContext &, Symbol *) { return nullptr; }
 uint64_t target_longJumpWords(AsmContext &) { return 1; }
