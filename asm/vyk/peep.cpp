@@ -356,6 +356,66 @@ bool tailMerge(AsmContext &ctx, OpNode *j, bool coverage) {
 
 }  // namespace
 
+namespace {
+
+// A transfer after which the flow does not go on: goto, ljmp, return,
+// retlw (not one that a skip guards).
+bool endsFlow(const OpNode *n) {
+  return n && is_insn_kind(n->op_type) && (isGoto(n) || n->op_type == T_LJMP || n->op_type == T_RETURN ||
+                                           n->op_type == T_RETLW) &&
+         !followsSkip(const_cast<OpNode *>(n));
+}
+
+// goto L, where the block at L is reached only by jumps (the node before
+// its labels ends the flow) and ends with a transfer before the next label:
+// the block moves to the place of the jump, which goes.  True when it did.
+bool pullBlock(AsmContext &ctx, OpNode *j) {
+  if (!isGoto(j) || fixed(j) || followsSkip(j)) return false;
+  OpNode *target = jumpLabel(j);
+  if (!target) return false;
+  // The run of labels that holds L, and the node before it.
+  OpNode *first = target;
+  while (!sentinel(first->prev) && isLabel(first->prev)) first = first->prev;
+  // Not the block at the psect's start: a vector, or a psect that falls
+  // through into this one, enters there.
+  OpNode *before = first->prev;
+  if (sentinel(before) || !endsFlow(before) || fixed(before) || (before->op_flags & NF_NOEMIT)) return false;
+  // The block: labels, then instructions up to a transfer followed by a
+  // label (or the end); nothing fixed, no directive, not the jump itself.
+  OpNode *last = nullptr;
+  size_t count = 0;
+  for (OpNode *n = first; !sentinel(n); n = n->next) {
+    if (n == j || (n->op_flags & NF_NOEMIT)) return false;
+    if (isLabel(n)) {
+      if (last) break;
+      continue;
+    }
+    if (!is_insn_kind(n->op_type) || fixed(n) || vyk_protected(n)) return false;
+    if (++count > 256) return false;
+    if (endsFlow(n) && (sentinel(n->next) || isLabel(n->next))) {
+      last = n;
+      break;
+    }
+  }
+  if (!last || count < 1) return false;
+  // The jump may not lie inside the labels of the block either.
+  for (OpNode *n = first; n != last->next; n = n->next)
+    if (n == j) return false;
+  // Move [first, last] after j.
+  OpNode *prev = first->prev, *after = last->next;
+  prev->next = after;
+  after->prev = prev;
+  OpNode *jnext = j->next;
+  j->next = first;
+  first->prev = j;
+  last->next = jnext;
+  jnext->prev = last;
+  dropJump(ctx, j);
+  return true;
+}
+
+}  // namespace
+
 bool target_peephole(AsmContext &ctx, Symbol *psect) {
   NodeList &l = psect->s_psect->p_node;
   if (!l.head) return false;
@@ -398,6 +458,11 @@ bool target_peephole(AsmContext &ctx, Symbol *psect) {
       continue;
     }
     if (tailMerge(ctx, n, coverage)) {
+      changed = true;
+      n = next;
+      continue;
+    }
+    if (pullBlock(ctx, n)) {
       changed = true;
       n = next;
       continue;
