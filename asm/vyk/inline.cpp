@@ -8,8 +8,10 @@
 // What is left alone, so that the program computes the same: a call that a
 // skip guards (the copy is more than one word), a body with data, a
 // computed jump, a retfie, a jump out of the function or a retlw that a
-// skip guards (it would become two instructions); a call inside a copied
-// body selects its page itself, since the copy may stand on another page.
+// skip guards (it would become two instructions), a call after a page
+// selection for the callee (the copy's jumps would take the callee's
+// page); a call inside a copied body selects its page itself, since the
+// copy may stand on another page.
 #include <cstring>
 #include <vector>
 
@@ -230,6 +232,32 @@ bool referenced(AsmContext &ctx, const Symbol *f) {
   return false;
 }
 
+// Whether the page register may have been set for the callee before
+// `call`: a page selection between the start of its stretch of code (a
+// label, a transfer) and the call.  The copy's jumps would then take the
+// callee's page.
+bool pageSetBefore(AsmContext &ctx, const OpNode *call) {
+  for (const OpNode *p = call->prev; !vyk_sentinel(p); p = p->prev) {
+    if (!emitted(p)) continue;
+    if (vyk_isLabel(p)) return false;
+    if (!is_insn_kind(p->op_type)) continue;
+    switch (p->op_type) {
+      case T_PAGESEL: case T_MOVLP:
+        return true;
+      case T_GOTO: case T_LJMP: case T_RETURN: case T_RETLW: case T_CALL: case T_LCALL: case T_FCALL:
+        return false;
+      default:
+        break;
+    }
+    const bool fileWrite = p->op_type == T_MOVWF || p->op_type == T_CLRF ||
+                           (p->dest == TK_F && p->op_type != T_BITTEST && p->op_type != T_SKIPDEC) ||
+                           p->op_type == T_BITCLR;
+    const int64_t r = vyk_register(ctx, p);
+    if (fileWrite && (r == 10 || (r < 0 && !vyk_isRamOperand(ctx, p)))) return true;
+  }
+  return false;
+}
+
 bool sameClass(const Symbol *a, const Symbol *b) {
   const PsectPart &x = *a->s_psect, &y = *b->s_psect;
   if ((x.optim & PO_MINTZL) != (y.optim & PO_MINTZL)) return false;
@@ -272,8 +300,9 @@ void target_inlineFunctions(AsmContext &ctx) {
         n = next;
         continue;
       }
-      // A call that a skip guards is one word; the copy is not.
-      if (vyk_isSkip(vyk_prevInsn(n))) {
+      // A call that a skip guards is one word; the copy is not.  After a
+      // page selection for the callee the copy's jumps would leave the page.
+      if (vyk_isSkip(vyk_prevInsn(n)) || pageSetBefore(ctx, n)) {
         n = next;
         continue;
       }

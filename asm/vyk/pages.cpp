@@ -182,10 +182,7 @@ bool pageRead(AsmContext &ctx, const OpNode *start) {
       case T_LJMP: case T_FCALL: case T_RETURN: case T_RETLW:
         if (afterSkip) return true;
         return false;
-      case T_GOTO:
-        // bra is relative and reads no page.
-        if (n->subop == 23 && !ctx.opt.noBra) return afterSkip;
-        return true;
+      case T_GOTO:  // with -O a bra is encoded as goto too
       case T_CALL: case T_LCALL: case T_CALLW: case T_BRW:
         return true;
       default:
