@@ -12,7 +12,9 @@
 // selection for the callee (the copy's jumps would take the callee's
 // page); a call inside a copied body selects its page itself, since the
 // copy may stand on another page.
+#include <algorithm>
 #include <cstring>
+#include <unordered_set>
 #include <vector>
 
 #include "asm/context.h"
@@ -208,28 +210,36 @@ void inlineCall(AsmContext &ctx, OpNode *call, OpNode *entry, uint64_t instance)
   node_free(ctx, call);
 }
 
-bool namesPsect(const ExprValue *v, const Symbol *psect, int depth) {
-  if (!v || depth > 64) return false;
-  if (v->symbol && (v->symbol == psect || (v->symbol->labelNode && v->symbol->labelNode->op_psect == psect)))
-    return true;
-  return namesPsect(v->left, psect, depth + 1) || namesPsect(v->right, psect, depth + 1);
+// Marks the psect of every label or psect an expression names.
+void markNamed(const ExprValue *v, const Symbol *from, std::vector<const Symbol *> &named, int depth) {
+  if (!v || depth > 64) return;
+  if (v->symbol) {
+    const Symbol *t = v->symbol->labelNode ? v->symbol->labelNode->op_psect : v->symbol;
+    if (t && t != from) named.push_back(t);
+  }
+  markNamed(v->left, from, named, depth + 1);
+  markNamed(v->right, from, named, depth + 1);
 }
 
-// Whether a node outside `f` refers to it, or one of its labels is global
-// (another module may call it).
-bool referenced(AsmContext &ctx, const Symbol *f) {
-  for (OpNode *n = f->s_psect->p_node.head->next; !vyk_sentinel(n); n = n->next)
-    if (n->op_type == TK_NAME && n->label && (n->label->flags & SF_GLOBAL)) return true;
+// The psects that a node of another psect refers to, or that hold a global
+// label (another module may call it): one walk over the program.
+std::vector<const Symbol *> referencedPsects(AsmContext &ctx) {
+  std::vector<const Symbol *> named;
   for (Symbol *s : ctx.psects) {
-    if (s == f || !s->s_psect || !s->s_psect->p_node.head) continue;
+    if (!s->s_psect || !s->s_psect->p_node.head) continue;
     for (OpNode *n = s->s_psect->p_node.head->next; !vyk_sentinel(n); n = n->next) {
-      if (vyk_isLabel(n)) continue;
-      if (namesPsect(&n->op1, f, 0) || namesPsect(&n->op2, f, 0)) return true;
-      for (const ExprValue *d : n->data)
-        if (namesPsect(d, f, 0)) return true;
+      if (vyk_isLabel(n)) {
+        if (n->op_type == TK_NAME && n->label && (n->label->flags & SF_GLOBAL)) named.push_back(s);
+        continue;
+      }
+      markNamed(&n->op1, s, named, 0);
+      markNamed(&n->op2, s, named, 0);
+      for (const ExprValue *d : n->data) markNamed(d, s, named, 0);
     }
   }
-  return false;
+  std::sort(named.begin(), named.end());
+  named.erase(std::unique(named.begin(), named.end()), named.end());
+  return named;
 }
 
 // Whether the page register may have been set for the callee before
@@ -269,8 +279,8 @@ bool sameClass(const Symbol *a, const Symbol *b) {
 void target_inlineFunctions(AsmContext &ctx) {
   if (is_vyk12_family(ctx)) return;
   std::vector<Symbol *> inlined;
+  std::unordered_set<const Symbol *> inlinedSet, refused;
   uint64_t instance = 0;
-  std::vector<Symbol *> refused;
   for (Symbol *p : ctx.psects) {
     if (!p->s_psect || !p->s_psect->p_node.head || (p->flags & SF_NOTE)) continue;
     for (OpNode *n = p->s_psect->p_node.head->next; !vyk_sentinel(n);) {
@@ -287,10 +297,7 @@ void target_inlineFunctions(AsmContext &ctx) {
         continue;
       }
       if (!inlinable(ctx, f, entry)) {
-        bool told = false;
-        for (Symbol *r : refused) told = told || r == f;
-        if (!told) {
-          refused.push_back(f);
+        if (refused.insert(f).second) {
           // At the entry label's line.
           int64_t line = entry->srcLine;
           msg_setPosition(entry->srcFile ? entry->srcFile : "", &line, nullptr, nullptr);
@@ -307,15 +314,15 @@ void target_inlineFunctions(AsmContext &ctx) {
         continue;
       }
       inlineCall(ctx, n, entry, ++instance);
-      bool known = false;
-      for (Symbol *s : inlined) known = known || s == f;
-      if (!known) inlined.push_back(f);
+      if (inlinedSet.insert(f).second) inlined.push_back(f);
       n = next;
     }
   }
   // Bodies that nothing refers to any more go (their labels stay).
+  if (inlined.empty()) return;
+  const std::vector<const Symbol *> named = referencedPsects(ctx);
   for (Symbol *f : inlined) {
-    if (referenced(ctx, f)) continue;
+    if (std::binary_search(named.begin(), named.end(), static_cast<const Symbol *>(f))) continue;
     NodeList &l = f->s_psect->p_node;
     for (OpNode *n = l.head->next; !vyk_sentinel(n);) {
       OpNode *next = n->next;
