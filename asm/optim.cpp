@@ -170,6 +170,15 @@ void optimise_psects(AsmContext &ctx) {
   chainSizes(ctx);
   for (int i = 0; i < kMaxMerges && merge_psects(ctx); ++i) {
   }
+  // When optimising for space, repeated runs become calls of one routine;
+  // the passes then run again and the psects are merged again.
+  if (ctx.paAllowed && ctx.opt.optSpace && !ctx.opt.optDebug && !ctx.opt.noPa && target_abstract(ctx)) {
+    for (Symbol *p : ctx.codePsects) optimisePsect(ctx, p);
+    for (Symbol *s : ctx.psects) size_psect(ctx, s);
+    chainSizes(ctx);
+    for (int i = 0; i < kMaxMerges && merge_psects(ctx); ++i) {
+    }
+  }
   // Last, page selections that nothing reads any more.
   for (Symbol *s : ctx.psects)
     if (s->s_psect) target_removePagesels(ctx, s);

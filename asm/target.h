@@ -89,6 +89,10 @@ bool target_removePagesels(AsmContext &ctx, Symbol *psect);
 // Calls of functions whose psect carries the "inline" flag become copies
 // of their bodies; bodies nothing refers to any more are dropped.
 void target_inlineFunctions(AsmContext &ctx);
+// Procedural abstraction (--opt=space): runs of instructions repeated in
+// the code psects become calls of one routine where that saves words; true
+// when it changed something.
+bool target_abstract(AsmContext &ctx);
 
 // The sizing hook: decides the page-select marks of an instruction node
 // (and of the skip `prevInsn` before it, when that skip must select the
