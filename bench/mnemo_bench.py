@@ -7,7 +7,8 @@ input to the single one (linear time gives about 2).  The source gives
 every optimiser pass work: bit tests before jumps, branches with a shared
 tail, calls of an inline function, page selections before long calls,
 and start-up fetches of initial values; -O runs on the 14-bit and on the
-enhanced core (page selections go only there).
+enhanced core (page selections go only there), and there also for
+space (procedural abstraction).
 
     python3 bench/mnemo_bench.py [BIN_DIR] [INSTRUCTIONS]
 
@@ -43,6 +44,7 @@ def source(n, chip="VYK16A87"):
             lines.append("\tpsect\ttext%d,class=CODE,delta=2" % p)
         lines.append("\tglobal\t_f%d" % f)
         lines.append("_f%d:" % f)
+        lines.append("\tcallstack\t4")
         lines.append("\tmovlw\t%d" % (f & 0xFF))
         lines.append("\tmovwf\t20h")
         lines.append("l%d:" % f)
@@ -93,18 +95,18 @@ def main():
     mnemo = os.path.join(bindir, "mnemo")
     with tempfile.TemporaryDirectory() as d:
         results = {}
-        runs = (("VYK16A87", ""), ("VYK16A87", "-O"), ("VYK16E82", "-O"))
+        runs = (("VYK16A87", ""), ("VYK16A87", "-O"), ("VYK16E82", "-O"), ("VYK16E82", "-O --opt=space"))
         for size in (n, 2 * n):
             for chip, opt in runs:
                 src = os.path.join(d, "b%d-%s.as" % (size, chip))
                 if not os.path.exists(src):
                     with open(src, "w") as f:
                         f.write(source(size, chip))
-                cmd = [mnemo, "--chip=" + chip] + ([opt] if opt else []) + ["-o" + os.path.join(d, "b.obj"), src]
+                cmd = [mnemo, "--chip=" + chip] + opt.split() + ["-o" + os.path.join(d, "b.obj"), src]
                 results[(size, chip, opt)] = best(cmd)
         for chip, opt in runs:
             a, b = results[(n, chip, opt)], results[(2 * n, chip, opt)]
-            print("mnemo %-8s %-3s %7d instructions: %.3f s   %7d: %.3f s   ratio %.2f"
+            print("mnemo %-8s %-14s %7d instructions: %.3f s   %7d: %.3f s   ratio %.2f"
                   % (chip, opt or "", n, a, 2 * n, b, b / a))
 
 

@@ -205,9 +205,10 @@ bool target_abstract(AsmContext &ctx) {
         if (!chosen.empty()) {
           const Run &r0 = runs[chosen[0].run];
           for (size_t k = 0; ok && k < len; ++k) ok = node_same(ctx, r0.nodes[chosen[0].at + k], run.nodes[s.at + k]);
-          // Overlap with an occurrence already chosen.
-          for (const Site &c : chosen)
-            if (c.run == s.run && s.at < c.at + len && c.at < s.at + len) ok = false;
+          // Overlap with an occurrence already chosen: the sites come in
+          // order, so only the last one chosen can overlap.
+          const Site &c = chosen.back();
+          if (c.run == s.run && s.at < c.at + len) ok = false;
         }
         if (ok) chosen.push_back(s);
       }
