@@ -809,3 +809,29 @@ pattern sh_lb2_w8  is w8  match '->'(sh_lb2, _)  pred ISBYTE  use inW  clobber z
   code "movf ~2/4L,w"  opnd "XN"
 pattern sh_lb3_w8  is w8  match '->'(sh_lb3, _)  pred ISBYTE  use inW  clobber zflag  prio 2
   code "movf ~3/4L,w"  opnd "XN"
+
+# ---- bit objects ---------------------------------------------------------------------------
+
+# A __bit object: its address counts bits, so the byte is the address over
+# 8 (with the bank bits stripped) and the bit the address modulo 8; byte
+# and bit are the operand's two parts.
+goal sh_bit "a bit object addressed directly"
+pattern sh_bit_id  is sh_bit  match ID  pred ISQBIT DIRECT_ADDR  result none
+  opnd ["E40N((SN)/8)E45N", "(SN)&7"]
+pattern sh_bit_set  is code  match '='(sh_bit, kone)  result none  prio 2  code "bsf ~0/2L,~1/2L"
+pattern sh_bit_clr  is code  match '='(sh_bit, kzero)  result none  prio 2  code "bcf ~0/2L,~1/2L"
+# A bit copied from a bit, and a byte's truth value stored in a bit: W
+# becomes the bit's mask or 0 (movlw leaves the zero flag alone), the bit is cleared and W ORed in.
+pattern sh_bit_cp  is code  match '='(sh_bit, sh_bit)  result none  clobber wreg zflag
+  code "movlw 1<<(~1/2L)\n" "btfss ~0/2R,~1/2R\n" "movlw 0\n" "bcf ~0/2L,~1/2L\n" "iorwf ~0/2L,f"
+goal sh_btb "a byte's truth value as a bit"
+pattern sh_btb  is sh_btb  match '->'(mem, _)  pred ISQBIT LISBYTE  result none  opnd "L"
+pattern sh_bit_fromb  is code  match '='(sh_bit, sh_btb)  result none  clobber wreg zflag
+  code "movf R,w\n" "movlw 1<<(~1/2L)\n" "skipnz\n" "movlw 0\n" "bcf ~0/2L,~1/2L\n" "iorwf ~0/2L,f"
+# A bit as a byte value, and a bit tested: the skip over the jump.
+pattern sh_bit_w8  is w8  match '->'(sh_bit, _)  pred ISBYTE  use inW  prio 2
+  code "movlw 0\n" "btfsc ~0/2L,~1/2L\n" "movlw 1"  opnd "XN"
+pattern sh_bit_t  is skip  match chain sh_bit  result none  clobber wreg zflag  prio 2
+  code "movf ~0/2L,w\n" "andlw 1<<(~1/2L)"  opnd "skipz"
+pattern sh_bit_f  is skip  match '!'(sh_bit)  result none  clobber wreg zflag  prio 2
+  code "movf ~0/2L,w\n" "andlw 1<<(~1/2L)"  opnd "skipnz"
