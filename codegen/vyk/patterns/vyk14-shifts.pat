@@ -835,3 +835,22 @@ pattern sh_bit_t  is skip  match chain sh_bit  result none  clobber wreg zflag  
   code "movf ~0/2L,w\n" "andlw 1<<(~1/2L)"  opnd "skipz"
 pattern sh_bit_f  is skip  match '!'(sh_bit)  result none  clobber wreg zflag  prio 2
   code "movf ~0/2L,w\n" "andlw 1<<(~1/2L)"  opnd "skipnz"
+# The same of a three-byte value.
+goal sh_tb1 "a three-byte value in memory shifted right by 8"
+goal sh_tb2 "a three-byte value in memory shifted right by 16"
+pattern sh_tb1  is sh_tb1  match '>>'(mem, sh_k8)  pred OBJ_3_BYTES  result none  opnd "L"
+pattern sh_tb2  is sh_tb2  match '>>'(mem, sh_k16)  pred OBJ_3_BYTES  result none  opnd "L"
+pattern sh_tb1_w8  is w8  match '->'(sh_tb1, _)  pred ISBYTE  use inW  clobber zflag  prio 2
+  code "movf ~1/3L,w"  opnd "XN"
+pattern sh_tb2_w8  is w8  match '->'(sh_tb2, _)  pred ISBYTE  use inW  clobber zflag  prio 2
+  code "movf ~2/3L,w"  opnd "XN"
+# A byte widened to three bytes, as the tree passes write a three-byte
+# value shifted right by 16 (its top byte read at its offset).
+goal sh_w3ub "an unsigned byte widened to three bytes"
+goal sh_w3sb "a signed byte widened to three bytes"
+pattern sh_w3ub  is sh_w3ub  match '->'(mem, _)  pred OBJ_3_BYTES LUNSBYTE  result none  opnd "L"
+pattern sh_w3sb  is sh_w3sb  match '->'(mem, _)  pred OBJ_3_BYTES LSIGNBYTE  result none  opnd "L"
+pattern sh_st_w3ub  is code  match '='(mem, sh_w3ub)  pred OBJ_3_BYTES  result none  clobber wreg zflag
+  code "movf R,w\n" "movwf ~0/3L\n" "clrf ~1/3L\n" "clrf ~2/3L"
+pattern sh_st_w3sb  is code  match '='(mem, sh_w3sb)  pred OBJ_3_BYTES  result none  clobber wreg zflag
+  code "movf R,w\n" "movwf ~0/3L\n" "movlw 0\n" "btfsc ~0/3L,7\n" "movlw 0ffh\n" "movwf ~1/3L\n" "movwf ~2/3L"
