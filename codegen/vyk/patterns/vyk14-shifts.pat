@@ -854,3 +854,19 @@ pattern sh_st_w3ub  is code  match '='(mem, sh_w3ub)  pred OBJ_3_BYTES  result n
   code "movf R,w\n" "movwf ~0/3L\n" "clrf ~1/3L\n" "clrf ~2/3L"
 pattern sh_st_w3sb  is code  match '='(mem, sh_w3sb)  pred OBJ_3_BYTES  result none  clobber wreg zflag
   code "movf R,w\n" "movwf ~0/3L\n" "movlw 0\n" "btfsc ~0/3L,7\n" "movlw 0ffh\n" "movwf ~1/3L\n" "movwf ~2/3L"
+
+# The enhanced core shifts a byte by one place without the carry in.
+pattern sh_b_ip1l_e  is code  match '=<<'(mem, sh_k1)  when VYK14E  pred ISBYTE  result none  clobber cflag zflag
+  prio 3  code "lslf L,f"
+pattern sh_b_ip1r_e  is code  match '=>>'(mem, sh_k1)  when VYK14E  pred ISBYTE !L.SIGNED  result none
+  clobber cflag zflag  prio 3  code "lsrf L,f"
+pattern sh_b_ip1a_e  is code  match '=>>'(mem, sh_k1)  when VYK14E  pred ISBYTE L.SIGNED  result none
+  clobber cflag zflag  prio 3  code "asrf L,f"
+pattern sh_b_l1_e  is w8  match '<<'(sh_bm, sh_k1)  when VYK14E  pred ISBYTE  use inW  clobber cflag zflag  prio 3
+  code "lslf L,w"  opnd "XN"
+pattern sh_b_r1_e  is w8  match '>>'(sh_bm, sh_k1)  when VYK14E  pred ISBYTE !SIGNED  use inW  clobber cflag zflag
+  prio 3  code "lsrf L,w"  opnd "XN"
+pattern sh_lo_r1_e  is sh_lo  match '>>'(sh_wb, sh_k1)  when VYK14E  pred L.LUNSBYTE  use inW  clobber cflag zflag
+  prio 3  code "lsrf L,w"  opnd "XN"
+pattern sh_lo_a1_e  is sh_lo  match '>>'(sh_wb, sh_k1)  when VYK14E  pred L.LSIGNBYTE  use inW  clobber cflag zflag
+  prio 3  code "asrf L,w"  opnd "XN"
