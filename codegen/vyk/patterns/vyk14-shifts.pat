@@ -45,10 +45,12 @@ pattern sh_b_ipaw  is code  match '=>>'(mem, w8)  when VYK14  pred ISBYTE L.SIGN
 
 # ---- bytes shifted into W ----------------------------------------------------------------
 
-# A byte in memory, directly or through a conversion between bytes.
-goal sh_bm "a byte in memory, also through a conversion between bytes"
+# A byte in memory, directly or through a conversion between bytes (or
+# to int and back).
+goal sh_bm "a byte in memory, also through conversions that keep its value"
 pattern sh_bm_mem  is sh_bm  match chain mem  pred ISBYTE  result none  opnd "L"
 pattern sh_bm_conv  is sh_bm  match '->'(mem, _)  pred ISBYTE LISBYTE  result none  opnd "L"
+pattern sh_bm_back  is sh_bm  match '->'(sh_wb, _)  pred ISBYTE  result none  opnd "L"
 # A shift count: a byte in memory, also widened.
 goal sh_cnt "a shift count byte in memory"
 pattern sh_cnt_mem  is sh_cnt  match chain mem  pred ISBYTE  result none  opnd "L"
