@@ -872,3 +872,14 @@ pattern sh_lo_r1_e  is sh_lo  match '>>'(sh_wb, sh_k1)  when VYK14E  pred L.LUNS
   prio 3  code "lsrf L,w"  opnd "XN"
 pattern sh_lo_a1_e  is sh_lo  match '>>'(sh_wb, sh_k1)  when VYK14E  pred L.LSIGNBYTE  use inW  clobber cflag zflag
   prio 3  code "asrf L,w"  opnd "XN"
+
+# A constant added to, subtracted from or exclusive-ORed into a field of
+# a one-byte unit: the constant at the field's offset leaves the bits
+# below alone, and the carry or borrow out of the field is dropped by
+# merging only the field's bits back.
+pattern sh_bf_add1  is code  match '=+'(sh_bf, kc)  pred ISBYTE  result none  clobber wreg zflag cflag
+  code "movlw low((R&((1<<TL)-1))<<CL)\n" "addwf L,w\n" "xorwf L,w\n" "andlw low(((1<<TL)-1)<<CL)\n" "xorwf L,f"
+pattern sh_bf_sub1  is code  match '=-'(sh_bf, kc)  pred ISBYTE  result none  clobber wreg zflag cflag
+  code "movlw low((R&((1<<TL)-1))<<CL)\n" "subwf L,w\n" "xorwf L,w\n" "andlw low(((1<<TL)-1)<<CL)\n" "xorwf L,f"
+pattern sh_bf_xor1  is code  match '=^'(sh_bf, kc)  pred ISBYTE  result none  clobber wreg zflag
+  code "movlw low((R&((1<<TL)-1))<<CL)\n" "xorwf L,f"
