@@ -24,23 +24,25 @@ void line(CodeGen &cg, TreeNode *node, const char *text) {
   fragment(cg, node, text);
 }
 
-// "\t<rotate>\t" and the operand with ",f": one rotate in place.
-void rotate(CodeGen &cg, TreeNode *node, const char *op) {
+// "\t<rotate>\t" and the operand with ",f": one rotate in place.  The
+// last line of the sequence is left open: the emitter ends it.
+void rotate(CodeGen &cg, TreeNode *node, const char *op, bool last = false) {
   asm_printf(cg, "\t%s\t", op);
-  fragment(cg, node, "L,f\n");
+  fragment(cg, node, last ? "L,f" : "L,f\n");
 }
 
 void maskStep(CodeGen &cg, TreeNode *node, bool right, bool isSigned, uint32_t c) {
   const unsigned mask = right ? 0xFFu >> c : (0xFFu << c) & 0xFFu;
   asm_printf(cg, "\tmovlw\t%u\n\tandwf\t", mask);
-  fragment(cg, node, "L,f\n");
-  if (!right || !isSigned) return;
+  const bool sign = right && isSigned;
+  fragment(cg, node, sign ? "L,f\n" : "L,f");
+  if (!sign) return;
   // The sign bit of the shifted value spreads into the vacated bits.
   const unsigned fill = static_cast<unsigned>((-256 >> c) & 0xFF);
   asm_printf(cg, "\tmovlw\t%u\n\tbtfsc\t", fill);
   fragment(cg, node, "L");
   asm_printf(cg, ",%u\n\tiorwf\t", 7 - c);
-  fragment(cg, node, "L,f\n");
+  fragment(cg, node, "L,f");
 }
 
 // The number of the one set bit of v (the sign bit alone counts), or -1.
@@ -69,10 +71,10 @@ void shift_byteInPlace(CodeGen &cg, TreeNode *node) {
       for (uint32_t i = 0; i < c; ++i) {
         if (isSigned) {
           line(cg, node, "rlf L,w\n");
-          rotate(cg, node, "rrf");
+          rotate(cg, node, "rrf", i + 1 == c);
         } else {
           asm_printf(cg, "\tclrc\n");
-          rotate(cg, node, rot);
+          rotate(cg, node, rot, i + 1 == c);
         }
       }
       return;
@@ -94,7 +96,7 @@ void shift_byteInPlace(CodeGen &cg, TreeNode *node) {
         // The one surviving bit goes through the carry.
         rotate(cg, node, opposite);
         line(cg, node, "clrf L\n");
-        rotate(cg, node, opposite);
+        rotate(cg, node, opposite, true);
         return;
       }
       asm_printf(cg, "\t%s\t", "rlf");

@@ -107,7 +107,7 @@ TEST_F(Shifts, ByteInPlaceByEveryCount) {
       {"=>>", "uc", 16, ""},
       {"=>>", "uc", 9, "\tclrc\n\trrf\tx,f\n"},
   };
-  for (const Case &c : cases) EXPECT_EQ(out(shift(c.op, c.type, c.count), 16), c.text) << c.op << c.type << c.count;
+  for (const Case &c : cases) EXPECT_EQ(out(shift(c.op, c.type, c.count), 16, true) + (*c.text ? "\n" : ""), c.text) << c.op << c.type << c.count;
 }
 
 TEST_F(Shifts, CarryStepsAndBitPositions) {
