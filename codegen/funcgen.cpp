@@ -85,6 +85,9 @@ void func_generate(CodeGen &cg, SymbolRecord *sym) {
   emit_blocks(cg, fp, 2);
   blocks_propagate(cg, fp);
   fb.tempSize = (sym->s_track & TR_STACKED) ? 0 : cg.sel.tempMax;
+  // The frame holds the temporaries the code uses.
+  sym->s_tempsize = fb.tempSize;
+  frame_of(cg, sym).tempsize = fb.tempSize;
   // The registers its code uses, for its entry code and its callers.
   sym->s_regsused = regset_real(cg, fb.usedRegs);
   fb.generated = true;
