@@ -57,8 +57,10 @@ void func_generate(CodeGen &cg, SymbolRecord *sym) {
         msg_once(759);
       else if (dropped && !(sym->s_flags & SF_LIBRARY))
         msg_once(760);
+      // Optimised and rewritten by pattern (operations the runtime's
+      // helpers do become calls of them) before selection.
       for (TreeNode *s : list)
-        if ((s = optimise_tree(cg, s))) block_add_tree(cg, fp, s);
+        if ((s = rewrite_until_stable(cg, s))) block_add_tree(cg, fp, s);
     }
     blocks_finish(cg, fp);
   }
