@@ -448,7 +448,17 @@ pattern ar_rw_div  is rewrite  match '/'(_, _)  also '%'  pred !OBJ_LESSTHAN_3_B
 # Floating arithmetic: ___ftadd ... for the 24-bit format, ___fladd ... for
 # the 32-bit one.
 pattern ar_rw_ft  is rewrite  match '+'(_, _)  also '-' '*' '/'  pred TRIFLOAT
-  opnd "( ___ftON (2 , R L ]"
+  opnd "-> ( ___ftON (2 , R L `W9N ]"
 pattern ar_rw_fl  is rewrite  match '+'(_, _)  also '-' '*' '/'  pred ISDOUBLE
-  opnd "( ___flON (2 , R L ]"
+  opnd "-> ( ___flON (2 , R L `W9N ]"
+pattern ar_rw_ftneg  is rewrite  match '-U'(_)  pred TRIFLOAT  opnd "-> ( ___ftneg (1 L `W9N ]"
+pattern ar_rw_flneg  is rewrite  match '-U'(_)  pred ISDOUBLE  opnd "-> ( ___flneg (1 L `W9N ]"
+# Integers of 1 to 4 bytes in memory to the 24-bit format (___lbtoft,
+# ___awtoft ...; a call, the helpers' own results included, is left alone),
+# and both formats to a long, narrowed or widened from there.
+pattern ar_rw_toft  is rewrite  match '->'(mem, _)  pred TRIFLOAT !LISFLOAT L.OBJ_LESSTHAN_5_BYTES
+  opnd "-> ( ___ALWLtoft (1 L `W9N ]"
+pattern ar_rw_fttol  is rewrite  match '->'(_, _)  pred !ISFLOAT LISFLOAT LTRIWORD
+  opnd "-> ( ___fttol (1 L `W9N ]"
+pattern ar_rw_fltol  is rewrite  match '->'(_, _)  pred !ISFLOAT LISDOUBLE  opnd "-> ( ___fltol (1 L `W9N ]"
 
