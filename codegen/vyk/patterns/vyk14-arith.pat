@@ -445,12 +445,21 @@ pattern ar_rw_mul  is rewrite  match '*'(_, _)  pred !OBJ_LESSTHAN_3_BYTES OBJ_L
   opnd "-> ( ___WNON (2 , R L `W9N ]"
 pattern ar_rw_div  is rewrite  match '/'(_, _)  also '%'  pred !OBJ_LESSTHAN_3_BYTES OBJ_LESSTHAN_5_BYTES !ISFLOAT
   opnd "-> ( ___ANWNON (2 , R L `W9N ]"
+# The same in place: the object takes the helper's result.
+pattern ar_rw_multo  is rewrite  match '=*'(_, _)  pred OBJ_LESSTHAN_5_BYTES !ISFLOAT
+  opnd "= L -> ( ___WNON (2 , R L `W9N ]"
+pattern ar_rw_divto  is rewrite  match '=/'(_, _)  also '=%'  pred OBJ_LESSTHAN_5_BYTES !ISFLOAT
+  opnd "= L -> ( ___ANWNON (2 , R L `W9N ]"
 # Floating arithmetic: ___ftadd ... for the 24-bit format, ___fladd ... for
 # the 32-bit one.
 pattern ar_rw_ft  is rewrite  match '+'(_, _)  also '-' '*' '/'  pred TRIFLOAT
   opnd "-> ( ___ftON (2 , R L `W9N ]"
 pattern ar_rw_fl  is rewrite  match '+'(_, _)  also '-' '*' '/'  pred ISDOUBLE
   opnd "-> ( ___flON (2 , R L `W9N ]"
+pattern ar_rw_ftto  is rewrite  match '=+'(_, _)  also '=-' '=*' '=/'  pred TRIFLOAT
+  opnd "= L -> ( ___ftON (2 , R L `W9N ]"
+pattern ar_rw_flto  is rewrite  match '=+'(_, _)  also '=-' '=*' '=/'  pred ISDOUBLE
+  opnd "= L -> ( ___flON (2 , R L `W9N ]"
 pattern ar_rw_ftneg  is rewrite  match '-U'(_)  pred TRIFLOAT  opnd "-> ( ___ftneg (1 L `W9N ]"
 pattern ar_rw_flneg  is rewrite  match '-U'(_)  pred ISDOUBLE  opnd "-> ( ___flneg (1 L `W9N ]"
 # Integers of 1 to 4 bytes in memory to the 24-bit format (___lbtoft,

@@ -186,6 +186,8 @@ TEST_F(Helpers, WideAndFloatingOperationsCallTheirHelpers) {
       {"= _f + _f _f", "___ftadd"}, {"= _f / _f _f", "___ftdiv"}, {"= _d * _d _d", "___ftmul"},
       {"= _f -U _f", "___ftneg"},   {"= _f -> _w `f", "___awtoft"},
       {"= _f -> _l `f", "___lltoft"}, {"= _l -> _f `ul", "___fttol"}, {"= _w -> _d `i", "___fttol"},
+      {"=* _w _w", "___wmul"},      {"=/ _l _k", "___lldiv"},  {"=% _t _t", "___ltmod"},
+      {"=+ _f _f", "___ftadd"},
   };
   for (const auto &c : cases) {
     const std::string text = rewritten(c.expr);
