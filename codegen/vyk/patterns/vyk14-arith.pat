@@ -471,3 +471,90 @@ pattern ar_rw_fttol  is rewrite  match '->'(_, _)  pred !ISFLOAT LISFLOAT LTRIWO
   opnd "-> ( ___fttol (1 L `W9N ]"
 pattern ar_rw_fltol  is rewrite  match '->'(_, _)  pred !ISFLOAT LISDOUBLE  opnd "-> ( ___fltol (1 L `W9N ]"
 
+# ---- results stored straight into the destination -----------------------------------
+
+# d = a op b byte by byte: each byte of both operands is read before that
+# byte of d is written, so d may be either operand.  The operation node is
+# not written itself; the store reaches its operands by path (J1 the
+# operation, J10 and J11 its operands).  Sums need the carry instruction of
+# the enhanced core.
+goal ar_lgv "and, or or exclusive or of two values, stored by its parent"
+goal ar_lgk "and, or or exclusive or with a literal, stored by its parent"
+goal ar_adv "a sum of two values, stored by its parent"
+goal ar_adk "a sum with a literal, stored by its parent"
+goal ar_sbv "a difference of two values, stored by its parent"
+goal ar_sbk "a difference with a literal, stored by its parent"
+goal ar_cmv "a complement, stored by its parent"
+pattern ar_lgv_p  is ar_lgv  match '&'(wv, wv)  also '|' '^'  pred !ISFLOAT  result none
+pattern ar_lgk_p  is ar_lgk  match '&'(wv, imm)  also '|' '^'  pred !ISFLOAT  result none
+pattern ar_adv_p  is ar_adv  match '+'(wv, wv)  when VYK14E  pred !ISFLOAT  result none
+pattern ar_adk_p  is ar_adk  match '+'(wv, imm)  when VYK14E  pred !ISFLOAT  result none
+pattern ar_sbv_p  is ar_sbv  match '-'(wv, wv)  when VYK14E  pred !ISFLOAT  result none
+pattern ar_sbk_p  is ar_sbk  match '-'(wv, imm)  when VYK14E  pred !ISFLOAT  result none
+pattern ar_cmv_p  is ar_cmv  match '~'(wv)  pred !ISFLOAT  result none
+
+pattern ar_stlgv_2  is code  match '='(mem, ar_lgv)  pred OBJ_2_BYTES !ISFLOAT  result none  clobber wreg zflag  prio 2
+  code "movf ~0/2J10N,w\n" "OJ1Nwf ~0/2J11N,w\n" "movwf ~0/2L\n" "movf ~1/2J10N,w\n" "OJ1Nwf ~1/2J11N,w\n" "movwf ~1/2L"
+pattern ar_stlgk_2  is code  match '='(mem, ar_lgk)  pred OBJ_2_BYTES !ISFLOAT  result none  clobber wreg zflag  prio 2
+  code "movlw ~0/2J11N\n" "OJ1Nwf ~0/2J10N,w\n" "movwf ~0/2L\n" "movlw ~1/2J11N\n" "OJ1Nwf ~1/2J10N,w\n" "movwf ~1/2L"
+pattern ar_stcmv_2  is code  match '='(mem, ar_cmv)  pred OBJ_2_BYTES !ISFLOAT  result none  clobber wreg zflag  prio 2
+  code "comf ~0/2J10N,w\n" "movwf ~0/2L\n" "comf ~1/2J10N,w\n" "movwf ~1/2L"
+pattern ar_stadv_2  is code  match '='(mem, ar_adv)  when VYK14E  pred OBJ_2_BYTES !ISFLOAT  result none  clobber wreg zflag cflag  prio 2
+  code "movf ~0/2J10N,w\n" "addwf ~0/2J11N,w\n" "movwf ~0/2L\n" "movf ~1/2J10N,w\n" "addwfc ~1/2J11N,w\n" "movwf ~1/2L"
+pattern ar_stadk_2  is code  match '='(mem, ar_adk)  when VYK14E  pred OBJ_2_BYTES !ISFLOAT  result none  clobber wreg zflag cflag  prio 2
+  code "movlw ~0/2J11N\n" "addwf ~0/2J10N,w\n" "movwf ~0/2L\n" "movlw ~1/2J11N\n" "addwfc ~1/2J10N,w\n" "movwf ~1/2L"
+pattern ar_stsbv_2  is code  match '='(mem, ar_sbv)  when VYK14E  pred OBJ_2_BYTES !ISFLOAT  result none  clobber wreg zflag cflag  prio 2
+  code "movf ~0/2J11N,w\n" "subwf ~0/2J10N,w\n" "movwf ~0/2L\n" "movf ~1/2J11N,w\n" "subwfb ~1/2J10N,w\n" "movwf ~1/2L"
+pattern ar_stsbk_2  is code  match '='(mem, ar_sbk)  when VYK14E  pred OBJ_2_BYTES !ISFLOAT  result none  clobber wreg zflag cflag  prio 2
+  code "movlw ~0/2J11N\n" "subwf ~0/2J10N,w\n" "movwf ~0/2L\n" "movlw ~1/2J11N\n" "subwfb ~1/2J10N,w\n" "movwf ~1/2L"
+pattern ar_stlgv_3  is code  match '='(mem, ar_lgv)  pred OBJ_3_BYTES !ISFLOAT  result none  clobber wreg zflag  prio 2
+  code "movf ~0/3J10N,w\n" "OJ1Nwf ~0/3J11N,w\n" "movwf ~0/3L\n" "movf ~1/3J10N,w\n" "OJ1Nwf ~1/3J11N,w\n" "movwf ~1/3L\n" "movf ~2/3J10N,w\n" "OJ1Nwf ~2/3J11N,w\n" "movwf ~2/3L"
+pattern ar_stlgk_3  is code  match '='(mem, ar_lgk)  pred OBJ_3_BYTES !ISFLOAT  result none  clobber wreg zflag  prio 2
+  code "movlw ~0/3J11N\n" "OJ1Nwf ~0/3J10N,w\n" "movwf ~0/3L\n" "movlw ~1/3J11N\n" "OJ1Nwf ~1/3J10N,w\n" "movwf ~1/3L\n" "movlw ~2/3J11N\n" "OJ1Nwf ~2/3J10N,w\n" "movwf ~2/3L"
+pattern ar_stcmv_3  is code  match '='(mem, ar_cmv)  pred OBJ_3_BYTES !ISFLOAT  result none  clobber wreg zflag  prio 2
+  code "comf ~0/3J10N,w\n" "movwf ~0/3L\n" "comf ~1/3J10N,w\n" "movwf ~1/3L\n" "comf ~2/3J10N,w\n" "movwf ~2/3L"
+pattern ar_stadv_3  is code  match '='(mem, ar_adv)  when VYK14E  pred OBJ_3_BYTES !ISFLOAT  result none  clobber wreg zflag cflag  prio 2
+  code "movf ~0/3J10N,w\n" "addwf ~0/3J11N,w\n" "movwf ~0/3L\n" "movf ~1/3J10N,w\n" "addwfc ~1/3J11N,w\n" "movwf ~1/3L\n" "movf ~2/3J10N,w\n" "addwfc ~2/3J11N,w\n" "movwf ~2/3L"
+pattern ar_stadk_3  is code  match '='(mem, ar_adk)  when VYK14E  pred OBJ_3_BYTES !ISFLOAT  result none  clobber wreg zflag cflag  prio 2
+  code "movlw ~0/3J11N\n" "addwf ~0/3J10N,w\n" "movwf ~0/3L\n" "movlw ~1/3J11N\n" "addwfc ~1/3J10N,w\n" "movwf ~1/3L\n" "movlw ~2/3J11N\n" "addwfc ~2/3J10N,w\n" "movwf ~2/3L"
+pattern ar_stsbv_3  is code  match '='(mem, ar_sbv)  when VYK14E  pred OBJ_3_BYTES !ISFLOAT  result none  clobber wreg zflag cflag  prio 2
+  code "movf ~0/3J11N,w\n" "subwf ~0/3J10N,w\n" "movwf ~0/3L\n" "movf ~1/3J11N,w\n" "subwfb ~1/3J10N,w\n" "movwf ~1/3L\n" "movf ~2/3J11N,w\n" "subwfb ~2/3J10N,w\n" "movwf ~2/3L"
+pattern ar_stsbk_3  is code  match '='(mem, ar_sbk)  when VYK14E  pred OBJ_3_BYTES !ISFLOAT  result none  clobber wreg zflag cflag  prio 2
+  code "movlw ~0/3J11N\n" "subwf ~0/3J10N,w\n" "movwf ~0/3L\n" "movlw ~1/3J11N\n" "subwfb ~1/3J10N,w\n" "movwf ~1/3L\n" "movlw ~2/3J11N\n" "subwfb ~2/3J10N,w\n" "movwf ~2/3L"
+pattern ar_stlgv_4  is code  match '='(mem, ar_lgv)  pred OBJ_4_BYTES !ISFLOAT  result none  clobber wreg zflag  prio 2
+  code "movf ~0/4J10N,w\n" "OJ1Nwf ~0/4J11N,w\n" "movwf ~0/4L\n" "movf ~1/4J10N,w\n" "OJ1Nwf ~1/4J11N,w\n" "movwf ~1/4L\n" "movf ~2/4J10N,w\n" "OJ1Nwf ~2/4J11N,w\n" "movwf ~2/4L\n" "movf ~3/4J10N,w\n" "OJ1Nwf ~3/4J11N,w\n" "movwf ~3/4L"
+pattern ar_stlgk_4  is code  match '='(mem, ar_lgk)  pred OBJ_4_BYTES !ISFLOAT  result none  clobber wreg zflag  prio 2
+  code "movlw ~0/4J11N\n" "OJ1Nwf ~0/4J10N,w\n" "movwf ~0/4L\n" "movlw ~1/4J11N\n" "OJ1Nwf ~1/4J10N,w\n" "movwf ~1/4L\n" "movlw ~2/4J11N\n" "OJ1Nwf ~2/4J10N,w\n" "movwf ~2/4L\n" "movlw ~3/4J11N\n" "OJ1Nwf ~3/4J10N,w\n" "movwf ~3/4L"
+pattern ar_stcmv_4  is code  match '='(mem, ar_cmv)  pred OBJ_4_BYTES !ISFLOAT  result none  clobber wreg zflag  prio 2
+  code "comf ~0/4J10N,w\n" "movwf ~0/4L\n" "comf ~1/4J10N,w\n" "movwf ~1/4L\n" "comf ~2/4J10N,w\n" "movwf ~2/4L\n" "comf ~3/4J10N,w\n" "movwf ~3/4L"
+pattern ar_stadv_4  is code  match '='(mem, ar_adv)  when VYK14E  pred OBJ_4_BYTES !ISFLOAT  result none  clobber wreg zflag cflag  prio 2
+  code "movf ~0/4J10N,w\n" "addwf ~0/4J11N,w\n" "movwf ~0/4L\n" "movf ~1/4J10N,w\n" "addwfc ~1/4J11N,w\n" "movwf ~1/4L\n" "movf ~2/4J10N,w\n" "addwfc ~2/4J11N,w\n" "movwf ~2/4L\n" "movf ~3/4J10N,w\n" "addwfc ~3/4J11N,w\n" "movwf ~3/4L"
+pattern ar_stadk_4  is code  match '='(mem, ar_adk)  when VYK14E  pred OBJ_4_BYTES !ISFLOAT  result none  clobber wreg zflag cflag  prio 2
+  code "movlw ~0/4J11N\n" "addwf ~0/4J10N,w\n" "movwf ~0/4L\n" "movlw ~1/4J11N\n" "addwfc ~1/4J10N,w\n" "movwf ~1/4L\n" "movlw ~2/4J11N\n" "addwfc ~2/4J10N,w\n" "movwf ~2/4L\n" "movlw ~3/4J11N\n" "addwfc ~3/4J10N,w\n" "movwf ~3/4L"
+pattern ar_stsbv_4  is code  match '='(mem, ar_sbv)  when VYK14E  pred OBJ_4_BYTES !ISFLOAT  result none  clobber wreg zflag cflag  prio 2
+  code "movf ~0/4J11N,w\n" "subwf ~0/4J10N,w\n" "movwf ~0/4L\n" "movf ~1/4J11N,w\n" "subwfb ~1/4J10N,w\n" "movwf ~1/4L\n" "movf ~2/4J11N,w\n" "subwfb ~2/4J10N,w\n" "movwf ~2/4L\n" "movf ~3/4J11N,w\n" "subwfb ~3/4J10N,w\n" "movwf ~3/4L"
+pattern ar_stsbk_4  is code  match '='(mem, ar_sbk)  when VYK14E  pred OBJ_4_BYTES !ISFLOAT  result none  clobber wreg zflag cflag  prio 2
+  code "movlw ~0/4J11N\n" "subwf ~0/4J10N,w\n" "movwf ~0/4L\n" "movlw ~1/4J11N\n" "subwfb ~1/4J10N,w\n" "movwf ~1/4L\n" "movlw ~2/4J11N\n" "subwfb ~2/4J10N,w\n" "movwf ~2/4L\n" "movlw ~3/4J11N\n" "subwfb ~3/4J10N,w\n" "movwf ~3/4L"
+# Words on the mid-range core: the carry out of the high byte is not
+# needed, so the carry step through W ("skipnc", "addlw 1") is enough.
+goal ar_adv2 "a word sum of two values on the mid-range core, stored by its parent"
+goal ar_adk2 "a word sum with a literal on the mid-range core, stored by its parent"
+goal ar_sbv2 "a word difference of two values on the mid-range core, stored by its parent"
+goal ar_sbk2 "a word difference with a literal on the mid-range core, stored by its parent"
+pattern ar_adv2_p  is ar_adv2  match '+'(wv, wv)  pred WORD !ISFLOAT  result none
+pattern ar_adk2_p  is ar_adk2  match '+'(wv, imm)  pred WORD !ISFLOAT  result none
+pattern ar_sbv2_p  is ar_sbv2  match '-'(wv, wv)  pred WORD !ISFLOAT  result none
+pattern ar_sbk2_p  is ar_sbk2  match '-'(wv, imm)  pred WORD !ISFLOAT  result none
+pattern ar_stadv2  is code  match '='(mem, ar_adv2)  when VYKMID  pred WORD  result none  clobber wreg zflag cflag  prio 1
+  code "movf ~0/2J11N,w\n" "addwf ~0/2J10N,w\n" "movwf ~0/2L\n" "movf ~1/2J11N,w\n" "skipnc\n" "addlw 1\n"
+       "addwf ~1/2J10N,w\n" "movwf ~1/2L"
+pattern ar_stadk2  is code  match '='(mem, ar_adk2)  when VYKMID  pred WORD  result none  clobber wreg zflag cflag  prio 1
+  code "movlw ~0/2J11N\n" "addwf ~0/2J10N,w\n" "movwf ~0/2L\n" "movlw ~1/2J11N\n" "skipnc\n" "addlw 1\n"
+       "addwf ~1/2J10N,w\n" "movwf ~1/2L"
+pattern ar_stsbv2  is code  match '='(mem, ar_sbv2)  when VYKMID  pred WORD  result none  clobber wreg zflag cflag  prio 1
+  code "movf ~0/2J11N,w\n" "subwf ~0/2J10N,w\n" "movwf ~0/2L\n" "movf ~1/2J11N,w\n" "skipc\n" "addlw 1\n"
+       "subwf ~1/2J10N,w\n" "movwf ~1/2L"
+pattern ar_stsbk2  is code  match '='(mem, ar_sbk2)  when VYKMID  pred WORD  result none  clobber wreg zflag cflag  prio 1
+  code "movlw ~0/2J11N\n" "subwf ~0/2J10N,w\n" "movwf ~0/2L\n" "movlw ~1/2J11N\n" "skipc\n" "addlw 1\n"
+       "subwf ~1/2J10N,w\n" "movwf ~1/2L"
+
