@@ -558,3 +558,47 @@ pattern ar_stsbk2  is code  match '='(mem, ar_sbk2)  when VYKMID  pred WORD  res
   code "movlw ~0/2J11N\n" "subwf ~0/2J10N,w\n" "movwf ~0/2L\n" "movlw ~1/2J11N\n" "skipc\n" "addlw 1\n"
        "subwf ~1/2J10N,w\n" "movwf ~1/2L"
 
+# ---- more byte forms ----------------------------------------------------------------
+
+# W minus memory or a literal: the reversed subtraction, then negated.
+pattern ar_sub_b_wm  is w8  match '-'(w8, mem)  when VYK14  pred ISBYTE  lreg wreg  result left
+  flags lsets lres  clobber zflag cflag  code "subwf R,w\n" "sublw 0"
+pattern ar_sub_b_wk  is w8  match '-'(w8, imm)  pred ISBYTE  lreg wreg  result left
+  flags lsets lres  clobber zflag cflag  code "addlw low(0-(R))"
+# Compound assignments of bytes used as values: the object, left in W.
+pattern ar_opv_b  is w8  match '=+'(mem, w8)  also '=-' '=&' '=|' '=^'  pred ISBYTE  rreg wreg  result right
+  flags rsets rres  clobber zflag cflag  code "ONwf L,f\n" "movf L,w"
+
+pattern ar_predecv_2  is wv  match '=-'(mem, kone)  pred OBJ_2_BYTES !ISFLOAT  result none  clobber wreg zflag cflag  prio 1
+  code "movlw 1\n" "subwf ~0/2L,f\n" "movlw 0\n" "skipc\n" "movlw 1\n" "subwf ~1/2L,f"
+  opnd "L"
+pattern ar_wubw_2  is wtmp  match '->'(w8, _)  pred OBJ_2_BYTES !ISFLOAT LUNSBYTE  lreg wreg  need tmp  result x
+  flags xval  clobber wreg zflag
+  code "movwf X0N\n" "clrf X1N"
+  opnd "XN"
+pattern ar_wsbw_2  is wtmp  match '->'(w8, _)  pred OBJ_2_BYTES !ISFLOAT LSIGNBYTE  lreg wreg  need tmp  result x
+  flags xval  clobber wreg zflag
+  code "movwf X0N\n" "movlw 0\n" "btfsc X0N,7\n" "movlw 0ffh\n" "movwf X1N"
+  opnd "XN"
+pattern ar_predecv_3  is wv  match '=-'(mem, kone)  pred OBJ_3_BYTES !ISFLOAT  result none  clobber wreg zflag cflag  prio 1
+  code "movlw 1\n" "subwf ~0/3L,f\n" "movlw 0\n" "skipc\n" "movlw 1\n" "subwf ~1/3L,f\n" "movlw 0\n" "skipc\n" "movlw 1\n" "subwf ~2/3L,f"
+  opnd "L"
+pattern ar_wubw_3  is wtmp  match '->'(w8, _)  pred OBJ_3_BYTES !ISFLOAT LUNSBYTE  lreg wreg  need tmp  result x
+  flags xval  clobber wreg zflag
+  code "movwf X0N\n" "clrf X1N\n" "clrf X2N"
+  opnd "XN"
+pattern ar_wsbw_3  is wtmp  match '->'(w8, _)  pred OBJ_3_BYTES !ISFLOAT LSIGNBYTE  lreg wreg  need tmp  result x
+  flags xval  clobber wreg zflag
+  code "movwf X0N\n" "movlw 0\n" "btfsc X0N,7\n" "movlw 0ffh\n" "movwf X1N\n" "movwf X2N"
+  opnd "XN"
+pattern ar_predecv_4  is wv  match '=-'(mem, kone)  pred OBJ_4_BYTES !ISFLOAT  result none  clobber wreg zflag cflag  prio 1
+  code "movlw 1\n" "subwf ~0/4L,f\n" "movlw 0\n" "skipc\n" "movlw 1\n" "subwf ~1/4L,f\n" "movlw 0\n" "skipc\n" "movlw 1\n" "subwf ~2/4L,f\n" "movlw 0\n" "skipc\n" "movlw 1\n" "subwf ~3/4L,f"
+  opnd "L"
+pattern ar_wubw_4  is wtmp  match '->'(w8, _)  pred OBJ_4_BYTES !ISFLOAT LUNSBYTE  lreg wreg  need tmp  result x
+  flags xval  clobber wreg zflag
+  code "movwf X00N\n" "clrf X01N\n" "clrf X10N\n" "clrf X11N"
+  opnd "XN"
+pattern ar_wsbw_4  is wtmp  match '->'(w8, _)  pred OBJ_4_BYTES !ISFLOAT LSIGNBYTE  lreg wreg  need tmp  result x
+  flags xval  clobber wreg zflag
+  code "movwf X00N\n" "movlw 0\n" "btfsc X00N,7\n" "movlw 0ffh\n" "movwf X01N\n" "movwf X10N\n" "movwf X11N"
+  opnd "XN"
