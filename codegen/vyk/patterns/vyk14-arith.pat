@@ -602,3 +602,14 @@ pattern ar_wsbw_4  is wtmp  match '->'(w8, _)  pred OBJ_4_BYTES !ISFLOAT LSIGNBY
   flags xval  clobber wreg zflag
   code "movwf X00N\n" "movlw 0\n" "btfsc X00N,7\n" "movlw 0ffh\n" "movwf X01N\n" "movwf X10N\n" "movwf X11N"
   opnd "XN"
+# Blocks of 16 bytes or more on the enhanced core: a counted loop through
+# both indirection registers (FSR0 at 4 and 5, FSR1 at 6 and 7 in every
+# bank; their full addresses reach every bank).
+goal ar_bsym "a block addressed directly, by its name"
+pattern ar_bsym_id  is ar_bsym  match ID  pred DIRECT_ADDR  result none  opnd "SN"
+pattern ar_blkloop  is code  match '='(ar_bsym, ar_bsym)  when VYK14E  pred ANY_BIG_OBJ !OBJ_LESSTHAN_16_BYTES
+  need tmp1  result none  clobber wreg zflag fsr0l fsr0h fsr1l fsr1h  prio 1
+  code "movlw low(R)\n" "movwf 4\n" "movlw high(R)\n" "movwf 5\n" "movlw low(L)\n" "movwf 6\n"
+       "movlw high(L)\n" "movwf 7\n" "movlw ZN\n" "movwf XN\n" "\buNN0:\n" "moviw fsr0++\n" "movwi fsr1++\n"
+       "decfsz XN,f\n" "goto uNN0"
+
