@@ -13,6 +13,7 @@
 #include "codegen/core.h"
 #include "codegen/facts.h"
 #include "codegen/target.h"
+#include "codegen/vyk/copies.h"
 #include "codegen/vyk/escapes.h"
 #include "codegen/vyk/shifts.h"
 #include "codegen/vyk/state.h"
@@ -311,6 +312,12 @@ int emit_extraspecial(CodeGen &cg, TreeNode *node, uint32_t escape, int offset, 
       shift_carryStep(cg, node, escape);
       break;
     case 58: case 59: shift_bitPosition(cg, node, escape); break;
+    // ---- byte copies and copy loops ----
+    case 98: case 99: case 100: case 101: case 102: case 103: case 104: case 105:
+    case 110: case 111: case 112: case 113: case 114: case 115: case 116: case 117: case 118:
+    case 121: case 122:
+      copy_escape(cg, node, escape);
+      break;
     default:
       // Numbers without an action here, and the families not built yet.
       msg(679, static_cast<int>(escape));
