@@ -7,6 +7,7 @@
 
 #include <cstdarg>
 #include <cstdio>
+#include <string>
 
 #include "c/common/chip.h"
 #include "codegen/core.h"
@@ -96,13 +97,47 @@ void expandf(CodeGen &cg, TreeNode *node, const char *format, ...) {
   expand_template(cg, node, buf, 0);
 }
 
+// The fragments of one escape, joined into one template: the expander
+// starts every line after the first with the emitter's tab, so the
+// fragments' own line-start tabs and the last line end go.
+struct Fragments {
+  std::string text;
+  void add(const char *format, ...) __attribute__((format(printf, 2, 3)));
+  void expand(CodeGen &cg, TreeNode *node) {
+    std::string out;
+    size_t at = 0;
+    while (at < text.size()) {
+      size_t end = text.find('\n', at);
+      if (end == std::string::npos) end = text.size();
+      size_t b = at;
+      while (b < end && text[b] == '\t') ++b;
+      if (b < end) {
+        if (!out.empty()) out += '\n';
+        out.append(text, b, end - b);
+      }
+      at = end + 1;
+    }
+    if (!out.empty()) expand_template(cg, node, out.c_str(), 0);
+  }
+};
+
+void Fragments::add(const char *format, ...) {
+  char buf[96];
+  va_list ap;
+  va_start(ap, format);
+  std::vsnprintf(buf, sizeof buf, format, ap);
+  va_end(ap);
+  text += buf;
+  if (text.empty() || text.back() != '\n') text += '\n';
+}
+
 // Byte 0 of the source of `assign` into W, by its access kind.
-void loadW(CodeGen &cg, TreeNode *assign, Access kind, uint32_t size, bool enhanced) {
+void loadW(Fragments &f, Access kind, uint32_t size, bool enhanced) {
   switch (kind) {
     case Access::pointed:
-    case Access::pointed2: expandf(cg, assign, enhanced ? "\tmoviw [0]GR\n" : "\tmovf R,w\n"); break;
-    case Access::indexed: expandf(cg, assign, "\tmoviw [R]GR\n"); break;
-    case Access::direct: expandf(cg, assign, "\tmovf ~0/%uR,w\n", size ? size - 1 : 0); break;
+    case Access::pointed2: f.add(enhanced ? "\tmoviw [0]GR\n" : "\tmovf R,w\n"); break;
+    case Access::indexed: f.add("\tmoviw [R]GR\n"); break;
+    case Access::direct: f.add("\tmovf ~0/%uR,w\n", size ? size : 1); break;
     default: break;
   }
 }
@@ -123,44 +158,50 @@ void pointerAssign(CodeGen &cg, TreeNode *n) {
   DB_CHECK_TEXT(sizeOf(n) == sizeOf(n->t_left), "nodeSize(tp) == nodeSize(tp->t_left)");
   TreeNode *d = n->t_left, *s = n->t_right;
   if (!d || !s) return;
-  const uint32_t dn = sizeOf(d), sn = sizeOf(s);
+  // The source's own size: below the conversion to the destination's type.
   const TreeNode *s1 = stripConv(s);
+  const uint32_t dn = sizeOf(d), sn = sizeOf(s1);
+  Fragments F;
   const uint64_t pf = flagsOf(cg, s1);
   const bool c = codeBytePtr(s1, pf), r = dataBytePtr(s1, pf);
   const bool m = (pf & pflag(PF_NULL)) != 0;
   const Access kd = access_kindOfDest(cg, n), ks = access_kind(cg, s);
   const bool e = bank_arch(cg) == BankArch::vyk14e;
-  loadW(cg, n, ks, sn, e);
+  loadW(F, ks, sn, e);
   switch (kd) {
     case Access::pointed:
-    case Access::pointed2: expandf(cg, n, e ? "\tmovwi [0]GL\n" : "\tmovwf L\n"); break;
-    case Access::indexed: expandf(cg, n, "\tmovwi [L]GL\n"); break;
-    case Access::direct: expandf(cg, n, "\tmovwf ~0/%uL\n", dn ? dn - 1 : 0); break;
+    case Access::pointed2: F.add(e ? "\tmovwi [0]GL\n" : "\tmovwf L\n"); break;
+    case Access::indexed: F.add("\tmovwi [L]GL\n"); break;
+    case Access::direct: F.add("\tmovwf ~0/%uL\n", dn ? dn : 1); break;
     default: break;
   }
-  if (dn != 2) return;
+  if (dn != 2) {
+    F.expand(cg, n);
+    return;
+  }
   if (sn == 2) {
     switch (ks) {
       case Access::pointed:
-      case Access::pointed2: expandf(cg, n, e ? "moviw [1]GR\n" : "incf GR,f\nmovf R,w\ndecf GR,f\n"); break;
-      case Access::indexed: expandf(cg, n, "moviw [R+1]GR\n"); break;
-      case Access::direct: expandf(cg, n, "movf ~1/2R,w\n"); break;
+      case Access::pointed2: F.add(e ? "moviw [1]GR\n" : "incf GR,f\nmovf R,w\ndecf GR,f\n"); break;
+      case Access::indexed: F.add("moviw [R+1]GR\n"); break;
+      case Access::direct: F.add("movf ~1/2R,w\n"); break;
       default: break;
     }
     switch (kd) {
       case Access::pointed:
-      case Access::pointed2: expandf(cg, n, e ? "movwi [1]GL\n" : "incf GL,f\nmovwf L\ndecf GL,f"); break;
-      case Access::indexed: expandf(cg, n, "movwi [L+1]GL\n"); break;
-      case Access::direct: expandf(cg, n, "movwf ~1/2L\n"); break;
+      case Access::pointed2: F.add(e ? "movwi [1]GL\n" : "incf GL,f\nmovwf L\ndecf GL,f"); break;
+      case Access::indexed: F.add("movwi [L+1]GL\n"); break;
+      case Access::direct: F.add("movwf ~1/2L\n"); break;
       default: break;
     }
+    F.expand(cg, n);
     return;
   }
   // Widening: the Z flag still tells whether the low byte was 0.
   auto nullGuard = [&](const char *text) {
     if (r && m) {
-      loadW(cg, n, ks, sn, e);
-      expandf(cg, n, "%s", text);
+      loadW(F, ks, sn, e);
+      F.add("%s", text);
     }
   };
   const char *high = r ? "E52R" : "0";
@@ -168,34 +209,35 @@ void pointerAssign(CodeGen &cg, TreeNode *n) {
     case Access::pointed:
     case Access::pointed2:
       if (c) {
-        expandf(cg, n, "\tmovlw 0h\nbtfss status,2\nmovlw 080h\n");
-        expandf(cg, n, e ? "\tmovwi [1]GL\n" : "\tincf GL,f\nmovwf L\ndecf GL,f");
+        F.add("\tmovlw 0h\nbtfss status,2\nmovlw 080h\n");
+        F.add(e ? "\tmovwi [1]GL\n" : "\tincf GL,f\nmovwf L\ndecf GL,f");
       } else {
         nullGuard("\tandlw 0xff\nskipz\n");
-        if (e) expandf(cg, n, "\tmovlw %s\nmovwi [1]GL\n", high);
-        else expandf(cg, n, "\tmovlw %s\nincf GL,f\nmovwf L\ndecf GL,f", high);
+        if (e) F.add("\tmovlw %s\nmovwi [1]GL\n", high);
+        else F.add("\tmovlw %s\nincf GL,f\nmovwf L\ndecf GL,f", high);
       }
       break;
     case Access::indexed:
       if (c) {
-        expandf(cg, n, "\tmovlw 0h\nbtfss status,2\nmovlw 080h\nmovwi [L+1]GL\n");
+        F.add("\tmovlw 0h\nbtfss status,2\nmovlw 080h\nmovwi [L+1]GL\n");
       } else {
         nullGuard("\tandlw 0xff\nskipz\n");
-        expandf(cg, n, "\tmovlw %s\nmovwi [L+1]GL\n", high);
+        F.add("\tmovlw %s\nmovwi [L+1]GL\n", high);
       }
       break;
     case Access::direct:
       if (c) {
-        expandf(cg, n, "\t%smovlw 080h\nmovwf ~1/2L\n", constAddress(s1) ? "" : "movlw 0\nbtfss status,2\n");
+        F.add("\t%smovlw 080h\nmovwf ~1/2L\n", constAddress(s1) ? "" : "movlw 0\nbtfss status,2\n");
       } else if (r) {
         nullGuard("\tandlw 0xff\n\tskipz\n");
-        expandf(cg, n, "\tmovlw E52R\nmovwf ~1/2L\n");
+        F.add("\tmovlw E52R\nmovwf ~1/2L\n");
       } else {
-        expandf(cg, n, "\tclrf ~1/2L\n");
+        F.add("\tclrf ~1/2L\n");
       }
       break;
     default: break;
   }
+  F.expand(cg, n);
 }
 
 // ---- escape 72 ----------------------------------------------------------------------

@@ -1,5 +1,3 @@
-#include <cstdio>
-#include <cstdlib>
 // The 12/14-bit target's predicates of code selection: the questions the
 // core's generic evaluator hands on, about sizes and arithmetic classes,
 // conversions, constants, objects and their spaces, pointers, calls and the
@@ -360,7 +358,6 @@ bool target_pred(CodeGen &cg, TreeNode *node, uint32_t id) {
     // Pointers: the facts of the point of the pointer the tree reads.
     case 15: case 16: case 59: case 60: case 99: case 200: {
       uint64_t f = 0;
-      if (getenv("INDDBG")) { bool k = ind_ptrFlags(cg, t, f); fprintf(stderr, "pred %u op %u size %u isptr %d flags %d %llx\n", id, t->t_op, n, isPtr(t), k, (unsigned long long)f); }
       if (!isPtr(t) || !ind_ptrFlags(cg, t, f)) return false;
       const uint64_t ram = kAllBankFlags | pflag(PF_COMMON) | pflag(PF_ANYBANK);
       switch (id) {

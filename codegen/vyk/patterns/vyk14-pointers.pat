@@ -28,6 +28,15 @@ pattern ind_at_w_e  is ind_at  match '*U'(wv)  when VYK14E  pred L.WORD L.ISBANK
   flags xval  clobber wreg zflag
   code "movf ~0/2L,w\n" "movwf fsr0l\n" "movf ~1/2L,w\n" "movwf fsr0h"  opnd "indf0"
 
+# A two-byte RAM pointer plus a byte index: a carry out of the low byte
+# moves to the other bank pair.
+goal ind_wixg "a two-byte RAM pointer plus a byte index, in FSR with IRP"
+pattern ind_at_wix  is ind_at  match '*U'(ind_wixg)  when VYKMID  result left  flags lsets lres  opnd "indf"
+pattern ind_wix  is ind_wixg  match '+'(mem, wub)  when VYKMID  pred WORD L.ISBANKPTR  need fsr0  result x
+  flags xval  clobber wreg zflag cflag
+  code "movf R,w\n" "addwf ~0/2L,w\n" "movwf fsr\n" "bcf status,7\n" "btfsc ~1/2L,0\n" "bsf status,7\n" "movlw 80h\n"
+       "skipnc\n" "E51Nxorwf status,f"
+
 # ---- bytes through a pointer -----------------------------------------------------------
 
 pattern ind_ld_b  is w8  match chain ind_at  pred ISBYTE  use inW  clobber zflag
@@ -117,3 +126,68 @@ for N in 2 4
 pattern ind_cp_${N}_e  is code  match '='(mem, ind_at)  when VYK14E  pred OBJ_${N}_BYTES  result none
   clobber wreg zflag  prio 1  code $[k in 0..N-1: "moviw [${k}]fsr0\n" "movwf ~${k}/${N}L\n"]
 endfor
+
+# ---- program memory ----------------------------------------------------------------------
+
+# The address of a constant in program memory: program-memory pointers
+# carry 80h in the high byte (the enhanced core's FSR window onto program
+# memory, the string table's code half on the mid-range core).
+goal ind_csym "a named constant in program memory"
+pattern ind_csym_id  is ind_csym  match ID  pred ISCODE  result none  opnd "SN"
+pattern ind_cadr  is imm  match '&U'(ind_csym)  result none  opnd ["low(L)", "high(L)|80h"]
+
+# The enhanced core reads program memory through FSR0 like RAM: every
+# two-byte pointer is a whole FSR0 value.
+pattern ind_at_cw_e  is ind_at  match '*U'(wv)  when VYK14E  pred L.WORD L.PTR_TO_CONST  need fsr0  result x
+  flags xval  clobber wreg zflag
+  code "movf ~0/2L,w\n" "movwf fsr0l\n" "movf ~1/2L,w\n" "movwf fsr0h"  opnd "indf0"
+# A constant address plus a byte index, straight into FSR0.
+goal ind_cix "a constant address plus a byte index, in FSR0"
+pattern ind_cix_km_e  is ind_cix  match '+'(imm, mem)  when VYK14E  pred R.ISBYTE  need fsr0  result x
+  flags xval  clobber wreg zflag cflag
+  code "movf R,w\n" "addlw ~0/2L\n" "movwf fsr0l\n" "movlw ~1/2L\n" "skipnc\n" "addlw 1\n" "movwf fsr0h"
+# A two-byte pointer plus a byte index widened to a word.
+pattern ind_cix_mb_e  is ind_cix  match '+'(mem, wub)  when VYK14E  pred WORD  need fsr0  result x  flags xval
+  clobber wreg zflag cflag
+  code "movf R,w\n" "addwf ~0/2L,w\n" "movwf fsr0l\n" "movf ~1/2L,w\n" "skipnc\n" "addlw 1\n" "movwf fsr0h"
+pattern ind_at_cix_e  is ind_at  match '*U'(ind_cix)  when VYK14E  result left  flags lsets lres  opnd "indf0"
+
+# The mid-range core reads a constant through the string table: the
+# pointer's low byte in FSR, its high byte (80h and the page for program
+# memory) in btemp+1; the byte comes back in W.
+pattern ind_ld_c1  is w8  match '*U'(w8)  when VYKMID  pred ISBYTE L.ISBYTE L.PTR_TO_CONST  lreg wreg
+  result left  flags lsets lres  clobber fsr0 btemp1 zflag
+  code "movwf fsr\n" "movlw 80h\n" "movwf btemp+1\n" "E97NE86Nfcall E43N"
+pattern ind_ld_c2  is w8  match '*U'(wv)  when VYKMID  pred ISBYTE L.WORD  need wreg  result x  flags xval
+  clobber fsr0 btemp1 zflag
+  code "movf ~0/2L,w\n" "movwf fsr\n" "movf ~1/2L,w\n" "movwf btemp+1\n" "E97NE86Nfcall E43N"  opnd "XN"
+goal ind_cixm "a constant address plus a byte index, in FSR and btemp+1"
+pattern ind_cixm_km  is ind_cixm  match '+'(imm, mem)  when VYKMID  pred WORD R.ISBYTE  need fsr0  result x
+  flags xval  clobber wreg zflag cflag btemp1
+  code "movf R,w\n" "addlw ~0/2L\n" "movwf fsr\n" "movlw ~1/2L\n" "skipnc\n" "addlw 1\n" "movwf btemp+1"
+pattern ind_cixm_mb  is ind_cixm  match '+'(mem, wub)  when VYKMID  pred WORD L.PTR_TO_CONST  need fsr0  result x
+  flags xval  clobber wreg zflag cflag btemp1
+  code "movf R,w\n" "addwf ~0/2L,w\n" "movwf fsr\n" "movf ~1/2L,w\n" "skipnc\n" "addlw 1\n" "movwf btemp+1"
+pattern ind_ld_cix  is w8  match '*U'(ind_cixm)  when VYKMID  pred ISBYTE  use inW  clobber fsr0 btemp1 zflag
+  code "E97NE86Nfcall E43N"  opnd "XN"
+
+# ---- pointer values ------------------------------------------------------------------------
+
+# A pointer assigned from a narrower pointer: the escape copies the low
+# byte and makes up the high byte from what the source may point to.
+goal ind_pwd @135 role direct "a pointer widened from a pointer in memory"
+goal ind_pws "a widened pointer, read by its access kind"
+pattern ind_pwd_m  is ind_pwd  match '->'(mem, _)  pred ISPTR L.ISPTR L.ISBYTE  result none  opnd "L"
+pattern ind_pws_d  is ind_pws  match chain ind_pwd  result none  opnd "L"
+pattern ind_widen  is code  match '='(mem, ind_pws)  pred ISPTR WORD  result none  clobber wreg zflag  prio 2
+  code "E120N"
+# A constant address converted to another pointer type is that address
+# (a wider pointer takes all of its bytes).
+pattern ind_conv_k  is imm  match '->'(imm, _)  pred ISPTR L.ISPTR  result none  opnd "L"
+pattern ind_conv_kw  is w8  match '->'(imm, _)  pred ISPTR L.ISPTR L.ISBYTE  use inW  code "movlw L"  opnd "XN"
+# The same without a conversion: the tree passes leave the assignment of
+# a narrower pointer of the same type as it is.
+goal ind_psrc "a narrower pointer in memory, read by its access kind"
+pattern ind_psrc_m  is ind_psrc  match chain mem  result none  opnd "L"
+pattern ind_widen_m  is code  match '='(mem, ind_psrc)  pred ISPTR WORD R.ISPTR R.ISBYTE  result none
+  clobber wreg zflag  prio 2  code "E120N"
