@@ -81,6 +81,18 @@ pattern ind_zero_2  is code  match '='(ind_at, kzero)  when VYKMID  pred OBJ_2_B
 pattern ind_zero_4  is code  match '='(ind_at, kzero)  when VYKMID  pred OBJ_4_BYTES  result none
   clobber zflag  prio 1  code $[k in 0..2: "clrf indf\n" "incf fsr,f\n"] "clrf indf"
 
+# Constants stored through a pointer.
+pattern ind_stk_2  is code  match '='(ind_at, imm)  when VYKMID  pred OBJ_2_BYTES  result none
+  clobber wreg zflag
+  code "movlw ~0/2R\n" "movwf indf\n" "incf fsr,f\n" "movlw ~1/2R\n" "movwf indf"
+pattern ind_stk_4  is code  match '='(ind_at, imm)  when VYKMID  pred OBJ_4_BYTES  result none
+  clobber wreg zflag
+  code $[k in 0..2: "movlw ~${k}/4R\n" "movwf indf\n" "incf fsr,f\n"] "movlw ~3/4R\n" "movwf indf"
+for N in 2 4
+pattern ind_stk_${N}_e  is code  match '='(ind_at, imm)  when VYK14E  pred OBJ_${N}_BYTES  result none
+  clobber wreg  code $[k in 0..N-1: "movlw ~${k}/${N}R\n" "movwi [${k}]fsr0\n"]
+endfor
+
 # Reading a word or a long through a pointer into a temporary.
 pattern ind_ld_2  is wtmp  match chain ind_at  when VYKMID  pred OBJ_2_BYTES  need tmp  result x  flags xval
   clobber wreg zflag
@@ -112,9 +124,12 @@ pattern ind_add_kw  is w8  match '+'(imm, w8)  pred ISBYTE  rreg wreg  result ri
   clobber zflag cflag  code "addlw L"
 
 # An element or member at a constant offset of a directly addressed
-# object is that object's byte: direct access.
-goal ind_doff "a directly addressed object's address plus a constant"
-pattern ind_doff_k  is ind_doff  match '+'(dadr, kc)  result none  opnd "L+R"
+# object is that object's byte: direct access, also through casts of the
+# address.
+goal ind_doff "a directly addressed object's address, cast or plus a constant"
+pattern ind_doff_a  is ind_doff  match '&U'(dsym)  result none  opnd "L"
+pattern ind_doff_c  is ind_doff  match '->'(ind_doff, _)  pred ISPTR  result none  opnd "L"
+pattern ind_doff_k  is ind_doff  match '+'(ind_doff, kc)  result none  opnd "L+R"
 pattern ind_mem_k  is mem  match '*U'(ind_doff)  result none  opnd "E40N(L)E45N"
 
 # A word or a long read through a pointer straight into memory.
@@ -150,6 +165,11 @@ pattern ind_cix_km_e  is ind_cix  match '+'(imm, mem)  when VYK14E  pred R.ISBYT
 pattern ind_cix_mb_e  is ind_cix  match '+'(mem, wub)  when VYK14E  pred WORD  need fsr0  result x  flags xval
   clobber wreg zflag cflag
   code "movf R,w\n" "addwf ~0/2L,w\n" "movwf fsr0l\n" "movf ~1/2L,w\n" "skipnc\n" "addlw 1\n" "movwf fsr0h"
+# A constant address plus a constant offset.
+pattern ind_cix_kk_e  is ind_cix  match '+'(imm, kc)  when VYK14E  need fsr0  result x  flags xval
+  clobber wreg zflag cflag
+  code "movlw ~0/2L\n" "addlw low(R)\n" "movwf fsr0l\n" "movlw ~1/2L\n" "skipnc\n" "addlw 1\n" "addlw high(R)\n"
+       "movwf fsr0h"
 pattern ind_at_cix_e  is ind_at  match '*U'(ind_cix)  when VYK14E  result left  flags lsets lres  opnd "indf0"
 
 # The mid-range core reads a constant through the string table: the
@@ -168,6 +188,10 @@ pattern ind_cixm_km  is ind_cixm  match '+'(imm, mem)  when VYKMID  pred WORD R.
 pattern ind_cixm_mb  is ind_cixm  match '+'(mem, wub)  when VYKMID  pred WORD L.PTR_TO_CONST  need fsr0  result x
   flags xval  clobber wreg zflag cflag btemp1
   code "movf R,w\n" "addwf ~0/2L,w\n" "movwf fsr\n" "movf ~1/2L,w\n" "skipnc\n" "addlw 1\n" "movwf btemp+1"
+pattern ind_cixm_kk  is ind_cixm  match '+'(imm, kc)  when VYKMID  pred L.PTR_TO_CONST  need fsr0  result x
+  flags xval  clobber wreg zflag cflag btemp1
+  code "movlw ~0/2L\n" "addlw low(R)\n" "movwf fsr\n" "movlw ~1/2L\n" "skipnc\n" "addlw 1\n" "addlw high(R)\n"
+       "movwf btemp+1"
 pattern ind_ld_cix  is w8  match '*U'(ind_cixm)  when VYKMID  pred ISBYTE  use inW  clobber fsr0 btemp1 zflag
   code "E97NE86Nfcall E43N"  opnd "XN"
 
