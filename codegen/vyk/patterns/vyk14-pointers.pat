@@ -150,6 +150,10 @@ endfor
 goal ind_csym "a named constant in program memory"
 pattern ind_csym_id  is ind_csym  match ID  pred ISCODE  result none  opnd "SN"
 pattern ind_cadr  is imm  match '&U'(ind_csym)  result none  opnd ["low(L)", "high(L)|80h"]
+# A one-byte pointer into the mid-range string table holds the offset
+# from the table's base, where the table's jump lands.
+pattern ind_cadr1  is imm  match '&U'(ind_csym)  when VYKMID  pred ISBYTE  result none  prio 1
+  opnd "low(L-__stringbase)"
 
 # The enhanced core reads program memory through FSR0 like RAM: every
 # two-byte pointer is a whole FSR0 value.
