@@ -18,7 +18,7 @@ pattern ind_at_b  is ind_at  match '*U'(w8)  when VYKMID  pred L.ISBYTE L.ISBANK
   code "E48Nmovwf fsr"  opnd "indf"
 pattern ind_at_b_e  is ind_at  match '*U'(w8)  when VYK14E  pred L.ISBYTE L.ISBANKPTR  lreg wreg
   need fsr0  result x  flags xval  clobber wreg
-  code "movwf fsr0l\n" "movlw E52N\n" "movwf fsr0h"  opnd "indf0"
+  code "movwf fsr0l\n" "E50LE53N"  opnd "indf0"
 # Two-byte RAM pointers: the high byte is the bank pair.
 pattern ind_at_w  is ind_at  match '*U'(wv)  when VYKMID  pred L.WORD L.ISBANKPTR  need fsr0  result x
   flags xval  clobber wreg zflag
@@ -81,7 +81,10 @@ pattern ind_zero_2  is code  match '='(ind_at, kzero)  when VYKMID  pred OBJ_2_B
 pattern ind_zero_4  is code  match '='(ind_at, kzero)  when VYKMID  pred OBJ_4_BYTES  result none
   clobber zflag  prio 1  code $[k in 0..2: "clrf indf\n" "incf fsr,f\n"] "clrf indf"
 
-# Constants stored through a pointer.
+# Constants stored through a pointer (a byte: also the low byte of an
+# address stored through a pointer to a one-byte pointer).
+pattern ind_stk_1  is code  match '='(ind_at, imm)  pred ISBYTE  result none  clobber wreg
+  code "movlw R\n" "movwf L"
 pattern ind_stk_2  is code  match '='(ind_at, imm)  when VYKMID  pred OBJ_2_BYTES  result none
   clobber wreg zflag
   code "movlw ~0/2R\n" "movwf indf\n" "incf fsr,f\n" "movlw ~1/2R\n" "movwf indf"
