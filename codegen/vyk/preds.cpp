@@ -373,6 +373,7 @@ bool target_pred(CodeGen &cg, TreeNode *node, uint32_t id) {
       }
     }
     case 153: case 166: return false;
+    case 134: return strtab_isSmall(cg);
     case 163:
       if (t->t_op == O_PUSH) return L && n == size(L);
       if (t->t_op == O_ASSIGN) return L && R && size(L) == size(R);

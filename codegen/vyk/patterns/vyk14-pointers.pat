@@ -153,10 +153,11 @@ endfor
 goal ind_csym "a named constant in program memory"
 pattern ind_csym_id  is ind_csym  match ID  pred ISCODE  result none  opnd "SN"
 pattern ind_cadr  is imm  match '&U'(ind_csym)  result none  opnd ["low(L)", "high(L)|80h"]
-# A one-byte pointer into the mid-range string table holds the offset
-# from the table's base, where the table's jump lands.
-pattern ind_cadr1  is imm  match '&U'(ind_csym)  when VYKMID  pred ISBYTE  result none  prio 1
-  opnd "low(L-__stringbase)"
+# With the small string table of the mid-range core a pointer to program
+# memory holds the offset from the table's base, where the table's jump
+# lands, and 80h alone in its high byte (when it has one).
+pattern ind_cadr_s  is imm  match '&U'(ind_csym)  when VYKMID  pred SMALL_CONST_DATA  result none  prio 1
+  opnd ["low(L-__stringbase)", "80h"]
 
 # The enhanced core reads program memory through FSR0 like RAM: every
 # two-byte pointer is a whole FSR0 value.
@@ -199,6 +200,18 @@ pattern ind_cixm_kk  is ind_cixm  match '+'(imm, kc)  when VYKMID  pred L.PTR_TO
   flags xval  clobber wreg zflag cflag btemp1
   code "movlw ~0/2L\n" "addlw low(R)\n" "movwf fsr\n" "movlw ~1/2L\n" "skipnc\n" "addlw 1\n" "addlw high(R)\n"
        "movwf btemp+1"
+pattern ind_cixm_kw  is ind_cixm  match '+'(imm, w8)  when VYKMID  pred L.PTR_TO_CONST  rreg wreg  need fsr0
+  result x  flags xval  clobber wreg zflag cflag btemp1
+  code "addlw ~0/2L\n" "movwf fsr\n" "movlw ~1/2L\n" "skipnc\n" "addlw 1\n" "movwf btemp+1"
+# Wider constants: each call of the table reads the next byte.
+pattern ind_ldc_2  is wtmp  match '*U'(ind_cixm)  when VYKMID  pred OBJ_2_BYTES  need tmp  result x  flags xval
+  clobber wreg fsr0 btemp1 zflag
+  code "E97NE86Nfcall E43N\n" "movwf X0N\n" "fcall E43N\n" "movwf X1N"  opnd "XN"
+goal ind_cpt "a constant in program memory whose address FSR and btemp+1 hold"
+pattern ind_cpt_p  is ind_cpt  match '*U'(ind_cixm)  when VYKMID  result none
+pattern ind_cpc_2  is code  match '='(mem, ind_cpt)  when VYKMID  pred OBJ_2_BYTES  result none
+  clobber wreg fsr0 btemp1 zflag  prio 1
+  code "E97NE86Nfcall E43N\n" "movwf ~0/2L\n" "fcall E43N\n" "movwf ~1/2L"
 pattern ind_ld_cix  is w8  match '*U'(ind_cixm)  when VYKMID  pred ISBYTE  use inW  clobber fsr0 btemp1 zflag
   code "E97NE86Nfcall E43N"  opnd "XN"
 
@@ -222,3 +235,11 @@ goal ind_psrc "a narrower pointer in memory, read by its access kind"
 pattern ind_psrc_m  is ind_psrc  match chain mem  result none  opnd "L"
 pattern ind_widen_m  is code  match '='(mem, ind_psrc)  pred ISPTR WORD R.ISPTR R.ISBYTE  result none
   clobber wreg zflag  prio 2  code "E120N"
+
+# The address of a named object plus a constant, as a literal.
+pattern ind_kadd  is imm  match '+'(dadr, kc)  result none  opnd ["low(L+R)", "high(L+R)"]
+goal ind_ncad "the address of a constant in program memory, by its name"
+pattern ind_ncad_a  is ind_ncad  match '&U'(ind_csym)  result none  opnd "L"
+pattern ind_kcadd  is imm  match '+'(ind_ncad, kc)  result none  opnd ["low(L+R)", "high(L+R)|80h"]
+pattern ind_kcadd_s  is imm  match '+'(ind_ncad, kc)  when VYKMID  pred SMALL_CONST_DATA  result none  prio 1
+  opnd ["low(L+R-__stringbase)", "80h"]
