@@ -243,3 +243,40 @@ pattern ind_ncad_a  is ind_ncad  match '&U'(ind_csym)  result none  opnd "L"
 pattern ind_kcadd  is imm  match '+'(ind_ncad, kc)  result none  opnd ["low(L+R)", "high(L+R)|80h"]
 pattern ind_kcadd_s  is imm  match '+'(ind_ncad, kc)  when VYKMID  pred SMALL_CONST_DATA  result none  prio 1
   opnd ["low(L+R-__stringbase)", "80h"]
+
+# ---- words updated in place through a pointer --------------------------------------------
+
+# The carry of the low byte reaches the high byte across the step of FSR
+# (incf and addfsr leave the carry alone).
+pattern ind_addto_2  is code  match '=+'(ind_at, wv)  when VYKMID  pred WORD  result none
+  clobber wreg zflag cflag
+  code "movf ~0/2R,w\n" "addwf indf,f\n" "incf fsr,f\n" "movf ~1/2R,w\n" "skipnc\n" "addlw 1\n" "addwf indf,f"
+pattern ind_addto_2_e  is code  match '=+'(ind_at, wv)  when VYK14E  pred WORD  result none
+  clobber wreg zflag cflag
+  code "movf ~0/2R,w\n" "addwf indf0,f\n" "addfsr fsr0,1\n" "movf ~1/2R,w\n" "addwfc indf0,f"
+pattern ind_addk_2  is code  match '=+'(ind_at, imm)  when VYKMID  pred WORD  result none
+  clobber wreg zflag cflag
+  code "movlw ~0/2R\n" "addwf indf,f\n" "incf fsr,f\n" "movlw ~1/2R\n" "skipnc\n" "addlw 1\n" "addwf indf,f"
+pattern ind_addk_2_e  is code  match '=+'(ind_at, imm)  when VYK14E  pred WORD  result none
+  clobber wreg zflag cflag
+  code "movlw ~0/2R\n" "addwf indf0,f\n" "addfsr fsr0,1\n" "movlw ~1/2R\n" "addwfc indf0,f"
+pattern ind_subfrom_2  is code  match '=-'(ind_at, wv)  when VYKMID  pred WORD  result none
+  clobber wreg zflag cflag
+  code "movf ~0/2R,w\n" "subwf indf,f\n" "incf fsr,f\n" "movf ~1/2R,w\n" "skipc\n" "addlw 1\n" "subwf indf,f"
+pattern ind_subfrom_2_e  is code  match '=-'(ind_at, wv)  when VYK14E  pred WORD  result none
+  clobber wreg zflag cflag
+  code "movf ~0/2R,w\n" "subwf indf0,f\n" "addfsr fsr0,1\n" "movf ~1/2R,w\n" "subwfb indf0,f"
+pattern ind_logto_2  is code  match '=&'(ind_at, wv)  also '=|' '=^'  when VYKMID  pred WORD  result none
+  clobber wreg zflag
+  code "movf ~0/2R,w\n" "ONwf indf,f\n" "incf fsr,f\n" "movf ~1/2R,w\n" "ONwf indf,f"
+pattern ind_logto_2_e  is code  match '=&'(ind_at, wv)  also '=|' '=^'  when VYK14E  pred WORD  result none
+  clobber wreg zflag
+  code "movf ~0/2R,w\n" "ONwf indf0,f\n" "addfsr fsr0,1\n" "movf ~1/2R,w\n" "ONwf indf0,f"
+# A word through a pointer by one: the zero flag of the low byte's
+# increment gives the carry, read before FSR steps on.
+pattern ind_inc_2  is code  match '=+'(ind_at, kone)  when VYKMID  pred WORD  result none
+  clobber wreg zflag cflag  prio 1
+  code "incf indf,f\n" "movlw 0\n" "skipnz\n" "movlw 1\n" "incf fsr,f\n" "addwf indf,f"
+pattern ind_inc_2_e  is code  match '=+'(ind_at, kone)  when VYK14E  pred WORD  result none
+  clobber wreg zflag cflag  prio 1
+  code "incf indf0,f\n" "movlw 0\n" "skipnz\n" "movlw 1\n" "addfsr fsr0,1\n" "addwf indf0,f"
