@@ -121,9 +121,9 @@ pattern ind_pm_mem  is ind_pm  match '*U'(mem)  result none  opnd "L"
 pattern ind_amp_m  is mem  match '&U'(ind_pm)  result none  opnd "L"
 # An element of an array by a variable index: the array's address plus
 # the index, in W.
-pattern ind_add_km  is w8  match '+'(imm, mem)  pred ISBYTE  use inW  clobber zflag cflag
+pattern ind_add_km  is w8  match '+'(imm, mem)  when VYK14  pred ISBYTE  use inW  clobber zflag cflag
   code "movf R,w\n" "addlw L"  opnd "XN"
-pattern ind_add_kw  is w8  match '+'(imm, w8)  pred ISBYTE  rreg wreg  result right  flags rsets rres
+pattern ind_add_kw  is w8  match '+'(imm, w8)  when VYK14  pred ISBYTE  rreg wreg  result right  flags rsets rres
   clobber zflag cflag  code "addlw L"
 
 # An element or member at a constant offset of a directly addressed
