@@ -280,3 +280,10 @@ pattern ind_inc_2  is code  match '=+'(ind_at, kone)  when VYKMID  pred WORD  re
 pattern ind_inc_2_e  is code  match '=+'(ind_at, kone)  when VYK14E  pred WORD  result none
   clobber wreg zflag cflag  prio 1
   code "incf indf0,f\n" "movlw 0\n" "skipnz\n" "movlw 1\n" "addfsr fsr0,1\n" "addwf indf0,f"
+
+# The address of a string literal (STR_n, in program memory).
+pattern ind_str  is imm  match ':s'(_)  result none  opnd ["low(E11N)", "high(E11N)|80h"]
+pattern ind_str_s  is imm  match ':s'(_)  when VYKMID  pred SMALL_CONST_DATA  result none  prio 1
+  opnd ["low(E11N-__stringbase)", "80h"]
+pattern ind_str_w  is w8  match ':s'(_)  when VYKMID  pred SMALL_CONST_DATA  use inW
+  code "movlw low(E11N-__stringbase)"  opnd "XN"
