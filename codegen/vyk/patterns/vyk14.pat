@@ -342,3 +342,5 @@ pattern add_w_cm  is wtmp  match '+'(cres, mem)  when VYKMID  pred WORD  need tm
 include "vyk14-shifts.pat"
 
 include "vyk14-arith.pat"
+
+include "vyk14-pointers.pat"
