@@ -244,6 +244,13 @@ pattern cm_eq_wm  is cm_t  match '!='(w8, mem)  also '=='  lreg wreg  result non
 pattern cm_eq_wk  is cm_t  match '!='(w8, imm)  also '=='  lreg wreg  result none  clobber wreg zflag
   opnd "xorlw R\n" "skipQNz\n" "goto uNN1\n" "goto uNN0"
 
+# ---- unsigned bytes in memory: a subtraction and the carry skip over the jump ----------
+
+pattern cm_ord_b_mk  is skip  match '<'(mem, imm)  also '>='  pred L.ISBYTE !L.SIGNED  result none
+  clobber wreg zflag cflag  prio 2  code "movlw R\n" "subwf L,w"  opnd "skipQNc"
+pattern cm_ord_b_mm  is skip  match '<'(mem, mem)  also '>='  pred L.ISBYTE !L.SIGNED  result none
+  clobber wreg zflag cflag  prio 2  code "movf R,w\n" "subwf L,w"  opnd "skipQNc"
+
 # ---- one bit of a byte: a bit test over the jump -------------------------------------
 
 pattern cm_bk_c  is cm_bk  match CONST  pred ONEBIT_IN_1ST  result none  opnd "TN"
