@@ -251,6 +251,29 @@ pattern cm_ord_b_mk  is skip  match '<'(mem, imm)  also '>='  pred L.ISBYTE !L.S
 pattern cm_ord_b_mm  is skip  match '<'(mem, mem)  also '>='  pred L.ISBYTE !L.SIGNED  result none
   clobber wreg zflag cflag  prio 2  code "movf R,w\n" "subwf L,w"  opnd "skipQNc"
 
+# ---- a byte in W against a literal or memory: the skip over the jump -----------------
+
+# W < c is c - 1 - W without a borrow; a signed byte is first moved to the
+# unsigned order by flipping its sign bit, in W and in the literal.
+pattern cm_lt_wk  is skip  match '<'(w8, imm)  when VYK14  pred L.ISBYTE !L.SIGNED  lreg wreg  result none
+  clobber wreg zflag cflag  prio 2  code "sublw R-1"  opnd "skipnc"
+pattern cm_ge_wk  is skip  match '>='(w8, imm)  when VYK14  pred L.ISBYTE !L.SIGNED  lreg wreg  result none
+  clobber wreg zflag cflag  prio 2  code "sublw R-1"  opnd "skipc"
+pattern cm_slt_wk  is skip  match '<'(w8, imm)  when VYK14  pred L.ISBYTE L.SIGNED  lreg wreg  result none
+  clobber wreg zflag cflag  prio 2  code "xorlw 80h\n" "sublw ((R)^80h)-1"  opnd "skipnc"
+pattern cm_sge_wk  is skip  match '>='(w8, imm)  when VYK14  pred L.ISBYTE L.SIGNED  lreg wreg  result none
+  clobber wreg zflag cflag  prio 2  code "xorlw 80h\n" "sublw ((R)^80h)-1"  opnd "skipc"
+pattern cm_lt_wk_t  is cm_t  match '<'(w8, imm)  when VYK14  pred L.ISBYTE !L.SIGNED  lreg wreg  result none
+  clobber wreg zflag cflag  opnd "sublw R-1\n" "skipnc\n" "goto uNN1\n" "goto uNN0"
+pattern cm_ge_wk_t  is cm_t  match '>='(w8, imm)  when VYK14  pred L.ISBYTE !L.SIGNED  lreg wreg  result none
+  clobber wreg zflag cflag  opnd "sublw R-1\n" "skipc\n" "goto uNN1\n" "goto uNN0"
+pattern cm_slt_wk_t  is cm_t  match '<'(w8, imm)  when VYK14  pred L.ISBYTE L.SIGNED  lreg wreg  result none
+  clobber wreg zflag cflag  opnd "xorlw 80h\n" "sublw ((R)^80h)-1\n" "skipnc\n" "goto uNN1\n" "goto uNN0"
+pattern cm_sge_wk_t  is cm_t  match '>='(w8, imm)  when VYK14  pred L.ISBYTE L.SIGNED  lreg wreg  result none
+  clobber wreg zflag cflag  opnd "xorlw 80h\n" "sublw ((R)^80h)-1\n" "skipc\n" "goto uNN1\n" "goto uNN0"
+pattern cm_eq_mw  is skip  match '!='(mem, w8)  also '=='  pred L.ISBYTE  rreg wreg  result none
+  clobber wreg zflag  code "xorwf L,w"  opnd "skipQNz"
+
 # ---- one bit of a byte: a bit test over the jump -------------------------------------
 
 pattern cm_bk_c  is cm_bk  match CONST  pred ONEBIT_IN_1ST  result none  opnd "TN"
