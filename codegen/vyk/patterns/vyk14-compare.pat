@@ -251,6 +251,25 @@ pattern cm_ord_b_mk  is skip  match '<'(mem, imm)  also '>='  pred L.ISBYTE !L.S
 pattern cm_ord_b_mm  is skip  match '<'(mem, mem)  also '>='  pred L.ISBYTE !L.SIGNED  result none
   clobber wreg zflag cflag  prio 2  code "movf R,w\n" "subwf L,w"  opnd "skipQNc"
 
+# ---- widened operands ------------------------------------------------------------------
+
+# The usual conversions widen a byte to a word, or a word to a long, before
+# a comparison: the widened value is built in a temporary and compared
+# there byte by byte.
+pattern cm_wt_ub  is wtmp  match '->'(mem, _)  pred WORD LUNSBYTE  need tmp  result x  flags xval
+  clobber wreg zflag  code "movf L,w\n" "movwf X0N\n" "clrf X1N"  opnd "XN"
+pattern cm_wt_sb  is wtmp  match '->'(mem, _)  pred WORD LSIGNBYTE  need tmp  result x  flags xval
+  clobber wreg zflag  code "movf L,w\n" "movwf X0N\n" "movlw 0\n" "btfsc L,7\n" "movlw 0ffh\n" "movwf X1N"
+  opnd "XN"
+pattern cm_wt_uw  is wtmp  match '->'(mem, _)  pred OBJ_4_BYTES LUNSWORD  need tmp  result x  flags xval
+  clobber wreg zflag
+  code "movf ~0/2L,w\n" "movwf X00N\n" "movf ~1/2L,w\n" "movwf X01N\n" "clrf X10N\n" "clrf X11N"  opnd "XN"
+pattern cm_wt_sw  is wtmp  match '->'(mem, _)  pred OBJ_4_BYTES LSIGNWORD  need tmp  result x  flags xval
+  clobber wreg zflag
+  code "movf ~0/2L,w\n" "movwf X00N\n" "movf ~1/2L,w\n" "movwf X01N\n" "movlw 0\n" "btfsc ~1/2L,7\n"
+       "movlw 0ffh\n" "movwf X10N\n" "movwf X11N"
+  opnd "XN"
+
 # ---- a byte in W against a literal or memory: the skip over the jump -----------------
 
 # W < c is c - 1 - W without a borrow; a signed byte is first moved to the
