@@ -18,6 +18,8 @@ goal cm_t "a condition: jumps to uNN1 when it holds, to uNN0 when not"
 goal cm_w "a truth value, 0 or 1, in W"
 goal cm_bk "a constant with one bit set in the low byte, as its bit number"
 goal cm_and1 "a byte and a one-bit mask: the byte and the bit number"
+goal cm_v "a compared value read byte by byte: memory, a temporary or a widened value"
+goal cm_wx "a byte or word widened in a temporary"
 
 pattern cm_br  is br  match chain cm_t  result none  code "L"
 
@@ -34,28 +36,28 @@ pattern cm_ord_k  is cm_t  match '<'(cmpv, kc)  also '>='  pred !L.ISFLOAT  resu
 # ---- byte by byte: memory or a temporary against memory, a temporary or a literal -----
 
 # 1 byte
-pattern cm_eq_vv_1  is cm_t  match '!='(wv, wv)  also '=='  pred L.ISBYTE  result none  clobber wreg zflag
+pattern cm_eq_vv_1  is cm_t  match '!='(cm_v, cm_v)  also '=='  pred L.ISBYTE  result none  clobber wreg zflag
   opnd "movf R,w\n" "xorwf L,w\n"
        "skipQNz\n" "goto uNN1\n" "goto uNN0"
-pattern cm_eq_vk_1  is cm_t  match '!='(wv, imm)  also '=='  pred L.ISBYTE  result none  clobber wreg zflag
+pattern cm_eq_vk_1  is cm_t  match '!='(cm_v, imm)  also '=='  pred L.ISBYTE  result none  clobber wreg zflag
   opnd "movlw R\n" "xorwf L,w\n"
        "skipQNz\n" "goto uNN1\n" "goto uNN0"
-pattern cm_ord_vv_1  is cm_t  match '<'(wv, wv)  also '>='  pred L.ISBYTE !L.SIGNED !L.ISFLOAT  result none
+pattern cm_ord_vv_1  is cm_t  match '<'(cm_v, cm_v)  also '>='  pred L.ISBYTE !L.SIGNED !L.ISFLOAT  result none
   clobber wreg zflag cflag
   opnd "movf R,w\n" "subwf L,w\n"
        "skipQNc\n" "goto uNN1\n" "goto uNN0"
-pattern cm_ord_vk_1  is cm_t  match '<'(wv, imm)  also '>='  pred L.ISBYTE !L.SIGNED !L.ISFLOAT  result none
+pattern cm_ord_vk_1  is cm_t  match '<'(cm_v, imm)  also '>='  pred L.ISBYTE !L.SIGNED !L.ISFLOAT  result none
   clobber wreg zflag cflag
   opnd "movlw R\n" "subwf L,w\n"
        "skipQNc\n" "goto uNN1\n" "goto uNN0"
-pattern cm_sord_vv_1  is cm_t  match '<'(wv, wv)  also '>='  pred L.ISBYTE L.SIGNED !L.ISFLOAT  result none
+pattern cm_sord_vv_1  is cm_t  match '<'(cm_v, cm_v)  also '>='  pred L.ISBYTE L.SIGNED !L.ISFLOAT  result none
   clobber wreg zflag cflag
   opnd "movf R,w\n" "xorwf L,w\n" "andlw 128\n" "skipz\n" "goto uNN7\n"
        "movf R,w\n" "subwf L,w\n"
        "goto uNN3\n" "\buNN7:\n" "bsf status,0\n" "btfsc L,7\n" "bcf status,0\n"
        "\buNN3:\n"
        "skipQNc\n" "goto uNN1\n" "goto uNN0"
-pattern cm_sord_vk_1  is cm_t  match '<'(wv, imm)  also '>='  pred L.ISBYTE L.SIGNED !L.ISFLOAT  result none
+pattern cm_sord_vk_1  is cm_t  match '<'(cm_v, imm)  also '>='  pred L.ISBYTE L.SIGNED !L.ISFLOAT  result none
   clobber wreg zflag cflag
   opnd "movlw R\n" "xorwf L,w\n" "andlw 128\n" "skipz\n" "goto uNN7\n"
        "movlw R\n" "subwf L,w\n"
@@ -64,33 +66,33 @@ pattern cm_sord_vk_1  is cm_t  match '<'(wv, imm)  also '>='  pred L.ISBYTE L.SI
        "skipQNc\n" "goto uNN1\n" "goto uNN0"
 
 # 2 bytes
-pattern cm_eq_vv_2  is cm_t  match '!='(wv, wv)  also '=='  pred L.OBJ_2_BYTES  result none  clobber wreg zflag
+pattern cm_eq_vv_2  is cm_t  match '!='(cm_v, cm_v)  also '=='  pred L.OBJ_2_BYTES  result none  clobber wreg zflag
   opnd "movf ~0/2R,w\n" "xorwf ~0/2L,w\n"
        "skipz\n" "goto uNN5\n"
        "movf ~1/2R,w\n" "xorwf ~1/2L,w\n"
        "\buNN5:\n"
        "skipQNz\n" "goto uNN1\n" "goto uNN0"
-pattern cm_eq_vk_2  is cm_t  match '!='(wv, imm)  also '=='  pred L.OBJ_2_BYTES  result none  clobber wreg zflag
+pattern cm_eq_vk_2  is cm_t  match '!='(cm_v, imm)  also '=='  pred L.OBJ_2_BYTES  result none  clobber wreg zflag
   opnd "movlw ~0/2R\n" "xorwf ~0/2L,w\n"
        "skipz\n" "goto uNN5\n"
        "movlw ~1/2R\n" "xorwf ~1/2L,w\n"
        "\buNN5:\n"
        "skipQNz\n" "goto uNN1\n" "goto uNN0"
-pattern cm_ord_vv_2  is cm_t  match '<'(wv, wv)  also '>='  pred L.OBJ_2_BYTES !L.SIGNED !L.ISFLOAT  result none
+pattern cm_ord_vv_2  is cm_t  match '<'(cm_v, cm_v)  also '>='  pred L.OBJ_2_BYTES !L.SIGNED !L.ISFLOAT  result none
   clobber wreg zflag cflag
   opnd "movf ~1/2R,w\n" "subwf ~1/2L,w\n"
        "skipz\n" "goto uNN3\n"
        "movf ~0/2R,w\n" "subwf ~0/2L,w\n"
        "\buNN3:\n"
        "skipQNc\n" "goto uNN1\n" "goto uNN0"
-pattern cm_ord_vk_2  is cm_t  match '<'(wv, imm)  also '>='  pred L.OBJ_2_BYTES !L.SIGNED !L.ISFLOAT  result none
+pattern cm_ord_vk_2  is cm_t  match '<'(cm_v, imm)  also '>='  pred L.OBJ_2_BYTES !L.SIGNED !L.ISFLOAT  result none
   clobber wreg zflag cflag
   opnd "movlw ~1/2R\n" "subwf ~1/2L,w\n"
        "skipz\n" "goto uNN3\n"
        "movlw ~0/2R\n" "subwf ~0/2L,w\n"
        "\buNN3:\n"
        "skipQNc\n" "goto uNN1\n" "goto uNN0"
-pattern cm_sord_vv_2  is cm_t  match '<'(wv, wv)  also '>='  pred L.OBJ_2_BYTES L.SIGNED !L.ISFLOAT  result none
+pattern cm_sord_vv_2  is cm_t  match '<'(cm_v, cm_v)  also '>='  pred L.OBJ_2_BYTES L.SIGNED !L.ISFLOAT  result none
   clobber wreg zflag cflag
   opnd "movf ~1/2R,w\n" "xorwf ~1/2L,w\n" "andlw 128\n" "skipz\n" "goto uNN7\n"
        "movf ~1/2R,w\n" "subwf ~1/2L,w\n"
@@ -99,7 +101,7 @@ pattern cm_sord_vv_2  is cm_t  match '<'(wv, wv)  also '>='  pred L.OBJ_2_BYTES 
        "goto uNN3\n" "\buNN7:\n" "bsf status,0\n" "btfsc ~1/2L,7\n" "bcf status,0\n"
        "\buNN3:\n"
        "skipQNc\n" "goto uNN1\n" "goto uNN0"
-pattern cm_sord_vk_2  is cm_t  match '<'(wv, imm)  also '>='  pred L.OBJ_2_BYTES L.SIGNED !L.ISFLOAT  result none
+pattern cm_sord_vk_2  is cm_t  match '<'(cm_v, imm)  also '>='  pred L.OBJ_2_BYTES L.SIGNED !L.ISFLOAT  result none
   clobber wreg zflag cflag
   opnd "movlw ~1/2R\n" "xorwf ~1/2L,w\n" "andlw 128\n" "skipz\n" "goto uNN7\n"
        "movlw ~1/2R\n" "subwf ~1/2L,w\n"
@@ -110,7 +112,7 @@ pattern cm_sord_vk_2  is cm_t  match '<'(wv, imm)  also '>='  pred L.OBJ_2_BYTES
        "skipQNc\n" "goto uNN1\n" "goto uNN0"
 
 # 3 bytes
-pattern cm_eq_vv_3  is cm_t  match '!='(wv, wv)  also '=='  pred L.OBJ_3_BYTES  result none  clobber wreg zflag
+pattern cm_eq_vv_3  is cm_t  match '!='(cm_v, cm_v)  also '=='  pred L.OBJ_3_BYTES  result none  clobber wreg zflag
   opnd "movf ~0/3R,w\n" "xorwf ~0/3L,w\n"
        "skipz\n" "goto uNN5\n"
        "movf ~1/3R,w\n" "xorwf ~1/3L,w\n"
@@ -118,7 +120,7 @@ pattern cm_eq_vv_3  is cm_t  match '!='(wv, wv)  also '=='  pred L.OBJ_3_BYTES  
        "movf ~2/3R,w\n" "xorwf ~2/3L,w\n"
        "\buNN5:\n"
        "skipQNz\n" "goto uNN1\n" "goto uNN0"
-pattern cm_eq_vk_3  is cm_t  match '!='(wv, imm)  also '=='  pred L.OBJ_3_BYTES  result none  clobber wreg zflag
+pattern cm_eq_vk_3  is cm_t  match '!='(cm_v, imm)  also '=='  pred L.OBJ_3_BYTES  result none  clobber wreg zflag
   opnd "movlw ~0/3R\n" "xorwf ~0/3L,w\n"
        "skipz\n" "goto uNN5\n"
        "movlw ~1/3R\n" "xorwf ~1/3L,w\n"
@@ -126,7 +128,7 @@ pattern cm_eq_vk_3  is cm_t  match '!='(wv, imm)  also '=='  pred L.OBJ_3_BYTES 
        "movlw ~2/3R\n" "xorwf ~2/3L,w\n"
        "\buNN5:\n"
        "skipQNz\n" "goto uNN1\n" "goto uNN0"
-pattern cm_ord_vv_3  is cm_t  match '<'(wv, wv)  also '>='  pred L.OBJ_3_BYTES !L.SIGNED !L.ISFLOAT  result none
+pattern cm_ord_vv_3  is cm_t  match '<'(cm_v, cm_v)  also '>='  pred L.OBJ_3_BYTES !L.SIGNED !L.ISFLOAT  result none
   clobber wreg zflag cflag
   opnd "movf ~2/3R,w\n" "subwf ~2/3L,w\n"
        "skipz\n" "goto uNN3\n"
@@ -135,7 +137,7 @@ pattern cm_ord_vv_3  is cm_t  match '<'(wv, wv)  also '>='  pred L.OBJ_3_BYTES !
        "movf ~0/3R,w\n" "subwf ~0/3L,w\n"
        "\buNN3:\n"
        "skipQNc\n" "goto uNN1\n" "goto uNN0"
-pattern cm_ord_vk_3  is cm_t  match '<'(wv, imm)  also '>='  pred L.OBJ_3_BYTES !L.SIGNED !L.ISFLOAT  result none
+pattern cm_ord_vk_3  is cm_t  match '<'(cm_v, imm)  also '>='  pred L.OBJ_3_BYTES !L.SIGNED !L.ISFLOAT  result none
   clobber wreg zflag cflag
   opnd "movlw ~2/3R\n" "subwf ~2/3L,w\n"
        "skipz\n" "goto uNN3\n"
@@ -144,7 +146,7 @@ pattern cm_ord_vk_3  is cm_t  match '<'(wv, imm)  also '>='  pred L.OBJ_3_BYTES 
        "movlw ~0/3R\n" "subwf ~0/3L,w\n"
        "\buNN3:\n"
        "skipQNc\n" "goto uNN1\n" "goto uNN0"
-pattern cm_sord_vv_3  is cm_t  match '<'(wv, wv)  also '>='  pred L.OBJ_3_BYTES L.SIGNED !L.ISFLOAT  result none
+pattern cm_sord_vv_3  is cm_t  match '<'(cm_v, cm_v)  also '>='  pred L.OBJ_3_BYTES L.SIGNED !L.ISFLOAT  result none
   clobber wreg zflag cflag
   opnd "movf ~2/3R,w\n" "xorwf ~2/3L,w\n" "andlw 128\n" "skipz\n" "goto uNN7\n"
        "movf ~2/3R,w\n" "subwf ~2/3L,w\n"
@@ -155,7 +157,7 @@ pattern cm_sord_vv_3  is cm_t  match '<'(wv, wv)  also '>='  pred L.OBJ_3_BYTES 
        "goto uNN3\n" "\buNN7:\n" "bsf status,0\n" "btfsc ~2/3L,7\n" "bcf status,0\n"
        "\buNN3:\n"
        "skipQNc\n" "goto uNN1\n" "goto uNN0"
-pattern cm_sord_vk_3  is cm_t  match '<'(wv, imm)  also '>='  pred L.OBJ_3_BYTES L.SIGNED !L.ISFLOAT  result none
+pattern cm_sord_vk_3  is cm_t  match '<'(cm_v, imm)  also '>='  pred L.OBJ_3_BYTES L.SIGNED !L.ISFLOAT  result none
   clobber wreg zflag cflag
   opnd "movlw ~2/3R\n" "xorwf ~2/3L,w\n" "andlw 128\n" "skipz\n" "goto uNN7\n"
        "movlw ~2/3R\n" "subwf ~2/3L,w\n"
@@ -168,7 +170,7 @@ pattern cm_sord_vk_3  is cm_t  match '<'(wv, imm)  also '>='  pred L.OBJ_3_BYTES
        "skipQNc\n" "goto uNN1\n" "goto uNN0"
 
 # 4 bytes
-pattern cm_eq_vv_4  is cm_t  match '!='(wv, wv)  also '=='  pred L.OBJ_4_BYTES  result none  clobber wreg zflag
+pattern cm_eq_vv_4  is cm_t  match '!='(cm_v, cm_v)  also '=='  pred L.OBJ_4_BYTES  result none  clobber wreg zflag
   opnd "movf ~0/4R,w\n" "xorwf ~0/4L,w\n"
        "skipz\n" "goto uNN5\n"
        "movf ~1/4R,w\n" "xorwf ~1/4L,w\n"
@@ -178,7 +180,7 @@ pattern cm_eq_vv_4  is cm_t  match '!='(wv, wv)  also '=='  pred L.OBJ_4_BYTES  
        "movf ~3/4R,w\n" "xorwf ~3/4L,w\n"
        "\buNN5:\n"
        "skipQNz\n" "goto uNN1\n" "goto uNN0"
-pattern cm_eq_vk_4  is cm_t  match '!='(wv, imm)  also '=='  pred L.OBJ_4_BYTES  result none  clobber wreg zflag
+pattern cm_eq_vk_4  is cm_t  match '!='(cm_v, imm)  also '=='  pred L.OBJ_4_BYTES  result none  clobber wreg zflag
   opnd "movlw ~0/4R\n" "xorwf ~0/4L,w\n"
        "skipz\n" "goto uNN5\n"
        "movlw ~1/4R\n" "xorwf ~1/4L,w\n"
@@ -188,7 +190,7 @@ pattern cm_eq_vk_4  is cm_t  match '!='(wv, imm)  also '=='  pred L.OBJ_4_BYTES 
        "movlw ~3/4R\n" "xorwf ~3/4L,w\n"
        "\buNN5:\n"
        "skipQNz\n" "goto uNN1\n" "goto uNN0"
-pattern cm_ord_vv_4  is cm_t  match '<'(wv, wv)  also '>='  pred L.OBJ_4_BYTES !L.SIGNED !L.ISFLOAT  result none
+pattern cm_ord_vv_4  is cm_t  match '<'(cm_v, cm_v)  also '>='  pred L.OBJ_4_BYTES !L.SIGNED !L.ISFLOAT  result none
   clobber wreg zflag cflag
   opnd "movf ~3/4R,w\n" "subwf ~3/4L,w\n"
        "skipz\n" "goto uNN3\n"
@@ -199,7 +201,7 @@ pattern cm_ord_vv_4  is cm_t  match '<'(wv, wv)  also '>='  pred L.OBJ_4_BYTES !
        "movf ~0/4R,w\n" "subwf ~0/4L,w\n"
        "\buNN3:\n"
        "skipQNc\n" "goto uNN1\n" "goto uNN0"
-pattern cm_ord_vk_4  is cm_t  match '<'(wv, imm)  also '>='  pred L.OBJ_4_BYTES !L.SIGNED !L.ISFLOAT  result none
+pattern cm_ord_vk_4  is cm_t  match '<'(cm_v, imm)  also '>='  pred L.OBJ_4_BYTES !L.SIGNED !L.ISFLOAT  result none
   clobber wreg zflag cflag
   opnd "movlw ~3/4R\n" "subwf ~3/4L,w\n"
        "skipz\n" "goto uNN3\n"
@@ -210,7 +212,7 @@ pattern cm_ord_vk_4  is cm_t  match '<'(wv, imm)  also '>='  pred L.OBJ_4_BYTES 
        "movlw ~0/4R\n" "subwf ~0/4L,w\n"
        "\buNN3:\n"
        "skipQNc\n" "goto uNN1\n" "goto uNN0"
-pattern cm_sord_vv_4  is cm_t  match '<'(wv, wv)  also '>='  pred L.OBJ_4_BYTES L.SIGNED !L.ISFLOAT  result none
+pattern cm_sord_vv_4  is cm_t  match '<'(cm_v, cm_v)  also '>='  pred L.OBJ_4_BYTES L.SIGNED !L.ISFLOAT  result none
   clobber wreg zflag cflag
   opnd "movf ~3/4R,w\n" "xorwf ~3/4L,w\n" "andlw 128\n" "skipz\n" "goto uNN7\n"
        "movf ~3/4R,w\n" "subwf ~3/4L,w\n"
@@ -223,7 +225,7 @@ pattern cm_sord_vv_4  is cm_t  match '<'(wv, wv)  also '>='  pred L.OBJ_4_BYTES 
        "goto uNN3\n" "\buNN7:\n" "bsf status,0\n" "btfsc ~3/4L,7\n" "bcf status,0\n"
        "\buNN3:\n"
        "skipQNc\n" "goto uNN1\n" "goto uNN0"
-pattern cm_sord_vk_4  is cm_t  match '<'(wv, imm)  also '>='  pred L.OBJ_4_BYTES L.SIGNED !L.ISFLOAT  result none
+pattern cm_sord_vk_4  is cm_t  match '<'(cm_v, imm)  also '>='  pred L.OBJ_4_BYTES L.SIGNED !L.ISFLOAT  result none
   clobber wreg zflag cflag
   opnd "movlw ~3/4R\n" "xorwf ~3/4L,w\n" "andlw 128\n" "skipz\n" "goto uNN7\n"
        "movlw ~3/4R\n" "subwf ~3/4L,w\n"
@@ -255,16 +257,19 @@ pattern cm_ord_b_mm  is skip  match '<'(mem, mem)  also '>='  pred L.ISBYTE !L.S
 
 # The usual conversions widen a byte to a word, or a word to a long, before
 # a comparison: the widened value is built in a temporary and compared
-# there byte by byte.
-pattern cm_wt_ub  is wtmp  match '->'(mem, _)  pred WORD LUNSBYTE  need tmp  result x  flags xval
+# there byte by byte.  Only comparisons read these (the goal cm_v):
+# assignments keep their own widening forms.
+pattern cm_v_wv  is cm_v  match chain wv  result none  opnd "L"
+pattern cm_v_wx  is cm_v  match chain cm_wx  result left  flags lsets lres  opnd "L"
+pattern cm_wt_ub  is cm_wx  match '->'(mem, _)  pred WORD LUNSBYTE  need tmp  result x  flags xval
   clobber wreg zflag  code "movf L,w\n" "movwf X0N\n" "clrf X1N"  opnd "XN"
-pattern cm_wt_sb  is wtmp  match '->'(mem, _)  pred WORD LSIGNBYTE  need tmp  result x  flags xval
+pattern cm_wt_sb  is cm_wx  match '->'(mem, _)  pred WORD LSIGNBYTE  need tmp  result x  flags xval
   clobber wreg zflag  code "movf L,w\n" "movwf X0N\n" "movlw 0\n" "btfsc L,7\n" "movlw 0ffh\n" "movwf X1N"
   opnd "XN"
-pattern cm_wt_uw  is wtmp  match '->'(mem, _)  pred OBJ_4_BYTES LUNSWORD  need tmp  result x  flags xval
+pattern cm_wt_uw  is cm_wx  match '->'(mem, _)  pred OBJ_4_BYTES LUNSWORD  need tmp  result x  flags xval
   clobber wreg zflag
   code "movf ~0/2L,w\n" "movwf X00N\n" "movf ~1/2L,w\n" "movwf X01N\n" "clrf X10N\n" "clrf X11N"  opnd "XN"
-pattern cm_wt_sw  is wtmp  match '->'(mem, _)  pred OBJ_4_BYTES LSIGNWORD  need tmp  result x  flags xval
+pattern cm_wt_sw  is cm_wx  match '->'(mem, _)  pred OBJ_4_BYTES LSIGNWORD  need tmp  result x  flags xval
   clobber wreg zflag
   code "movf ~0/2L,w\n" "movwf X00N\n" "movf ~1/2L,w\n" "movwf X01N\n" "movlw 0\n" "btfsc ~1/2L,7\n"
        "movlw 0ffh\n" "movwf X10N\n" "movwf X11N"
