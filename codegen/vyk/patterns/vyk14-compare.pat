@@ -312,6 +312,7 @@ pattern cm_w_c  is cm_w  match '->'(cm_t, _)  use inW  clobber zflag cflag
   code "L\n" "\buNL1:\n" "movlw 1\n" "goto uNN5\n" "\buNL0:\n" "movlw 0\n" "\buNN5:"  opnd "XN"
 pattern cm_w_b  is w8  match chain cm_w  pred ISBYTE  lreg wreg  result left  flags lsets lres
   opnd "L"
+
 for N in 2 3 4
 pattern cm_st_${N}  is code  match '='(mem, cm_w)  pred OBJ_${N}_BYTES  rreg wreg  result none
   clobber zflag  code "movwf ~0/${N}L\n" $[k in 1..N-1: "clrf ~${k}/${N}L\n"]
