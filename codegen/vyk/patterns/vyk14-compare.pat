@@ -305,6 +305,13 @@ pattern cm_and1_m  is cm_and1  match '&'(mem, cm_bk)  pred ISBYTE  result none  
 pattern cm_bit_ne  is skip  match '!='(cm_and1, kzero)  result none  prio 2  opnd "btfsc L"
 pattern cm_bit_eq  is skip  match '=='(cm_and1, kzero)  result none  prio 2  opnd "btfss L"
 
+# ---- switches on wider values --------------------------------------------------------
+
+# A switch on a word or a long in memory: the switch writer loads the byte
+# each level of the plan decides on.
+pattern cm_switch_m  is code  match '[\'(mem, cases)  pred !L.ISBYTE  result none
+  clobber wreg fsr0l fsr0h zflag cflag  code "ON"
+
 # ---- truth values --------------------------------------------------------------------
 
 # The value of a comparison: 1 where it holds, 0 where not.
