@@ -239,6 +239,93 @@ pattern cm_sord_vk_4  is cm_t  match '<'(cm_v, imm)  also '>='  pred L.OBJ_4_BYT
        "\buNN3:\n"
        "skipQNc\n" "goto uNN1\n" "goto uNN0"
 
+# ---- the enhanced core: one subtraction with borrow from the low byte up ----------
+
+pattern cm_ord_vv_e2  is cm_t  match '<'(cm_v, cm_v)  also '>='  when VYK14E  pred L.OBJ_2_BYTES !L.SIGNED !L.ISFLOAT  result none
+  clobber wreg zflag cflag  prio 1
+  opnd "movf ~0/2R,w\n" "subwf ~0/2L,w\n"
+       "movf ~1/2R,w\n" "subwfb ~1/2L,w\n"
+       "skipQNc\n" "goto uNN1\n" "goto uNN0"
+pattern cm_ord_vk_e2  is cm_t  match '<'(cm_v, imm)  also '>='  when VYK14E  pred L.OBJ_2_BYTES !L.SIGNED !L.ISFLOAT  result none
+  clobber wreg zflag cflag  prio 1
+  opnd "movlw ~0/2R\n" "subwf ~0/2L,w\n"
+       "movlw ~1/2R\n" "subwfb ~1/2L,w\n"
+       "skipQNc\n" "goto uNN1\n" "goto uNN0"
+pattern cm_sord_vv_e2  is cm_t  match '<'(cm_v, cm_v)  also '>='  when VYK14E  pred L.OBJ_2_BYTES L.SIGNED !L.ISFLOAT  result none
+  clobber wreg zflag cflag  prio 1
+  opnd "movf ~1/2R,w\n" "xorwf ~1/2L,w\n" "andlw 128\n" "skipz\n" "goto uNN7\n"
+       "movf ~0/2R,w\n" "subwf ~0/2L,w\n"
+       "movf ~1/2R,w\n" "subwfb ~1/2L,w\n"
+       "goto uNN3\n" "\buNN7:\n" "bsf status,0\n" "btfsc ~1/2L,7\n" "bcf status,0\n" "\buNN3:\n"
+       "skipQNc\n" "goto uNN1\n" "goto uNN0"
+pattern cm_sord_vk_e2  is cm_t  match '<'(cm_v, imm)  also '>='  when VYK14E  pred L.OBJ_2_BYTES L.SIGNED !L.ISFLOAT  result none
+  clobber wreg zflag cflag  prio 1
+  opnd "movlw ~1/2R\n" "xorwf ~1/2L,w\n" "andlw 128\n" "skipz\n" "goto uNN7\n"
+       "movlw ~0/2R\n" "subwf ~0/2L,w\n"
+       "movlw ~1/2R\n" "subwfb ~1/2L,w\n"
+       "goto uNN3\n" "\buNN7:\n" "bsf status,0\n" "btfsc ~1/2L,7\n" "bcf status,0\n" "\buNN3:\n"
+       "skipQNc\n" "goto uNN1\n" "goto uNN0"
+pattern cm_ord_vv_e3  is cm_t  match '<'(cm_v, cm_v)  also '>='  when VYK14E  pred L.OBJ_3_BYTES !L.SIGNED !L.ISFLOAT  result none
+  clobber wreg zflag cflag  prio 1
+  opnd "movf ~0/3R,w\n" "subwf ~0/3L,w\n"
+       "movf ~1/3R,w\n" "subwfb ~1/3L,w\n"
+       "movf ~2/3R,w\n" "subwfb ~2/3L,w\n"
+       "skipQNc\n" "goto uNN1\n" "goto uNN0"
+pattern cm_ord_vk_e3  is cm_t  match '<'(cm_v, imm)  also '>='  when VYK14E  pred L.OBJ_3_BYTES !L.SIGNED !L.ISFLOAT  result none
+  clobber wreg zflag cflag  prio 1
+  opnd "movlw ~0/3R\n" "subwf ~0/3L,w\n"
+       "movlw ~1/3R\n" "subwfb ~1/3L,w\n"
+       "movlw ~2/3R\n" "subwfb ~2/3L,w\n"
+       "skipQNc\n" "goto uNN1\n" "goto uNN0"
+pattern cm_sord_vv_e3  is cm_t  match '<'(cm_v, cm_v)  also '>='  when VYK14E  pred L.OBJ_3_BYTES L.SIGNED !L.ISFLOAT  result none
+  clobber wreg zflag cflag  prio 1
+  opnd "movf ~2/3R,w\n" "xorwf ~2/3L,w\n" "andlw 128\n" "skipz\n" "goto uNN7\n"
+       "movf ~0/3R,w\n" "subwf ~0/3L,w\n"
+       "movf ~1/3R,w\n" "subwfb ~1/3L,w\n"
+       "movf ~2/3R,w\n" "subwfb ~2/3L,w\n"
+       "goto uNN3\n" "\buNN7:\n" "bsf status,0\n" "btfsc ~2/3L,7\n" "bcf status,0\n" "\buNN3:\n"
+       "skipQNc\n" "goto uNN1\n" "goto uNN0"
+pattern cm_sord_vk_e3  is cm_t  match '<'(cm_v, imm)  also '>='  when VYK14E  pred L.OBJ_3_BYTES L.SIGNED !L.ISFLOAT  result none
+  clobber wreg zflag cflag  prio 1
+  opnd "movlw ~2/3R\n" "xorwf ~2/3L,w\n" "andlw 128\n" "skipz\n" "goto uNN7\n"
+       "movlw ~0/3R\n" "subwf ~0/3L,w\n"
+       "movlw ~1/3R\n" "subwfb ~1/3L,w\n"
+       "movlw ~2/3R\n" "subwfb ~2/3L,w\n"
+       "goto uNN3\n" "\buNN7:\n" "bsf status,0\n" "btfsc ~2/3L,7\n" "bcf status,0\n" "\buNN3:\n"
+       "skipQNc\n" "goto uNN1\n" "goto uNN0"
+pattern cm_ord_vv_e4  is cm_t  match '<'(cm_v, cm_v)  also '>='  when VYK14E  pred L.OBJ_4_BYTES !L.SIGNED !L.ISFLOAT  result none
+  clobber wreg zflag cflag  prio 1
+  opnd "movf ~0/4R,w\n" "subwf ~0/4L,w\n"
+       "movf ~1/4R,w\n" "subwfb ~1/4L,w\n"
+       "movf ~2/4R,w\n" "subwfb ~2/4L,w\n"
+       "movf ~3/4R,w\n" "subwfb ~3/4L,w\n"
+       "skipQNc\n" "goto uNN1\n" "goto uNN0"
+pattern cm_ord_vk_e4  is cm_t  match '<'(cm_v, imm)  also '>='  when VYK14E  pred L.OBJ_4_BYTES !L.SIGNED !L.ISFLOAT  result none
+  clobber wreg zflag cflag  prio 1
+  opnd "movlw ~0/4R\n" "subwf ~0/4L,w\n"
+       "movlw ~1/4R\n" "subwfb ~1/4L,w\n"
+       "movlw ~2/4R\n" "subwfb ~2/4L,w\n"
+       "movlw ~3/4R\n" "subwfb ~3/4L,w\n"
+       "skipQNc\n" "goto uNN1\n" "goto uNN0"
+pattern cm_sord_vv_e4  is cm_t  match '<'(cm_v, cm_v)  also '>='  when VYK14E  pred L.OBJ_4_BYTES L.SIGNED !L.ISFLOAT  result none
+  clobber wreg zflag cflag  prio 1
+  opnd "movf ~3/4R,w\n" "xorwf ~3/4L,w\n" "andlw 128\n" "skipz\n" "goto uNN7\n"
+       "movf ~0/4R,w\n" "subwf ~0/4L,w\n"
+       "movf ~1/4R,w\n" "subwfb ~1/4L,w\n"
+       "movf ~2/4R,w\n" "subwfb ~2/4L,w\n"
+       "movf ~3/4R,w\n" "subwfb ~3/4L,w\n"
+       "goto uNN3\n" "\buNN7:\n" "bsf status,0\n" "btfsc ~3/4L,7\n" "bcf status,0\n" "\buNN3:\n"
+       "skipQNc\n" "goto uNN1\n" "goto uNN0"
+pattern cm_sord_vk_e4  is cm_t  match '<'(cm_v, imm)  also '>='  when VYK14E  pred L.OBJ_4_BYTES L.SIGNED !L.ISFLOAT  result none
+  clobber wreg zflag cflag  prio 1
+  opnd "movlw ~3/4R\n" "xorwf ~3/4L,w\n" "andlw 128\n" "skipz\n" "goto uNN7\n"
+       "movlw ~0/4R\n" "subwf ~0/4L,w\n"
+       "movlw ~1/4R\n" "subwfb ~1/4L,w\n"
+       "movlw ~2/4R\n" "subwfb ~2/4L,w\n"
+       "movlw ~3/4R\n" "subwfb ~3/4L,w\n"
+       "goto uNN3\n" "\buNN7:\n" "bsf status,0\n" "btfsc ~3/4L,7\n" "bcf status,0\n" "\buNN3:\n"
+       "skipQNc\n" "goto uNN1\n" "goto uNN0"
+
 # ---- a byte in W ---------------------------------------------------------------------
 
 pattern cm_eq_wm  is cm_t  match '!='(w8, mem)  also '=='  lreg wreg  result none  clobber wreg zflag
