@@ -404,6 +404,8 @@ pattern cm_switch_m  is code  match '[\'(mem, cases)  pred !L.ISBYTE  result non
 # The value of a comparison: 1 where it holds, 0 where not.
 pattern cm_w_c  is cm_w  match '->'(cm_t, _)  use inW  clobber zflag cflag
   code "L\n" "\buNL1:\n" "movlw 1\n" "goto uNN5\n" "\buNL0:\n" "movlw 0\n" "\buNN5:"  opnd "XN"
+# A truth value converted again is still 0 or 1.
+pattern cm_w_conv  is cm_w  match '->'(cm_w, _)  lreg wreg  result left  flags lsets lres
 pattern cm_w_b  is w8  match chain cm_w  pred ISBYTE  lreg wreg  result left  flags lsets lres
   opnd "L"
 
