@@ -213,6 +213,9 @@ void switchEmit(CodeGen &cg, SwitchInfo &plan) {
 
 void genSwitch(CodeGen &cg, TreeNode *t) {
   if (!t || !t->t_left) return;
+  // The target's strategies, registered at the first switch.
+  if (cg.whole.strategies.empty())
+    for (const SwitchStrategy *s : switch_strategies(cg)) switch_register(cg, s);
   SwitchInfo info;
   info.requested = t->t_swkind;
   info.tree = t;

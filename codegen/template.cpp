@@ -17,6 +17,7 @@
 
 #include "codegen/core.h"
 #include "codegen/target.h"
+#include "codegen/whole.h"
 #include "common/alert.h"
 #include "common/kvdebug.h"
 #include "common/stringcache.h"
@@ -734,7 +735,8 @@ bool Expansion::escape(const char *&p) {
     case 'O':
       // The switch node's code comes from the switch planner, which
       // writes it itself.
-      if (t->t_op != OP_SWITCH) asm_printf(cg, "%s", operatorPiece(t->t_op));
+      if (t->t_op == OP_SWITCH) genSwitch(cg, t);
+      else asm_printf(cg, "%s", operatorPiece(t->t_op));
       break;
     case 'P':
       asm_printf(cg, "%s", putwsize(static_cast<uint32_t>(pointerScale(t)), static_cast<uint32_t>(e.k)));

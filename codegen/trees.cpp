@@ -161,6 +161,9 @@ TreeNode *build(CodeGen &cg, const std::vector<TreeNode *> &list, size_t &at, ui
           for (TypeRecord *u = typeUnqual(n->t_type); u && u->t_item == T_ARRAY && u->t_next; u = typeUnqual(u->t_next))
             n->t_type = u->t_next;
         }
+      } else if (n->t_op == 57 /* ? */ && n->t_right && n->t_right->t_type) {
+        // A conditional value has the type of its arms, not of its condition.
+        n->t_type = n->t_right->t_type;
       } else if (n->t_op == OP_ADDR && n->t_left) {
         n->t_type = typeDerive(cg, n->t_left->t_type ? n->t_left->t_type : cg.tyVoid, T_PTR);
       } else if (arity != NULLARY && n->t_left && !n->t_type) {

@@ -240,7 +240,7 @@ pattern ne_w_mem  is skip  match '!='(w8, mem)  also '=='  lreg wreg  result non
   clobber wreg zflag  code "xorwf R,w"  opnd "skipQNz"
 pattern ne_w_k  is skip  match '!='(w8, imm)  also '=='  lreg wreg  result none
   clobber wreg zflag  code "xorlw R"  opnd "skipQNz"
-pattern ne_m_zero  is skip  match '!='(mem, kzero)  also '=='  result none  clobber zflag  prio 1
+pattern ne_m_zero  is skip  match '!='(mem, kzero)  also '=='  pred L.ISBYTE  result none  clobber zflag  prio 1
   code "movf L,f"  opnd "skipQNz"
 # Byte tests through a skip are shorter, so they are tried first.
 pattern cbr_skip  is code  match '$'(skip, lab)  result none  prio 1  code "E9RL\n" "goto E18NlR"
@@ -344,3 +344,4 @@ include "vyk14-shifts.pat"
 include "vyk14-arith.pat"
 
 include "vyk14-pointers.pat"
+include "vyk14-compare.pat"
