@@ -336,3 +336,4 @@ pattern add_w_cm  is wtmp  match '+'(cres, mem)  when VYKMID  pred WORD  need tm
   code "movf ~0/2L,w\n" "addwf ~0/2R,w\n" "movwf X0N\n" "movf ~1/2L,w\n" "skipnc\n" "addlw 1\n"
        "addwf ~1/2R,w\n" "movwf X1N"
   opnd "XN"
+include "vyk14-calls.pat"
