@@ -32,6 +32,7 @@
 namespace {
 
 constexpr uint32_t kPsectJmpTab = 11;
+constexpr uint32_t kPush = 94;  // "Push"
 
 // The software-stack byte count of the function being written: the
 // expander moves it as patterns push and pop, the tree walker records it
@@ -249,15 +250,18 @@ void tableEntry(CodeGen &cg, TreeNode *n) {
 // the pattern instance's own.
 void delay(CodeGen &cg, TreeNode *n, uint32_t level, bool wdt) {
   if (!isCall(n)) return;
-  TreeNode *arg = nullptr;
-  if (!n->t_args.empty()) arg = n->t_args.front();
-  if (arg && arg->t_op == OP_ASSIGN && arg->t_right) arg = arg->t_right;
-  if (!arg) arg = n->t_right;
+  // The first argument: an element of the call's argument list (an
+  // assignment to the parameter or a push), its conversions stripped.
+  TreeNode *args = n->t_right;
+  TreeNode *arg = args && !args->t_args.empty() ? args->t_args.front() : args;
+  if (arg && (arg->t_op == OP_ASSIGN || arg->t_op == kPush) && (arg->t_right || arg->t_left))
+    arg = arg->t_op == OP_ASSIGN ? arg->t_right : arg->t_left;
+  for (int i = 0; arg && arg->t_op == OP_CONV && arg->t_left && i < 64; ++i) arg = arg->t_left;
   DelayParams p;
   p.wdt = wdt;
   p.enhanced = vyk_traits(cg).enhanced;
   const SymbolRecord *func = cg.tmpl.func;
-  const uint32_t reg = level < 9 ? n->t_ret[level] : 0;
+  const uint32_t reg = level >= 9 ? 0 : n->t_xreg[level] >= 100 ? n->t_xreg[level] : n->t_ret[level];
   std::string counter = "btemp";
   if (reg >= 100 && func) counter = cache_sprintf("??%s+%u", symCallName(func), reg - 100);
   const std::string label = cache_sprintf("u%llu", static_cast<unsigned long long>(node_label(cg, n)));
