@@ -330,7 +330,11 @@ TreeNode *lowerCall(CodeGen &cg, TreeNode *n) {
     // the pointer may reach share one parameter area, so the arguments go
     // to the parameters of the first of them.
     SymbolRecord *t = callTarget(cg, n);
-    if (t && typeIsFunction(t->s_type) && !(t->s_flags & 0x400) && !t->s_paramlist.empty()) cl.callee = t;
+    if (t && typeIsFunction(t->s_type) && !(t->s_flags & 0x400)) {
+      if (!t->s_paramlist.empty()) cl.callee = t;
+      // The call's value is read from the same area.
+      if (!n->t_funptr) n->t_funptr = t;
+    }
   }
   TreeNode *argTree = n->t_right;
   cl.args = make_node(cg, O_CALLARGS, new_node(cg, O_EMPTY));

@@ -40,6 +40,14 @@ pattern cl_callp_e  is code  match CALL(cl_fp, code)  when VYK14E  flags call  r
 pattern cl_callp_ew  is w8  match CALL(cl_fp, code)  when VYK14E  pred ISBYTE  flags call  use inW
   code "E13Nmovf ~1/2L,w\n" "movwf pclath\n" "movf ~0/2L,w\n" "callw\n" "pagesel $E14NE42N"  opnd "XN"
 
+# A wider result of a call through a pointer is read from the parameter
+# area of the functions the pointer reaches, like a direct call's.
+pattern cl_callp_res  is cres  match CALL(cl_fp, code)  when VYKMID  pred !ISBYTE  flags call  result none
+  code "E13NE17Nmovf L,w\n" "fcall E92NfptableE14NE42N"  opnd "E40N(?SN)E45N"
+pattern cl_callp_rese  is cres  match CALL(cl_fp, code)  when VYK14E  pred !ISBYTE  flags call  result none
+  code "E13Nmovf ~1/2L,w\n" "movwf pclath\n" "movf ~0/2L,w\n" "callw\n" "pagesel $E14NE42N"
+  opnd "E40N(?SN)E45N"
+
 # ---- delays -----------------------------------------------------------------------------
 
 # The delay writer counts the cycles; its counters are the call's temporary.
