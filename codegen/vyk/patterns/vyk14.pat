@@ -345,3 +345,4 @@ include "vyk14-arith.pat"
 
 include "vyk14-pointers.pat"
 include "vyk14-compare.pat"
+include "vyk14-calls.pat"
