@@ -82,3 +82,19 @@ pattern b12_subfrom_w  is code  match '=-'(mem, mem)  when VYK12  pred WORD  res
   clobber wreg zflag cflag
   code "movf ~0/2R,w\n" "subwf ~0/2L,f\n" "movlw 0\n" "skipc\n" "movlw 1\n" "subwf ~1/2L,f\n"
        "movf ~1/2R,w\n" "subwf ~1/2L,f"
+
+# ---- literals below 256 ------------------------------------------------------------------
+
+# A literal whose high byte is zero adds only its carry to the high byte.
+goal b12_kb "a constant from 0 to 255 (high byte zero)"
+pattern b12_k_byte  is b12_kb  match CONST  range 0..255  result none  opnd "VN"
+pattern b12_addto_wkb  is code  match '=+'(mem, b12_kb)  when VYK12  pred WORD  result none
+  clobber wreg zflag cflag  prio 1
+  code "movlw R\n" "addwf ~0/2L,f\n" "movlw 0\n" "skipnc\n" "movlw 1\n" "addwf ~1/2L,f"
+pattern b12_add_w_tkb  is wtmp  match '+'(wtmp, b12_kb)  when VYK12  pred WORD  result left
+  flags lsets lres  clobber wreg zflag cflag  prio 1
+  code "movlw R\n" "addwf ~0/2L,f\n" "skipnc\n" "incf ~1/2L,f"  opnd "L"
+pattern b12_add_w_mkb  is wtmp  match '+'(mem, b12_kb)  when VYK12  pred WORD  need tmp  result x
+  flags xval  clobber wreg zflag cflag  prio 1
+  code "movlw R\n" "addwf ~0/2L,w\n" "movwf X0N\n" "movf ~1/2L,w\n" "movwf X1N\n" "skipnc\n" "incf X1N,f"
+  opnd "XN"
