@@ -620,6 +620,8 @@ void layoutSpace(CodeGen &cg, VarSpace *space, bool &anyInit, bool &anyUninit) {
   };
   const uint32_t uninit = lay(ds.spaceUninit);
   const uint32_t init = lay(ds.spaceInit);
+  space->v_bssbytes = uninit;
+  space->v_databytes = init;
   space->v_bytes = std::max(space->v_bytes, init + uninit);
   anyInit |= init != 0;
   anyUninit |= uninit != 0;
@@ -746,10 +748,30 @@ void emitInitialisers(CodeGen &cg) {
   }
   writeConfigSettings(cg);
   const char *outName = cg.outputIsStdout ? "-" : cg.opt.outName.c_str();
-  asm_printf(cg, "\tfile\t\"%s\"\n\tline\t#\n", outName);
-  bool anyInit = false, anyUninit = false;
+  auto fileLine = [&] { asm_printf(cg, "\tfile\t\"%s\"\n\tline\t#\n", outName); };
+  fileLine();
+  emit_cinit_start(cg);
+  // The storage of every space, then the start-up code that copies the
+  // initial values into it and clears the rest, once per list of spaces.
   std::unordered_set<const VarSpace *> done;
-  for (const std::vector<VarSpace *> *list : {&cg.spaceList, &cg.bitSpaces})
+  for (const std::vector<VarSpace *> *list : {&cg.spaceList, &cg.bitSpaces}) {
+    bool anyInit = false, anyUninit = false;
+    std::vector<VarSpace *> laid;
     for (VarSpace *sp : *list)
-      if (done.insert(sp).second) layoutSpace(cg, sp, anyInit, anyUninit);
+      if (done.insert(sp).second) {
+        layoutSpace(cg, sp, anyInit, anyUninit);
+        laid.push_back(sp);
+      }
+    asm_forgetState(cg);
+    if (anyInit && (cg.opt.runtime & RT_INIT)) {
+      fileLine();
+      emit_init_ram(cg, laid);
+    }
+    if (anyUninit && (cg.opt.runtime & RT_CLEAR)) {
+      fileLine();
+      emit_clear_ram(cg, laid);
+    }
+  }
+  int_setupIvtBase(cg);
+  emit_cinit_end(cg);
 }

@@ -483,7 +483,12 @@ void Expansion::nameOf(const Escape &e) {
         msg(707);
         return;
       }
-      asm_printf(cg, "%s", symCallName(sym));
+      // An object the tree passes made for a constant address has no name
+      // of its own: it is written as that address.
+      if ((sym->s_flags & SF_FAKE) && (sym->s_flags & SF_ABSADDR) && std::strcmp(sym->s_basename, "Fake") == 0)
+        asm_printf(cg, "0%llXh", static_cast<unsigned long long>(sym->s_address));
+      else
+        asm_printf(cg, "%s", symCallName(sym));
       break;
     }
     case OP_CONST:

@@ -399,6 +399,18 @@ void attr_take(Syn &s, ParserSymbol *p) {
   int irqs = 0;
   for (AttrInstance &in : taken) {
     p->sy_type.ty_qualif |= in.quals;
+    if (in.name == "__address__" && !in.values.empty() && !in.values[0].ints.empty()) {
+      // The object's absolute address: it is placed there, and the
+      // attribute has done its work.
+      const auto address = static_cast<uint32_t>(in.values[0].ints[0]);
+      if ((p->sy_flags & SY_ABSOLUTE) && p->sy_address != address) {
+        symReportConflict(s, p);
+      } else {
+        p->sy_address = address;
+        p->sy_flags |= SY_ABSOLUTE;
+      }
+      continue;
+    }
     if (isInterrupt(in)) {
       if (!fn) {
         msg(2012, "__interrupt");

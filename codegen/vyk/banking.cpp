@@ -137,6 +137,18 @@ std::pair<const void *, int32_t> bank_ofTree(CodeGen &cg, TreeNode *tree) {
     if (!s->s_space || undefined) return {s, bank};
     return {s, s->s_space->v_bank};
   }
+  if (tree->t_op == OP_CONST) {
+    // An object at a constant address (a register reached through a cast
+    // of its address): the bank of that address; INDF, PCL, STATUS, FSR,
+    // PCLATH and INTCON stand in every bank.
+    const auto a = static_cast<uint32_t>(tree->t_val);
+    const uint32_t offset = a & 0x7F;
+    const bool core = bank_arch(cg) == BankArch::vyk14e ? offset < 12
+                                                        : offset == 0 || (offset >= 2 && offset <= 4) || offset == 10 ||
+                                                              offset == 11;
+    if (core && bank_arch(cg) != BankArch::vyk12 && bank_arch(cg) != BankArch::vyk12e) return {&unbankedObject, BANK_NONE};
+    return {&unbankedObject, static_cast<int32_t>(chip_bankOf(cg.chip, a))};
+  }
   if (tree->t_op == OP_CALL) {
     SymbolRecord *p = paramArea(cg, tree);
     if (!p) return {nullptr, BANK_UNKNOWN};

@@ -304,6 +304,7 @@ void emit_psect(CodeGen &cg, bool force) {
   // The function code's psect writer writes its next line again.
   cg.target->prog.curPsect.clear();
   if (numbered) d.lastDeclared = name;
+  p->pd_written = true;
   if (d.declared.count(name)) {
     asm_printf(cg, "psect\t%s\n", name.c_str());
     return;

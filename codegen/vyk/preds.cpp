@@ -132,6 +132,9 @@ bool directAddr(CodeGen &cg, const TreeNode *t) {
   if (s->s_space && (s->s_space->v_flags & VF_BIGRAM)) return false;
   if (s->s_storage == STOR_PARAM && !symReentrant(s)) return !symReentrant(s->s_owner);
   if (s->s_storage == STOR_AUTO && !symReentrant(s)) return true;
+  // An object at a constant address (a cast of the address) is addressed
+  // by that address.
+  if (s->s_flags & SF_FAKE) return (s->s_flags & SF_ABSADDR) != 0;
   if (!s->s_space) return (s->s_flags & SF_EXTERN) != 0;
   if (cg.chip && chip_isEMidrange(cg.chip) && s->s_space->v_name && std::strcmp(s->s_space->v_name, "BIGRAM") == 0)
     return false;

@@ -293,6 +293,9 @@ goal dadr "the address of a directly addressed object, by its name"
 pattern dsym_id  is dsym  match ID  pred DIRECT_ADDR  result none  opnd "SN"
 pattern dadr_id  is dadr  match '&U'(dsym)  result none  opnd "L"
 pattern ind_mem  is mem  match '*U'(dadr)  result none  opnd "E40N(L)E45N"
+# An object at a constant address, such as a register reached through a
+# cast of its address.
+pattern abs_mem  is mem  match '*U'(kc)  result none  opnd "E40N(L)E45N"
 
 # ---- widening ---------------------------------------------------------------------------
 
