@@ -323,8 +323,10 @@ void readVarRecord(CodeGen &cg, IcodeStream &st) {
         sym->s_track |= TR_STACKED;
     } else if (sym->s_storage == STOR_PARAM && fn) {
       fn->s_paramlist.push_back(sym);
+      funcLocalName(cg, fn, sym);
     } else if (sym->s_storage == STOR_AUTO && fn) {
       fn->s_autos.push_back(sym);
+      funcLocalName(cg, fn, sym);
     } else if (sym->s_storage == STOR_EXTERN || sym->s_storage == STOR_STATIC) {
       if (sym->s_lexname && std::strncmp(sym->s_lexname, "___kv8", 6) == 0) sym->s_flags |= SF_LIBRARY;
       allocQueueAdd(cg, sym);

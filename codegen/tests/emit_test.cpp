@@ -554,7 +554,7 @@ TEST_F(Emit, ReferenceRecords) {
   BasicBlock *b = fb.f_blocks[0];
   ASSERT_EQ(b->b_refs.size(), 2u);
   const VarRef *a = b->b_refs[0], *bb = b->b_refs[1];
-  EXPECT_STREQ(a->v_sym->s_basename, "_a");
+  EXPECT_STREQ(a->v_sym->s_basename, "main@a");
   EXPECT_EQ(a->v_refflags, VR_KILL | VR_SET | VR_READ);
   EXPECT_EQ(a->v_exitflags, VR_OUTCONST);
   EXPECT_EQ(a->v_outconst, 5);

@@ -23,7 +23,11 @@ TypeRecord *returnType(const SymbolRecord *f) {
 }
 
 // Called through the jump table or with its address taken.
-bool indirect(const SymbolRecord *f) { return f && ((f->s_flags & 0x20) || (f->s_track & 0x100)); }
+// Called through the jump table (the non-stack call), or with its address
+// taken; s_flags 0x20 marks a used return value in this tree, not an
+// indirect call.
+bool indirect(const SymbolRecord *f) { return f && (f->s_track & (0x8000000u | 0x100u)); }
+bool tableCalled(const SymbolRecord *f) { return f && (f->s_track & 0x8000000u); }
 
 }  // namespace
 
@@ -94,7 +98,7 @@ bool mach_paramInW(CodeGen &cg, const SymbolRecord *param, uint32_t position) {
 }
 
 uint32_t mach_retvInW(CodeGen &cg, const SymbolRecord *func) {
-  if ((cg.opt.mode & M_VYK12) || indirect(func) || !isFnType(func)) return 0;
+  if ((cg.opt.mode & M_VYK12) || tableCalled(func) || !isFnType(func)) return 0;
   const SymbolRecord *owner = func->s_owner;
   if (owner && (owner->s_track & TR_REENTRANT)) {
     const TypeRecord *ft = typeUnqual(owner->s_type);
