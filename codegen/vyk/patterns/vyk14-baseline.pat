@@ -98,3 +98,13 @@ pattern b12_add_w_mkb  is wtmp  match '+'(mem, b12_kb)  when VYK12  pred WORD  n
   flags xval  clobber wreg zflag cflag  prio 1
   code "movlw R\n" "addwf ~0/2L,w\n" "movwf X0N\n" "movf ~1/2L,w\n" "movwf X1N\n" "skipnc\n" "incf X1N,f"
   opnd "XN"
+
+# ---- calls -------------------------------------------------------------------------------
+
+# A baseline call reaches only the first half of a page, so a function is
+# called at its entry stub (entry_ and its name, in the jmp_tab psect),
+# which jumps on to its body.
+pattern b12_call_v  is code  match CALL(fn, code)  when VYK12  flags call  result none  prio 1
+  code "E13Nfcall entry_LE14NE42N"
+pattern b12_call_res  is cres  match CALL(fn, code)  when VYK12  pred !RETV_IN_WREG  flags call  result none
+  prio 1  code "E13Nfcall entry_LE14NE42N"  opnd "E40N(?SN)E45N"
