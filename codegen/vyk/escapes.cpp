@@ -13,6 +13,7 @@
 #include "codegen/core.h"
 #include "codegen/facts.h"
 #include "codegen/target.h"
+#include "codegen/vyk/copies.h"
 #include "codegen/vyk/escapes.h"
 #include "codegen/vyk/state.h"
 #include "common/alert.h"
@@ -303,6 +304,12 @@ int emit_extraspecial(CodeGen &cg, TreeNode *node, uint32_t escape, int offset, 
         bank_reset(cg);
         forgetAllButKept(cg);
       }
+      break;
+    // ---- byte copies and copy loops ----
+    case 98: case 99: case 100: case 101: case 102: case 103: case 104: case 105:
+    case 110: case 111: case 112: case 113: case 114: case 115: case 116: case 117: case 118:
+    case 121: case 122:
+      copy_escape(cg, node, escape);
       break;
     default:
       // Numbers without an action here, and the families not built yet.

@@ -4,7 +4,9 @@
 # return and retfie), so an operation on W and a literal goes through a
 # byte temporary (the Y register, a btemp in common memory), and every
 # carry or borrow into a higher byte is added to a temporary or as a
-# literal 0/1 loaded under a skip.  The conventions of vyk14.pat hold:
+# literal 0/1 loaded under a skip.  Temporaries are the btemp registers
+# of common memory (wtemps, ttemps, ltemps by size), which need no bank
+# selection.  The conventions of vyk14.pat hold:
 # a directly addressed operand selects its own bank, and the instruction
 # after a skip is a literal load or works on a temporary only.
 #
@@ -33,12 +35,12 @@ pattern b12_w_cres  is w8  match chain cres  when VYK12  pred ISBYTE  use inW  c
 
 # The carry of the low bytes goes into the high byte of the temporary
 # before the other high byte is added.
-pattern b12_add_w_mm  is wtmp  match '+'(mem, mem)  when VYK12  pred WORD  need tmp  result x
+pattern b12_add_w_mm  is wtmp  match '+'(mem, mem)  when VYK12  pred WORD  need wtemps  result x
   flags xval  clobber wreg zflag cflag
   code "movf ~0/2R,w\n" "addwf ~0/2L,w\n" "movwf X0N\n" "movf ~1/2L,w\n" "movwf X1N\n" "skipnc\n"
        "incf X1N,f\n" "movf ~1/2R,w\n" "addwf X1N,f"
   opnd "XN"
-pattern b12_sub_w_mm  is wtmp  match '-'(mem, mem)  when VYK12  pred WORD  need tmp  result x
+pattern b12_sub_w_mm  is wtmp  match '-'(mem, mem)  when VYK12  pred WORD  need wtemps  result x
   flags xval  clobber wreg zflag cflag
   code "movf ~0/2R,w\n" "subwf ~0/2L,w\n" "movwf X0N\n" "movf ~1/2L,w\n" "movwf X1N\n" "skipc\n"
        "decf X1N,f\n" "movf ~1/2R,w\n" "subwf X1N,f"
@@ -51,7 +53,7 @@ pattern b12_sub_w_tm  is wtmp  match '-'(wtmp, mem)  when VYK12  pred WORD  resu
   clobber wreg zflag cflag
   code "movf ~0/2R,w\n" "subwf ~0/2L,f\n" "skipc\n" "decf ~1/2L,f\n" "movf ~1/2R,w\n" "subwf ~1/2L,f"
   opnd "L"
-pattern b12_add_w_mk  is wtmp  match '+'(mem, imm)  when VYK12  pred WORD  need tmp  result x  flags xval
+pattern b12_add_w_mk  is wtmp  match '+'(mem, imm)  when VYK12  pred WORD  need wtemps  result x  flags xval
   clobber wreg zflag cflag
   code "movlw ~0/2R\n" "addwf ~0/2L,w\n" "movwf X0N\n" "movf ~1/2L,w\n" "movwf X1N\n" "skipnc\n"
        "incf X1N,f\n" "movlw ~1/2R\n" "addwf X1N,f"
@@ -60,7 +62,7 @@ pattern b12_add_w_tk  is wtmp  match '+'(wtmp, imm)  when VYK12  pred WORD  resu
   clobber wreg zflag cflag
   code "movlw ~0/2R\n" "addwf ~0/2L,f\n" "skipnc\n" "incf ~1/2L,f\n" "movlw ~1/2R\n" "addwf ~1/2L,f"
   opnd "L"
-pattern b12_add_w_cm  is wtmp  match '+'(cres, mem)  when VYK12  pred WORD  need tmp  result x
+pattern b12_add_w_cm  is wtmp  match '+'(cres, mem)  when VYK12  pred WORD  need wtemps  result x
   flags xval  clobber wreg zflag cflag
   code "movf ~0/2L,w\n" "addwf ~0/2R,w\n" "movwf X0N\n" "movf ~1/2L,w\n" "movwf X1N\n" "skipnc\n"
        "incf X1N,f\n" "movf ~1/2R,w\n" "addwf X1N,f"
@@ -94,7 +96,7 @@ pattern b12_addto_wkb  is code  match '=+'(mem, b12_kb)  when VYK12  pred WORD  
 pattern b12_add_w_tkb  is wtmp  match '+'(wtmp, b12_kb)  when VYK12  pred WORD  result left
   flags lsets lres  clobber wreg zflag cflag  prio 1
   code "movlw R\n" "addwf ~0/2L,f\n" "skipnc\n" "incf ~1/2L,f"  opnd "L"
-pattern b12_add_w_mkb  is wtmp  match '+'(mem, b12_kb)  when VYK12  pred WORD  need tmp  result x
+pattern b12_add_w_mkb  is wtmp  match '+'(mem, b12_kb)  when VYK12  pred WORD  need wtemps  result x
   flags xval  clobber wreg zflag cflag  prio 1
   code "movlw R\n" "addwf ~0/2L,w\n" "movwf X0N\n" "movf ~1/2L,w\n" "movwf X1N\n" "skipnc\n" "incf X1N,f"
   opnd "XN"
@@ -108,3 +110,87 @@ pattern b12_call_v  is code  match CALL(fn, code)  when VYK12  flags call  resul
   code "E13Nfcall entry_LE14NE42N"
 pattern b12_call_res  is cres  match CALL(fn, code)  when VYK12  pred !RETV_IN_WREG  flags call  result none
   prio 1  code "E13Nfcall entry_LE14NE42N"  opnd "E40N(?SN)E45N"
+
+# ---- 2, 3 and 4-byte arithmetic ----------------------------------------------------------
+
+# A sum of several bytes carries from byte to byte without addlw: with the
+# operand byte in W, "skipnc" then "incfsz" reads the byte plus the carry
+# into W and skips the add when that wraps to 0 (the byte of the sum is
+# then unchanged and the carry goes on).  The incremented operand is the
+# goal b12_rv, whose bank the template selects (E40) before its first
+# byte, so the guarded instructions need no bank; the sum is built in a
+# temporary.  A difference takes the borrow the same way.
+goal b12_rv "an operand read byte by byte whose bank the template selects"
+pattern b12_rv_id  is b12_rv  match ID  pred DIRECT_ADDR  result none  opnd "(SN)E45N"
+pattern b12_rv_tmp  is b12_rv  match chain wtmp  result left  flags lsets lres  opnd "L"
+
+pattern b12_addv_2  is wtmp  match '+'(wv, b12_rv)  when VYK12  pred OBJ_2_BYTES !ISFLOAT  need wtemps  result x  flags xval
+  clobber wreg zflag cflag
+  code "movf ~0/2L,w\n" "movwf X0N\n" "movf ~1/2L,w\n" "movwf X1N\n" "movf E40R~0/2R,w\n" "addwf X0N,f\n" "movf ~1/2R,w\n" "skipnc\n" "incfsz ~1/2R,w\n" "addwf X1N,f"
+  opnd "XN"
+pattern b12_addvr_2  is wtmp  match '+'(b12_rv, wv)  when VYK12  pred OBJ_2_BYTES !ISFLOAT  need wtemps  result x  flags xval
+  clobber wreg zflag cflag
+  code "movf ~0/2R,w\n" "movwf X0N\n" "movf ~1/2R,w\n" "movwf X1N\n" "movf E40L~0/2L,w\n" "addwf X0N,f\n" "movf ~1/2L,w\n" "skipnc\n" "incfsz ~1/2L,w\n" "addwf X1N,f"
+  opnd "XN"
+pattern b12_subv_2  is wtmp  match '-'(wv, b12_rv)  when VYK12  pred OBJ_2_BYTES !ISFLOAT  need wtemps  result x  flags xval
+  clobber wreg zflag cflag
+  code "movf ~0/2L,w\n" "movwf X0N\n" "movf ~1/2L,w\n" "movwf X1N\n" "movf E40R~0/2R,w\n" "subwf X0N,f\n" "movf ~1/2R,w\n" "skipc\n" "incfsz ~1/2R,w\n" "subwf X1N,f"
+  opnd "XN"
+pattern b12_addk_2  is wtmp  match '+'(b12_rv, imm)  when VYK12  pred OBJ_2_BYTES !ISFLOAT  need wtemps  result x  flags xval
+  clobber wreg zflag cflag
+  code "movlw ~0/2R\n" "movwf X0N\n" "movlw ~1/2R\n" "movwf X1N\n" "movf E40L~0/2L,w\n" "addwf X0N,f\n" "movf ~1/2L,w\n" "skipnc\n" "incfsz ~1/2L,w\n" "addwf X1N,f"
+  opnd "XN"
+pattern b12_addv_3  is wtmp  match '+'(wv, b12_rv)  when VYK12  pred OBJ_3_BYTES !ISFLOAT  need ttemps  result x  flags xval
+  clobber wreg zflag cflag
+  code "movf ~0/3L,w\n" "movwf X0N\n" "movf ~1/3L,w\n" "movwf X1N\n" "movf ~2/3L,w\n" "movwf X2N\n" "movf E40R~0/3R,w\n" "addwf X0N,f\n" "movf ~1/3R,w\n" "skipnc\n" "incfsz ~1/3R,w\n" "addwf X1N,f\n" "movf ~2/3R,w\n" "skipnc\n" "incfsz ~2/3R,w\n" "addwf X2N,f"
+  opnd "XN"
+pattern b12_addvr_3  is wtmp  match '+'(b12_rv, wv)  when VYK12  pred OBJ_3_BYTES !ISFLOAT  need ttemps  result x  flags xval
+  clobber wreg zflag cflag
+  code "movf ~0/3R,w\n" "movwf X0N\n" "movf ~1/3R,w\n" "movwf X1N\n" "movf ~2/3R,w\n" "movwf X2N\n" "movf E40L~0/3L,w\n" "addwf X0N,f\n" "movf ~1/3L,w\n" "skipnc\n" "incfsz ~1/3L,w\n" "addwf X1N,f\n" "movf ~2/3L,w\n" "skipnc\n" "incfsz ~2/3L,w\n" "addwf X2N,f"
+  opnd "XN"
+pattern b12_subv_3  is wtmp  match '-'(wv, b12_rv)  when VYK12  pred OBJ_3_BYTES !ISFLOAT  need ttemps  result x  flags xval
+  clobber wreg zflag cflag
+  code "movf ~0/3L,w\n" "movwf X0N\n" "movf ~1/3L,w\n" "movwf X1N\n" "movf ~2/3L,w\n" "movwf X2N\n" "movf E40R~0/3R,w\n" "subwf X0N,f\n" "movf ~1/3R,w\n" "skipc\n" "incfsz ~1/3R,w\n" "subwf X1N,f\n" "movf ~2/3R,w\n" "skipc\n" "incfsz ~2/3R,w\n" "subwf X2N,f"
+  opnd "XN"
+pattern b12_addk_3  is wtmp  match '+'(b12_rv, imm)  when VYK12  pred OBJ_3_BYTES !ISFLOAT  need ttemps  result x  flags xval
+  clobber wreg zflag cflag
+  code "movlw ~0/3R\n" "movwf X0N\n" "movlw ~1/3R\n" "movwf X1N\n" "movlw ~2/3R\n" "movwf X2N\n" "movf E40L~0/3L,w\n" "addwf X0N,f\n" "movf ~1/3L,w\n" "skipnc\n" "incfsz ~1/3L,w\n" "addwf X1N,f\n" "movf ~2/3L,w\n" "skipnc\n" "incfsz ~2/3L,w\n" "addwf X2N,f"
+  opnd "XN"
+pattern b12_addv_4  is wtmp  match '+'(wv, b12_rv)  when VYK12  pred OBJ_4_BYTES !ISFLOAT  need ltemps  result x  flags xval
+  clobber wreg zflag cflag
+  code "movf ~0/4L,w\n" "movwf X0N\n" "movf ~1/4L,w\n" "movwf X1N\n" "movf ~2/4L,w\n" "movwf X2N\n" "movf ~3/4L,w\n" "movwf X3N\n" "movf E40R~0/4R,w\n" "addwf X0N,f\n" "movf ~1/4R,w\n" "skipnc\n" "incfsz ~1/4R,w\n" "addwf X1N,f\n" "movf ~2/4R,w\n" "skipnc\n" "incfsz ~2/4R,w\n" "addwf X2N,f\n" "movf ~3/4R,w\n" "skipnc\n" "incfsz ~3/4R,w\n" "addwf X3N,f"
+  opnd "XN"
+pattern b12_addvr_4  is wtmp  match '+'(b12_rv, wv)  when VYK12  pred OBJ_4_BYTES !ISFLOAT  need ltemps  result x  flags xval
+  clobber wreg zflag cflag
+  code "movf ~0/4R,w\n" "movwf X0N\n" "movf ~1/4R,w\n" "movwf X1N\n" "movf ~2/4R,w\n" "movwf X2N\n" "movf ~3/4R,w\n" "movwf X3N\n" "movf E40L~0/4L,w\n" "addwf X0N,f\n" "movf ~1/4L,w\n" "skipnc\n" "incfsz ~1/4L,w\n" "addwf X1N,f\n" "movf ~2/4L,w\n" "skipnc\n" "incfsz ~2/4L,w\n" "addwf X2N,f\n" "movf ~3/4L,w\n" "skipnc\n" "incfsz ~3/4L,w\n" "addwf X3N,f"
+  opnd "XN"
+pattern b12_subv_4  is wtmp  match '-'(wv, b12_rv)  when VYK12  pred OBJ_4_BYTES !ISFLOAT  need ltemps  result x  flags xval
+  clobber wreg zflag cflag
+  code "movf ~0/4L,w\n" "movwf X0N\n" "movf ~1/4L,w\n" "movwf X1N\n" "movf ~2/4L,w\n" "movwf X2N\n" "movf ~3/4L,w\n" "movwf X3N\n" "movf E40R~0/4R,w\n" "subwf X0N,f\n" "movf ~1/4R,w\n" "skipc\n" "incfsz ~1/4R,w\n" "subwf X1N,f\n" "movf ~2/4R,w\n" "skipc\n" "incfsz ~2/4R,w\n" "subwf X2N,f\n" "movf ~3/4R,w\n" "skipc\n" "incfsz ~3/4R,w\n" "subwf X3N,f"
+  opnd "XN"
+pattern b12_addk_4  is wtmp  match '+'(b12_rv, imm)  when VYK12  pred OBJ_4_BYTES !ISFLOAT  need ltemps  result x  flags xval
+  clobber wreg zflag cflag
+  code "movlw ~0/4R\n" "movwf X0N\n" "movlw ~1/4R\n" "movwf X1N\n" "movlw ~2/4R\n" "movwf X2N\n" "movlw ~3/4R\n" "movwf X3N\n" "movf E40L~0/4L,w\n" "addwf X0N,f\n" "movf ~1/4L,w\n" "skipnc\n" "incfsz ~1/4L,w\n" "addwf X1N,f\n" "movf ~2/4L,w\n" "skipnc\n" "incfsz ~2/4L,w\n" "addwf X2N,f\n" "movf ~3/4L,w\n" "skipnc\n" "incfsz ~3/4L,w\n" "addwf X3N,f"
+  opnd "XN"
+
+# In place: the sum or difference is built in a temporary from the
+# destination and copied back (the destination's bank is selected again
+# first when the other operand was read from memory).
+pattern b12_addtov_3  is code  match '=+'(b12_rv, b12_rv)  when VYK12  pred OBJ_3_BYTES !ISFLOAT  need ttemps  result none
+  clobber wreg zflag cflag
+  code "movf E40L~0/3L,w\n" "movwf X0N\n" "movf ~1/3L,w\n" "movwf X1N\n" "movf ~2/3L,w\n" "movwf X2N\n" "movf E40R~0/3R,w\n" "addwf X0N,f\n" "movf ~1/3R,w\n" "skipnc\n" "incfsz ~1/3R,w\n" "addwf X1N,f\n" "movf ~2/3R,w\n" "skipnc\n" "incfsz ~2/3R,w\n" "addwf X2N,f\n" "movf X0N,w\n" "movwf E40L~0/3L\n" "movf X1N,w\n" "movwf ~1/3L\n" "movf X2N,w\n" "movwf ~2/3L"
+pattern b12_subfromv_3  is code  match '=-'(b12_rv, b12_rv)  when VYK12  pred OBJ_3_BYTES !ISFLOAT  need ttemps  result none
+  clobber wreg zflag cflag
+  code "movf E40L~0/3L,w\n" "movwf X0N\n" "movf ~1/3L,w\n" "movwf X1N\n" "movf ~2/3L,w\n" "movwf X2N\n" "movf E40R~0/3R,w\n" "subwf X0N,f\n" "movf ~1/3R,w\n" "skipc\n" "incfsz ~1/3R,w\n" "subwf X1N,f\n" "movf ~2/3R,w\n" "skipc\n" "incfsz ~2/3R,w\n" "subwf X2N,f\n" "movf X0N,w\n" "movwf E40L~0/3L\n" "movf X1N,w\n" "movwf ~1/3L\n" "movf X2N,w\n" "movwf ~2/3L"
+pattern b12_addtok_3  is code  match '=+'(b12_rv, imm)  when VYK12  pred OBJ_3_BYTES !ISFLOAT  need ttemps  result none
+  clobber wreg zflag cflag
+  code "movlw ~0/3R\n" "movwf X0N\n" "movlw ~1/3R\n" "movwf X1N\n" "movlw ~2/3R\n" "movwf X2N\n" "movf E40L~0/3L,w\n" "addwf X0N,f\n" "movf ~1/3L,w\n" "skipnc\n" "incfsz ~1/3L,w\n" "addwf X1N,f\n" "movf ~2/3L,w\n" "skipnc\n" "incfsz ~2/3L,w\n" "addwf X2N,f\n" "movf X0N,w\n" "movwf ~0/3L\n" "movf X1N,w\n" "movwf ~1/3L\n" "movf X2N,w\n" "movwf ~2/3L"
+pattern b12_addtov_4  is code  match '=+'(b12_rv, b12_rv)  when VYK12  pred OBJ_4_BYTES !ISFLOAT  need ltemps  result none
+  clobber wreg zflag cflag
+  code "movf E40L~0/4L,w\n" "movwf X0N\n" "movf ~1/4L,w\n" "movwf X1N\n" "movf ~2/4L,w\n" "movwf X2N\n" "movf ~3/4L,w\n" "movwf X3N\n" "movf E40R~0/4R,w\n" "addwf X0N,f\n" "movf ~1/4R,w\n" "skipnc\n" "incfsz ~1/4R,w\n" "addwf X1N,f\n" "movf ~2/4R,w\n" "skipnc\n" "incfsz ~2/4R,w\n" "addwf X2N,f\n" "movf ~3/4R,w\n" "skipnc\n" "incfsz ~3/4R,w\n" "addwf X3N,f\n" "movf X0N,w\n" "movwf E40L~0/4L\n" "movf X1N,w\n" "movwf ~1/4L\n" "movf X2N,w\n" "movwf ~2/4L\n" "movf X3N,w\n" "movwf ~3/4L"
+pattern b12_subfromv_4  is code  match '=-'(b12_rv, b12_rv)  when VYK12  pred OBJ_4_BYTES !ISFLOAT  need ltemps  result none
+  clobber wreg zflag cflag
+  code "movf E40L~0/4L,w\n" "movwf X0N\n" "movf ~1/4L,w\n" "movwf X1N\n" "movf ~2/4L,w\n" "movwf X2N\n" "movf ~3/4L,w\n" "movwf X3N\n" "movf E40R~0/4R,w\n" "subwf X0N,f\n" "movf ~1/4R,w\n" "skipc\n" "incfsz ~1/4R,w\n" "subwf X1N,f\n" "movf ~2/4R,w\n" "skipc\n" "incfsz ~2/4R,w\n" "subwf X2N,f\n" "movf ~3/4R,w\n" "skipc\n" "incfsz ~3/4R,w\n" "subwf X3N,f\n" "movf X0N,w\n" "movwf E40L~0/4L\n" "movf X1N,w\n" "movwf ~1/4L\n" "movf X2N,w\n" "movwf ~2/4L\n" "movf X3N,w\n" "movwf ~3/4L"
+pattern b12_addtok_4  is code  match '=+'(b12_rv, imm)  when VYK12  pred OBJ_4_BYTES !ISFLOAT  need ltemps  result none
+  clobber wreg zflag cflag
+  code "movlw ~0/4R\n" "movwf X0N\n" "movlw ~1/4R\n" "movwf X1N\n" "movlw ~2/4R\n" "movwf X2N\n" "movlw ~3/4R\n" "movwf X3N\n" "movf E40L~0/4L,w\n" "addwf X0N,f\n" "movf ~1/4L,w\n" "skipnc\n" "incfsz ~1/4L,w\n" "addwf X1N,f\n" "movf ~2/4L,w\n" "skipnc\n" "incfsz ~2/4L,w\n" "addwf X2N,f\n" "movf ~3/4L,w\n" "skipnc\n" "incfsz ~3/4L,w\n" "addwf X3N,f\n" "movf X0N,w\n" "movwf ~0/4L\n" "movf X1N,w\n" "movwf ~1/4L\n" "movf X2N,w\n" "movwf ~2/4L\n" "movf X3N,w\n" "movwf ~3/4L"
