@@ -14,6 +14,7 @@
 #include "codegen/facts.h"
 #include "codegen/target.h"
 #include "codegen/vyk/copies.h"
+#include "codegen/vyk/compare.h"
 #include "codegen/vyk/escapes.h"
 #include "codegen/vyk/state.h"
 #include "common/alert.h"
@@ -299,6 +300,9 @@ int emit_extraspecial(CodeGen &cg, TreeNode *node, uint32_t escape, int offset, 
     case 212: case 213: case 214: case 215: case 216: case 217: case 218: case 219:
       btempBank(cg, REG_BTEMP12 + (escape - 212));
       break;
+    // ---- comparisons against constants ----
+    case 19: cmp_equality(cg, node); break;
+    case 29: cmp_order(cg, node); break;
     case 300:
       if (sizeOf(node) >= 3) {
         bank_reset(cg);

@@ -240,7 +240,7 @@ pattern ne_w_mem  is skip  match '!='(w8, mem)  also '=='  lreg wreg  result non
   clobber wreg zflag  code "xorwf R,w"  opnd "skipQNz"
 pattern ne_w_k  is skip  match '!='(w8, imm)  also '=='  lreg wreg  result none
   clobber wreg zflag  code "xorlw R"  opnd "skipQNz"
-pattern ne_m_zero  is skip  match '!='(mem, kzero)  also '=='  result none  clobber zflag  prio 1
+pattern ne_m_zero  is skip  match '!='(mem, kzero)  also '=='  pred L.ISBYTE  result none  clobber zflag  prio 1
   code "movf L,f"  opnd "skipQNz"
 # Byte tests through a skip are shorter, so they are tried first.
 pattern cbr_skip  is code  match '$'(skip, lab)  result none  prio 1  code "E9RL\n" "goto E18NlR"
@@ -341,6 +341,7 @@ pattern add_w_cm  is wtmp  match '+'(cres, mem)  when VYKMID  pred WORD  need tm
   opnd "XN"
 
 include "vyk14-arith.pat"
+include "vyk14-compare.pat"
 
 # ---- the baseline cores ----------------------------------------------------------------
 

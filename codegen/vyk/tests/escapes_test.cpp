@@ -354,7 +354,7 @@ TEST_F(Banking, OperandTextEscapes) {
 TEST_F(Banking, DispatchAndSuffixes) {
   device("VYK16A87");
   TreeNode *x = var("_x", 1);
-  for (uint32_t n : {0u, 2u, 301u, 19u}) {
+  for (uint32_t n : {0u, 2u, 301u, 28u}) {
     testmsg::out.clear();
     EXPECT_EQ(emit_extraspecial(cg, x, n, 3, 0), 3);
     EXPECT_NE(testmsg::out.find("(679)"), std::string::npos) << n;
