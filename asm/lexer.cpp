@@ -87,9 +87,14 @@ int lex_token(AsmContext &ctx, int first, int radix) {
     prefix = true;
     text.clear();
     c = input_char(ctx);
-  } else if (!prefix && first == '0' && (c == 'b' || c == 'B')) {
+  }
+  // "0b" starts a binary number, unless a hexadecimal suffix follows the
+  // digits: then the "b" was the number's first hexadecimal digit (0BCh).
+  char binaryLetter = 0;
+  if (!prefix && first == '0' && (c == 'b' || c == 'B')) {
     radix = 2;
     prefix = true;
+    binaryLetter = static_cast<char>(c);
     text.clear();
     c = input_char(ctx);
   }
@@ -121,7 +126,14 @@ int lex_token(AsmContext &ctx, int first, int radix) {
   }
   // Suffix letters.
   bool suffix = false;
-  if (c == 'h' || c == 'H') {
+  if ((c == 'h' || c == 'H') && binaryLetter) {
+    text.insert(0, 1, binaryLetter);
+    text.insert(0, 1, '0');
+    prefix = false;
+    radix = 16;
+    suffix = true;
+    c = input_char(ctx);
+  } else if (c == 'h' || c == 'H') {
     if (prefix) msg(794);
     radix = 16;
     suffix = true;

@@ -178,7 +178,8 @@ ExprNode *tree_convert(Syn &s, ExprNode *e, const ParserType &t) {
 ExprNode *tree_arith_convert(Syn &s, ExprNode *e, uint32_t basic, bool visible) {
   if (!e) return nullptr;
   const uint32_t from = basicOf(e->type);
-  // A bit (the value of a comparison or of !) is 0 or 1: not a signed integer.
+  // A bit (a bit object or a truth value) is 0 or 1: it widens to an
+  // unsigned type as it is.
   if ((basic & 1u) && basic < TFLOAT && typeIsIntLike(e->type) && !(from & 1u) && from != TENUM && from != TBIT) {
     if (!tree_is_const(s, e)) msg(visible ? 355 : 373);
     if (sizes_of(s, basic) > sizes_of(s, from < TFLOAT ? from : TINT)) e = tree_convert(s, e, basic_type(basic & ~1u));

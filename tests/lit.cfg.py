@@ -43,10 +43,6 @@ config.environment["LC_ALL"] = "C"
 if config.kv8_sanitize in ("ON", "1", "TRUE"):
     config.available_features.add("sanitize")
     config.environment["ASAN_OPTIONS"] = "detect_leaks=0"
-# The self-checking C programs run on the target only when the build asks
-# for it (-DKV8_CPROGRAMS_TARGET=ON, once the code generator compiles C).
-if getattr(config, "kv8_cprograms_target", "OFF") in ("ON", "1", "TRUE"):
-    config.available_features.add("cprograms-target")
 # Tests that make device nodes (mknod) need root; CI runs as root.
 if os.geteuid() == 0:
     config.available_features.add("root")

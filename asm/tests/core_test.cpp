@@ -29,6 +29,9 @@ TEST(Expressions, PrecedenceRadixesAndConstants) {
       {"low 1234h", "fload 52\n"},     {"10h", "fload 16\n"},          {"0x10", "fload 16\n"},
       {"$10", "fload 16\n"},           {"16", "fload 16\n"},           {"101B", "fload 5\n"},
       {"%101", "fload 5\n"},           {"0b101", "fload 5\n"},         {"@17", "fload 15\n"},
+      // A hexadecimal number whose digits start with B, as the code
+      // generator writes it, is not a binary one.
+      {"0BCh", "fload 188\n"},         {"0b1h", "fload 177\n"},
       {"17o", "fload 15\n"},           {"17q", "fload 15\n"},          {"'a'", "fload 97\n"},
       {"1<2", "fload 1\n"},            {"3 eq 3", "fload 1\n"},        {"3 = 4", "fload 0\n"},
       {"7 mod 3", "fload 1\n"},        {"not 0", "fload -1\n"},        {"~1", "fload -2\n"},

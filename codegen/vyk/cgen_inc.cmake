@@ -1,7 +1,6 @@
 # Writes <device>.cgen.inc for every device INI file of INI_DIR into
 # OUT_DIR: the device's special-function registers as assembler equates
-# (one "NAME equ 0xADDR" line per SFR= entry, in the file's order, and
-# the same in lower case when that differs), which
+# (one "NAME equ 0xADDR" line per SFR= entry, in the file's order), which
 # the assembly head of the code generator includes.  A register named
 # like an assembler keyword (KEYWORDS, the keyword table; its lookup
 # ignores case) cannot be an EQU symbol: it becomes a comment.
@@ -25,8 +24,7 @@ foreach(ini IN LISTS inis)
         string(APPEND body "; ${CMAKE_MATCH_1} (0x${addr}) is an assembler keyword\n")
       else()
         string(APPEND body "${CMAKE_MATCH_1} equ 0x${addr}\n")
-        # The generated code names the core registers in lower case
-        # (indf, fsr, status, pclath): both spellings are defined.
+        # The generated code spells the core registers in lower case.
         if(NOT lname STREQUAL CMAKE_MATCH_1)
           string(APPEND body "${lname} equ 0x${addr}\n")
         endif()

@@ -16,6 +16,7 @@
 #include "codegen/vyk/copies.h"
 #include "codegen/vyk/compare.h"
 #include "codegen/vyk/escapes.h"
+#include "codegen/vyk/indirect.h"
 #include "codegen/vyk/state.h"
 #include "common/alert.h"
 #include "common/kvdebug.h"
@@ -314,6 +315,11 @@ int emit_extraspecial(CodeGen &cg, TreeNode *node, uint32_t escape, int offset, 
     case 110: case 111: case 112: case 113: case 114: case 115: case 116: case 117: case 118:
     case 121: case 122:
       copy_escape(cg, node, escape);
+      break;
+    // ---- indirect-access banks, pointer widening, program-memory tables ----
+    case 43: case 47: case 48: case 49: case 50: case 51: case 52: case 53: case 54:
+    case 57: case 72: case 86: case 97: case 120:
+      ind_escape(cg, node, escape, level);
       break;
     default:
       // Numbers without an action here, and the families not built yet.

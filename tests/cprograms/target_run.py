@@ -9,13 +9,22 @@ status 0.  For every device of a "rejects:" line the build must fail,
 print each listed message number, and leave no hex image.
 
     target_run.py --bin=DIR --vyksim="VYKSIM [--family=DIR]" [--work=DIR]
-                  [--levels=-O0,,-O3] [PROGRAM.c | DIR]...
+                  [--levels=-O0,,-O3] [--known-failures=FILE] [--jobs=N]
+                  [--list-failures] [PROGRAM.c | DIR]...
 
 One line per build ("ok NAME DEVICE LEVEL" or "FAIL ...: why", with what
 the program printed, so that a failing check shows its source line) and a
 summary; the exit status is 1 when anything failed.
+
+--known-failures names a file of builds known to fail while the compiler
+does not cover everything the programs use, one "NAME DEVICE LEVEL" a line
+('#' starts a comment): such a build that fails is reported "known" and is
+not a failure, one that passes is a failure until its line is removed, so
+the list only shrinks.  --list-failures prints the failing builds in that
+form instead of the report.
 """
 import argparse
+import concurrent.futures
 import os
 import shlex
 import subprocess
@@ -70,44 +79,91 @@ def check_reject(args, prog, dev, level, stem, numbers):
     return None
 
 
+def read_known(path):
+    known = set()
+    if not path:
+        return known
+    with open(path) as f:
+        for line in f:
+            words = line.split("#", 1)[0].split()
+            if words:
+                known.add(tuple(words[:3]))
+    return known
+
+
 def main():
     ap = argparse.ArgumentParser(description=__doc__.splitlines()[0])
     ap.add_argument("--bin", required=True, help="the installation's bin directory (kv8-cc)")
     ap.add_argument("--vyksim", required=True, help="the simulator's command line")
     ap.add_argument("--work", help="where images are built (default: a temporary directory)")
     ap.add_argument("--levels", default="-O0,,-O3", help="optimisation options, comma-separated ('' = default)")
+    ap.add_argument("--known-failures", help="builds known to fail, one 'NAME DEVICE LEVEL' a line")
+    ap.add_argument("--list-failures", action="store_true", help="print the failing builds in that form")
+    ap.add_argument("--jobs", type=int, default=os.cpu_count() or 1, help="builds run at once")
     ap.add_argument("paths", nargs="*", default=[HERE])
     args = ap.parse_args()
     work = args.work or tempfile.mkdtemp(prefix="cprograms-target-")
     os.makedirs(work, exist_ok=True)
+    known = read_known(args.known_failures)
     paths = []
     for p in args.paths:
         paths += [os.path.join(p, n) for n in sorted(os.listdir(p)) if n.endswith(".c")] if os.path.isdir(p) else [p]
-    total = failed = 0
+    # Every build is independent: they run side by side and are reported
+    # in program order.
+    builds = []
+    lines = []
     for path in paths:
         prog = progmeta.read_program(path)
         errors = progmeta.check_program(prog, None)
         if errors:
-            total += 1
-            failed += 1
-            print("FAIL %s: %s" % (prog.name, "; ".join(errors)))
+            lines.append((len(builds), "FAIL %s: %s" % (prog.name, "; ".join(errors)), True, None))
             continue
         for level in args.levels.split(","):
-            tag = level or "default"
+            tag = (level or "default").lstrip("-")
             jobs = [(dev, None) for dev in prog.targets] + sorted(prog.rejects.items())
             for dev, numbers in jobs:
-                stem = os.path.join(work, "%s-%s-%s" % (prog.name, dev, tag.lstrip("-")))
-                if numbers is None:
-                    why = check_target(args, prog, dev, level, stem)
-                else:
-                    why = check_reject(args, prog, dev, level, stem, numbers)
-                total += 1
-                if why:
-                    failed += 1
-                    print("FAIL %s %s %s: %s" % (prog.name, dev, tag, why.rstrip()))
-                else:
-                    print("ok %s %s %s" % (prog.name, dev, tag))
-    print("%d of %d builds pass on the target" % (total - failed, total))
+                builds.append((prog, dev, level, tag, numbers))
+
+    def one(b):
+        prog, dev, level, tag, numbers = b
+        stem = os.path.join(work, "%s-%s-%s" % (prog.name, dev, tag))
+        if numbers is None:
+            return check_target(args, prog, dev, level, stem)
+        return check_reject(args, prog, dev, level, stem, numbers)
+
+    with concurrent.futures.ThreadPoolExecutor(max_workers=max(1, args.jobs)) as pool:
+        results = list(pool.map(one, builds))
+    total = failed = expected = 0
+    failing = []
+    for _, text, bad, _ in lines:
+        total += 1
+        failed += 1
+        print(text)
+    for (prog, dev, level, tag, numbers), why in zip(builds, results):
+        total += 1
+        key = (prog.name, dev, tag)
+        if why:
+            failing.append(key)
+        if args.list_failures:
+            continue
+        if why and key in known:
+            expected += 1
+            print("known %s %s %s" % key)
+        elif why:
+            failed += 1
+            print("FAIL %s %s %s: %s" % (prog.name, dev, tag, why.rstrip()))
+        elif key in known:
+            failed += 1
+            print("FAIL %s %s %s: passes now; remove it from the known failures" % key)
+        else:
+            print("ok %s %s %s" % key)
+    if args.list_failures:
+        for key in failing:
+            print("%s %s %s" % key)
+        return 0
+    print("%d of %d builds pass on the target" % (total - failed - expected, total))
+    if known:
+        print("%d builds fail as known, %d otherwise" % (expected, failed))
     return 1 if failed or not total else 0
 
 

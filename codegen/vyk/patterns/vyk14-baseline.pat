@@ -194,3 +194,11 @@ pattern b12_subfromv_4  is code  match '=-'(b12_rv, b12_rv)  when VYK12  pred OB
 pattern b12_addtok_4  is code  match '=+'(b12_rv, imm)  when VYK12  pred OBJ_4_BYTES !ISFLOAT  need ltemps  result none
   clobber wreg zflag cflag
   code "movlw ~0/4R\n" "movwf X0N\n" "movlw ~1/4R\n" "movwf X1N\n" "movlw ~2/4R\n" "movwf X2N\n" "movlw ~3/4R\n" "movwf X3N\n" "movf E40L~0/4L,w\n" "addwf X0N,f\n" "movf ~1/4L,w\n" "skipnc\n" "incfsz ~1/4L,w\n" "addwf X1N,f\n" "movf ~2/4L,w\n" "skipnc\n" "incfsz ~2/4L,w\n" "addwf X2N,f\n" "movf ~3/4L,w\n" "skipnc\n" "incfsz ~3/4L,w\n" "addwf X3N,f\n" "movf X0N,w\n" "movwf ~0/4L\n" "movf X1N,w\n" "movwf ~1/4L\n" "movf X2N,w\n" "movwf ~2/4L\n" "movf X3N,w\n" "movwf ~3/4L"
+
+# ---- addresses plus a byte index ---------------------------------------------------------
+
+pattern b12_add_km  is w8  match '+'(imm, mem)  when VYK12  pred ISBYTE  use inW  clobber zflag cflag
+  code "movlw L\n" "addwf R,w"  opnd "XN"
+pattern b12_add_kw  is w8  match '+'(imm, w8)  when VYK12  pred ISBYTE  rreg wreg  result right
+  flags rsets rres  need btemps  clobber zflag cflag
+  code "movwf XN\n" "movlw L\n" "addwf XN,w"
