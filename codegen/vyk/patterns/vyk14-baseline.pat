@@ -202,3 +202,36 @@ pattern b12_add_km  is w8  match '+'(imm, mem)  when VYK12  pred ISBYTE  use inW
 pattern b12_add_kw  is w8  match '+'(imm, w8)  when VYK12  pred ISBYTE  rreg wreg  result right
   flags rsets rres  need btemps  clobber zflag cflag
   code "movwf XN\n" "movlw L\n" "addwf XN,w"
+
+# ---- objects through a pointer -------------------------------------------------------------
+
+# A baseline RAM pointer is one byte holding the whole address, bank bits
+# included: it goes into FSR as it is.  On VYK12 the FSR bits above the
+# offset also select the bank of direct accesses, so a bank selection
+# between loading FSR and using INDF would move the pointer: there the
+# pointed object is only read, in the pattern that loads FSR (what was
+# known of the bank is forgotten, E62).  The enhanced baseline cores
+# select banks with movlb, so FSR holds a pointer as on the mid-range.
+pattern b12_at_b  is ind_at  match '*U'(w8)  when VYK12E  pred L.ISBYTE L.ISBANKPTR  lreg wreg
+  need fsr0  result x  flags xval
+  code "movwf fsr"  opnd "indf"
+pattern b12_ld_pb  is w8  match '*U'(w8)  when VYK12  pred ISBYTE L.ISBYTE L.ISBANKPTR  lreg wreg  result left
+  flags lsets lres  clobber fsr0 zflag
+  code "movwf fsr\n" "E62N\n" "movf indf,w"
+# Words and longs through FSR on the enhanced baseline cores.
+pattern b12_ind_st_2  is code  match '='(ind_at, wv)  when VYK12E  pred OBJ_2_BYTES  result none
+  clobber wreg zflag
+  code "movf ~0/2R,w\n" "movwf indf\n" "incf fsr,f\n" "movf ~1/2R,w\n" "movwf indf"
+pattern b12_ind_st_4  is code  match '='(ind_at, wv)  when VYK12E  pred OBJ_4_BYTES  result none
+  clobber wreg zflag
+  code $[k in 0..2: "movf ~${k}/4R,w\n" "movwf indf\n" "incf fsr,f\n"] "movf ~3/4R,w\n" "movwf indf"
+pattern b12_ind_zero_2  is code  match '='(ind_at, kzero)  when VYK12E  pred OBJ_2_BYTES  result none
+  clobber zflag  prio 1  code "clrf indf\n" "incf fsr,f\n" "clrf indf"
+pattern b12_ind_zero_4  is code  match '='(ind_at, kzero)  when VYK12E  pred OBJ_4_BYTES  result none
+  clobber zflag  prio 1  code $[k in 0..2: "clrf indf\n" "incf fsr,f\n"] "clrf indf"
+pattern b12_ind_stk_2  is code  match '='(ind_at, imm)  when VYK12E  pred OBJ_2_BYTES  result none
+  clobber wreg zflag
+  code "movlw ~0/2R\n" "movwf indf\n" "incf fsr,f\n" "movlw ~1/2R\n" "movwf indf"
+pattern b12_ind_stk_4  is code  match '='(ind_at, imm)  when VYK12E  pred OBJ_4_BYTES  result none
+  clobber wreg zflag
+  code $[k in 0..2: "movlw ~${k}/4R\n" "movwf indf\n" "incf fsr,f\n"] "movlw ~3/4R\n" "movwf indf"
