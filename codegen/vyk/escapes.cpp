@@ -17,6 +17,7 @@
 #include "codegen/vyk/compare.h"
 #include "codegen/vyk/escapes.h"
 #include "codegen/vyk/indirect.h"
+#include "codegen/vyk/shifts.h"
 #include "codegen/vyk/state.h"
 #include "common/alert.h"
 #include "common/kvdebug.h"
@@ -321,6 +322,12 @@ int emit_extraspecial(CodeGen &cg, TreeNode *node, uint32_t escape, int offset, 
     case 57: case 72: case 86: case 97: case 120:
       ind_escape(cg, node, escape, level);
       break;
+    // ---- byte shifts, carry steps and bit positions ----
+    case 16: shift_byteInPlace(cg, node); break;
+    case 20: case 21: case 22: case 23: case 24: case 25: case 26: case 27:
+      shift_carryStep(cg, node, escape);
+      break;
+    case 58: case 59: shift_bitPosition(cg, node, escape); break;
     default:
       // Numbers without an action here, and the families not built yet.
       msg(679, static_cast<int>(escape));

@@ -235,3 +235,285 @@ pattern b12_ind_stk_2  is code  match '='(ind_at, imm)  when VYK12E  pred OBJ_2_
 pattern b12_ind_stk_4  is code  match '='(ind_at, imm)  when VYK12E  pred OBJ_4_BYTES  result none
   clobber wreg zflag
   code $[k in 0..2: "movlw ~${k}/4R\n" "movwf indf\n" "incf fsr,f\n"] "movlw ~3/4R\n" "movwf indf"
+
+
+# ---- shifts ------------------------------------------------------------------------------
+
+# The shift patterns of the 14-bit cores, for the baseline: rotates and
+# nibble swaps as they are, and the loops counting in a btemp with decfsz
+# where the 14-bit forms count in W with addlw.
+pattern b12_sh_b_ipc  is code  match '=<<'(mem, sh_cnt)  also '=>>'  when VYK12  pred ISBYTE !L.SIGNED  need btemps  result none
+  clobber wreg zflag cflag  prio 1
+  code "incf R,w\n" "movwf XN\n" "goto uNN1\n" "\buNN0:\n" "clrc\n" "rONf L,f\n" "\buNN1:\n" "decfsz XN,f\n" "goto uNN0\n" "E60N"
+pattern b12_sh_b_ipac  is code  match '=>>'(mem, sh_cnt)  when VYK12  pred ISBYTE L.SIGNED  need btemps  result none
+  clobber wreg zflag cflag  prio 1
+  code "incf R,w\n" "movwf XN\n" "goto uNN1\n" "\buNN0:\n" "clrc\n" "btfsc L,7\n" "setc\n" "rrf L,f\n" "\buNN1:\n"
+       "decfsz XN,f\n" "goto uNN0\n" "E60N"
+pattern b12_sh_b_ipw  is code  match '=<<'(mem, w8)  also '=>>'  when VYK12  pred ISBYTE !L.SIGNED  rreg wreg
+  need btemps  result none  clobber wreg zflag cflag
+  code "movwf XN\n" "incf XN,f\n" "goto uNN1\n" "\buNN0:\n" "clrc\n" "rONf L,f\n" "\buNN1:\n" "decfsz XN,f\n" "goto uNN0\n" "E60N"
+pattern b12_sh_b_ipaw  is code  match '=>>'(mem, w8)  when VYK12  pred ISBYTE L.SIGNED  rreg wreg  need btemps  result none
+  clobber wreg zflag cflag
+  code "movwf XN\n" "incf XN,f\n" "goto uNN1\n" "\buNN0:\n" "clrc\n" "btfsc L,7\n" "setc\n" "rrf L,f\n" "\buNN1:\n"
+       "decfsz XN,f\n" "goto uNN0\n" "E60N"
+pattern b12_sh_b_l1  is w8  match '<<'(sh_bm, sh_k1)  when VYK12  pred ISBYTE  use inW  clobber cflag  prio 2
+  code "clrc\n" "rlf L,w"  opnd "XN"
+pattern b12_sh_b_r1  is w8  match '>>'(sh_bm, sh_k1)  when VYK12  pred ISBYTE !SIGNED  use inW  clobber cflag  prio 2
+  code "clrc\n" "rrf L,w"  opnd "XN"
+pattern b12_sh_b_a1  is w8  match '>>'(sh_bm, sh_k1)  when VYK12  pred ISBYTE SIGNED  use inW  clobber cflag  prio 2
+  code "rlf L,w\n" "rrf L,w"  opnd "XN"
+pattern b12_sh_b_l4  is w8  match '<<'(sh_bm, sh_k4)  when VYK12  pred ISBYTE  use inW  clobber zflag  prio 2
+  code "swapf L,w\n" "andlw 0f0h"  opnd "XN"
+pattern b12_sh_b_r4  is w8  match '>>'(sh_bm, sh_k4)  when VYK12  pred ISBYTE !SIGNED  use inW  clobber zflag  prio 2
+  code "swapf L,w\n" "andlw 0fh"  opnd "XN"
+pattern b12_sh_st_bvk  is code  match '='(mem, sh_bvk)  when VYK12  pred ISBYTE  need btemps  result none  clobber wreg zflag cflag
+  code "movf ~J10N,w\n" "movwf L\n" "movlw ~J11N\n" "movwf XN\n" "\buNN0:\n" "clrc\n" "rOJ1Nf L,f\n" "decfsz XN,f\n" "goto uNN0"
+pattern b12_sh_st_bvak  is code  match '='(mem, sh_bvak)  when VYK12  pred ISBYTE  need btemps  result none  clobber wreg zflag cflag
+  code "movf ~J10N,w\n" "movwf L\n" "movlw ~J11N\n" "movwf XN\n" "\buNN0:\n" "clrc\n" "btfsc L,7\n" "setc\n" "rrf L,f\n"
+       "decfsz XN,f\n" "goto uNN0"
+pattern b12_sh_st_bvc  is code  match '='(mem, sh_bvc)  when VYK12  pred ISBYTE  need btemps  result none  clobber wreg zflag cflag
+  code "movf ~J10N,w\n" "movwf L\n" "incf ~J11N,w\n" "movwf XN\n" "goto uNN1\n" "\buNN0:\n" "clrc\n" "rOJ1Nf L,f\n" "\buNN1:\n"
+       "decfsz XN,f\n" "goto uNN0\n" "E60N"
+pattern b12_sh_st_bvac  is code  match '='(mem, sh_bvac)  when VYK12  pred ISBYTE  need btemps  result none  clobber wreg zflag cflag
+  code "movf ~J10N,w\n" "movwf L\n" "incf ~J11N,w\n" "movwf XN\n" "goto uNN1\n" "\buNN0:\n" "clrc\n" "btfsc L,7\n" "setc\n"
+       "rrf L,f\n" "\buNN1:\n" "decfsz XN,f\n" "goto uNN0\n" "E60N"
+pattern b12_sh_lo_r4  is sh_lo  match '>>'(sh_wb, sh_k4)  when VYK12  pred L.LUNSBYTE  use inW  clobber zflag  prio 2
+  code "swapf L,w\n" "andlw 0fh"  opnd "XN"
+pattern b12_sh_lo_r1  is sh_lo  match '>>'(sh_wb, sh_k1)  when VYK12  pred L.LUNSBYTE  use inW  clobber cflag  prio 2
+  code "clrc\n" "rrf L,w"  opnd "XN"
+pattern b12_sh_lo_a1  is sh_lo  match '>>'(sh_wb, sh_k1)  when VYK12  pred L.LSIGNBYTE  use inW  clobber cflag  prio 2
+  code "rlf L,w\n" "rrf L,w"  opnd "XN"
+pattern b12_sh_st_wvk  is code  match '='(mem, sh_wvk)  when VYK12  pred ISBYTE  need btemps  result none  clobber wreg zflag cflag
+  code "movf ~J100N,w\n" "movwf L\n" "movlw ~J101N\n" "movwf XN\n" "\buNN0:\n" "clrc\n" "rOJ10Nf L,f\n" "decfsz XN,f\n" "goto uNN0"
+pattern b12_sh_st_wvak  is code  match '='(mem, sh_wvak)  when VYK12  pred ISBYTE  need btemps  result none  clobber wreg zflag cflag
+  code "movf ~J100N,w\n" "movwf L\n" "movlw ~J101N\n" "movwf XN\n" "\buNN0:\n" "clrc\n" "btfsc L,7\n" "setc\n" "rrf L,f\n"
+       "decfsz XN,f\n" "goto uNN0"
+pattern b12_sh_st_wvc  is code  match '='(mem, sh_wvc)  when VYK12  pred ISBYTE  need btemps  result none  clobber wreg zflag cflag
+  code "movf ~J100N,w\n" "movwf L\n" "incf ~J101N,w\n" "movwf XN\n" "goto uNN1\n" "\buNN0:\n" "clrc\n" "rOJ10Nf L,f\n"
+       "\buNN1:\n" "decfsz XN,f\n" "goto uNN0\n" "E60N"
+pattern b12_sh_st_wvac  is code  match '='(mem, sh_wvac)  when VYK12  pred ISBYTE  need btemps  result none  clobber wreg zflag cflag
+  code "movf ~J100N,w\n" "movwf L\n" "incf ~J101N,w\n" "movwf XN\n" "goto uNN1\n" "\buNN0:\n" "clrc\n" "btfsc L,7\n" "setc\n"
+       "rrf L,f\n" "\buNN1:\n" "decfsz XN,f\n" "goto uNN0\n" "E60N"
+pattern b12_sh_l2_ip1  is code  match '=<<'(mem, sh_k1)  when VYK12  pred OBJ_2_BYTES  result none
+  clobber wreg zflag cflag  prio 2
+  code "clrc\n" "rlf ~0/2L,f\n" "rlf ~1/2L,f"
+pattern b12_sh_l2_ipk  is code  match '=<<'(mem, kc)  when VYK12  pred OBJ_2_BYTES  need btemps  result none
+  clobber wreg zflag cflag
+  code "movlw R\n" "\buNN0:\n" "clrc\n" "rlf ~0/2L,f\n" "rlf ~1/2L,f\n" "decfsz XN,f\n" "goto uNN0"
+pattern b12_sh_l2_ipc  is code  match '=<<'(mem, sh_cnt)  when VYK12  pred OBJ_2_BYTES  need btemps  result none
+  clobber wreg zflag cflag  prio 1
+  code "incf R,w\n" "movwf XN\n" "goto uNN1\n" "\buNN0:\n" "clrc\n" "rlf ~0/2L,f\n" "rlf ~1/2L,f\n" "\buNN1:\n"
+       "decfsz XN,f\n" "goto uNN0\n" "E60N"
+pattern b12_sh_l2_ipw  is code  match '=<<'(mem, w8)  when VYK12  pred OBJ_2_BYTES  rreg wreg
+  need btemps  result none  clobber wreg zflag cflag
+  code "movwf XN\n" "incf XN,f\n" "goto uNN1\n" "\buNN0:\n" "clrc\n" "rlf ~0/2L,f\n" "rlf ~1/2L,f\n" "\buNN1:\n"
+       "decfsz XN,f\n" "goto uNN0\n" "E60N"
+pattern b12_sh_l2_vk  is code  match '='(mem, sh_l2_vkg)  when VYK12  pred OBJ_2_BYTES  need btemps  result none
+  clobber wreg zflag cflag
+  code "movf ~0/2J10N,w\n" "movwf ~0/2L\n" "movf ~1/2J10N,w\n" "movwf ~1/2L\n" "movlw ~J11N\n" "movwf XN\n" "\buNN0:\n"
+       "clrc\n" "rlf ~0/2L,f\n" "rlf ~1/2L,f\n" "decfsz XN,f\n" "goto uNN0"
+pattern b12_sh_l2_vc  is code  match '='(mem, sh_l2_vcg)  when VYK12  pred OBJ_2_BYTES  need btemps  result none
+  clobber wreg zflag cflag
+  code "movf ~0/2J10N,w\n" "movwf ~0/2L\n" "movf ~1/2J10N,w\n" "movwf ~1/2L\n" "incf ~J11N,w\n" "movwf XN\n" "goto uNN1\n"
+       "\buNN0:\n" "clrc\n" "rlf ~0/2L,f\n" "rlf ~1/2L,f\n" "\buNN1:\n" "decfsz XN,f\n" "goto uNN0\n"
+       "E60N"
+pattern b12_sh_r2_ip1  is code  match '=>>'(mem, sh_k1)  when VYK12  pred OBJ_2_BYTES !L.SIGNED  result none
+  clobber wreg zflag cflag  prio 2
+  code "clrc\n" "rrf ~1/2L,f\n" "rrf ~0/2L,f"
+pattern b12_sh_r2_ipk  is code  match '=>>'(mem, kc)  when VYK12  pred OBJ_2_BYTES !L.SIGNED  need btemps  result none
+  clobber wreg zflag cflag
+  code "movlw R\n" "\buNN0:\n" "clrc\n" "rrf ~1/2L,f\n" "rrf ~0/2L,f\n" "decfsz XN,f\n" "goto uNN0"
+pattern b12_sh_r2_ipc  is code  match '=>>'(mem, sh_cnt)  when VYK12  pred OBJ_2_BYTES !L.SIGNED  need btemps  result none
+  clobber wreg zflag cflag  prio 1
+  code "incf R,w\n" "movwf XN\n" "goto uNN1\n" "\buNN0:\n" "clrc\n" "rrf ~1/2L,f\n" "rrf ~0/2L,f\n" "\buNN1:\n"
+       "decfsz XN,f\n" "goto uNN0\n" "E60N"
+pattern b12_sh_r2_ipw  is code  match '=>>'(mem, w8)  when VYK12  pred OBJ_2_BYTES !L.SIGNED  rreg wreg
+  need btemps  result none  clobber wreg zflag cflag
+  code "movwf XN\n" "incf XN,f\n" "goto uNN1\n" "\buNN0:\n" "clrc\n" "rrf ~1/2L,f\n" "rrf ~0/2L,f\n" "\buNN1:\n"
+       "decfsz XN,f\n" "goto uNN0\n" "E60N"
+pattern b12_sh_r2_vk  is code  match '='(mem, sh_r2_vkg)  when VYK12  pred OBJ_2_BYTES  need btemps  result none
+  clobber wreg zflag cflag
+  code "movf ~0/2J10N,w\n" "movwf ~0/2L\n" "movf ~1/2J10N,w\n" "movwf ~1/2L\n" "movlw ~J11N\n" "movwf XN\n" "\buNN0:\n"
+       "clrc\n" "rrf ~1/2L,f\n" "rrf ~0/2L,f\n" "decfsz XN,f\n" "goto uNN0"
+pattern b12_sh_r2_vc  is code  match '='(mem, sh_r2_vcg)  when VYK12  pred OBJ_2_BYTES  need btemps  result none
+  clobber wreg zflag cflag
+  code "movf ~0/2J10N,w\n" "movwf ~0/2L\n" "movf ~1/2J10N,w\n" "movwf ~1/2L\n" "incf ~J11N,w\n" "movwf XN\n" "goto uNN1\n"
+       "\buNN0:\n" "clrc\n" "rrf ~1/2L,f\n" "rrf ~0/2L,f\n" "\buNN1:\n" "decfsz XN,f\n" "goto uNN0\n"
+       "E60N"
+pattern b12_sh_a2_ip1  is code  match '=>>'(mem, sh_k1)  when VYK12  pred OBJ_2_BYTES L.SIGNED  result none
+  clobber wreg zflag cflag  prio 2
+  code "rlf ~1/2L,w\n" "rrf ~1/2L,f\n" "rrf ~0/2L,f"
+pattern b12_sh_a2_ipk  is code  match '=>>'(mem, kc)  when VYK12  pred OBJ_2_BYTES L.SIGNED  need btemps  result none
+  clobber wreg zflag cflag
+  code "movlw R\n" "\buNN0:\n" "clrc\n" "btfsc ~1/2L,7\n" "setc\n" "rrf ~1/2L,f\n" "rrf ~0/2L,f\n"
+       "decfsz XN,f\n" "goto uNN0"
+pattern b12_sh_a2_ipc  is code  match '=>>'(mem, sh_cnt)  when VYK12  pred OBJ_2_BYTES L.SIGNED  need btemps  result none
+  clobber wreg zflag cflag  prio 1
+  code "incf R,w\n" "movwf XN\n" "goto uNN1\n" "\buNN0:\n" "clrc\n" "btfsc ~1/2L,7\n" "setc\n" "rrf ~1/2L,f\n"
+       "rrf ~0/2L,f\n" "\buNN1:\n" "decfsz XN,f\n" "goto uNN0\n" "E60N"
+pattern b12_sh_a2_ipw  is code  match '=>>'(mem, w8)  when VYK12  pred OBJ_2_BYTES L.SIGNED  rreg wreg
+  need btemps  result none  clobber wreg zflag cflag
+  code "movwf XN\n" "incf XN,f\n" "goto uNN1\n" "\buNN0:\n" "clrc\n" "btfsc ~1/2L,7\n" "setc\n" "rrf ~1/2L,f\n"
+       "rrf ~0/2L,f\n" "\buNN1:\n" "decfsz XN,f\n" "goto uNN0\n" "E60N"
+pattern b12_sh_a2_vk  is code  match '='(mem, sh_a2_vkg)  when VYK12  pred OBJ_2_BYTES  need btemps  result none
+  clobber wreg zflag cflag
+  code "movf ~0/2J10N,w\n" "movwf ~0/2L\n" "movf ~1/2J10N,w\n" "movwf ~1/2L\n" "movlw ~J11N\n" "movwf XN\n" "\buNN0:\n"
+       "clrc\n" "btfsc ~1/2L,7\n" "setc\n" "rrf ~1/2L,f\n" "rrf ~0/2L,f\n" "decfsz XN,f\n" "goto uNN0"
+pattern b12_sh_a2_vc  is code  match '='(mem, sh_a2_vcg)  when VYK12  pred OBJ_2_BYTES  need btemps  result none
+  clobber wreg zflag cflag
+  code "movf ~0/2J10N,w\n" "movwf ~0/2L\n" "movf ~1/2J10N,w\n" "movwf ~1/2L\n" "incf ~J11N,w\n" "movwf XN\n" "goto uNN1\n"
+       "\buNN0:\n" "clrc\n" "btfsc ~1/2L,7\n" "setc\n" "rrf ~1/2L,f\n" "rrf ~0/2L,f\n" "\buNN1:\n"
+       "decfsz XN,f\n" "goto uNN0\n" "E60N"
+pattern b12_sh_l3_ip1  is code  match '=<<'(mem, sh_k1)  when VYK12  pred OBJ_3_BYTES  result none
+  clobber wreg zflag cflag  prio 2
+  code "clrc\n" "rlf ~0/3L,f\n" "rlf ~1/3L,f\n" "rlf ~2/3L,f"
+pattern b12_sh_l3_ipk  is code  match '=<<'(mem, kc)  when VYK12  pred OBJ_3_BYTES  need btemps  result none
+  clobber wreg zflag cflag
+  code "movlw R\n" "\buNN0:\n" "clrc\n" "rlf ~0/3L,f\n" "rlf ~1/3L,f\n" "rlf ~2/3L,f\n" "decfsz XN,f\n" "goto uNN0"
+pattern b12_sh_l3_ipc  is code  match '=<<'(mem, sh_cnt)  when VYK12  pred OBJ_3_BYTES  need btemps  result none
+  clobber wreg zflag cflag  prio 1
+  code "incf R,w\n" "movwf XN\n" "goto uNN1\n" "\buNN0:\n" "clrc\n" "rlf ~0/3L,f\n" "rlf ~1/3L,f\n" "rlf ~2/3L,f\n"
+       "\buNN1:\n" "decfsz XN,f\n" "goto uNN0\n" "E60N"
+pattern b12_sh_l3_ipw  is code  match '=<<'(mem, w8)  when VYK12  pred OBJ_3_BYTES  rreg wreg
+  need btemps  result none  clobber wreg zflag cflag
+  code "movwf XN\n" "incf XN,f\n" "goto uNN1\n" "\buNN0:\n" "clrc\n" "rlf ~0/3L,f\n" "rlf ~1/3L,f\n" "rlf ~2/3L,f\n"
+       "\buNN1:\n" "decfsz XN,f\n" "goto uNN0\n" "E60N"
+pattern b12_sh_l3_vk  is code  match '='(mem, sh_l3_vkg)  when VYK12  pred OBJ_3_BYTES  need btemps  result none
+  clobber wreg zflag cflag
+  code "movf ~0/3J10N,w\n" "movwf ~0/3L\n" "movf ~1/3J10N,w\n" "movwf ~1/3L\n" "movf ~2/3J10N,w\n"
+       "movwf ~2/3L\n" "movlw ~J11N\n" "movwf XN\n" "\buNN0:\n" "clrc\n" "rlf ~0/3L,f\n" "rlf ~1/3L,f\n" "rlf ~2/3L,f\n"
+       "decfsz XN,f\n" "goto uNN0"
+pattern b12_sh_l3_vc  is code  match '='(mem, sh_l3_vcg)  when VYK12  pred OBJ_3_BYTES  need btemps  result none
+  clobber wreg zflag cflag
+  code "movf ~0/3J10N,w\n" "movwf ~0/3L\n" "movf ~1/3J10N,w\n" "movwf ~1/3L\n" "movf ~2/3J10N,w\n"
+       "movwf ~2/3L\n" "incf ~J11N,w\n" "movwf XN\n" "goto uNN1\n" "\buNN0:\n" "clrc\n" "rlf ~0/3L,f\n" "rlf ~1/3L,f\n"
+       "rlf ~2/3L,f\n" "\buNN1:\n" "decfsz XN,f\n" "goto uNN0\n" "E60N"
+pattern b12_sh_r3_ip1  is code  match '=>>'(mem, sh_k1)  when VYK12  pred OBJ_3_BYTES !L.SIGNED  result none
+  clobber wreg zflag cflag  prio 2
+  code "clrc\n" "rrf ~2/3L,f\n" "rrf ~1/3L,f\n" "rrf ~0/3L,f"
+pattern b12_sh_r3_ipk  is code  match '=>>'(mem, kc)  when VYK12  pred OBJ_3_BYTES !L.SIGNED  need btemps  result none
+  clobber wreg zflag cflag
+  code "movlw R\n" "\buNN0:\n" "clrc\n" "rrf ~2/3L,f\n" "rrf ~1/3L,f\n" "rrf ~0/3L,f\n" "decfsz XN,f\n" "goto uNN0"
+pattern b12_sh_r3_ipc  is code  match '=>>'(mem, sh_cnt)  when VYK12  pred OBJ_3_BYTES !L.SIGNED  need btemps  result none
+  clobber wreg zflag cflag  prio 1
+  code "incf R,w\n" "movwf XN\n" "goto uNN1\n" "\buNN0:\n" "clrc\n" "rrf ~2/3L,f\n" "rrf ~1/3L,f\n" "rrf ~0/3L,f\n"
+       "\buNN1:\n" "decfsz XN,f\n" "goto uNN0\n" "E60N"
+pattern b12_sh_r3_ipw  is code  match '=>>'(mem, w8)  when VYK12  pred OBJ_3_BYTES !L.SIGNED  rreg wreg
+  need btemps  result none  clobber wreg zflag cflag
+  code "movwf XN\n" "incf XN,f\n" "goto uNN1\n" "\buNN0:\n" "clrc\n" "rrf ~2/3L,f\n" "rrf ~1/3L,f\n" "rrf ~0/3L,f\n"
+       "\buNN1:\n" "decfsz XN,f\n" "goto uNN0\n" "E60N"
+pattern b12_sh_r3_vk  is code  match '='(mem, sh_r3_vkg)  when VYK12  pred OBJ_3_BYTES  need btemps  result none
+  clobber wreg zflag cflag
+  code "movf ~0/3J10N,w\n" "movwf ~0/3L\n" "movf ~1/3J10N,w\n" "movwf ~1/3L\n" "movf ~2/3J10N,w\n"
+       "movwf ~2/3L\n" "movlw ~J11N\n" "movwf XN\n" "\buNN0:\n" "clrc\n" "rrf ~2/3L,f\n" "rrf ~1/3L,f\n" "rrf ~0/3L,f\n"
+       "decfsz XN,f\n" "goto uNN0"
+pattern b12_sh_r3_vc  is code  match '='(mem, sh_r3_vcg)  when VYK12  pred OBJ_3_BYTES  need btemps  result none
+  clobber wreg zflag cflag
+  code "movf ~0/3J10N,w\n" "movwf ~0/3L\n" "movf ~1/3J10N,w\n" "movwf ~1/3L\n" "movf ~2/3J10N,w\n"
+       "movwf ~2/3L\n" "incf ~J11N,w\n" "movwf XN\n" "goto uNN1\n" "\buNN0:\n" "clrc\n" "rrf ~2/3L,f\n" "rrf ~1/3L,f\n"
+       "rrf ~0/3L,f\n" "\buNN1:\n" "decfsz XN,f\n" "goto uNN0\n" "E60N"
+pattern b12_sh_a3_ip1  is code  match '=>>'(mem, sh_k1)  when VYK12  pred OBJ_3_BYTES L.SIGNED  result none
+  clobber wreg zflag cflag  prio 2
+  code "rlf ~2/3L,w\n" "rrf ~2/3L,f\n" "rrf ~1/3L,f\n" "rrf ~0/3L,f"
+pattern b12_sh_a3_ipk  is code  match '=>>'(mem, kc)  when VYK12  pred OBJ_3_BYTES L.SIGNED  need btemps  result none
+  clobber wreg zflag cflag
+  code "movlw R\n" "\buNN0:\n" "clrc\n" "btfsc ~2/3L,7\n" "setc\n" "rrf ~2/3L,f\n" "rrf ~1/3L,f\n"
+       "rrf ~0/3L,f\n" "decfsz XN,f\n" "goto uNN0"
+pattern b12_sh_a3_ipc  is code  match '=>>'(mem, sh_cnt)  when VYK12  pred OBJ_3_BYTES L.SIGNED  need btemps  result none
+  clobber wreg zflag cflag  prio 1
+  code "incf R,w\n" "movwf XN\n" "goto uNN1\n" "\buNN0:\n" "clrc\n" "btfsc ~2/3L,7\n" "setc\n" "rrf ~2/3L,f\n"
+       "rrf ~1/3L,f\n" "rrf ~0/3L,f\n" "\buNN1:\n" "decfsz XN,f\n" "goto uNN0\n" "E60N"
+pattern b12_sh_a3_ipw  is code  match '=>>'(mem, w8)  when VYK12  pred OBJ_3_BYTES L.SIGNED  rreg wreg
+  need btemps  result none  clobber wreg zflag cflag
+  code "movwf XN\n" "incf XN,f\n" "goto uNN1\n" "\buNN0:\n" "clrc\n" "btfsc ~2/3L,7\n" "setc\n" "rrf ~2/3L,f\n"
+       "rrf ~1/3L,f\n" "rrf ~0/3L,f\n" "\buNN1:\n" "decfsz XN,f\n" "goto uNN0\n" "E60N"
+pattern b12_sh_a3_vk  is code  match '='(mem, sh_a3_vkg)  when VYK12  pred OBJ_3_BYTES  need btemps  result none
+  clobber wreg zflag cflag
+  code "movf ~0/3J10N,w\n" "movwf ~0/3L\n" "movf ~1/3J10N,w\n" "movwf ~1/3L\n" "movf ~2/3J10N,w\n"
+       "movwf ~2/3L\n" "movlw ~J11N\n" "movwf XN\n" "\buNN0:\n" "clrc\n" "btfsc ~2/3L,7\n" "setc\n" "rrf ~2/3L,f\n"
+       "rrf ~1/3L,f\n" "rrf ~0/3L,f\n" "decfsz XN,f\n" "goto uNN0"
+pattern b12_sh_a3_vc  is code  match '='(mem, sh_a3_vcg)  when VYK12  pred OBJ_3_BYTES  need btemps  result none
+  clobber wreg zflag cflag
+  code "movf ~0/3J10N,w\n" "movwf ~0/3L\n" "movf ~1/3J10N,w\n" "movwf ~1/3L\n" "movf ~2/3J10N,w\n"
+       "movwf ~2/3L\n" "incf ~J11N,w\n" "movwf XN\n" "goto uNN1\n" "\buNN0:\n" "clrc\n" "btfsc ~2/3L,7\n" "setc\n"
+       "rrf ~2/3L,f\n" "rrf ~1/3L,f\n" "rrf ~0/3L,f\n" "\buNN1:\n" "decfsz XN,f\n" "goto uNN0\n"
+       "E60N"
+pattern b12_sh_l4_ip1  is code  match '=<<'(mem, sh_k1)  when VYK12  pred OBJ_4_BYTES  result none
+  clobber wreg zflag cflag  prio 2
+  code "clrc\n" "rlf ~0/4L,f\n" "rlf ~1/4L,f\n" "rlf ~2/4L,f\n" "rlf ~3/4L,f"
+pattern b12_sh_l4_ipk  is code  match '=<<'(mem, kc)  when VYK12  pred OBJ_4_BYTES  need btemps  result none
+  clobber wreg zflag cflag
+  code "movlw R\n" "\buNN0:\n" "clrc\n" "rlf ~0/4L,f\n" "rlf ~1/4L,f\n" "rlf ~2/4L,f\n" "rlf ~3/4L,f\n"
+       "decfsz XN,f\n" "goto uNN0"
+pattern b12_sh_l4_ipc  is code  match '=<<'(mem, sh_cnt)  when VYK12  pred OBJ_4_BYTES  need btemps  result none
+  clobber wreg zflag cflag  prio 1
+  code "incf R,w\n" "movwf XN\n" "goto uNN1\n" "\buNN0:\n" "clrc\n" "rlf ~0/4L,f\n" "rlf ~1/4L,f\n" "rlf ~2/4L,f\n"
+       "rlf ~3/4L,f\n" "\buNN1:\n" "decfsz XN,f\n" "goto uNN0\n" "E60N"
+pattern b12_sh_l4_ipw  is code  match '=<<'(mem, w8)  when VYK12  pred OBJ_4_BYTES  rreg wreg
+  need btemps  result none  clobber wreg zflag cflag
+  code "movwf XN\n" "incf XN,f\n" "goto uNN1\n" "\buNN0:\n" "clrc\n" "rlf ~0/4L,f\n" "rlf ~1/4L,f\n" "rlf ~2/4L,f\n"
+       "rlf ~3/4L,f\n" "\buNN1:\n" "decfsz XN,f\n" "goto uNN0\n" "E60N"
+pattern b12_sh_l4_vk  is code  match '='(mem, sh_l4_vkg)  when VYK12  pred OBJ_4_BYTES  need btemps  result none
+  clobber wreg zflag cflag
+  code "movf ~0/4J10N,w\n" "movwf ~0/4L\n" "movf ~1/4J10N,w\n" "movwf ~1/4L\n" "movf ~2/4J10N,w\n"
+       "movwf ~2/4L\n" "movf ~3/4J10N,w\n" "movwf ~3/4L\n" "movlw ~J11N\n" "movwf XN\n" "\buNN0:\n" "clrc\n"
+       "rlf ~0/4L,f\n" "rlf ~1/4L,f\n" "rlf ~2/4L,f\n" "rlf ~3/4L,f\n" "decfsz XN,f\n" "goto uNN0"
+pattern b12_sh_l4_vc  is code  match '='(mem, sh_l4_vcg)  when VYK12  pred OBJ_4_BYTES  need btemps  result none
+  clobber wreg zflag cflag
+  code "movf ~0/4J10N,w\n" "movwf ~0/4L\n" "movf ~1/4J10N,w\n" "movwf ~1/4L\n" "movf ~2/4J10N,w\n"
+       "movwf ~2/4L\n" "movf ~3/4J10N,w\n" "movwf ~3/4L\n" "incf ~J11N,w\n" "movwf XN\n" "goto uNN1\n" "\buNN0:\n"
+       "clrc\n" "rlf ~0/4L,f\n" "rlf ~1/4L,f\n" "rlf ~2/4L,f\n" "rlf ~3/4L,f\n" "\buNN1:\n" "decfsz XN,f\n" "goto uNN0\n" "E60N"
+pattern b12_sh_r4_ip1  is code  match '=>>'(mem, sh_k1)  when VYK12  pred OBJ_4_BYTES !L.SIGNED  result none
+  clobber wreg zflag cflag  prio 2
+  code "clrc\n" "rrf ~3/4L,f\n" "rrf ~2/4L,f\n" "rrf ~1/4L,f\n" "rrf ~0/4L,f"
+pattern b12_sh_r4_ipk  is code  match '=>>'(mem, kc)  when VYK12  pred OBJ_4_BYTES !L.SIGNED  need btemps  result none
+  clobber wreg zflag cflag
+  code "movlw R\n" "\buNN0:\n" "clrc\n" "rrf ~3/4L,f\n" "rrf ~2/4L,f\n" "rrf ~1/4L,f\n" "rrf ~0/4L,f\n"
+       "decfsz XN,f\n" "goto uNN0"
+pattern b12_sh_r4_ipc  is code  match '=>>'(mem, sh_cnt)  when VYK12  pred OBJ_4_BYTES !L.SIGNED  need btemps  result none
+  clobber wreg zflag cflag  prio 1
+  code "incf R,w\n" "movwf XN\n" "goto uNN1\n" "\buNN0:\n" "clrc\n" "rrf ~3/4L,f\n" "rrf ~2/4L,f\n" "rrf ~1/4L,f\n"
+       "rrf ~0/4L,f\n" "\buNN1:\n" "decfsz XN,f\n" "goto uNN0\n" "E60N"
+pattern b12_sh_r4_ipw  is code  match '=>>'(mem, w8)  when VYK12  pred OBJ_4_BYTES !L.SIGNED  rreg wreg
+  need btemps  result none  clobber wreg zflag cflag
+  code "movwf XN\n" "incf XN,f\n" "goto uNN1\n" "\buNN0:\n" "clrc\n" "rrf ~3/4L,f\n" "rrf ~2/4L,f\n" "rrf ~1/4L,f\n"
+       "rrf ~0/4L,f\n" "\buNN1:\n" "decfsz XN,f\n" "goto uNN0\n" "E60N"
+pattern b12_sh_r4_vk  is code  match '='(mem, sh_r4_vkg)  when VYK12  pred OBJ_4_BYTES  need btemps  result none
+  clobber wreg zflag cflag
+  code "movf ~0/4J10N,w\n" "movwf ~0/4L\n" "movf ~1/4J10N,w\n" "movwf ~1/4L\n" "movf ~2/4J10N,w\n"
+       "movwf ~2/4L\n" "movf ~3/4J10N,w\n" "movwf ~3/4L\n" "movlw ~J11N\n" "movwf XN\n" "\buNN0:\n" "clrc\n"
+       "rrf ~3/4L,f\n" "rrf ~2/4L,f\n" "rrf ~1/4L,f\n" "rrf ~0/4L,f\n" "decfsz XN,f\n" "goto uNN0"
+pattern b12_sh_r4_vc  is code  match '='(mem, sh_r4_vcg)  when VYK12  pred OBJ_4_BYTES  need btemps  result none
+  clobber wreg zflag cflag
+  code "movf ~0/4J10N,w\n" "movwf ~0/4L\n" "movf ~1/4J10N,w\n" "movwf ~1/4L\n" "movf ~2/4J10N,w\n"
+       "movwf ~2/4L\n" "movf ~3/4J10N,w\n" "movwf ~3/4L\n" "incf ~J11N,w\n" "movwf XN\n" "goto uNN1\n" "\buNN0:\n"
+       "clrc\n" "rrf ~3/4L,f\n" "rrf ~2/4L,f\n" "rrf ~1/4L,f\n" "rrf ~0/4L,f\n" "\buNN1:\n" "decfsz XN,f\n" "goto uNN0\n" "E60N"
+pattern b12_sh_a4_ip1  is code  match '=>>'(mem, sh_k1)  when VYK12  pred OBJ_4_BYTES L.SIGNED  result none
+  clobber wreg zflag cflag  prio 2
+  code "rlf ~3/4L,w\n" "rrf ~3/4L,f\n" "rrf ~2/4L,f\n" "rrf ~1/4L,f\n" "rrf ~0/4L,f"
+pattern b12_sh_a4_ipk  is code  match '=>>'(mem, kc)  when VYK12  pred OBJ_4_BYTES L.SIGNED  need btemps  result none
+  clobber wreg zflag cflag
+  code "movlw R\n" "\buNN0:\n" "clrc\n" "btfsc ~3/4L,7\n" "setc\n" "rrf ~3/4L,f\n" "rrf ~2/4L,f\n"
+       "rrf ~1/4L,f\n" "rrf ~0/4L,f\n" "decfsz XN,f\n" "goto uNN0"
+pattern b12_sh_a4_ipc  is code  match '=>>'(mem, sh_cnt)  when VYK12  pred OBJ_4_BYTES L.SIGNED  need btemps  result none
+  clobber wreg zflag cflag  prio 1
+  code "incf R,w\n" "movwf XN\n" "goto uNN1\n" "\buNN0:\n" "clrc\n" "btfsc ~3/4L,7\n" "setc\n" "rrf ~3/4L,f\n"
+       "rrf ~2/4L,f\n" "rrf ~1/4L,f\n" "rrf ~0/4L,f\n" "\buNN1:\n" "decfsz XN,f\n" "goto uNN0\n"
+       "E60N"
+pattern b12_sh_a4_ipw  is code  match '=>>'(mem, w8)  when VYK12  pred OBJ_4_BYTES L.SIGNED  rreg wreg
+  need btemps  result none  clobber wreg zflag cflag
+  code "movwf XN\n" "incf XN,f\n" "goto uNN1\n" "\buNN0:\n" "clrc\n" "btfsc ~3/4L,7\n" "setc\n" "rrf ~3/4L,f\n"
+       "rrf ~2/4L,f\n" "rrf ~1/4L,f\n" "rrf ~0/4L,f\n" "\buNN1:\n" "decfsz XN,f\n" "goto uNN0\n"
+       "E60N"
+pattern b12_sh_a4_vk  is code  match '='(mem, sh_a4_vkg)  when VYK12  pred OBJ_4_BYTES  need btemps  result none
+  clobber wreg zflag cflag
+  code "movf ~0/4J10N,w\n" "movwf ~0/4L\n" "movf ~1/4J10N,w\n" "movwf ~1/4L\n" "movf ~2/4J10N,w\n"
+       "movwf ~2/4L\n" "movf ~3/4J10N,w\n" "movwf ~3/4L\n" "movlw ~J11N\n" "movwf XN\n" "\buNN0:\n" "clrc\n"
+       "btfsc ~3/4L,7\n" "setc\n" "rrf ~3/4L,f\n" "rrf ~2/4L,f\n" "rrf ~1/4L,f\n" "rrf ~0/4L,f\n"
+       "decfsz XN,f\n" "goto uNN0"
+pattern b12_sh_a4_vc  is code  match '='(mem, sh_a4_vcg)  when VYK12  pred OBJ_4_BYTES  need btemps  result none
+  clobber wreg zflag cflag
+  code "movf ~0/4J10N,w\n" "movwf ~0/4L\n" "movf ~1/4J10N,w\n" "movwf ~1/4L\n" "movf ~2/4J10N,w\n"
+       "movwf ~2/4L\n" "movf ~3/4J10N,w\n" "movwf ~3/4L\n" "incf ~J11N,w\n" "movwf XN\n" "goto uNN1\n" "\buNN0:\n"
+       "clrc\n" "btfsc ~3/4L,7\n" "setc\n" "rrf ~3/4L,f\n" "rrf ~2/4L,f\n" "rrf ~1/4L,f\n" "rrf ~0/4L,f\n"
+       "\buNN1:\n" "decfsz XN,f\n" "goto uNN0\n" "E60N"

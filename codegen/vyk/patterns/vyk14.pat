@@ -343,6 +343,7 @@ pattern add_w_cm  is wtmp  match '+'(cres, mem)  when VYKMID  pred WORD  need tm
 include "vyk14-arith.pat"
 include "vyk14-compare.pat"
 include "vyk14-pointers.pat"
+include "vyk14-shifts.pat"
 
 # ---- the baseline cores ----------------------------------------------------------------
 
