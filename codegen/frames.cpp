@@ -11,6 +11,7 @@
 #include <unordered_map>
 
 #include "codegen/core.h"
+#include "codegen/emit.h"
 #include "codegen/target.h"
 #include "common/alert.h"
 
@@ -201,6 +202,12 @@ void frameSum(CodeGen &cg, SymbolRecord *f, uint32_t, void *) {
       ff.swCallees = std::max(ff.swCallees, gf.swOwn + gf.swCallees);
       ff.hwCallees = std::max(ff.hwCallees, gf.hwOwn + gf.hwCallees);
     }
+  // The temporaries its generated code uses take room in the frame.
+  if (f->s_func && !func_isStacked(f)) {
+    const uint32_t temps = func_blocks(cg, f->s_func).tempSize;
+    if (temps > ff.tempsize) ff.tempsize = temps;
+    f->s_tempsize = std::max(f->s_tempsize, ff.tempsize);
+  }
   ff.hwOwn = 1;
   ff.swOwn = ff.stackinc + (func_isStacked(f) ? ff.savesize : 0);
 }

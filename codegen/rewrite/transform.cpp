@@ -325,6 +325,12 @@ TreeNode *lowerCall(CodeGen &cg, TreeNode *n) {
     cl.callee = f->t_sym;
     f->t_sym->s_track |= 0x20000000u;
     if (!n->t_funptr) n->t_funptr = f->t_sym;
+  } else if (f->t_op == O_STAR && cg.pointGraphComplete) {
+    // A call through a pointer of a compiled-stack program: the functions
+    // the pointer may reach share one parameter area, so the arguments go
+    // to the parameters of the first of them.
+    SymbolRecord *t = callTarget(cg, n);
+    if (t && typeIsFunction(t->s_type) && !(t->s_flags & 0x400) && !t->s_paramlist.empty()) cl.callee = t;
   }
   TreeNode *argTree = n->t_right;
   cl.args = make_node(cg, O_CALLARGS, new_node(cg, O_EMPTY));

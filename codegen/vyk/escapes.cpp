@@ -15,6 +15,7 @@
 #include "codegen/target.h"
 #include "codegen/vyk/copies.h"
 #include "codegen/vyk/compare.h"
+#include "codegen/vyk/calls.h"
 #include "codegen/vyk/escapes.h"
 #include "codegen/vyk/indirect.h"
 #include "codegen/vyk/shifts.h"
@@ -230,9 +231,6 @@ int emit_extraspecial(CodeGen &cg, TreeNode *node, uint32_t escape, int offset, 
       if (node->t_sym) asm_printf(cg, "%s", symCallName(node->t_sym));
       break;
     case 12: lineComment(cg, node); break;
-    // The label prefix of a function compiled once per interrupt level:
-    // none while no function is duplicated.
-    case 18: break;
     case 15: bitfieldWidth(cg, node); break;
     case 32: literalForm(cg, node, level, "lw", "wf"); break;
     case 33: literalForm(cg, node, level, "lw", "f"); break;
@@ -328,6 +326,11 @@ int emit_extraspecial(CodeGen &cg, TreeNode *node, uint32_t escape, int offset, 
       shift_carryStep(cg, node, escape);
       break;
     case 58: case 59: shift_bitPosition(cg, node, escape); break;
+    // ---- calls, stack accounting, levels and delays ----
+    case 5: case 6: case 7: case 17: case 18: case 41: case 69: case 70: case 71: case 77: case 78:
+    case 79: case 81: case 82: case 83: case 84: case 85: case 89: case 92: case 95:
+      calls_escape(cg, node, escape, level);
+      break;
     default:
       // Numbers without an action here, and the families not built yet.
       msg(679, static_cast<int>(escape));

@@ -53,8 +53,14 @@ uint32_t fptable_add(CodeGen &cg, SymbolRecord *f) {
   if (vyk_traits(cg).enhanced) return 1;
   ProgramState &p = cg.target->prog;
   p.fpGroupsMade = true;
+  // Both the function start and every use of the function's address add
+  // it: a function already in a group keeps its one entry.
+  bool present = false;
+  for (const ProgramState::FpGroup &g : p.fpGroups)
+    present = present || std::find(g.members.begin(), g.members.end(), f) != g.members.end();
   ProgramState::FpGroup group;
-  if (f->s_copies.empty()) {
+  if (present) {
+  } else if (f->s_copies.empty()) {
     if (f->s_levels == 0) f->s_levels = 1;
     group.members.push_back(f);
   } else {

@@ -344,6 +344,7 @@ include "vyk14-arith.pat"
 include "vyk14-compare.pat"
 include "vyk14-pointers.pat"
 include "vyk14-shifts.pat"
+include "vyk14-calls.pat"
 
 # ---- the baseline cores ----------------------------------------------------------------
 
