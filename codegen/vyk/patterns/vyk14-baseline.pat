@@ -517,3 +517,17 @@ pattern b12_sh_a4_vc  is code  match '='(mem, sh_a4_vcg)  when VYK12  pred OBJ_4
        "movwf ~2/4L\n" "movf ~3/4J10N,w\n" "movwf ~3/4L\n" "incf ~J11N,w\n" "movwf XN\n" "goto uNN1\n" "\buNN0:\n"
        "clrc\n" "btfsc ~3/4L,7\n" "setc\n" "rrf ~3/4L,f\n" "rrf ~2/4L,f\n" "rrf ~1/4L,f\n" "rrf ~0/4L,f\n"
        "\buNN1:\n" "decfsz XN,f\n" "goto uNN0\n" "E60N"
+
+# ---- function pointers -------------------------------------------------------------------
+
+# As on the mid-range core, a function pointer is a one-byte index into
+# the function-pointer table (psect functab, class ENTRY: within the first
+# half of a page, where a baseline call reaches), called through the
+# table head.  A result cannot come back in W (the functions return with
+# retlw 0), so only calls whose value is not used are made through a
+# pointer here.
+pattern b12_fadr  is cl_fidx  match '&U'(fn)  when VYK12  result none  opnd "(fp_SL-E95Lfpbase)"
+pattern b12_st_fidx  is code  match '='(mem, cl_fidx)  when VYK12  pred ISBYTE  result none  clobber wreg
+  code "movlw R\n" "movwf L"
+pattern b12_callp  is code  match CALL(cl_fp, code)  when VYK12  flags call  result none
+  code "E13NE17Nmovf L,w\n" "fcall E92NfptableE14NE42N"
