@@ -209,8 +209,9 @@ pattern b12_add_kw  is w8  match '+'(imm, w8)  when VYK12  pred ISBYTE  rreg wre
 # included: it goes into FSR as it is.  On VYK12 the FSR bits above the
 # offset also select the bank of direct accesses, so a bank selection
 # between loading FSR and using INDF would move the pointer: there the
-# pointed object is only read, in the pattern that loads FSR (what was
-# known of the bank is forgotten, E62).  The enhanced baseline cores
+# pointed byte is read in the pattern that loads FSR, and stored by the
+# patterns at the end of this file (what was known of the bank is
+# forgotten, E62).  The enhanced baseline cores
 # select banks with movlb, so FSR holds a pointer as on the mid-range.
 pattern b12_at_b  is ind_at  match '*U'(w8)  when VYK12E  pred L.ISBYTE L.ISBANKPTR  lreg wreg
   need fsr0  result x  flags xval
@@ -531,3 +532,19 @@ pattern b12_st_fidx  is code  match '='(mem, cl_fidx)  when VYK12  pred ISBYTE  
   code "movlw R\n" "movwf L"
 pattern b12_callp  is code  match CALL(cl_fp, code)  when VYK12  flags call  result none
   code "E13NE17Nmovf L,w\n" "fcall E92NfptableE14NE42N"
+
+# ---- stores through a pointer on VYK12 -----------------------------------------------------
+
+# The value is computed first (its bank selections may write FSR) and
+# kept in a btemp while the pointer goes into FSR.
+goal b12_pm "a one-byte RAM pointer in memory under an indirection"
+pattern b12_pm_mem  is b12_pm  match '*U'(mem)  pred L.ISBYTE L.ISBANKPTR  result none  opnd "L"
+pattern b12_st_pb  is code  match '='(b12_pm, w8)  also ':='  when VYK12  pred ISBYTE  rreg wreg  need btemps
+  result none  clobber wreg zflag fsr0  prio 1
+  code "movwf XN\n" "movf L,w\n" "movwf fsr\n" "E62N\n" "movf XN,w\n" "movwf indf"
+pattern b12_st_pk  is code  match '='(b12_pm, imm)  when VYK12  pred ISBYTE  result none  clobber wreg zflag fsr0
+  prio 2  code "movf L,w\n" "movwf fsr\n" "E62N\n" "movlw R\n" "movwf indf"
+pattern b12_st_pz  is code  match '='(b12_pm, kzero)  when VYK12  pred ISBYTE  result none  clobber wreg zflag fsr0
+  prio 3  code "movf L,w\n" "movwf fsr\n" "E62N\n" "clrf indf"
+pattern b12_inc_p  is code  match '=+'(b12_pm, kone)  when VYK12  pred ISBYTE  result none  clobber wreg zflag fsr0
+  prio 2  code "movf L,w\n" "movwf fsr\n" "E62N\n" "incf indf,f"
