@@ -28,8 +28,9 @@ foreach(ini IN LISTS inis)
         if(NOT lname STREQUAL CMAKE_MATCH_1)
           string(APPEND body "${lname} equ 0x${addr}\n")
         endif()
-        # and the program counter's low byte as pc.
-        if(lname STREQUAL "pcl")
+        # Computed jumps (function-pointer and switch tables) write the
+        # program counter's low byte as pc.
+        if(lname STREQUAL "pcl" AND NOT "pc" IN_LIST asm_keywords)
           string(APPEND body "pc equ 0x${addr}\n")
         endif()
       endif()

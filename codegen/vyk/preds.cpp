@@ -381,6 +381,9 @@ bool target_pred(CodeGen &cg, TreeNode *node, uint32_t id) {
 
     // Functions, calls and the stack.
     case 3: {
+      // Baseline functions return with retlw, which overwrites W: their
+      // values travel in the return area, as the function writer stores them.
+      if (cg.opt.mode & M_VYK12) return false;
       if (t->t_op == O_CALLASSIGN) return n == 1;
       const SymbolRecord *f = t->t_op == O_CALL ? callTarget(t) : t->t_op == O_RETURN ? cg.sel.func : nullptr;
       DB_CHECK_TEXT(f != nullptr, "pp != NULL");

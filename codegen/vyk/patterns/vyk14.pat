@@ -76,7 +76,7 @@ pattern add_b_wm  is w8  match '+'(w8, mem)  pred ISBYTE  lreg wreg  result left
   flags lsets lres  clobber zflag cflag  code "addwf R,w"
 pattern add_b_mw  is w8  match '+'(mem, w8)  pred ISBYTE  rreg wreg  result right
   flags rsets rres  clobber zflag cflag  code "addwf L,w"
-pattern add_b_wk  is w8  match '+'(w8, imm)  pred ISBYTE  lreg wreg  result left
+pattern add_b_wk  is w8  match '+'(w8, imm)  when VYK14  pred ISBYTE  lreg wreg  result left
   flags lsets lres  clobber zflag cflag  code "addlw R"
 pattern sub_b_mw  is w8  match '-'(mem, w8)  pred ISBYTE  rreg wreg  result right
   flags rsets rres  clobber zflag cflag  code "subwf L,w"
@@ -84,7 +84,7 @@ pattern sub_b_mm  is w8  match '-'(mem, mem)  pred ISBYTE  use inW  clobber zfla
   code "movf R,w\n" "subwf L,w"  opnd "XN"
 pattern sub_b_mk  is w8  match '-'(mem, imm)  pred ISBYTE  use inW  clobber zflag cflag
   code "movlw R\n" "subwf L,w"  opnd "XN"
-pattern sub_b_kw  is w8  match '-'(imm, w8)  pred ISBYTE  rreg wreg  result right
+pattern sub_b_kw  is w8  match '-'(imm, w8)  when VYK14  pred ISBYTE  rreg wreg  result right
   flags rsets rres  clobber zflag cflag  code "sublw L"
 # and, or, exclusive or: the operator piece names the instruction.
 pattern log_b_wm  is w8  match '&'(w8, mem)  also '|' '^'  pred ISBYTE  lreg wreg  result left
@@ -93,7 +93,7 @@ pattern log_b_mw  is w8  match '&'(mem, w8)  also '|' '^'  pred ISBYTE  rreg wre
   flags rsets rres  clobber zflag  code "ONwf L,w"
 pattern log_b_wk  is w8  match '&'(w8, imm)  also '|' '^'  pred ISBYTE  lreg wreg  result left
   flags lsets lres  clobber zflag  code "ONlw R"
-pattern neg_b_w  is w8  match '-U'(w8)  pred ISBYTE  lreg wreg  result left  flags lsets lres
+pattern neg_b_w  is w8  match '-U'(w8)  when VYK14  pred ISBYTE  lreg wreg  result left  flags lsets lres
   clobber zflag cflag  code "sublw 0"
 # The low byte of a wider integer.
 pattern conv_b  is w8  match '->'(mem, _)  pred ISBYTE !LISFLOAT  use inW  clobber zflag
@@ -346,3 +346,7 @@ include "vyk14-arith.pat"
 include "vyk14-pointers.pat"
 include "vyk14-compare.pat"
 include "vyk14-calls.pat"
+
+# ---- the baseline cores ----------------------------------------------------------------
+
+include "vyk14-baseline.pat"
