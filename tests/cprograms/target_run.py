@@ -38,23 +38,28 @@ import progmeta  # noqa: E402
 VYKSIM_INCLUDE = os.path.join(os.path.dirname(HERE), "vyksim", "include")
 
 
-def run(cmd, timeout=300):
+def run(cmd, timeout=300, cwd=None):
     try:
         r = subprocess.run(cmd, stdout=subprocess.PIPE, stderr=subprocess.PIPE, universal_newlines=True,
-                           timeout=timeout)
+                           timeout=timeout, cwd=cwd)
         return r.returncode, r.stdout, r.stderr
     except subprocess.TimeoutExpired:
         return None, "", "timed out"
 
 
 def build(args, prog, dev, level, stem):
-    elf = stem + ".elf"
-    hexfile = stem + ".hex"
+    # Each build runs in a directory of its own and writes its image there:
+    # the driver writes its intermediate files (start-up module, support
+    # sources) beside the output and where it runs, and builds run side by
+    # side.
+    os.makedirs(stem, exist_ok=True)
+    elf = os.path.join(stem, "prog.elf")
+    hexfile = os.path.join(stem, "prog.hex")
     if os.path.exists(hexfile):
         os.remove(hexfile)
     cmd = [os.path.join(args.bin, "kv8-cc"), "-mcpu=" + dev, "-std=c90"] + ([level] if level else []) + prog.options
-    cmd += ["-I" + VYKSIM_INCLUDE, "-I" + os.path.dirname(os.path.abspath(prog.path)), prog.path, "-o", elf]
-    rc, out, err = run(cmd)
+    cmd += ["-I" + VYKSIM_INCLUDE, "-I" + os.path.dirname(os.path.abspath(prog.path)), os.path.abspath(prog.path), "-o", elf]
+    rc, out, err = run(cmd, cwd=stem)
     return rc, out + err, hexfile
 
 
