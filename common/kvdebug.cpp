@@ -2,6 +2,7 @@
 // diagnostic package, the exit step and the debugger launch are in
 // kvpackage.cpp; both share the module state declared in kvdebug_state.h.
 #include "common/kvdebug.h"
+#include "common/safealloc.h"
 
 #include <strings.h>
 #include <sys/stat.h>
@@ -290,7 +291,11 @@ void kvdebug_containerTrace(const char *src, int line, const char *text) {
   if (gKvdebug.flags & KVDEBUG_TRACE) trace(src, line, text);
 }
 
-void kvdebug_setProgramLabel(const char *label) { gKvdebug.programLabel = cache_string(label); }
+// Every program sets its label at start: a copy of its own, so that a run
+// which interns nothing does not make the string cache's table for it.
+void kvdebug_setProgramLabel(const char *label) {
+  gKvdebug.programLabel = label ? safe_strcat(label, "") : nullptr;
+}
 
 const char *kvdebug_programLabel() {
   if (gKvdebug.programLabel) return gKvdebug.programLabel;

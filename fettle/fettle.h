@@ -22,6 +22,7 @@
 #include <cstdint>
 #include <deque>
 #include <cstdio>
+#include <cstdlib>
 #include <map>
 #include <memory>
 #include <string>
@@ -199,11 +200,14 @@ public:
   uint32_t lastBase() const;
 
 private:
-  static constexpr uint32_t CHUNK = 1024;  // blocks per chunk
+  static constexpr uint32_t CHUNK = 2048;  // blocks per chunk
+  struct FreeChunk {
+    void operator()(HexBlock *chunk) const { std::free(chunk); }
+  };
 
   HexBlock &block(uint32_t base);
-  const HexBlock &at(uint32_t slot) const { return chunks_[(slot - 1) / CHUNK][(slot - 1) % CHUNK]; }
-  HexBlock &at(uint32_t slot) { return chunks_[(slot - 1) / CHUNK][(slot - 1) % CHUNK]; }
+  const HexBlock &at(uint32_t slot) const { return chunks_[(slot - 1) / CHUNK].get()[(slot - 1) % CHUNK]; }
+  HexBlock &at(uint32_t slot) { return chunks_[(slot - 1) / CHUNK].get()[(slot - 1) % CHUNK]; }
   uint8_t attrOf(const HexBlock &b, uint32_t i) const {
     if (b.mixed) return mixed_[b.mixed - 1][i];
     return (b.used >> i) & 1 ? b.attr : 0;
@@ -231,7 +235,7 @@ private:
   const HexBlock *firstFrom(PageMap::const_iterator &p, uint64_t from, uint32_t &base) const;
 
   PageMap pages_;
-  std::vector<std::unique_ptr<HexBlock[]>> chunks_;
+  std::vector<std::unique_ptr<HexBlock, FreeChunk>> chunks_;
   uint32_t count_ = 0;
   std::deque<std::array<uint8_t, BLOCK>> mixed_;
   PageMap::iterator last_;

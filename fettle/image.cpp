@@ -4,6 +4,7 @@
 #include <cstring>
 
 #include "common/alert.h"
+#include "common/safealloc.h"
 #include "fettle/fettle.h"
 
 namespace fettle {
@@ -64,7 +65,11 @@ HexBlock &Image::block(uint32_t base) {
   }
   uint32_t &slot = last_->second.slot[(base - pageBase) / BLOCK];
   if (!slot) {
-    if (count_ % CHUNK == 0) chunks_.emplace_back(new HexBlock[CHUNK]());
+    if (count_ % CHUNK == 0) {
+      // calloc: a chunk this large is mapped fresh, so its pages cost
+      // nothing until a block in them is used.
+      chunks_.emplace_back(static_cast<HexBlock *>(safe_calloc(CHUNK * sizeof(HexBlock))));
+    }
     slot = ++count_;
   }
   lastBlock_ = &at(slot);  // chunks never move
