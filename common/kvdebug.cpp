@@ -2,7 +2,6 @@
 // diagnostic package, the exit step and the debugger launch are in
 // kvpackage.cpp; both share the module state declared in kvdebug_state.h.
 #include "common/kvdebug.h"
-#include "common/safealloc.h"
 
 #include <strings.h>
 #include <sys/stat.h>
@@ -291,10 +290,16 @@ void kvdebug_containerTrace(const char *src, int line, const char *text) {
   if (gKvdebug.flags & KVDEBUG_TRACE) trace(src, line, text);
 }
 
-// Every program sets its label at start: a copy of its own, so that a run
-// which interns nothing does not make the string cache's table for it.
+// Every program sets its label at start: kept in a copy of its own, so that
+// a run which interns nothing does not make the string cache's table for it.
 void kvdebug_setProgramLabel(const char *label) {
-  gKvdebug.programLabel = label ? safe_strcat(label, "") : nullptr;
+  static auto *copy = new std::string;  // never destroyed
+  if (!label) {
+    gKvdebug.programLabel = nullptr;
+    return;
+  }
+  *copy = label;
+  gKvdebug.programLabel = copy->c_str();
 }
 
 const char *kvdebug_programLabel() {
