@@ -229,7 +229,9 @@ struct OutputState {
   size_t recLen = 0;
   char stdioBuf[28672];
 };
-OutputState *state_new(OutputState *) { return new OutputState(); }
+// Default-initialised: the two buffers are only read after they are written,
+// so a link does not pay for zeroing (and faulting in) 28 KB at start.
+OutputState *state_new(OutputState *) { return new OutputState; }
 void state_free(OutputState *s) {
   outfile_abandon(s->file);
   delete s;

@@ -74,12 +74,14 @@ private:
 
 // Records made one at a time and kept to the end of the link, in chunks:
 // records made one after the other lie side by side (a module's symbols
-// share cache lines and pages), and never move.
+// share cache lines and pages), and never move.  The chunks grow from 16
+// records to N, so a small link makes few records it does not use.
 template <class T, size_t N> class Pool {
 public:
   T *make() {
-    if (used_ == N || chunks_.empty()) {
-      chunks_.push_back(std::make_unique<T[]>(N));
+    if (used_ == cap_) {
+      cap_ = cap_ == 0 ? (N < 16 ? N : 16) : (2 * cap_ < N ? 2 * cap_ : N);
+      chunks_.push_back(std::make_unique<T[]>(cap_));
       used_ = 0;
     }
     return &chunks_.back()[used_++];
@@ -87,7 +89,7 @@ public:
 
 private:
   std::vector<std::unique_ptr<T[]>> chunks_;
-  size_t used_ = 0;
+  size_t used_ = 0, cap_ = 0;
 };
 
 // The lookup tables of the symbol table and the records the link owns.
