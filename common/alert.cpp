@@ -515,9 +515,21 @@ bool readWhole(const char *path, char *&data, size_t &size) {
   if (::fstat(fd, &sb) == 0 && S_ISREG(sb.st_mode)) cap = static_cast<size_t>(sb.st_size) + 1;
   data = static_cast<char *>(std::malloc(cap));
   size = 0;
-  for (;;) {
-    if (!data) break;
-    if (size + 1 >= cap) {  // grown file or not a regular file
+  while (data) {
+    // When the block is full, one byte read aside tells the end of the file
+    // from a file that grew (or is not a regular file).
+    char probe;
+    bool full = size + 1 == cap;
+    ssize_t n = full ? ::read(fd, &probe, 1) : ::read(fd, data + size, cap - 1 - size);
+    if (n < 0 && errno == EINTR) continue;
+    if (n <= 0) {
+      if (n < 0) {
+        std::free(data);
+        data = nullptr;
+      }
+      break;
+    }
+    if (full) {
       char *bigger = static_cast<char *>(std::realloc(data, cap * 2));
       if (!bigger) {
         std::free(data);
@@ -526,15 +538,8 @@ bool readWhole(const char *path, char *&data, size_t &size) {
       }
       data = bigger;
       cap *= 2;
+      data[size] = probe;
     }
-    ssize_t n = ::read(fd, data + size, cap - 1 - size);
-    if (n < 0 && errno == EINTR) continue;
-    if (n < 0) {
-      std::free(data);
-      data = nullptr;
-      break;
-    }
-    if (n == 0) break;
     size += static_cast<size_t>(n);
   }
   ::close(fd);
