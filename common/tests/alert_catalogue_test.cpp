@@ -5,12 +5,16 @@
 // use loads it as the primary catalogue.
 #include "common/alert.h"
 
+#include <fcntl.h>
 #include <gtest/gtest.h>
+#include <sys/stat.h>
 #include <unistd.h>
 
+#include <algorithm>
 #include <cstdlib>
 #include <fstream>
 #include <string>
+#include <thread>
 
 #include "common/tests/support/testmsg.h"
 #include "common/vector.h"
@@ -233,6 +237,38 @@ TEST_F(Catalogue, ParsedInPlaceAsFromCopies) {
                      "/inplace.txt\n\n";
   EXPECT_EQ(inPlace.reports, expectInPlace);
   EXPECT_EQ(copied.reports, expectCopied);
+}
+
+// A catalogue that is no regular file (a pipe here) is read in growing
+// blocks: every line of a text several blocks long arrives.
+TEST_F(Catalogue, ReadFromAPipe) {
+  std::string text;
+  for (int n = 1; n <= 600; n++) text += std::to_string(n) + "\tE\tthe text of message " + std::to_string(n) + "\n";
+  ASSERT_GT(text.size(), 3 * 4096u);
+  std::string path = dir + "/pipe_msgs";
+  ASSERT_EQ(mkfifo(path.c_str(), 0600), 0);
+  std::thread writer([&] {
+    int fd = open(path.c_str(), O_WRONLY);
+    if (fd < 0) return;
+    for (size_t at = 0; at < text.size();) {
+      ssize_t n = write(fd, text.data() + at, std::min<size_t>(1000, text.size() - at));
+      if (n <= 0) break;
+      at += static_cast<size_t>(n);
+    }
+    close(fd);
+  });
+  uint32_t highest = 0;
+  Vector *v = msg_parseCatalogue(path.c_str(), &highest);
+  writer.join();
+  ASSERT_NE(v, nullptr);
+  EXPECT_EQ(highest, 600u);
+  for (uint32_t n : {1u, 299u, 600u}) {
+    auto *r = static_cast<const MessageRecord *>(vec_elementAt(v, n));
+    ASSERT_NE(r, nullptr) << n;
+    EXPECT_EQ(std::string(r->text), "the text of message " + std::to_string(n));
+  }
+  msg_freeCatalogue(v);
+  unlink(path.c_str());
 }
 
 }  // namespace
