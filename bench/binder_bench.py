@@ -1,8 +1,9 @@
 #!/usr/bin/env python3
 """Linker benchmark: links generated objects with 10 global symbols each,
 2,000 objects (20,000 symbols) and 32,000 objects (320,000 symbols) by
-default, prints the best of three times of each link and the ratio of the
-largest to the smallest (the goal: at most 16 for 16 times the input).
+default, prints the best of five wall and CPU (user + system) times of each
+link and the ratios of the largest to the smallest (the goal: at most 16 for
+16 times the input; the CPU figure is the steadier one on a loaded machine).
 
     python3 bench/binder_bench.py [BIN_DIR] [OBJECTS,OBJECTS,...]
 
@@ -13,6 +14,7 @@ build/install/kv8-2.31/vyk/bin.  Not part of the test run; the figures go
 into docs/BENCHMARKS.md.
 """
 import os
+import resource
 import struct
 import subprocess
 import sys
@@ -20,6 +22,7 @@ import tempfile
 import time
 
 SYMS = 10
+RUNS = 5
 
 
 def rec(rtype, body):
@@ -60,15 +63,19 @@ def bench(bindir, n, work):
         names.append(name)
     argv = [os.path.join(os.path.abspath(bindir), "binder"), "-ACODE=0-FFFFFFh", "-Pdata=1000000h",
             "-O" + os.path.join(work, "l.obj")] + names
-    best = None
-    for _ in range(3):
+    best = cpu = None
+    for _ in range(RUNS):
+        before = resource.getrusage(resource.RUSAGE_CHILDREN)
         t = time.perf_counter()
         r = subprocess.run(argv, cwd=work, stdout=subprocess.DEVNULL, stderr=subprocess.PIPE)
         dt = time.perf_counter() - t
+        after = resource.getrusage(resource.RUSAGE_CHILDREN)
         if r.returncode != 0:
             sys.exit("link failed (%d): %s" % (r.returncode, r.stderr.decode()[:2000]))
+        dc = (after.ru_utime - before.ru_utime) + (after.ru_stime - before.ru_stime)
         best = dt if best is None else min(best, dt)
-    return best
+        cpu = dc if cpu is None else min(cpu, dc)
+    return best, cpu
 
 
 def main():
@@ -77,11 +84,12 @@ def main():
     results = []
     for count in counts:
         with tempfile.TemporaryDirectory() as work:
-            t = bench(bindir, count, work)
-        results.append(t)
-        print("link %6d objects, %7d symbols: %.3f s" % (count, count * SYMS, t))
-    print("ratio (%d objects / %d objects): %.2f for %.0f times the input"
-          % (counts[-1], counts[0], results[-1] / results[0], counts[-1] / counts[0]))
+            t, c = bench(bindir, count, work)
+        results.append((t, c))
+        print("link %6d objects, %7d symbols: %.3f s wall, %.3f s cpu" % (count, count * SYMS, t, c))
+    print("ratio (%d objects / %d objects): %.2f wall, %.2f cpu, for %.0f times the input"
+          % (counts[-1], counts[0], results[-1][0] / results[0][0], results[-1][1] / results[0][1],
+             counts[-1] / counts[0]))
 
 
 if __name__ == "__main__":

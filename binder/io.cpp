@@ -1,18 +1,21 @@
 // Input and output of the linker.
 //
-// Input: each input is read whole into memory in every pass and its records
-// are checked and handed to the dispatch table; libraries are read through
-// their directory, and in pass 0 only the modules that define a symbol still
-// wanted are selected (the library is walked again until a walk selects
-// nothing).  Output: the absolute object (or the raw binary image) is
+// Input: each input is read whole into memory once and kept for the later
+// passes; its records are checked and handed to the dispatch table;
+// libraries are read through their directory, and in pass 0 only the
+// modules that define a symbol still wanted are selected (the library is
+// walked again until a walk selects nothing).  Output: the absolute object (or the raw binary image) is
 // written to a temporary file beside its final name and renamed when the
 // link succeeded; small records are grouped in the record buffer, and the
 // relocated code of a TEXT record is written by text_write in pieces around
 // the RELOC records that the output keeps.
+#include <fcntl.h>
+#include <sys/stat.h>
+#include <unistd.h>
+
 #include <cerrno>
 #include <cstdio>
 #include <cstring>
-#include <unistd.h>
 
 #include "binder/binder.h"
 #include "binder/map.h"
@@ -25,15 +28,31 @@ namespace binder {
 
 
 
+// The whole file: a regular file is read into a buffer of its size (one
+// read, and one more that finds the end).
 bool io_readFile(const std::string &name, std::vector<uint8_t> &out) {
   out.clear();
-  FILE *f = std::fopen(name.c_str(), "rb");
-  if (!f) return false;
-  uint8_t buf[65536];
-  size_t n;
-  while ((n = std::fread(buf, 1, sizeof buf, f)) > 0) out.insert(out.end(), buf, buf + n);
-  bool ok = !std::ferror(f);
-  std::fclose(f);
+  int fd = ::open(name.c_str(), O_RDONLY);
+  if (fd < 0) return false;
+  struct stat st;
+  size_t cap = 65536;
+  if (::fstat(fd, &st) == 0 && S_ISREG(st.st_mode)) cap = static_cast<size_t>(st.st_size) + 1;
+  size_t got = 0;
+  bool ok = true;
+  for (;;) {
+    if (got == cap) cap *= 2;  // grew since, or not a regular file
+    if (out.size() < cap) out.resize(cap);
+    ssize_t n = ::read(fd, out.data() + got, cap - got);
+    if (n < 0 && errno == EINTR) continue;
+    if (n < 0) {
+      ok = false;
+      break;
+    }
+    if (n == 0) break;
+    got += static_cast<size_t>(n);
+  }
+  ::close(fd);
+  out.resize(ok ? got : 0);
   return ok;
 }
 
@@ -210,7 +229,9 @@ struct OutputState {
   size_t recLen = 0;
   char stdioBuf[28672];
 };
-OutputState *state_new(OutputState *) { return new OutputState(); }
+// Default-initialised: the two buffers are only read after they are written,
+// so a link does not pay for zeroing (and faulting in) 28 KB at start.
+OutputState *state_new(OutputState *) { return new OutputState; }
 void state_free(OutputState *s) {
   outfile_abandon(s->file);
   delete s;

@@ -13,6 +13,9 @@
 #include <cstring>
 #include <memory>
 #include <strings.h>
+#include <sys/stat.h>
+
+#include <vector>
 
 #include "binder/binder.h"
 #include "binder/map.h"
@@ -64,11 +67,40 @@ void checkOutputNames(const Link &lk, const std::vector<std::string> &inputs) {
   if (!lk.opt.htmlName.empty()) outputs.push_back(lk.opt.htmlName);
   std::vector<std::string> read = inputs;
   if (!lk.opt.avmapName.empty()) read.push_back(lk.opt.avmapName);
+  // Every name is looked up once (a link of thousands of objects would
+  // otherwise look up the output again for each of them).  Two names are
+  // the same file as osdep_sameFile decides: an output not made yet only by
+  // its name, one that is not a regular file never.
+  struct Found {
+    bool exists = false, regular = false;
+    dev_t dev = 0;
+    ino_t ino = 0;
+  };
+  auto find = [](const std::string &name) {
+    Found f;
+    struct stat st;
+    if (stat(name.c_str(), &st) == 0) {
+      f.exists = true;
+      f.regular = S_ISREG(st.st_mode);
+      f.dev = st.st_dev;
+      f.ino = st.st_ino;
+    }
+    return f;
+  };
+  std::vector<Found> outFound, readFound;
+  for (const std::string &o : outputs) outFound.push_back(find(o));
+  auto same = [](const std::string &a, const Found &fa, const std::string &b, const Found &fb) {
+    if (!fa.exists) return a == b;
+    return fa.regular && fb.exists && fa.dev == fb.dev && fa.ino == fb.ino;
+  };
+  bool anyOutput = false;
+  for (const Found &f : outFound) anyOutput |= f.exists && f.regular;
+  for (const std::string &in : read) readFound.push_back(anyOutput ? find(in) : Found{});
   for (size_t o = 0; o < outputs.size(); o++) {
-    for (const std::string &in : read)
-      if (osdep_sameFile(outputs[o].c_str(), in.c_str())) msg_fatal(398);
+    for (size_t r = 0; r < read.size(); r++)
+      if (same(outputs[o], outFound[o], read[r], readFound[r])) msg_fatal(398);
     for (size_t p = o + 1; p < outputs.size(); p++)
-      if (osdep_sameFile(outputs[o].c_str(), outputs[p].c_str())) msg_fatal(398);
+      if (same(outputs[o], outFound[o], outputs[p], outFound[p])) msg_fatal(398);
   }
 }
 

@@ -28,7 +28,7 @@ constexpr uint32_t kSlots = 47629;
 // A global table of one kind: open addressing over the symbols themselves
 // (the key is the symbol's own name), each slot holding the name's hash so
 // that a probe touches a symbol only when the hashes agree.  Kept at most
-// half full; nothing is ever removed.
+// 70% full; nothing is ever removed.
 class NameTable {
 public:
   static uint64_t hash(std::string_view n) {
@@ -46,7 +46,7 @@ public:
     }
   }
   void insert(LinkSymbol *s) {
-    if (2 * (count_ + 1) > slots_.size()) grow();
+    if (10 * (count_ + 1) > 7 * slots_.size()) grow();
     place(Slot{hash(s->sy_name), s});
     count_++;
   }
@@ -72,12 +72,32 @@ private:
   size_t mask_ = 0, count_ = 0;
 };
 
+// Records made one at a time and kept to the end of the link, in chunks:
+// records made one after the other lie side by side (a module's symbols
+// share cache lines and pages), and never move.  The chunks grow from 16
+// records to N, so a small link makes few records it does not use.
+template <class T, size_t N> class Pool {
+public:
+  T *make() {
+    if (used_ == cap_) {
+      cap_ = cap_ == 0 ? (N < 16 ? N : 16) : (2 * cap_ < N ? 2 * cap_ : N);
+      chunks_.push_back(std::make_unique<T[]>(cap_));
+      used_ = 0;
+    }
+    return &chunks_.back()[used_++];
+  }
+
+private:
+  std::vector<std::unique_ptr<T[]>> chunks_;
+  size_t used_ = 0, cap_ = 0;
+};
+
 // The lookup tables of the symbol table and the records the link owns.
 struct SymTable {
   // Every record the link makes is owned here until the end of the link.
-  std::vector<std::unique_ptr<LinkSymbol>> symbolPool;
-  std::vector<std::unique_ptr<Psect>> psectPool;
-  std::vector<std::unique_ptr<Module>> modulePool;
+  Pool<LinkSymbol, 256> symbolPool;
+  Pool<Psect, 64> psectPool;
+  Pool<Module, 16> modulePool;
 
   NameTable table[3];  // ordinary, class, psect
   // The slots and the free-slot links are allocated zeroed when the first
@@ -225,18 +245,9 @@ LinkSymbol *enter(Link &lk, std::string_view name, uint32_t flags, uint32_t *old
 
 }  // namespace
 
-LinkSymbol *pool_symbol(Link &lk) {
-  lk.table->symbolPool.push_back(std::make_unique<LinkSymbol>());
-  return lk.table->symbolPool.back().get();
-}
-Psect *pool_psect(Link &lk) {
-  lk.table->psectPool.push_back(std::make_unique<Psect>());
-  return lk.table->psectPool.back().get();
-}
-Module *pool_module(Link &lk) {
-  lk.table->modulePool.push_back(std::make_unique<Module>());
-  return lk.table->modulePool.back().get();
-}
+LinkSymbol *pool_symbol(Link &lk) { return lk.table->symbolPool.make(); }
+Psect *pool_psect(Link &lk) { return lk.table->psectPool.make(); }
+Module *pool_module(Link &lk) { return lk.table->modulePool.make(); }
 
 LinkSymbol *sym_new(Link &lk, std::string_view name, uint32_t flags) {
   LinkSymbol *s = pool_symbol(lk);

@@ -504,33 +504,54 @@ std::unordered_map<const Vector *, CatalogueStore> &stores() {
   return *m;
 }
 
-// The whole file, or false when it cannot be read.
-bool readWhole(const char *path, std::string &out) {
+// The whole file in a malloc'd block with one spare byte after it, or
+// false when it cannot be read.  A regular file is read straight into a
+// block of its size.
+bool readWhole(const char *path, char *&data, size_t &size) {
   int fd = ::open(path, O_RDONLY);
   if (fd < 0) return false;
   struct stat sb;
-  if (::fstat(fd, &sb) == 0 && S_ISREG(sb.st_mode)) out.reserve(static_cast<size_t>(sb.st_size));
-  char buf[65536];
-  for (;;) {
-    ssize_t n = ::read(fd, buf, sizeof buf);
+  size_t cap = 4096;
+  if (::fstat(fd, &sb) == 0 && S_ISREG(sb.st_mode)) cap = static_cast<size_t>(sb.st_size) + 1;
+  data = static_cast<char *>(std::malloc(cap));
+  size = 0;
+  while (data) {
+    // When the block is full, one byte read aside tells the end of the file
+    // from a file that grew (or is not a regular file).
+    char probe;
+    bool full = size + 1 == cap;
+    ssize_t n = full ? ::read(fd, &probe, 1) : ::read(fd, data + size, cap - 1 - size);
     if (n < 0 && errno == EINTR) continue;
-    if (n < 0) {
-      ::close(fd);
-      return false;
+    if (n <= 0) {
+      if (n < 0) {
+        std::free(data);
+        data = nullptr;
+      }
+      break;
     }
-    if (n == 0) break;
-    out.append(buf, static_cast<size_t>(n));
+    if (full) {
+      char *bigger = static_cast<char *>(std::realloc(data, cap * 2));
+      if (!bigger) {
+        std::free(data);
+        data = nullptr;
+        break;
+      }
+      data = bigger;
+      cap *= 2;
+      data[size] = probe;
+    }
+    size += static_cast<size_t>(n);
   }
   ::close(fd);
-  return true;
+  return data != nullptr;
 }
 
 // The length of the next line as the line reader takes it: up to the
 // newline (kept), at most kCatalogueLineMax - 1 characters.
-size_t chunkLength(const std::string &file, size_t at) {
-  size_t max = std::min(file.size() - at, kCatalogueLineMax - 1);
-  const void *nl = std::memchr(file.data() + at, '\n', max);
-  return nl ? static_cast<size_t>(static_cast<const char *>(nl) - (file.data() + at)) + 1 : max;
+size_t chunkLength(const char *file, size_t size, size_t at) {
+  size_t max = std::min(size - at, kCatalogueLineMax - 1);
+  const void *nl = std::memchr(file + at, '\n', max);
+  return nl ? static_cast<size_t>(static_cast<const char *>(nl) - (file + at)) + 1 : max;
 }
 
 // The leading decimal number of a token (0 when it has none), as strtoll
@@ -547,31 +568,52 @@ long long quickNumber(const char *tok) {
 }  // namespace
 
 Vector *msg_parseCatalogue(const char *path, uint32_t *highest) {
-  std::string file;
-  if (!path || !readWhole(path, file)) return nullptr;
+  char *file = nullptr;
+  size_t size = 0;
+  if (!path || !readWhole(path, file, size)) return nullptr;
+  file[size] = '\0';
   Vector *cat = vec_new();
   uint32_t last = 0;
   uint32_t lineNo = 0;
-  // Every line makes at most one record; each line is copied with a NUL
-  // after it into the text block, parsed there, and its text stays there.
-  size_t lines = file.size() / (kCatalogueLineMax - 1) + 1;
-  for (const char *q = file.data(), *end = q + file.size();
-       (q = static_cast<const char *>(std::memchr(q, '\n', static_cast<size_t>(end - q)))) != nullptr; ++q)
+  // Every line makes at most one record.  Each line is parsed with a NUL
+  // after it and its text stays where it was parsed: in the file's own
+  // block when every line ends with its newline (the NUL then stands for
+  // the first character of the next line while the line is parsed, and
+  // the text ends where the newline was), else in a block of copies.
+  size_t lines = size / (kCatalogueLineMax - 1) + 1;
+  bool inPlace = true;
+  for (size_t at = 0, chunk; at < size; at += chunk) {
+    chunk = chunkLength(file, size, at);
+    if (file[at + chunk - 1] != '\n' && at + chunk < size) inPlace = false;
     ++lines;
+  }
   CatalogueStore store{static_cast<MessageRecord *>(std::malloc(lines * sizeof(MessageRecord))),
-                       static_cast<char *>(std::malloc(file.size() + lines))};
+                       inPlace ? file : static_cast<char *>(std::malloc(size + lines))};
   if (!store.records || !store.texts) {
     std::free(store.records);
     std::free(store.texts);
+    if (!inPlace) std::free(file);
     vec_destroy(cat);
     return nullptr;
   }
   size_t used = 0, textUsed = 0;
-  for (size_t at = 0, chunk; at < file.size(); at += chunk) {
-    chunk = chunkLength(file, at);
-    char *buf = store.texts + textUsed;
-    std::memcpy(buf, file.data() + at, chunk);
-    buf[chunk] = '\0';
+  char *held = nullptr;  // in place: the first character of the next line, set to NUL
+  char heldChar = 0;
+  for (size_t at = 0, chunk; at < size; at += chunk) {
+    if (held) *held = heldChar;
+    held = nullptr;
+    chunk = chunkLength(file, size, at);
+    char *buf;
+    if (inPlace) {
+      buf = file + at;
+      held = buf + chunk;
+      heldChar = *held;
+      *held = '\0';
+    } else {
+      buf = store.texts + textUsed;
+      std::memcpy(buf, file + at, chunk);
+      buf[chunk] = '\0';
+    }
     ++lineNo;
     if (buf[0] == '#') continue;
     // Number: the first token (tokens are separated by blanks and tabs).
@@ -633,6 +675,8 @@ Vector *msg_parseCatalogue(const char *path, uint32_t *highest) {
     ++used;
     vec_setAt(cat, r, number);  // a later line replaces an earlier one
   }
+  if (held) *held = heldChar;
+  if (!inPlace) std::free(file);
   stores()[cat] = store;
   if (highest) *highest = last;
   return cat;

@@ -290,7 +290,17 @@ void kvdebug_containerTrace(const char *src, int line, const char *text) {
   if (gKvdebug.flags & KVDEBUG_TRACE) trace(src, line, text);
 }
 
-void kvdebug_setProgramLabel(const char *label) { gKvdebug.programLabel = cache_string(label); }
+// Every program sets its label at start: kept in a copy of its own, so that
+// a run which interns nothing does not make the string cache's table for it.
+void kvdebug_setProgramLabel(const char *label) {
+  static auto *copy = new std::string;  // never destroyed
+  if (!label) {
+    gKvdebug.programLabel = nullptr;
+    return;
+  }
+  *copy = label;
+  gKvdebug.programLabel = copy->c_str();
+}
 
 const char *kvdebug_programLabel() {
   if (gKvdebug.programLabel) return gKvdebug.programLabel;

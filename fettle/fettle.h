@@ -11,10 +11,18 @@
 // unused, so a cell's value is its block cell when that one is used, else the
 // fill covering it.  The blocks of the image are those of the first layer,
 // every block that a fill range touches, and always the block at address 0.
+//
+// First-layer blocks are kept in chunks and found through 4 KB pages of 64
+// block numbers each.  A block whose stored cells all have one attribute
+// (the usual case: data of one input) keeps that attribute once and a bit
+// per cell, so the image takes about 1.3 bytes per byte of data.
 #pragma once
 
+#include <array>
 #include <cstdint>
+#include <deque>
 #include <cstdio>
+#include <cstdlib>
 #include <map>
 #include <memory>
 #include <string>
@@ -48,9 +56,17 @@ inline bool kind_empty(uint8_t attr) {
   return kind_of(attr) == K_UNUSED || kind_of(attr) == K_DELETE;
 }
 
+constexpr uint32_t PAGE = 4096;
+constexpr uint32_t PAGE_BLOCKS = PAGE / BLOCK;
+
+// 64 cells of the first layer.  The cells stored so far are the bits of
+// `used`; while they all have one attribute it is `attr`, otherwise
+// `mixed` is one more than the index of the block's attribute array.
 struct HexBlock {
   uint8_t data[BLOCK];
-  uint8_t attr[BLOCK];
+  uint64_t used;
+  uint32_t mixed;
+  uint8_t attr;
 };
 
 struct MaskSpec {
@@ -140,6 +156,11 @@ struct ChecksumSpec {
 
 // The memory image.
 class Image {
+  struct Page {
+    uint32_t slot[PAGE_BLOCKS] = {};  // block number + 1, 0 where no block exists
+  };
+  using PageMap = std::map<uint32_t, Page>;
+
 public:
   Image();
   void store(const Run &run, uint8_t data, uint32_t addr, uint8_t kind);
@@ -166,19 +187,61 @@ public:
     const Run &run_;
     const Image &image_;
     uint64_t at_;
-    std::map<uint32_t, HexBlock>::const_iterator block_;
+    PageMap::const_iterator page_;
     std::map<uint64_t, FillRun>::const_iterator fill_;
   };
-  // The first layer only (used before any fill exists).
-  const HexBlock *dense(uint32_t base) const;
-  const std::map<uint32_t, HexBlock> &blocks() const { return blocks_; }
+
+  // The first layer only (used before any fill exists): the cell at `addr`,
+  // false when its block does not exist.
+  bool cell(uint32_t addr, uint8_t &data, uint8_t &attr) const;
+  // The first existing first-layer block at or above `from`, its cells
+  // copied out; false when there is none.
+  bool nextStored(uint64_t from, uint32_t &base, uint8_t data[BLOCK], uint8_t attr[BLOCK]) const;
   uint32_t lastBase() const;
 
 private:
+  static constexpr uint32_t CHUNK = 2048;  // blocks per chunk
+  struct FreeChunk {
+    void operator()(HexBlock *chunk) const { std::free(chunk); }
+  };
+
   HexBlock &block(uint32_t base);
-  std::map<uint32_t, HexBlock> blocks_;
+  const HexBlock &at(uint32_t slot) const { return chunks_[(slot - 1) / CHUNK].get()[(slot - 1) % CHUNK]; }
+  HexBlock &at(uint32_t slot) { return chunks_[(slot - 1) / CHUNK].get()[(slot - 1) % CHUNK]; }
+  uint8_t attrOf(const HexBlock &b, uint32_t i) const {
+    if (b.mixed) return mixed_[b.mixed - 1][i];
+    return (b.used >> i) & 1 ? b.attr : 0;
+  }
+  void setAttr(HexBlock &b, uint32_t i, uint8_t attr) {
+    uint64_t bit = (uint64_t)1 << i;
+    if (!b.mixed) {
+      if (attr == 0) {
+        b.used &= ~bit;
+        return;
+      }
+      if (b.used == 0 || b.attr == attr) {
+        b.attr = attr;
+        b.used |= bit;
+        return;
+      }
+      mix(b);  // a second attribute in the block: one per cell from now on
+    }
+    mixed_[b.mixed - 1][i] = attr;
+  }
+  void mix(HexBlock &b);
+  void copyOut(const HexBlock &b, uint8_t data[BLOCK], uint8_t attr[BLOCK]) const;
+  // The first block at or above `from` from page `p` on (which must not lie
+  // past from's page); advances `p` to the page holding it.
+  const HexBlock *firstFrom(PageMap::const_iterator &p, uint64_t from, uint32_t &base) const;
+
+  PageMap pages_;
+  std::vector<std::unique_ptr<HexBlock, FreeChunk>> chunks_;
+  uint32_t count_ = 0;
+  std::deque<std::array<uint8_t, BLOCK>> mixed_;
+  PageMap::iterator last_;
+  HexBlock *lastBlock_ = nullptr;  // the block last found by block()
+  uint32_t lastBlockBase_ = 1;     // never a block's base until then
   std::map<uint64_t, FillRun> fills_;
-  std::map<uint32_t, HexBlock>::iterator last_;
 };
 
 uint8_t fill_byte(const FillGen &gen, const FillRun &fill, uint64_t addr);

@@ -5,6 +5,7 @@
 // the end.
 #include <cstdio>
 #include <cstring>
+#include <memory>
 #include <vector>
 
 #include "common/alert.h"
@@ -24,7 +25,8 @@ namespace {
 class HexSource {
  public:
   HexSource(const uint8_t *text, size_t length) : text_(text), length_(length) {}
-  explicit HexSource(FILE *fp) : fp_(fp), buf_(kChunk) {}
+  // The buffer is left uninitialised: only what fread wrote is ever read.
+  explicit HexSource(FILE *fp) : fp_(fp), buf_(new uint8_t[kChunk]) {}
 
   HexStatus next(HexRecord &rec) {
     if (fp_) prepare();
@@ -53,10 +55,10 @@ class HexSource {
   // Keeps the text from pos_ on at the start of the buffer and reads more after it.
   void refill() {
     const size_t keep = length_ - pos_;
-    if (keep) std::memmove(buf_.data(), buf_.data() + pos_, keep);
-    const size_t got = fread(buf_.data() + keep, 1, buf_.size() - keep, fp_);
+    if (keep) std::memmove(buf_.get(), buf_.get() + pos_, keep);
+    const size_t got = fread(buf_.get() + keep, 1, kChunk - keep, fp_);
     if (got == 0) eof_ = true;
-    text_ = buf_.data();
+    text_ = buf_.get();
     length_ = keep + got;
     pos_ = 0;
   }
@@ -64,7 +66,7 @@ class HexSource {
   const uint8_t *text_ = nullptr;
   size_t length_ = 0, pos_ = 0;
   FILE *fp_ = nullptr;
-  std::vector<uint8_t> buf_;
+  std::unique_ptr<uint8_t[]> buf_;
   bool eof_ = false;
 };
 

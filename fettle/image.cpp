@@ -4,6 +4,7 @@
 #include <cstring>
 
 #include "common/alert.h"
+#include "common/safealloc.h"
 #include "fettle/fettle.h"
 
 namespace fettle {
@@ -46,43 +47,99 @@ uint8_t apply_masks(const Run &run, uint32_t addr, uint8_t data) {
 // ---- first layer -------------------------------------------------------------
 
 Image::Image() {
-  last_ = blocks_.emplace(0u, HexBlock{}).first;
+  last_ = pages_.emplace(0u, Page{}).first;
+  block(0);
 }
 
 HexBlock &Image::block(uint32_t base) {
-  if (last_->first == base) return last_->second;
-  if (last_->first < base) {
-    // Inputs arrive mostly in ascending order: try the next block first.
+  uint32_t pageBase = base & ~(PAGE - 1);
+  if (last_->first != pageBase) {
+    // Inputs arrive mostly in ascending order: try the next page first.
     auto next = std::next(last_);
-    if (next == blocks_.end() || next->first > base) {
-      last_ = blocks_.emplace_hint(next, base, HexBlock{});
-      return last_->second;
-    }
-    if (next->first == base) {
+    if (last_->first < pageBase && (next == pages_.end() || next->first > pageBase))
+      last_ = pages_.emplace_hint(next, pageBase, Page{});
+    else if (last_->first < pageBase && next->first == pageBase)
       last_ = next;
-      return last_->second;
-    }
+    else
+      last_ = pages_.try_emplace(pageBase).first;
   }
-  auto it = blocks_.lower_bound(base);
-  if (it == blocks_.end() || it->first != base) it = blocks_.emplace_hint(it, base, HexBlock{});
-  last_ = it;
-  return it->second;
+  uint32_t &slot = last_->second.slot[(base - pageBase) / BLOCK];
+  if (!slot) {
+    if (count_ % CHUNK == 0) {
+      // calloc: a chunk this large is mapped fresh, so its pages cost
+      // nothing until a block in them is used.
+      chunks_.emplace_back(static_cast<HexBlock *>(safe_calloc(CHUNK * sizeof(HexBlock))));
+    }
+    slot = ++count_;
+  }
+  lastBlock_ = &at(slot);  // chunks never move
+  lastBlockBase_ = base;
+  return *lastBlock_;
 }
 
-const HexBlock *Image::dense(uint32_t base) const {
-  auto it = blocks_.find(base);
-  return it == blocks_.end() ? nullptr : &it->second;
+void Image::mix(HexBlock &b) {
+  std::array<uint8_t, BLOCK> &cells = mixed_.emplace_back();
+  for (uint32_t j = 0; j < BLOCK; j++) cells[j] = (b.used >> j) & 1 ? b.attr : 0;
+  b.mixed = (uint32_t)mixed_.size();
+}
+
+void Image::copyOut(const HexBlock &b, uint8_t data[BLOCK], uint8_t attr[BLOCK]) const {
+  memcpy(data, b.data, BLOCK);
+  if (b.mixed) {
+    memcpy(attr, mixed_[b.mixed - 1].data(), BLOCK);
+  } else if (b.used == ~(uint64_t)0) {
+    memset(attr, b.attr, BLOCK);
+  } else {
+    for (uint32_t j = 0; j < BLOCK; j++) attr[j] = (b.used >> j) & 1 ? b.attr : 0;
+  }
+}
+
+const HexBlock *Image::firstFrom(PageMap::const_iterator &p, uint64_t from, uint32_t &base) const {
+  for (; p != pages_.end(); ++p) {
+    uint64_t pageBase = p->first;
+    if (pageBase + PAGE <= from) continue;
+    uint32_t j = from > pageBase ? (uint32_t)((from - pageBase + BLOCK - 1) / BLOCK) : 0;
+    for (; j < PAGE_BLOCKS; j++) {
+      if (uint32_t slot = p->second.slot[j]) {
+        base = (uint32_t)(pageBase + (uint64_t)j * BLOCK);
+        return &at(slot);
+      }
+    }
+  }
+  return nullptr;
+}
+
+bool Image::cell(uint32_t addr, uint8_t &data, uint8_t &attr) const {
+  auto p = pages_.find(addr & ~(PAGE - 1));
+  if (p == pages_.end()) return false;
+  uint32_t slot = p->second.slot[(addr & (PAGE - 1)) / BLOCK];
+  if (!slot) return false;
+  const HexBlock &b = at(slot);
+  data = b.data[addr & (BLOCK - 1)];
+  attr = attrOf(b, addr & (BLOCK - 1));
+  return true;
+}
+
+bool Image::nextStored(uint64_t from, uint32_t &base, uint8_t data[BLOCK],
+                       uint8_t attr[BLOCK]) const {
+  if (from > 0xFFFFFFFFull) return false;
+  PageMap::const_iterator p = pages_.lower_bound((uint32_t)from & ~(PAGE - 1));
+  const HexBlock *b = firstFrom(p, from, base);
+  if (!b) return false;
+  copyOut(*b, data, attr);
+  return true;
 }
 
 void Image::store(const Run &run, uint8_t data, uint32_t addr, uint8_t kind) {
-  HexBlock &b = block(addr & ~(BLOCK - 1));
+  uint32_t base = addr & ~(BLOCK - 1);
+  HexBlock &b = base == lastBlockBase_ ? *lastBlock_ : block(base);
   uint32_t i = addr & (BLOCK - 1);
-  uint8_t oldAttr = b.attr[i], oldData = b.data[i];
+  uint8_t oldAttr = attrOf(b, i), oldData = b.data[i];
   if ((oldAttr & FORCED) && (kind & FORCED) && oldData != data)
     msg(962, addr, kind_name(run, oldAttr), kind_name(run, kind));
   uint8_t k = kind_of(kind);
   if (oldAttr == 0 || (kind & FORCED) || k == K_REPLACE || k == K_DELETE || k == K_CHECKSUM) {
-    b.attr[i] = kind;
+    setAttr(b, i, kind);
     b.data[i] = data;
   } else if (k != K_FILL && !(oldAttr & FORCED) && oldData != data) {
     msg_fatal(944, addr, kind_name(run, oldAttr), kind_name(run, kind));
@@ -90,7 +147,10 @@ void Image::store(const Run &run, uint8_t data, uint32_t addr, uint8_t kind) {
 }
 
 uint32_t Image::lastBase() const {
-  uint32_t last = blocks_.rbegin()->first;
+  auto page = pages_.rbegin();
+  uint32_t j = PAGE_BLOCKS;
+  while (j > 0 && !page->second.slot[j - 1]) j--;  // every page holds a block
+  uint32_t last = page->first + (j - 1) * BLOCK;
   if (!fills_.empty()) {
     uint64_t end = fills_.rbegin()->second.end & ~(uint64_t)(BLOCK - 1);
     if (end > last) last = (uint32_t)end;
@@ -135,8 +195,9 @@ uint8_t fill_byte(const FillGen &gen, const FillRun &fill, uint64_t addr) {
 bool Image::nextBlock(uint64_t from, uint32_t &base) const {
   if (from > 0xFFFFFFFFull) return false;
   uint64_t best = UINT64_MAX;
-  auto b = blocks_.lower_bound((uint32_t)from);
-  if (b != blocks_.end()) best = b->first;
+  PageMap::const_iterator p = pages_.lower_bound((uint32_t)from & ~(PAGE - 1));
+  uint32_t stored;
+  if (firstFrom(p, from, stored)) best = stored;
   auto f = fills_.upper_bound(from);
   if (f != fills_.begin() && std::prev(f)->second.end >= from) --f;
   if (f != fills_.end()) {
@@ -160,22 +221,17 @@ bool masked(const Run &run, uint64_t from, uint64_t to) {
 // The fills from `f` on over the block at `base`, where `b` is its first
 // layer (null when the block has none).  A one-byte pattern without mask
 // over cells that hold nothing is set in one go.
+// `data` and `attr` hold the first layer's cells on entry (zeros when
+// `stored` is false, the block having none).
 void mergeFills(const Run &run, std::map<uint64_t, FillRun>::const_iterator f,
-                std::map<uint64_t, FillRun>::const_iterator end, uint32_t base, const HexBlock *b,
+                std::map<uint64_t, FillRun>::const_iterator end, uint32_t base, bool stored,
                 uint8_t data[BLOCK], uint8_t attr[BLOCK]) {
-  if (b) {
-    memcpy(data, b->data, BLOCK);
-    memcpy(attr, b->attr, BLOCK);
-  } else {
-    memset(data, 0, BLOCK);
-    memset(attr, 0, BLOCK);
-  }
   uint64_t lo = base, hi = (uint64_t)base + BLOCK - 1;
   for (; f != end && f->first <= hi; ++f) {
     uint64_t from = f->first > lo ? f->first : lo;
     uint64_t to = f->second.end < hi ? f->second.end : hi;
     const FillGen &gen = *f->second.gen;
-    if (!b && gen.len == 1 && !gen.hasInc && !masked(run, from, to)) {
+    if (!stored && gen.len == 1 && !gen.hasInc && !masked(run, from, to)) {
       memset(data + (from - lo), gen.pattern[0], (size_t)(to - from + 1));
       memset(attr + (from - lo), K_FILL, (size_t)(to - from + 1));
       continue;
@@ -195,24 +251,31 @@ void Image::view(const Run &run, uint32_t base, uint8_t data[BLOCK], uint8_t att
   uint64_t lo = base;
   auto f = fills_.upper_bound(lo);
   if (f != fills_.begin() && std::prev(f)->second.end >= lo) --f;
-  mergeFills(run, f, fills_.end(), base, dense(base), data, attr);
+  uint32_t found;
+  bool stored = nextStored(base, found, data, attr) && found == base;
+  if (!stored) {
+    memset(data, 0, BLOCK);
+    memset(attr, 0, BLOCK);
+  }
+  mergeFills(run, f, fills_.end(), base, stored, data, attr);
 }
 
 Image::Walker::Walker(const Run &run, uint64_t from)
     : run_(run), image_(run.image), at_(from) {
-  block_ = image_.blocks_.lower_bound(from > 0xFFFFFFFFull ? 0xFFFFFFFFu : (uint32_t)from);
+  page_ = image_.pages_.lower_bound(from > 0xFFFFFFFFull ? 0xFFFFF000u
+                                                         : (uint32_t)from & ~(PAGE - 1));
   fill_ = image_.fills_.upper_bound(from);
   if (fill_ != image_.fills_.begin() && std::prev(fill_)->second.end >= from) --fill_;
 }
 
 bool Image::Walker::next(uint32_t &base, uint8_t data[BLOCK], uint8_t attr[BLOCK]) {
   if (at_ > 0xFFFFFFFFull) return false;
-  const auto &blocks = image_.blocks_;
   const auto &fills = image_.fills_;
-  while (block_ != blocks.end() && block_->first < at_) ++block_;
+  uint32_t stored = 0;
+  const HexBlock *b = image_.firstFrom(page_, at_, stored);
   while (fill_ != fills.end() && fill_->second.end < at_) ++fill_;
   uint64_t best = UINT64_MAX;
-  if (block_ != blocks.end()) best = block_->first;
+  if (b) best = stored;
   if (fill_ != fills.end()) {
     uint64_t cand = fill_->first & ~(uint64_t)(BLOCK - 1);
     if (cand < at_) cand = at_;
@@ -220,8 +283,14 @@ bool Image::Walker::next(uint32_t &base, uint8_t data[BLOCK], uint8_t attr[BLOCK
   }
   if (best == UINT64_MAX) return false;
   base = (uint32_t)best;
-  const HexBlock *b = block_ != blocks.end() && block_->first == base ? &block_->second : nullptr;
-  mergeFills(run_, fill_, fills.end(), base, b, data, attr);
+  if (b && stored == base) {
+    image_.copyOut(*b, data, attr);
+  } else {
+    b = nullptr;
+    memset(data, 0, BLOCK);
+    memset(attr, 0, BLOCK);
+  }
+  mergeFills(run_, fill_, fills.end(), base, b != nullptr, data, attr);
   at_ = best + BLOCK;
   return true;
 }

@@ -43,7 +43,6 @@ int main(int argc, char **argv) {
   msg_setExitHook(cleanup);
   osdep_catchSignals();
   kvdebug_setProgramLabel("fettle");
-  msg_init();
   auto state = std::make_unique<Run>();
   Run &run = *state;
   g_run = &run;

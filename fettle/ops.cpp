@@ -35,11 +35,9 @@ bool read_input_value(Run &run, uint64_t a, uint32_t width, uint64_t &value) {
   for (uint32_t j = 0; j < width; j++) {
     uint64_t x = a + j;
     if (x > 0xFFFFFFFFull) return false;
-    const HexBlock *b = run.image.dense((uint32_t)x & ~(BLOCK - 1));
-    if (!b) return false;
-    uint32_t i = (uint32_t)x & (BLOCK - 1);
-    if (kind_of(b->attr[i]) < K_INPUT) return false;
-    value |= (uint64_t)b->data[i] << (8 * j);
+    uint8_t data, attr;
+    if (!run.image.cell((uint32_t)x, data, attr) || kind_of(attr) < K_INPUT) return false;
+    value |= (uint64_t)data << (8 * j);
   }
   return true;
 }
@@ -49,9 +47,11 @@ void find_one(Run &run, FindSpec &f) {
   int digits = (int)(2 * f.width);
   logf(run, "\n Search results for %s (%0*llXh & %0*llXh):", f.title, digits,
        (unsigned long long)(f.code & wmask), digits, (unsigned long long)(f.mask & wmask));
-  const auto &blocks = run.image.blocks();
-  for (auto it = blocks.lower_bound(f.start & ~(BLOCK - 1)); it != blocks.end(); ++it) {
-    uint64_t base = it->first;
+  uint8_t cells[BLOCK], attrs[BLOCK];
+  uint32_t stored;
+  for (uint64_t from = f.start & ~(BLOCK - 1);
+       run.image.nextStored(from, stored, cells, attrs); from = (uint64_t)stored + BLOCK) {
+    uint64_t base = stored;
     if (base >= f.end) break;
     uint64_t lo = std::max<uint64_t>(base, f.start), hi = std::min<uint64_t>(base + BLOCK, f.end);
     uint64_t a = lo;
@@ -146,13 +146,15 @@ void fill_one(Run &run, const FillSpec &f) {
   uint64_t len = run.recordLength;
   uint64_t first = f.start / len * len;
   std::vector<uint64_t> pieces;
-  const auto &blocks = run.image.blocks();
-  for (auto it = blocks.lower_bound((uint32_t)first & ~(BLOCK - 1)); it != blocks.end(); ++it) {
-    if (it->first > f.end) break;
+  uint8_t cells[BLOCK], attrs[BLOCK];
+  uint32_t base;
+  for (uint64_t from = first & ~(uint64_t)(BLOCK - 1);
+       run.image.nextStored(from, base, cells, attrs); from = (uint64_t)base + BLOCK) {
+    if (base > f.end) break;
     for (uint32_t i = 0; i < BLOCK; i++) {
-      uint64_t a = (uint64_t)it->first + i;
+      uint64_t a = (uint64_t)base + i;
       if (a < first || a > f.end) continue;
-      uint8_t k = kind_of(it->second.attr[i]);
+      uint8_t k = kind_of(attrs[i]);
       if (k == K_UNUSED || k == K_FILL || k == K_DELETE) continue;
       uint64_t piece = a / len;
       if (pieces.empty() || pieces.back() != piece) pieces.push_back(piece);

@@ -869,8 +869,8 @@ int option_noteInput(GccDriver &d, const std::string &arg, const Args &, size_t)
   return 0;
 }
 
+// The catalogue itself is read at the first message, as in every program.
 void options_setMessageFormats() {
-  msg_init();
   msg_setFormats(KV8_ERR_FORMAT, KV8_WARN_FORMAT, KV8_MSG_FORMAT);
   msg_useFormats(1);
   osdep_setenv("JRN_ERR_FORMAT", KV8_ERR_FORMAT);

@@ -5,14 +5,19 @@
 // use loads it as the primary catalogue.
 #include "common/alert.h"
 
+#include <fcntl.h>
 #include <gtest/gtest.h>
+#include <sys/stat.h>
 #include <unistd.h>
 
+#include <algorithm>
 #include <cstdlib>
 #include <fstream>
 #include <string>
+#include <thread>
 
 #include "common/tests/support/testmsg.h"
+#include "common/vector.h"
 
 namespace {
 
@@ -177,6 +182,93 @@ TEST_F(Catalogue, ReaderOfAMissingFile) {
   uint32_t highest = 7;
   EXPECT_EQ(msg_parseCatalogue(nullptr, &highest), nullptr);
   EXPECT_EQ(highest, 7u);
+}
+
+// A file whose lines all end with their newline is parsed where it was read;
+// one with a line longer than the reader takes is parsed from copies.  Both
+// give the same records and the same reports (blank, blank-only and
+// trailing-blank lines, a last line without newline).
+TEST_F(Catalogue, ParsedInPlaceAsFromCopies) {
+  const std::string lines =
+      "3\tE\tfirst\n"
+      "\n"
+      "   \n"
+      "4 \n"
+      "5\tE \tblank after type\n"
+      "6\t2\tlevel two\r\n"
+      "7\tM\tno newline at the end";
+  struct Parsed {
+    std::string reports;
+    uint32_t highest = 0;
+    std::vector<std::string> rows;
+  };
+  auto parse = [&](const std::string &text) {
+    Parsed p;
+    std::string path = dir + "/inplace.txt";
+    writeFile(path, text);
+    out.clear();
+    Vector *v = msg_parseCatalogue(path.c_str(), &p.highest);
+    EXPECT_NE(v, nullptr);
+    p.reports = out;
+    for (uint32_t n = 0; v && n < vec_size(v); n++)
+      if (auto *r = static_cast<const MessageRecord *>(vec_elementAt(v, n)))
+        p.rows.push_back(std::to_string(r->number) + " " + std::to_string(r->kind) + " " +
+                         std::to_string(r->level) + " [" + r->text + "]");
+    msg_freeCatalogue(v);
+    return p;
+  };
+  Parsed inPlace = parse(lines);
+  Parsed copied = parse(std::string(300, 'y') + "\n" + lines);
+  EXPECT_EQ(inPlace.rows, copied.rows);
+  EXPECT_EQ(inPlace.highest, copied.highest);
+  EXPECT_EQ(inPlace.highest, 7u);
+  ASSERT_EQ(inPlace.rows.size(), 4u);
+  EXPECT_EQ(inPlace.rows.back(), "7 " + std::to_string(MSG_KIND_MESSAGE) + " 0 [no newline at the end]");
+  EXPECT_EQ(inPlace.rows[2], "6 " + std::to_string(MSG_KIND_WARNING) + " 2 [level two\r]");
+  // The long line is two lines: both malformed, the rest shifted by two.
+  std::string expectCopied = "Malformed error information on line 1, in file " + dir + "/inplace.txt\n\n" +
+                             "Malformed error information on line 2, in file " + dir + "/inplace.txt\n\n";
+  for (int line : {2, 3, 4, 4})  // "4 " twice: no known type, no text
+    expectCopied += "Malformed error information on line " + std::to_string(line + 2) + ", in file " + dir +
+                    "/inplace.txt\n\n";
+  std::string expectInPlace;
+  for (int line : {2, 3, 4, 4})
+    expectInPlace += "Malformed error information on line " + std::to_string(line) + ", in file " + dir +
+                     "/inplace.txt\n\n";
+  EXPECT_EQ(inPlace.reports, expectInPlace);
+  EXPECT_EQ(copied.reports, expectCopied);
+}
+
+// A catalogue that is no regular file (a pipe here) is read in growing
+// blocks: every line of a text several blocks long arrives.
+TEST_F(Catalogue, ReadFromAPipe) {
+  std::string text;
+  for (int n = 1; n <= 600; n++) text += std::to_string(n) + "\tE\tthe text of message " + std::to_string(n) + "\n";
+  ASSERT_GT(text.size(), 3 * 4096u);
+  std::string path = dir + "/pipe_msgs";
+  ASSERT_EQ(mkfifo(path.c_str(), 0600), 0);
+  std::thread writer([&] {
+    int fd = open(path.c_str(), O_WRONLY);
+    if (fd < 0) return;
+    for (size_t at = 0; at < text.size();) {
+      ssize_t n = write(fd, text.data() + at, std::min<size_t>(1000, text.size() - at));
+      if (n <= 0) break;
+      at += static_cast<size_t>(n);
+    }
+    close(fd);
+  });
+  uint32_t highest = 0;
+  Vector *v = msg_parseCatalogue(path.c_str(), &highest);
+  writer.join();
+  ASSERT_NE(v, nullptr);
+  EXPECT_EQ(highest, 600u);
+  for (uint32_t n : {1u, 299u, 600u}) {
+    auto *r = static_cast<const MessageRecord *>(vec_elementAt(v, n));
+    ASSERT_NE(r, nullptr) << n;
+    EXPECT_EQ(std::string(r->text), "the text of message " + std::to_string(n));
+  }
+  msg_freeCatalogue(v);
+  unlink(path.c_str());
 }
 
 }  // namespace
