@@ -21,6 +21,14 @@ void putName(std::vector<uint8_t> &out, const char *name) {
 // The expression's code: operator kinds are the relocation expressions'
 // operator codes; a binary operator is its right operand, its left operand,
 // then the operator.  False for a value that has no code.
+// An undefined name that is neither global nor local is reported once and
+// becomes an external reference, which the linker then resolves or reports.
+void undefinedName(Symbol *sym) {
+  if (!sym || !(sym->flags & SF_UNDEF) || (sym->flags & (SF_GLOBAL | SF_LOCAL))) return;
+  msg(800, sym->s_name);
+  sym->flags |= SF_GLOBAL;
+}
+
 bool encode(const ExprValue &v, bool top, ExprBuilder &b) {
   const uint32_t offs = static_cast<uint32_t>(static_cast<uint64_t>(v.v_offs) & 0xFFFFFFFFu);
   const bool addOffset = !top && v.v_offs != 0;
@@ -37,9 +45,15 @@ bool encode(const ExprValue &v, bool top, ExprBuilder &b) {
   } else {
     switch (v.kind) {
       case EK_PSECTREL: b.name(EX_PSECT, v.symbol->s_name); break;
-      case EK_SYMREF: b.name(EX_SYM, v.symbol->s_name); break;
+      case EK_SYMREF:
+        undefinedName(v.symbol);
+        b.name(EX_SYM, v.symbol->s_name);
+        break;
       case EK_PSECTREL | EK_SEGOF: b.name(EX_SEGPSECT, v.symbol->s_name); break;
-      case EK_SYMREF | EK_SEGOF: b.name(EX_SEGSYM, v.symbol->s_name); break;
+      case EK_SYMREF | EK_SEGOF:
+        undefinedName(v.symbol);
+        b.name(EX_SEGSYM, v.symbol->s_name);
+        break;
       case EK_DEFINED: b.name(EX_DEFINED, v.text ? v.text : ""); break;
       default: return false;
     }
@@ -118,10 +132,7 @@ void emit_value(AsmContext &ctx, ObjWriter &w, Symbol *psect, uint64_t base, con
     if (nameEntry) {
       type = e.kind == EK_PSECTREL ? 0x10 : 0x20;
       Symbol *sym = e.symbol;
-      if (e.kind == EK_SYMREF && !(sym->flags & (SF_GLOBAL | SF_LOCAL))) {
-        msg(800, sym->s_name);
-        sym->flags |= SF_GLOBAL;
-      }
+      if (e.kind == EK_SYMREF) undefinedName(sym);
       type = static_cast<uint8_t>(type + (wholeBytes ? 0 : 0xC0) + (size & 0x0F));
       entry.push_back(type);
       putName(entry, sym->s_name);
