@@ -8,4 +8,4 @@ bash scripts/setup.sh
 cmake -S . -B build -G Ninja -DCMAKE_BUILD_TYPE=RelWithDebInfo >/dev/null
 cmake --build build -j "$(nproc)"
 bin="$(ls -d build/install/*/vyk/bin)"
-exec bash examples/run.sh "$bin"
+exec bash examples/run.sh "$bin" build/tests/vyksim/vyksim
