@@ -27,6 +27,27 @@ constexpr uint32_t TR_REFERENCED = 0x1;
 // well within this.
 constexpr uint32_t kMaxLinkPasses = 10000;
 
+// A call that the rewrite by pattern made (of a runtime helper) joins the
+// call graph here: the callee is generated in a later pass of the
+// allocation loop, with its frame placed like any other.
+void noteLateCalls(CodeGen &cg, SymbolRecord *caller, TreeNode *root) {
+  tree_walk(root, [&](TreeNode *n) {
+    if (n->t_op != OP_CALL || !n->t_left || n->t_left->t_op != OP_ID) return;
+    SymbolRecord *callee = n->t_left->t_sym;
+    if (!callee || !callee->s_func) return;
+    // Calls the call graph already has are left alone (an arc counts its
+    // callee once).
+    const CallRecord *from = caller->s_calls;
+    if (from && callee->s_calls &&
+        std::find(from->c_callees.begin(), from->c_callees.end(), callee->s_calls) != from->c_callees.end())
+      return;
+    // Unreached until now: it is in no generation list yet.
+    const bool late = callee->s_refcount == 0;
+    call_addArc(cg, caller, callee, n != root);
+    if (late) cg.whole.lateCallees.push_back(callee);
+  });
+}
+
 }  // namespace
 
 void func_generate(CodeGen &cg, SymbolRecord *sym) {
@@ -60,7 +81,10 @@ void func_generate(CodeGen &cg, SymbolRecord *sym) {
       // Optimised and rewritten by pattern (operations the runtime's
       // helpers do become calls of them) before selection.
       for (TreeNode *s : list)
-        if ((s = rewrite_until_stable(cg, s))) block_add_tree(cg, fp, s);
+        if ((s = rewrite_until_stable(cg, s))) {
+          noteLateCalls(cg, sym, s);
+          block_add_tree(cg, fp, s);
+        }
     }
     blocks_finish(cg, fp);
   }

@@ -288,6 +288,21 @@ void gen_program(CodeGen &cg) {
     }
     const std::vector<SymbolRecord *> moved = w.relocated;
     for (SymbolRecord *s : moved) addDependents(s);
+    // Helpers that generation called for the first time are generated in
+    // the next pass, their frames placed with the others'.
+    if (!w.lateCallees.empty()) {
+      std::vector<SymbolRecord *> late;
+      late.swap(w.lateCallees);
+      for (SymbolRecord *s : late)
+        if (seen.insert(s).second) redo.push_back(s);
+      countReached(cg);
+      // Their parameters and autos are counted like everyone's.
+      markAllRefs(cg);
+      func_countRefs(cg);
+      levels_mark(cg);
+      allocateAll(cg);
+      if (msg_hasErrors()) return;
+    }
     if (redo.empty()) break;
     work = redo;
   }

@@ -487,6 +487,9 @@ void libScan(CodeGen &cg, const std::vector<std::string> &libraries) {
   // scan starts again from the first module; a module is loaded at most
   // once, so the scan ends after at most as many loads as modules.
   for (const char *w : cg.opt.wanted) addWantedName(cg, w);
+  // The helper routines the target registered: code selection may call
+  // them, so their modules come with every program.
+  for (const std::string &w : cg.wantedNames) addWantedName(cg, w.c_str());
   const bool trace = kvdebug_tracing();
   for (bool loadedOne = true; loadedOne;) {
     loadedOne = false;

@@ -77,6 +77,9 @@ struct WholeState {
   bool framePlacement = false, spacesReserved = false, spacesLinked = false, diagnostics = false;
   bool unusedChecked = false;
   uint32_t allocPass = 0;
+  // Functions first called by code that generation made (the runtime's
+  // helpers that a rewrite by pattern calls): generated in a later pass.
+  std::vector<SymbolRecord *> lateCallees;
   uint32_t stackSize = 0;           // the data report's stack size
   uint32_t swTotal = 0, hwTotal = 0;
   std::vector<SpaceUsage> prevRoot; // the previous root's frames
