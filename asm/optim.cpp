@@ -135,23 +135,51 @@ bool merge_psects(AsmContext &ctx) {
   return false;
 }
 
-void optimise_psects(AsmContext &ctx) {
-  for (Symbol *p : ctx.codePsects) {
-    const uint32_t optim = p->s_psect->optim;
-    if ((optim & PO_GIVEN) && !(optim & (PO_JUMP | PO_PEEP))) continue;
-    const bool registers = !(optim & PO_GIVEN) || (optim & PO_PEEP);
-    for (int pass = 0; pass < kMaxPasses; ++pass) {
-      bool changed = false;
-      // The register knowledge pass while it changes something, then the
-      // peephole rules likewise, then the bank rules.
-      for (int r = 0; registers && r < kMaxPasses && target_registerPass(ctx, p); ++r) changed = true;
-      while (target_peephole(ctx, p) && pass++ < kMaxPasses) changed = true;
-      if (target_bankRules(ctx, p)) changed = true;
-      if (!changed) break;
-    }
+namespace {
+
+// The pass loop of one code psect: the register knowledge pass while it
+// changes something, then the peephole rules likewise, then the bank
+// rules, until a round changes nothing.
+void optimisePsect(AsmContext &ctx, Symbol *p) {
+  const uint32_t optim = p->s_psect->optim;
+  if ((optim & PO_GIVEN) && !(optim & (PO_JUMP | PO_PEEP))) return;
+  const bool registers = !(optim & PO_GIVEN) || (optim & PO_PEEP);
+  for (int pass = 0; pass < kMaxPasses; ++pass) {
+    bool changed = false;
+    for (int r = 0; registers && r < kMaxPasses && target_registerPass(ctx, p); ++r) changed = true;
+    while (target_peephole(ctx, p) && pass++ < kMaxPasses) changed = true;
+    if (target_bankRules(ctx, p)) changed = true;
+    if (!changed) break;
   }
+}
+
+}  // namespace
+
+void optimise_psects(AsmContext &ctx) {
+  // Small functions marked "inline" are copied into their callers first.
+  if (!ctx.opt.optDebug && !ctx.opt.noInline) target_inlineFunctions(ctx);
+  // The start-up code first: its fetches of initial values become literal
+  // loads, then it is optimised like a text psect.
+  for (Symbol *s : ctx.psects)
+    if (s->s_psect && s->s_name && std::strcmp(s->s_name, "cinit") == 0) {
+      target_optimiseCinit(ctx, s);
+      optimisePsect(ctx, s);
+    }
+  for (Symbol *p : ctx.codePsects) optimisePsect(ctx, p);
   for (Symbol *s : ctx.psects) size_psect(ctx, s);
   chainSizes(ctx);
   for (int i = 0; i < kMaxMerges && merge_psects(ctx); ++i) {
   }
+  // When optimising for space, repeated runs become calls of one routine;
+  // the passes then run again and the psects are merged again.
+  if (ctx.paAllowed && ctx.opt.optSpace && !ctx.opt.optDebug && !ctx.opt.noPa && target_abstract(ctx)) {
+    for (Symbol *p : ctx.codePsects) optimisePsect(ctx, p);
+    for (Symbol *s : ctx.psects) size_psect(ctx, s);
+    chainSizes(ctx);
+    for (int i = 0; i < kMaxMerges && merge_psects(ctx); ++i) {
+    }
+  }
+  // Last, page selections that nothing reads any more.
+  for (Symbol *s : ctx.psects)
+    if (s->s_psect) target_removePagesels(ctx, s);
 }

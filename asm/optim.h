@@ -1,9 +1,11 @@
-// The optimiser driver (-O): the device line's register knowledge pass,
-// peephole and bank rules
-// over every code psect until a pass changes nothing (with a bound on the
-// passes), then psect merging: code psects that reach each other are
-// joined while they fit a page, so their jumps and calls need no page
-// selection.
+// The optimiser driver (-O): inlining of functions marked inline, the
+// start-up code's initial-value fetches, then the device line's register
+// knowledge pass, peephole and bank rules over every code psect until a
+// pass changes nothing (with a bound on the passes), then psect merging:
+// code psects that reach each other are joined while they fit a page, so
+// their jumps and calls need no page selection; with --opt=space
+// procedural abstraction and the passes and merging again; last the
+// removal of page selections nothing reads.
 #pragma once
 
 #include "asm/context.h"

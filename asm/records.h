@@ -284,6 +284,7 @@ enum : uint32_t {
   NF_NOLIST = 1, NF_VOLATILE = 2, NF_COMPJUMP = 4, NF_NOTASSEMBLED = 16, NF_CPOS = 32,
   NF_NOOPT = 0x1000,
   // Marks of the sizing pass that the encoder follows.
+  NF_OWNPAGE = 0x0040,    // a pagesel before it was dropped: it selects its page itself
   NF_CJMP = 0x0080,       // a jump that follows a skip
   NF_NOEMIT = 0x0100,     // left out of the object (conditional assembly)
   NF_SELAFTER = 0x0400,   // a select sequence for the current location after it

@@ -79,6 +79,20 @@ bool target_registerPass(AsmContext &ctx, Symbol *psect);
 // unused, clears STATUS instead; a bank selection overwritten by the next
 // instruction goes); true when one changed the psect.
 bool target_bankRules(AsmContext &ctx, Symbol *psect);
+// The start-up psect's fetches of initial values from an idata table
+// become literal loads where the whole table is read by them alone; true
+// when one changed.
+bool target_optimiseCinit(AsmContext &ctx, Symbol *cinit);
+// Page selections of a text psect that nothing after them reads are
+// dropped (the enhanced core); true when one went.
+bool target_removePagesels(AsmContext &ctx, Symbol *psect);
+// Calls of functions whose psect carries the "inline" flag become copies
+// of their bodies; bodies nothing refers to any more are dropped.
+void target_inlineFunctions(AsmContext &ctx);
+// Procedural abstraction (--opt=space): runs of instructions repeated in
+// the code psects become calls of one routine where that saves words; true
+// when it changed something.
+bool target_abstract(AsmContext &ctx);
 
 // The sizing hook: decides the page-select marks of an instruction node
 // (and of the skip `prevInsn` before it, when that skip must select the

@@ -3,7 +3,12 @@
 (100,000 by default) with labels, calls across psects (and so across
 pages), macros and data, then one twice as large, with and without -O, and
 prints the best of three times of each run and the ratio of the doubled
-input to the single one (linear time gives about 2).
+input to the single one (linear time gives about 2).  The source gives
+every optimiser pass work: bit tests before jumps, branches with a shared
+tail, calls of an inline function, page selections before long calls,
+and start-up fetches of initial values; -O runs on the 14-bit and on the
+enhanced core (page selections go only there), and there also for
+space (procedural abstraction).
 
     python3 bench/mnemo_bench.py [BIN_DIR] [INSTRUCTIONS]
 
@@ -16,12 +21,12 @@ import sys
 import tempfile
 import time
 
-PER_FUNCTION = 20   # instructions of one generated function
+PER_FUNCTION = 28   # instructions of one generated function
 PER_PSECT = 40      # functions per psect
 
 
-def source(n):
-    lines = ["\tprocessor\tVYK16A87",
+def source(n, chip="VYK16A87"):
+    lines = ["\tprocessor\t" + chip,
              "add2\tmacro\treg",
              "\tincf\treg,f",
              "\tincf\treg,f",
@@ -29,21 +34,49 @@ def source(n):
     functions = max(1, n // PER_FUNCTION)
     for f in range(functions):
         if f % PER_PSECT == 0:
-            lines.append("\tpsect\ttext%d,class=CODE,delta=2" % (f // PER_PSECT))
+            p = f // PER_PSECT
+            lines.append("\tpsect\tinl%dtext,class=CODE,delta=2,inline" % p)
+            lines.append("_inl%d:" % p)
+            lines.append("\tmovwf\t2Fh")
+            lines.append("\tincf\t2Fh,f")
+            lines.append("\treturn")
+            lines.append("__end_of_inl%d:" % p)
+            lines.append("\tpsect\ttext%d,class=CODE,delta=2" % p)
         lines.append("\tglobal\t_f%d" % f)
         lines.append("_f%d:" % f)
+        lines.append("\tcallstack\t4")
         lines.append("\tmovlw\t%d" % (f & 0xFF))
         lines.append("\tmovwf\t20h")
         lines.append("l%d:" % f)
         lines.append("\tadd2\t21h")
-        for k in range(PER_FUNCTION - 12):
+        lines.append("\tcall\t_inl%d" % (f // PER_PSECT))
+        lines.append("\tbtfsc\t21h,0")
+        lines.append("\tgoto\tt%d" % f)
+        lines.append("\tmovlw\t1")
+        lines.append("\tmovwf\t30h")
+        lines.append("\tgoto\te%d" % f)
+        lines.append("t%d:\tmovlw\t2" % f)
+        lines.append("\tmovwf\t30h")
+        lines.append("e%d:" % f)
+        for k in range(PER_FUNCTION - 20):
             lines.append("\taddwf\t%dh,%s" % (0x22 + k % 16, "fw"[k & 1]))
         lines.append("\tbtfss\t3,2")
         lines.append("\tgoto\tl%d" % f)
+        lines.append("\tpagesel\t_f%d" % ((f * 7 + 3) % functions))
         lines.append("\tfcall\t_f%d" % ((f * 7 + 3) % functions))
         lines.append("\tdecfsz\t20h,f")
         lines.append("\tgoto\tl%d" % f)
         lines.append("\treturn")
+    # The start-up code fetches one initial value per function.
+    lines.append("\tpsect\tidataBANK0,class=CODE,delta=2")
+    lines.append("__pidataBANK0:")
+    for f in range(min(functions, 80)):
+        lines.append("\tretlw\t%d" % (f & 0xFF))
+    lines.append("\tpsect\tcinit,class=CODE,delta=2")
+    for f in range(min(functions, 80)):
+        lines.append("\tfcall\t__pidataBANK0+%d\t;fetch initializer" % f)
+        lines.append("\tmovwf\t%dh" % (0x20 + f % 80))
+    lines.append("\tljmp\t_f0")
     return "\n".join(lines) + "\n"
 
 
@@ -62,17 +95,19 @@ def main():
     mnemo = os.path.join(bindir, "mnemo")
     with tempfile.TemporaryDirectory() as d:
         results = {}
+        runs = (("VYK16A87", ""), ("VYK16A87", "-O"), ("VYK16E82", "-O"), ("VYK16E82", "-O --opt=space"))
         for size in (n, 2 * n):
-            src = os.path.join(d, "b%d.as" % size)
-            with open(src, "w") as f:
-                f.write(source(size))
-            for opt in ("", "-O"):
-                cmd = [mnemo, "--chip=VYK16A87"] + ([opt] if opt else []) + ["-o" + os.path.join(d, "b.obj"), src]
-                results[(size, opt)] = best(cmd)
-        for opt in ("", "-O"):
-            a, b = results[(n, opt)], results[(2 * n, opt)]
-            print("mnemo %-3s %7d instructions: %.3f s   %7d: %.3f s   ratio %.2f"
-                  % (opt or "", n, a, 2 * n, b, b / a))
+            for chip, opt in runs:
+                src = os.path.join(d, "b%d-%s.as" % (size, chip))
+                if not os.path.exists(src):
+                    with open(src, "w") as f:
+                        f.write(source(size, chip))
+                cmd = [mnemo, "--chip=" + chip] + opt.split() + ["-o" + os.path.join(d, "b.obj"), src]
+                results[(size, chip, opt)] = best(cmd)
+        for chip, opt in runs:
+            a, b = results[(n, chip, opt)], results[(2 * n, chip, opt)]
+            print("mnemo %-8s %-14s %7d instructions: %.3f s   %7d: %.3f s   ratio %.2f"
+                  % (chip, opt or "", n, a, 2 * n, b, b / a))
 
 
 if __name__ == "__main__":

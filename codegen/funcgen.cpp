@@ -57,8 +57,10 @@ void func_generate(CodeGen &cg, SymbolRecord *sym) {
         msg_once(759);
       else if (dropped && !(sym->s_flags & SF_LIBRARY))
         msg_once(760);
+      // Optimised and rewritten by pattern (operations the runtime's
+      // helpers do become calls of them) before selection.
       for (TreeNode *s : list)
-        if ((s = optimise_tree(cg, s))) block_add_tree(cg, fp, s);
+        if ((s = rewrite_until_stable(cg, s))) block_add_tree(cg, fp, s);
     }
     blocks_finish(cg, fp);
   }
@@ -85,6 +87,9 @@ void func_generate(CodeGen &cg, SymbolRecord *sym) {
   emit_blocks(cg, fp, 2);
   blocks_propagate(cg, fp);
   fb.tempSize = (sym->s_track & TR_STACKED) ? 0 : cg.sel.tempMax;
+  // The frame holds the temporaries the code uses.
+  sym->s_tempsize = fb.tempSize;
+  frame_of(cg, sym).tempsize = fb.tempSize;
   // The registers its code uses, for its entry code and its callers.
   sym->s_regsused = regset_real(cg, fb.usedRegs);
   fb.generated = true;

@@ -300,6 +300,9 @@ bool readExprWords(CodeGen &cg, IcodeStream &st, std::vector<TreeNode *> &out) {
         } else {
           n->t_val += cg.rd.stringBase;
           cg.rd.stringHigh = std::max<uint32_t>(cg.rd.stringHigh, static_cast<uint32_t>(n->t_val));
+          // The string node names its literal's symbol, for the operand
+          // text of its address.
+          frames.back().node->t_sym = strSym(cg, static_cast<uint32_t>(n->t_val));
         }
       }
     }

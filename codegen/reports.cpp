@@ -308,6 +308,30 @@ void placementAdd(CodeGen &cg, SymbolRecord *s) {
   if (cg.whole.placementSet.insert(s).second) cg.whole.placementList.push_back(s);
 }
 
+// The labels of a compiled-stack function's two areas, which its callers
+// and its own code name: the parameter area ("?" and the call name) at the
+// start of its parameter block, the auto area ("??" and the call name) at
+// the start of its temporaries and autos.
+void placementAddAreas(CodeGen &cg, SymbolRecord *f) {
+  FuncFrame &ff = frame_of(cg, f);
+  if (f->s_space && (ff.parsize + ff.parsavesize)) {
+    SymbolRecord *pa = funcParamAreaSym(cg, f);
+    pa->s_space = f->s_space;
+    pa->s_offset = f->s_offset;
+    pa->s_flags |= SF_KEEPLABEL;
+    placementAdd(cg, pa);
+  }
+  for (const SpaceUsage &u : ff.usage) {
+    if (!u.u_space || !(u.u_temps || u.u_vars)) continue;
+    SymbolRecord *aa = funcAutoAreaSym(cg, f);
+    aa->s_space = u.u_space;
+    aa->s_offset = u.u_base + u.u_params;
+    aa->s_flags |= SF_KEEPLABEL;
+    placementAdd(cg, aa);
+    break;
+  }
+}
+
 }  // namespace
 
 bool fncall_lines(CodeGen &cg, SymbolRecord *root) {
@@ -334,6 +358,7 @@ bool fncall_lines(CodeGen &cg, SymbolRecord *root) {
       for (SymbolRecord *a : m->s_autos)
         if (a->s_track & TR_MEMORY) placementAdd(cg, a);
       for (SymbolRecord *p : m->s_paramlist) placementAdd(cg, p);
+      placementAddAreas(cg, m);
     }
   }
   return any;
@@ -451,7 +476,10 @@ void writeDataPlacement(CodeGen &cg) {
   };
   for (SymbolRecord *s : list) {
     const bool frame = s->s_storage == STOR_PARAM || s->s_storage == STOR_AUTO;
-    if (frame && !(s->s_track & TR_MEMORY) && !(s->s_flags & SF_KEEPLABEL)) continue;
+    // Parameters keep their labels even when the callee never reads them:
+    // its callers still store the arguments there.
+    if (frame && s->s_storage != STOR_PARAM && !(s->s_track & TR_MEMORY) && !(s->s_flags & SF_KEEPLABEL))
+      continue;
     const PsectDesc *p = frame ? s->s_space->v_cstack : s->s_space->v_bss;
     if (p != cur || (!p && (s->s_flags & SF_FAKE))) {
       reserve(pending);

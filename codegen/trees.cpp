@@ -150,6 +150,17 @@ TreeNode *build(CodeGen &cg, const std::vector<TreeNode *> &list, size_t &at, ui
       } else if (n->t_op == OP_STAR && n->t_left) {
         TypeRecord *p = typeUnqual(n->t_left->t_type);
         n->t_type = p && (p->t_item == T_PTR || p->t_item == T_ARRAY) ? p->t_next : cg.tyVoid;
+        // An array's address plus an offset points to an element: the
+        // intermediate code scales the offset by the element's size, so
+        // what is read there is the element, not the array.
+        static const uint32_t kPlusOp = static_cast<uint32_t>(icodeKeyword("+")),
+                              kMinusOp = static_cast<uint32_t>(icodeKeyword("-"));
+        const uint32_t o = n->t_left->t_op;
+        if ((o == kPlusOp || o == kMinusOp) && n->t_left->t_left && n->t_left->t_left->t_op == OP_ADDR) {
+          // Bounded by the array's dimensions.
+          for (TypeRecord *u = typeUnqual(n->t_type); u && u->t_item == T_ARRAY && u->t_next; u = typeUnqual(u->t_next))
+            n->t_type = u->t_next;
+        }
       } else if (n->t_op == 57 /* ? */ && n->t_right && n->t_right->t_type) {
         // A conditional value has the type of its arms, not of its condition.
         n->t_type = n->t_right->t_type;

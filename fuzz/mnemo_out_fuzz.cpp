@@ -1,7 +1,7 @@
 // Fuzz harness of the assembler's output half: arbitrary assembly text read
-// on a device of the architecture the first byte picks, then sized,
-// encoded and written as an object, as assembly text and as a listing with
-// its relocatable listing.  No crash, no hang, whatever the source holds.
+// on a device of the architecture the first byte picks, optimised (-O, also
+// for space) when that byte says so, then sized, encoded and written as an object, as
+// assembly text and as a listing with its relocatable listing.  No crash, no hang, whatever the source holds.
 #include <cstdint>
 #include <cstdio>
 #include <string>
@@ -11,6 +11,7 @@
 #include "asm/emasm.h"
 #include "asm/emlist.h"
 #include "asm/emobj.h"
+#include "asm/optim.h"
 #include "c/common/chipinfo.h"
 #include "common/alert.h"
 #include "fuzz/fuzz_support.h"
@@ -52,9 +53,13 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t *data, size_t size) {
   ctx.outName = dir + "/out.obj";
   ctx.listName = dir + "/out.lst";
   ctx.rlfName = dir + "/out.rlf";
+  ctx.opt.optimise = (data[0] / 12) % 2 != 0;
+  ctx.opt.optSpace = (data[0] / 24) % 2 != 0;
+  ctx.paAllowed = ctx.opt.optimise && !twelve;
   try {
     asm_readSources(ctx);
     asm_classifyPsects(ctx);
+    if (ctx.opt.optimise) optimise_psects(ctx);
     size_all_psects(ctx);
     emit_object(ctx);
     write_listing(ctx);

@@ -57,5 +57,9 @@ SplitKind target_splitKind(AsmContext &, const OpNode *) { return SPLIT_NONE; }
 bool target_peephole(AsmContext &, Symbol *) { return false; }
 bool target_registerPass(AsmContext &, Symbol *) { return false; }
 bool target_bankRules(AsmContext &, Symbol *) { return false; }
+bool target_optimiseCinit(AsmContext &, Symbol *) { return false; }
+bool target_removePagesels(AsmContext &, Symbol *) { return false; }
+void target_inlineFunctions(AsmContext &) {}
+bool target_abstract(AsmContext &) { return false; }
 OpNode *target_newJump(AsmContext &, Symbol *) { return nullptr; }
 uint64_t target_longJumpWords(AsmContext &) { return 1; }

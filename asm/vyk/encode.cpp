@@ -141,6 +141,8 @@ uint64_t bankselWords(AsmContext &ctx) {
 // Whether a jump's target is known to lie in the node's own psect.
 bool staysInPsect(AsmContext &ctx, const OpNode *n) {
   if (page_bits(ctx) == 0) return true;
+  // A pagesel before it was dropped: it selects its page itself.
+  if (n->op_flags & NF_OWNPAGE) return false;
   Symbol *t = operand_psect(ctx, n->op1);
   return t && t == n->op_psect;
 }

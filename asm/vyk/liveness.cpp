@@ -230,6 +230,18 @@ struct Walk {
 
 }  // namespace
 
+bool vyk_touchesW(AsmContext &ctx, const OpNode *n) {
+  switch (n->op_type) {
+    case T_GOTO: case T_LJMP: case T_CALL: case T_LCALL: case T_FCALL: case T_RETURN: case T_RETLW:
+    case T_BRW: case T_CALLW:
+      return true;
+    default:
+      break;
+  }
+  const Effect e = effectOf(ctx, n);
+  return e.unknown || ((e.reads | e.writes) & LR_W);
+}
+
 bool vyk_sentinel(const OpNode *n) { return !n || n->serial == 0 || n->op_type == 0; }
 
 bool vyk_isLabel(const OpNode *n) { return n->op_type == TK_NAME || n->op_type == TK_NUMBER; }

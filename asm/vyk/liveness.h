@@ -35,6 +35,10 @@ bool node_same(AsmContext &ctx, const OpNode *a, const OpNode *b);
 
 // ---- instruction facts shared by the optimiser's passes
 
+// Whether one instruction node may read or write W (an instruction the
+// walk does not know counts as both).
+bool vyk_touchesW(AsmContext &ctx, const OpNode *n);
+
 // A list sentinel (or no node).
 bool vyk_sentinel(const OpNode *n);
 // A label node (named or numbered).

@@ -5,6 +5,7 @@
 // or unoptimisable nodes are left alone.  Page and bank selections are
 // never dropped.
 #include <cstring>
+#include <vector>
 
 #include "asm/context.h"
 #include "asm/device.h"
@@ -24,7 +25,9 @@ constexpr int16_t V_RETURN = 6, V_BRA = 23;
 
 bool isSkip(const OpNode *n) { return n && (n->op_type == T_BITTEST || n->op_type == T_SKIPDEC); }
 bool isLabel(const OpNode *n) { return n->op_type == TK_NAME || n->op_type == TK_NUMBER; }
-bool fixed(const OpNode *n) { return n->op_flags & (NF_VOLATILE | NF_NOOPT | NF_COMPJUMP); }
+// Volatile, unoptimisable and in-line assembly (";#") lines, and jump-table
+// entries, stay as written.
+bool fixed(const OpNode *n) { return (n->op_flags & (NF_VOLATILE | NF_NOOPT | NF_COMPJUMP)) || vyk_protected(n); }
 bool sentinel(const OpNode *n) { return !n || n->serial == 0 || n->op_type == 0; }
 
 // The nearest instruction before `n` (other nodes passed over, labels too).
@@ -114,6 +117,305 @@ bool writesPcl(const OpNode *n) {
 
 }  // namespace
 
+namespace {
+
+constexpr int32_t T_BITTEST_OP = 267, T_PAGESEL_OP = 324, T_BANKSEL_OP = 325;
+constexpr int32_t T_ADDFSR_OP = 276, T_MOVIW_OP = 277, T_MOVWI_OP = 278;
+
+bool isGoto(const OpNode *n) { return n && n->op_type == T_GOTO && n->subop != V_BRA; }
+
+void invertTest(OpNode *t) { t->subop = t->subop == 6 ? 7 : 6; }
+
+// Dropping a bit test drops its read: only of RAM or STATUS, where a read
+// has no effect of its own.
+bool quietTest(AsmContext &ctx, const OpNode *t) {
+  return vyk_isRamOperand(ctx, t) || vyk_register(ctx, t) == 3;
+}
+
+// One word that goes on to the next instruction whatever the page and bank
+// (an instruction a test may guard once inverted).
+bool oneWord(const OpNode *n) {
+  switch (n->op_type) {
+    case T_LJMP: case T_FCALL: case T_LCALL: case T_PAGESEL_OP: case T_BANKSEL_OP: case T_ADDFSR_OP:
+    case T_MOVIW_OP: case T_MOVWI_OP:
+      return false;
+    default:
+      return !isSkip(n) && is_insn_kind(n->op_type);
+  }
+}
+
+void dropJump(AsmContext &ctx, OpNode *j) {
+  if (OpNode *l = jumpLabel(j)) node_del_ref(j, l);
+  drop(ctx, j);
+}
+
+// The rules of a bit test `s` (btfsc/btfss) and the jumps after it.  True
+// when one fired; `*resume` is where the walk goes on when `s` itself was
+// deleted.
+bool bitTestRules(AsmContext &ctx, OpNode *s, OpNode **resume) {
+  *resume = nullptr;
+  const bool afterSkip = followsSkip(s);
+  bool label = false;
+  OpNode *a = nextInsn(s, &label);
+  if (!a || label || fixed(a) || vyk_protected(a)) return false;
+  bool l2 = false;
+  OpNode *b = nextInsn(a, &l2);
+  // btfsc F,b ; return ; bcf F,b ; return: the bit is already clear where
+  // the bcf runs (btfss and bsf likewise).
+  if ((isReturn(a) || a->op_type == T_RETLW) && b && !l2 && b->op_type == T_BITCLR && !fixed(b) &&
+      !vyk_protected(b) && b->subop == (s->subop == 6 ? 4 : 5) && vyk_isRamOperand(ctx, b) &&
+      expr_equal(ctx, b->op1, s->op1) && expr_equal(ctx, b->op2, s->op2)) {
+    bool l3 = false;
+    OpNode *c = nextInsn(b, &l3);
+    if (c && !fixed(c) && node_same(ctx, a, c)) {
+      drop(ctx, b);
+      return true;
+    }
+  }
+  if (!isGoto(a) || !jumpLabel(a)) return false;
+  OpNode *target = firstReal(jumpLabel(a));
+  // btf? ; goto L ; goto L: the test decides nothing.  After a skip only
+  // the test goes (both ways still reach L).
+  if (b && isGoto(b) && !fixed(b) && expr_equal(ctx, a->op1, b->op1) && quietTest(ctx, s)) {
+    *resume = afterSkip ? a : b;
+    if (!afterSkip) dropJump(ctx, a);
+    drop(ctx, s);
+    return true;
+  }
+  if (afterSkip || !b || l2) return false;
+  // btf? ; goto L ; goto M ; L:  ->  inverted btf? ; goto M ; L:
+  if (isGoto(b) && !fixed(b) && target && firstReal(b->next) == target) {
+    dropJump(ctx, a);
+    invertTest(s);
+    return true;
+  }
+  // btf? ; goto L ; I ; L:  ->  inverted btf? ; I ; L:  (I one word)
+  if (oneWord(b) && !isJump(b) && target && firstReal(b->next) == target) {
+    dropJump(ctx, a);
+    invertTest(s);
+    return true;
+  }
+  // btf? A ; goto L ; btf? B ; goto L  ->  inverted btf? A ; btf? B ; goto L
+  if (b->op_type == T_BITTEST_OP && !fixed(b) && !vyk_protected(b)) {
+    bool l3 = false;
+    OpNode *c = nextInsn(b, &l3);
+    if (c && !l3 && isGoto(c) && !fixed(c) && expr_equal(ctx, a->op1, c->op1)) {
+      dropJump(ctx, a);
+      invertTest(s);
+      return true;
+    }
+  }
+  // btf? ; goto L ; return  ->  inverted btf? ; return ; goto L
+  if ((isReturn(b) || b->op_type == T_RETLW) && !fixed(b) && !vyk_protected(b)) {
+    node_unlink(b);
+    node_link(s, b);
+    invertTest(s);
+    return true;
+  }
+  return false;
+}
+
+// btfsc F,b ; goto L ... L: bsf F,b ; N: the bit is set where the jump
+// goes, so it goes straight to N (btfss and bcf likewise).
+bool pastKnownBit(AsmContext &ctx, OpNode *s) {
+  if (followsSkip(s)) return false;
+  bool label = false;
+  OpNode *a = nextInsn(s, &label);
+  if (!a || label || !isGoto(a) || fixed(a) || !jumpLabel(a)) return false;
+  OpNode *t = firstReal(jumpLabel(a));
+  if (!t || t->op_type != T_BITCLR || fixed(t) || vyk_protected(t) || t->subop != (s->subop == 6 ? 5 : 4) ||
+      !vyk_isRamOperand(ctx, t) || !expr_equal(ctx, t->op1, s->op1) || !expr_equal(ctx, t->op2, s->op2))
+    return false;
+  OpNode *n = t->next;
+  if (sentinel(n) || isSkip(prevInsn(n))) return false;
+  OpNode *l = node_label_before(ctx, n);
+  l->op_psect = t->op_psect;
+  l->label->labelPsect = t->op_psect;
+  node_del_ref(a, jumpLabel(a));
+  expr_setSymRef(a->op1, l->label);
+  return true;
+}
+
+}  // namespace
+
+namespace {
+
+constexpr int32_t T_MOVLP_OP = 273, T_CALLW_OP = 275, T_BRW_OP = 274;
+constexpr size_t kTailWindow = 256;  // nodes a jump looks ahead for a twin
+
+// Code-coverage information is present: code that coverage blocks count
+// is not shared between two places.
+bool coveragePresent(AsmContext &ctx) {
+  for (Symbol *s : ctx.psects)
+    if (s->s_name && (std::strcmp(s->s_name, "codecov_info") == 0 || std::strcmp(s->s_name, "codecov_info_hdr") == 0))
+      return true;
+  return false;
+}
+
+// An instruction that two places may share: one that goes on to the next
+// one, selects no page or bank for a later transfer, and is no in-line
+// assembly or volatile access.
+bool shareable(AsmContext &ctx, const OpNode *n) {
+  if (sentinel(n) || !is_insn_kind(n->op_type) || (n->op_flags & (NF_NOEMIT | NF_OWNPAGE)) || fixed(n) ||
+      vyk_protected(n))
+    return false;
+  switch (n->op_type) {
+    case T_GOTO: case T_LJMP: case T_CALL: case T_LCALL: case T_FCALL: case T_RETURN: case T_RETLW:
+    case T_PAGESEL_OP: case T_BANKSEL_OP: case T_MOVLP_OP: case T_CALLW_OP: case T_BRW_OP:
+      return false;
+    default:
+      break;
+  }
+  // A write of the page register or PCL.
+  const int64_t r = vyk_register(ctx, n);
+  const bool fileWrite = n->dest == TK_F || n->op_type == T_MOVWF || n->op_type == T_CLRF;
+  return !(fileWrite && (r == 2 || r == 10));
+}
+
+// The longest run of equal instructions that ends with `p` on one side and
+// `q` on the other (walked backwards, no label inside either run, the two
+// runs apart); its first node on each side, or none.  The run may not end
+// with a skip (it would skip different things), and its first node on the
+// side that goes may not follow a skip.
+size_t equalRuns(AsmContext &ctx, OpNode *p, OpNode *q, OpNode *stopP, OpNode **firstP, OpNode **firstQ) {
+  size_t k = 0;
+  std::vector<OpNode *> side;
+  OpNode *fp = nullptr, *fq = nullptr;
+  while (shareable(ctx, p) && shareable(ctx, q) && p != q && node_same(ctx, p, q)) {
+    bool overlap = false;
+    for (OpNode *x : side) overlap = overlap || x == q;
+    if (overlap || q == stopP) break;
+    side.push_back(p);
+    fp = p;
+    fq = q;
+    ++k;
+    if (k > 64) break;
+    p = p->prev;
+    q = q->prev;
+  }
+  if (!k || isSkip(side.front())) return 0;
+  // Back off to a start that no skip guards on either side.
+  while (k && (followsSkip(fp) || followsSkip(fq))) {
+    --k;
+    if (!k) return 0;
+    fp = fp->next;
+    fq = fq->next;
+  }
+  *firstP = fp;
+  *firstQ = fq;
+  return k;
+}
+
+// Replaces the run from `first` (k nodes) and the jump `j` after it by a
+// jump to a label before `to`.
+void shareRun(AsmContext &ctx, OpNode *first, size_t k, OpNode *j, OpNode *to) {
+  OpNode *l = node_label_before(ctx, to);
+  l->op_psect = to->op_psect;
+  l->label->labelPsect = to->op_psect;
+  OpNode *g = target_newJump(ctx, l->label);
+  g->op_psect = first->op_psect;
+  g->srcFile = first->srcFile;
+  g->srcLine = first->srcLine;
+  node_insert(ctx, first->prev, g);
+  OpNode *n = first;
+  for (size_t i = 0; i < k; ++i) {
+    OpNode *after = n->next;
+    drop(ctx, n);
+    n = after;
+  }
+  dropJump(ctx, j);
+}
+
+// A jump whose run before it also stands before its target, or before a
+// later jump to the same label: the run is kept once.  True when it
+// applied (the jump is gone then).
+bool tailMerge(AsmContext &ctx, OpNode *j, bool coverage) {
+  if (!isGoto(j) || fixed(j) || followsSkip(j) || !jumpLabel(j)) return false;
+  OpNode *target = jumpLabel(j);
+  OpNode *firstP = nullptr, *firstQ = nullptr;
+  // The same run directly before the target's labels.
+  if (!coverage) {
+    OpNode *q = target;
+    while (!sentinel(q) && isLabel(q)) q = q->prev;
+    if (size_t k = equalRuns(ctx, j->prev, q, j, &firstP, &firstQ)) {
+      shareRun(ctx, firstP, k, j, firstQ);
+      return true;
+    }
+  }
+  // The same run before a later jump to the same label.
+  size_t seen = 0;
+  for (OpNode *m = j->next; !sentinel(m) && seen < kTailWindow; m = m->next, ++seen) {
+    if (!isGoto(m) || fixed(m) || followsSkip(m) || !expr_equal(ctx, m->op1, j->op1)) continue;
+    if (size_t k = equalRuns(ctx, j->prev, m->prev, j, &firstP, &firstQ)) {
+      shareRun(ctx, firstP, k, j, firstQ);
+      return true;
+    }
+  }
+  return false;
+}
+
+}  // namespace
+
+namespace {
+
+// A transfer after which the flow does not go on: goto, ljmp, return,
+// retlw (not one that a skip guards).
+bool endsFlow(const OpNode *n) {
+  return n && is_insn_kind(n->op_type) && (isGoto(n) || n->op_type == T_LJMP || n->op_type == T_RETURN ||
+                                           n->op_type == T_RETLW) &&
+         !followsSkip(const_cast<OpNode *>(n));
+}
+
+// goto L, where the block at L is reached only by jumps (the node before
+// its labels ends the flow) and ends with a transfer before the next label:
+// the block moves to the place of the jump, which goes.  True when it did.
+bool pullBlock(AsmContext &ctx, OpNode *j) {
+  if (!isGoto(j) || fixed(j) || followsSkip(j)) return false;
+  OpNode *target = jumpLabel(j);
+  if (!target) return false;
+  // The run of labels that holds L, and the node before it.
+  OpNode *first = target;
+  while (!sentinel(first->prev) && isLabel(first->prev)) first = first->prev;
+  // Not the block at the psect's start: a vector, or a psect that falls
+  // through into this one, enters there.
+  OpNode *before = first->prev;
+  if (sentinel(before) || !endsFlow(before) || fixed(before) || (before->op_flags & NF_NOEMIT)) return false;
+  // The block: labels, then instructions up to a transfer followed by a
+  // label (or the end); nothing fixed, no directive, not the jump itself.
+  OpNode *last = nullptr;
+  size_t count = 0;
+  for (OpNode *n = first; !sentinel(n); n = n->next) {
+    if (n == j || (n->op_flags & NF_NOEMIT)) return false;
+    if (isLabel(n)) {
+      if (last) break;
+      continue;
+    }
+    if (!is_insn_kind(n->op_type) || fixed(n) || vyk_protected(n)) return false;
+    if (++count > 256) return false;
+    if (endsFlow(n) && (sentinel(n->next) || isLabel(n->next))) {
+      last = n;
+      break;
+    }
+  }
+  if (!last || count < 1) return false;
+  // The jump may not lie inside the labels of the block either.
+  for (OpNode *n = first; n != last->next; n = n->next)
+    if (n == j) return false;
+  // Move [first, last] after j.
+  OpNode *prev = first->prev, *after = last->next;
+  prev->next = after;
+  after->prev = prev;
+  OpNode *jnext = j->next;
+  j->next = first;
+  first->prev = j;
+  last->next = jnext;
+  jnext->prev = last;
+  dropJump(ctx, j);
+  return true;
+}
+
+}  // namespace
+
 bool target_peephole(AsmContext &ctx, Symbol *psect) {
   NodeList &l = psect->s_psect->p_node;
   if (!l.head) return false;
@@ -130,14 +432,41 @@ bool target_peephole(AsmContext &ctx, Symbol *psect) {
     }
   }
   bool changed = false;
+  const bool coverage = coveragePresent(ctx);
   for (OpNode *n = l.head->next; !sentinel(n);) {
     OpNode *next = n->next;
     if (fixed(n) || (n->op_flags & NF_NOEMIT) || !is_insn_kind(n->op_type)) {
       n = next;
       continue;
     }
+    if (n->op_type == T_BITTEST) {
+      OpNode *resume = nullptr;
+      if (bitTestRules(ctx, n, &resume)) {
+        changed = true;
+        n = resume ? resume : n->next;
+        continue;
+      }
+      if (pastKnownBit(ctx, n)) changed = true;
+    }
     bool label = false;
     OpNode *succ = nextInsn(n, &label);
+    // A jump followed by the same jump (a label between): the first goes.
+    if (isJump(n) && succ && label && !followsSkip(n) && !fixed(succ) && node_same(ctx, n, succ)) {
+      dropJump(ctx, n);
+      changed = true;
+      n = next;
+      continue;
+    }
+    if (tailMerge(ctx, n, coverage)) {
+      changed = true;
+      n = next;
+      continue;
+    }
+    if (pullBlock(ctx, n)) {
+      changed = true;
+      n = next;
+      continue;
+    }
     // A jump to the label that directly follows it.
     if (isJump(n) && !followsSkip(n)) {
       OpNode *target = jumpLabel(n);

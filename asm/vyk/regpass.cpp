@@ -139,8 +139,49 @@ struct Pass {
 
   OpNode *next(const OpNode *n, bool *label) { return vyk_nextInsn(n, label); }
 
+  // The earliest node before which movlw `n` may stand instead: walking
+  // back over instructions that neither read nor write W, select no bank,
+  // transfer no control and are no skip's target; none when the node
+  // before it is already such a stop.
+  OpNode *hoistPoint(OpNode *n) {
+    OpNode *point = nullptr;
+    int budget = 64;
+    for (OpNode *p = n->prev; !vyk_sentinel(p) && budget-- > 0; p = p->prev) {
+      if (p->op_flags & NF_NOEMIT) break;
+      if (!is_insn_kind(p->op_type) || p->op_type == T_MOVLW || p->op_type == T_BARE || p->dest == TK_W ||
+          vyk_protected(p) || bankSelect(ctx, p) || bankRegisterWrite(p) || vyk_isSkip(vyk_prevInsn(p)) ||
+          p->op_type == T_TRAP || p->op_type == T_SETCNT || p->op_type == T_PAGESEL || p->op_type == T_MOVLP ||
+          vyk_touchesW(ctx, p))
+        break;
+      point = p;
+    }
+    return point;
+  }
+
+  // A write of the bank-select register (STATUS, or BSR on the enhanced
+  // core; FSR on the 12-bit core).
+  bool bankRegisterWrite(const OpNode *p) {
+    const int64_t r = vyk_register(ctx, p);
+    const int64_t bsr = is_vyk12_family(ctx) ? 4 : is_emidrange(ctx) ? 8 : kStatusRegister;
+    const bool fileWrite = p->op_type == T_MOVWF || p->op_type == T_CLRF ||
+                           (p->dest == TK_F && p->op_type != T_BITTEST && p->op_type != T_SKIPDEC);
+    return (fileWrite || p->op_type == T_BITCLR) && (r == bsr || r == kStatusRegister || (r < 0 && !vyk_isRamOperand(ctx, p)));
+  }
+
   // Each visit returns whether the node is still there.
   bool movlw(OpNode *n, bool cond) {
+    // A load moves up to the earliest point it may stand; the walk goes on
+    // from there with W known.
+    if (mayChange(n, cond))
+      if (OpNode *p = hoistPoint(n)) {
+        OpNode *after = n->next;
+        if (!vyk_sentinel(after)) node_append_comments(n, after);
+        node_unlink(n);
+        node_link(p->prev, n);
+        changed = true;
+        setLiteral(n->op1);
+        return true;
+      }
     if (mayChange(n, cond)) {
       bool label = false;
       OpNode *s = next(n, &label);
@@ -527,6 +568,22 @@ struct Pass {
     dropJump(j2, t2);
   }
 
+  // pagesel $ ";select current page" ; fcall fptable: the long call
+  // selects the table's page itself, so the pagesel emits nothing.  Not
+  // after a skip: the skip would then guard the call's own selection.
+  void keepPage(OpNode *n, bool cond) {
+    if (!mayChange(n, cond) || (n->op_flags & NF_KEEPPAGE) || !n->trailingComment ||
+        !std::strstr(n->trailingComment, ";select current page") || vyk_isSkip(vyk_prevInsn(n)))
+      return;
+    bool label = false;
+    OpNode *f = next(n, &label);
+    if (!f || label || f->op_type != T_FCALL || !plainSymbol(f->op1) || f->op1.v_offs != 0 ||
+        !f->op1.symbol->s_name || std::strcmp(f->op1.symbol->s_name, "fptable") != 0)
+      return;
+    n->op_flags |= NF_KEEPPAGE;
+    changed = true;
+  }
+
   // One node; false when it was deleted.
   bool visit(OpNode *n, bool cond) {
     switch (n->op_type) {
@@ -574,7 +631,10 @@ struct Pass {
       }
       case T_BITTEST:
         return bitTest(n, cond);
-      case T_GOTO: case T_LJMP: case T_PAGESEL: case T_MOVLP: case T_TRIS:
+      case T_PAGESEL:
+        keepPage(n, cond);
+        return true;
+      case T_GOTO: case T_LJMP: case T_MOVLP: case T_TRIS:
         return true;
       case T_ADDFSR:
         fsrMask = 0;

@@ -38,6 +38,8 @@ enum : int32_t {
   T_MOVWF = 355,
   T_CLRF = 356,
   T_FCALL = 359,
+  T_TRAP = 381,
+  T_SETCNT = 382,
 };
 
 constexpr int64_t kStatusRegister = 3;

@@ -105,8 +105,10 @@ void bank_reset(CodeGen &cg) {
 std::pair<const void *, int32_t> bank_ofTree(CodeGen &cg, TreeNode *tree) {
   static const uint32_t kPlus = static_cast<uint32_t>(icodeKeyword("+"));
   // Bounded by the tree height.
+  // A conversion of an address (a cast to another pointer type) reaches
+  // the same object.
   while (tree && (tree->t_op == OP_ADDR || tree->t_op == OP_STAR || tree->t_op == kPlus ||
-                  tree->t_op == tmplop::BITFIELD) &&
+                  tree->t_op == tmplop::BITFIELD || tree->t_op == OP_CONV) &&
          tree->t_left)
     tree = tree->t_left;
   if (!tree) return {nullptr, BANK_UNKNOWN};

@@ -14,7 +14,10 @@
 #include "codegen/facts.h"
 #include "codegen/target.h"
 #include "codegen/vyk/compare.h"
+#include "codegen/vyk/copies.h"
 #include "codegen/vyk/escapes.h"
+#include "codegen/vyk/shifts.h"
+#include "codegen/vyk/indirect.h"
 #include "codegen/vyk/state.h"
 #include "common/alert.h"
 #include "common/kvdebug.h"
@@ -307,6 +310,23 @@ int emit_extraspecial(CodeGen &cg, TreeNode *node, uint32_t escape, int offset, 
         bank_reset(cg);
         forgetAllButKept(cg);
       }
+      break;
+    // ---- byte shifts, carry steps and bit positions ----
+    case 16: shift_byteInPlace(cg, node); break;
+    case 20: case 21: case 22: case 23: case 24: case 25: case 26: case 27:
+      shift_carryStep(cg, node, escape);
+      break;
+    case 58: case 59: shift_bitPosition(cg, node, escape); break;
+    // ---- byte copies and copy loops ----
+    case 98: case 99: case 100: case 101: case 102: case 103: case 104: case 105:
+    case 110: case 111: case 112: case 113: case 114: case 115: case 116: case 117: case 118:
+    case 121: case 122:
+      copy_escape(cg, node, escape);
+      break;
+    // ---- indirect-access banks, pointer widening, program-memory tables ----
+    case 43: case 47: case 48: case 49: case 50: case 51: case 52: case 53: case 54:
+    case 57: case 72: case 86: case 97: case 120:
+      ind_escape(cg, node, escape, level);
       break;
     default:
       // Numbers without an action here, and the families not built yet.

@@ -3,15 +3,16 @@
 // conversions, constants, objects and their spaces, pointers, calls and the
 // registers of register variables.  Each is a pure test of the node.
 //
-// Pointer questions read the node's pointer-graph facts; trees do not carry
-// points yet, so every question about a point answers as for a pointer
-// without one.
+// Pointer questions read the pointer-graph facts of the pointer variable a
+// tree reads; a tree without one answers as a pointer without a point.
 #include <cmath>
 #include <cstring>
 
 #include "c/common/chip.h"
 #include "codegen/core.h"
+#include "codegen/progdata.h"
 #include "codegen/target.h"
+#include "codegen/vyk/indirect.h"
 #include "common/alert.h"
 #include "common/kvdebug.h"
 
@@ -334,6 +335,10 @@ bool target_pred(CodeGen &cg, TreeNode *node, uint32_t id) {
     case 78: return isEeprom(t);
     case 223: return L && isEeprom(L);
     case 87:
+      if (t->t_op == O_STAR) {
+        uint64_t f = 0;
+        return L && ind_ptrFlags(cg, L, f) && (f & pflag(PF_CODEM));
+      }
       return t->t_op == O_ID && t->t_sym && !heldInRegister(t->t_sym) && t->t_sym->s_storage != STOR_PARAM &&
              t->t_sym->s_storage != STOR_AUTO && t->t_sym->s_space && t->t_sym->s_space->v_kind == 0;
     case 155: return t->t_sym && t->t_sym->s_space && (t->t_sym->s_space->v_flags & VF_SFR);
@@ -353,8 +358,22 @@ bool target_pred(CodeGen &cg, TreeNode *node, uint32_t id) {
     case 222: return (t->t_flag & 0x20000000u) != 0;
     case 160: return (cg.opt.stackModel & STACK_COMPILED) != 0;
 
-    // Pointers: the facts of a point (none on trees yet).
-    case 15: case 16: case 59: case 60: case 99: case 153: case 166: case 200: return false;
+    // Pointers: the facts of the point of the pointer the tree reads.
+    case 15: case 16: case 59: case 60: case 99: case 200: {
+      uint64_t f = 0;
+      if (!isPtr(t) || !ind_ptrFlags(cg, t, f)) return false;
+      const uint64_t ram = kAllBankFlags | pflag(PF_COMMON) | pflag(PF_ANYBANK);
+      switch (id) {
+        case 15: return n == 1 && !(f & pflag(PF_CODEM)) && (f & (kAllBankFlags | pflag(PF_COMMON)));
+        case 16: return (f & pflag(PF_CODEM)) && !(f & ram);
+        case 59: return !(f & pflag(PF_CODEM)) && (f & (ram | pflag(PF_NULL)));
+        case 60: return (f & pflag(PF_EEPROM)) != 0;
+        case 99: return cg.pointGraphComplete && f == pflag(PF_NULL);
+        default: return (f & pflag(PF_CODEM)) != 0;
+      }
+    }
+    case 153: case 166: return false;
+    case 134: return strtab_isSmall(cg);
     case 163:
       if (t->t_op == O_PUSH) return L && n == size(L);
       if (t->t_op == O_ASSIGN) return L && R && size(L) == size(R);

@@ -12,6 +12,7 @@
 #include "codegen/vyk/placement.h"
 #include "codegen/vyk/dataout.h"
 #include "codegen/vyk/program.h"
+#include "codegen/vyk/copies.h"
 
 struct TargetState {
   uint32_t btempBase = 0, btempSize = 0;
@@ -37,4 +38,5 @@ struct TargetState {
   PlacementState place;
   DataOutState dataout;
   ProgramState prog;  // start-up, functions, interrupts, switches
+  CopyState copy;     // byte copies and copy loops
 };

@@ -7,6 +7,9 @@
 // generated files: the C++ header and tables, a listing and the goal x
 // operator coverage table.
 #include <algorithm>
+#include <cctype>
+#include <cstring>
+#include <iterator>
 #include <cstdio>
 #include <fstream>
 #include <sstream>
@@ -484,6 +487,73 @@ bool write_outputs(const Description &desc, const LineData &data, const LineNumb
       v << "   missing:";
       for (uint32_t op : domain)
         if (!count.count({g->number, op}) && !ops.count(op)) v << " " << opName(op);
+    }
+    v << "\n";
+  }
+
+  // The second table: for each operator a pattern matches, whether one
+  // applies at each size of 1 to 4 bytes on each architecture.  A pattern
+  // applies on an architecture when its mode bits (other than the speed
+  // and space options) are all in the architecture's mode word, and at a
+  // size when its size predicates allow that size (no size predicate: any).
+  struct Arch {
+    const char *name;
+    uint32_t mode;
+  };
+  static const Arch kArchs[] = {{"VYK12", (1u << 8) | (1u << 11) | (1u << 17)},
+                                {"VYK12E", (1u << 8) | (1u << 11) | (1u << 15)},
+                                {"VYK14", (1u << 9) | (1u << 11) | (1u << 12)},
+                                {"VYK14E", (1u << 9) | (1u << 10)}};
+  constexpr uint32_t kOptionBits = (1u << 13) | (1u << 14);
+  auto sizesOf = [](const PatternDecl &p) {
+    uint32_t allowed = 0xF;  // bit k-1: size k
+    for (const std::string &raw : p.a.preds) {
+      const bool neg = !raw.empty() && raw[0] == '!';
+      const std::string name = neg ? raw.substr(1) : raw;
+      if (name.size() > 2 && name[1] == '.') continue;  // a child's predicate
+      uint32_t set = 0;
+      if (name == "ISBYTE") set = 1;
+      else if (name == "WORD") set = 2;
+      else if (name == "TRIWORD") set = 4;
+      else if (name == "DWORD") set = 8;
+      else if (name.rfind("OBJ_LESSTHAN_", 0) == 0 && name.size() > 13 && std::isdigit(static_cast<unsigned char>(name[13])))
+        set = (1u << (std::min(name[13] - '0', 5) - 1)) - 1;
+      else if (name.rfind("OBJ_", 0) == 0 && name.size() > 4 && std::isdigit(static_cast<unsigned char>(name[4])))
+        set = name[4] >= '1' && name[4] <= '4' ? 1u << (name[4] - '1') : 0;
+      else
+        continue;
+      allowed &= neg ? ~set & 0xF : set;
+    }
+    return allowed;
+  };
+  std::map<uint32_t, std::vector<uint32_t>> cover;  // operator: per architecture, the sizes
+  for (size_t k = 1; k < records; ++k) {
+    const PatternDecl &p = desc.patterns[k];
+    if (p.a.chain) continue;
+    const uint32_t sizes = sizesOf(p);
+    for (uint32_t op : p.ops) {
+      std::vector<uint32_t> &row = cover[op];
+      row.resize(std::size(kArchs));
+      for (size_t a = 0; a < std::size(kArchs); ++a)
+        if ((p.p_cond & ~kOptionBits & kArchs[a].mode) == (p.p_cond & ~kOptionBits)) row[a] |= sizes;
+    }
+  }
+  size_t opWidth = 4;
+  for (const auto &entry : cover) opWidth = std::max(opWidth, opName(entry.first).size());
+  v << "\noperator x architecture and size: 'x' a pattern matches the operator at that size (bytes) on that "
+       "architecture; '.' none\n\n"
+    << std::string(opWidth, ' ');
+  for (const Arch &a : kArchs) v << "  " << a.name << std::string(8 - std::strlen(a.name), ' ');
+  v << "\n" << std::string(opWidth, ' ');
+  for (size_t a = 0; a < std::size(kArchs); ++a) v << "  1 2 3 4 ";
+  v << "\n";
+  for (const auto &[op, row] : cover) {
+    const std::string name = opName(op);
+    v << name << std::string(opWidth - name.size(), ' ');
+    for (uint32_t sizes : row) {
+      v << " ";
+      for (int k = 0; k < 4; ++k) v << " " << ((sizes >> k) & 1 ? 'x' : '.');
+      v << " ";
     }
     v << "\n";
   }

@@ -305,18 +305,18 @@ goal wub "an unsigned byte widened to a word"
 goal wsb "a signed byte widened to a word"
 pattern wub_mem  is wub  match '->'(mem, _)  pred WORD LUNSBYTE  result none  opnd "L"
 pattern wsb_mem  is wsb  match '->'(mem, _)  pred WORD LSIGNBYTE  result none  opnd "L"
-pattern st_w_ub  is code  match '='(mem, wub)  pred WORD  result none  clobber wreg zflag
+pattern st_w_ub  is code  match '='(mem, wub)  pred WORD  result none  prio 1  clobber wreg zflag
   code "movf R,w\n" "movwf ~0/2L\n" "clrf ~1/2L"
-pattern st_w_sb  is code  match '='(mem, wsb)  pred WORD  result none  clobber wreg zflag
+pattern st_w_sb  is code  match '='(mem, wsb)  pred WORD  result none  prio 1  clobber wreg zflag
   code "movf R,w\n" "movwf ~0/2L\n" "movlw 0\n" "btfsc ~0/2L,7\n" "movlw 0ffh\n" "movwf ~1/2L"
 # A word widened to a long, the same way from its high byte.
 goal wuw "an unsigned word widened to a long"
 goal wsw "a signed word widened to a long"
 pattern wuw_mem  is wuw  match '->'(mem, _)  pred OBJ_4_BYTES LUNSWORD  result none  opnd "L"
 pattern wsw_mem  is wsw  match '->'(mem, _)  pred OBJ_4_BYTES LSIGNWORD  result none  opnd "L"
-pattern st_l_uw  is code  match '='(mem, wuw)  pred OBJ_4_BYTES  result none  clobber wreg zflag
+pattern st_l_uw  is code  match '='(mem, wuw)  pred OBJ_4_BYTES  result none  prio 1  clobber wreg zflag
   code "movf ~0/2R,w\n" "movwf ~0/4L\n" "movf ~1/2R,w\n" "movwf ~1/4L\n" "clrf ~2/4L\n" "clrf ~3/4L"
-pattern st_l_sw  is code  match '='(mem, wsw)  pred OBJ_4_BYTES  result none  clobber wreg zflag
+pattern st_l_sw  is code  match '='(mem, wsw)  pred OBJ_4_BYTES  result none  prio 1  clobber wreg zflag
   code "movf ~0/2R,w\n" "movwf ~0/4L\n" "movf ~1/2R,w\n" "movwf ~1/4L\n" "movlw 0\n" "btfsc ~1/4L,7\n"
        "movlw 0ffh\n" "movwf ~2/4L\n" "movwf ~3/4L"
 
@@ -339,4 +339,10 @@ pattern add_w_cm  is wtmp  match '+'(cres, mem)  when VYKMID  pred WORD  need tm
   code "movf ~0/2L,w\n" "addwf ~0/2R,w\n" "movwf X0N\n" "movf ~1/2L,w\n" "skipnc\n" "addlw 1\n"
        "addwf ~1/2R,w\n" "movwf X1N"
   opnd "XN"
+include "vyk14-shifts.pat"
+
+include "vyk14-arith.pat"
+
+include "vyk14-pointers.pat"
+
 include "vyk14-compare.pat"

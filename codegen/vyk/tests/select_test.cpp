@@ -388,8 +388,9 @@ TEST_F(RealTables, StatementsOnBothMidRangeCores) {
       {"=+ _a 1", "inc_b_one id_mem k_one", "inc_b_one id_mem k_one"},
       {"=+ _i _j", "addto_w id_mem id_mem", "addto_w_e id_mem id_mem"},
       {"= _i _j", "st_copy_2 id_mem id_mem/wv_mem", "st_copy_2 id_mem id_mem/wv_mem"},
-      {"= _i + _j _k", "st_copy_2 id_mem add_w_mm/wv_tmp id_mem id_mem",
-       "st_copy_2 id_mem add_w_mm_e/wv_tmp id_mem id_mem"},
+      // A sum is stored straight into its destination.
+      {"= _i + _j _k", "ar_stadv2 id_mem ar_adv2_p id_mem/wv_mem id_mem/wv_mem",
+       "ar_stadv_2 id_mem ar_adv_p id_mem/wv_mem id_mem/wv_mem"},
       {"; = _a _b = _i 0", "seq st_b_w id_mem id_mem/w_mem st_zero_2 id_mem k_zero",
        "seq st_b_w id_mem id_mem/w_mem st_zero_2 id_mem k_zero"},
   };
