@@ -25,6 +25,10 @@ pattern cm_br  is br  match chain cm_t  result none  code "L"
 
 # ---- against constants, by access kind -----------------------------------------------
 
+# On the enhanced core an object whose address FSR0 holds is compared
+# through moviw; its temporary gathers the bytes' differences.
+pattern cm_cmpv_at  is cmpv  match chain ind_at  when VYK14E  need tmp  result left  flags lsets lres
+  opnd "L"
 pattern cm_kf  is kc  match FCONST  result none  opnd "VN"
 pattern cm_eq_k  is cm_t  match '!='(cmpv, kc)  also '=='  result none  clobber wreg zflag cflag
   prio 1  opnd "E19N"
