@@ -48,6 +48,37 @@ void noteLateCalls(CodeGen &cg, SymbolRecord *caller, TreeNode *root) {
   });
 }
 
+bool hasCall(TreeNode *t) {
+  bool found = false;
+  tree_walk(t, [&](TreeNode *n) { found |= n->t_op == OP_CALL; });
+  return found;
+}
+
+// A value that a call leaves in W or in its parameter area does not live
+// through another call, whose frame may share that memory, and an argument
+// already stored in a callee's parameter area does not live through a call
+// made by a later argument.  Until such values are held in temporaries
+// (hoisted), a statement that needs one is refused rather than compiled
+// into code that loses the value.
+bool callsConflict(TreeNode *root) {
+  constexpr uint32_t kCallArgs = 87;
+  static const uint32_t kSemi = static_cast<uint32_t>(icodeKeyword(";"));
+  bool bad = false;
+  tree_walk(root, [&](TreeNode *n) {
+    if (bad) return;
+    if (n->t_op == OP_CALL) {
+      const TreeNode *args = n->t_right;
+      if (args && args->t_op == kCallArgs && args->t_args.size() >= 2)
+        for (TreeNode *a : args->t_args) bad |= hasCall(a);
+      return;
+    }
+    if ((kOperators[n->t_op].props & ARITY) != BINARY || n->t_op == OP_COMMA || n->t_op == kSemi) return;
+    if (n->t_op == kCallArgs) return;
+    bad = n->t_left && n->t_right && hasCall(n->t_left) && hasCall(n->t_right);
+  });
+  return bad;
+}
+
 }  // namespace
 
 void func_generate(CodeGen &cg, SymbolRecord *sym) {
@@ -82,6 +113,7 @@ void func_generate(CodeGen &cg, SymbolRecord *sym) {
       // helpers do become calls of them) before selection.
       for (TreeNode *s : list)
         if ((s = rewrite_until_stable(cg, s))) {
+          if (callsConflict(s)) msg(712);
           noteLateCalls(cg, sym, s);
           block_add_tree(cg, fp, s);
         }
