@@ -91,6 +91,10 @@ void func_generate(CodeGen &cg, SymbolRecord *sym) {
   if (!fp) return;
 
   e.curFunc = cg.sel.func = cg.tmpl.func = sym;
+  // The tree passes work in this function: their temporaries are its
+  // autos, and library code is recognised.
+  cg.rw.func = sym;
+  cg.rw.tempNext = 0;
   blocks_reset(cg, fp);
   FuncBlocks &fb = func_blocks(cg, fp);
   msg_setPosition(sym->s_filename, &sym->s_line, nullptr, nullptr);

@@ -498,9 +498,18 @@ void writeDataPlacement(CodeGen &cg) {
       pending = pending > gap ? pending - gap : 0;
     }
     const uint32_t size = typeSizeof(s->s_type);
+    // A function's auto and parameter areas reach over their whole frame
+    // part (autos, temporaries and saved registers; parameters), whatever
+    // their label's own type: that much is reserved after them.
+    uint32_t extent = sym_isBit(s) ? 1u : size;
+    if (SymbolRecord *f = s->s_owner; f && typeIsFunction(f->s_type) && s->s_basename && s->s_basename[0] == '?') {
+      const FuncFrame &ff = frame_of(cg, f);
+      if (s->s_basename[1] == '?') extent = std::max(extent, f->s_autosize + ff.tempsize + ff.savesize);
+      else extent = std::max(extent, f->s_parsize + ff.parsavesize);
+    }
     if (sym_isBit(s)) asm_printf(cg, "%s:\t; 1 bit \n", s->s_basename);
     else asm_printf(cg, "%s:\t; %u bytes @ 0x%X\n", s->s_basename, size, s->s_offset);
-    pending = std::max(pending, sym_isBit(s) ? 1u : size);
+    pending = std::max(pending, extent);
   }
   reserve(pending);
 }

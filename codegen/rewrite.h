@@ -4,6 +4,7 @@
 #include <cstdint>
 #include <functional>
 #include <string>
+#include <unordered_map>
 #include <vector>
 
 #include "codegen/model.h"
@@ -19,6 +20,11 @@ struct RewriteState {
   bool inRewrite = false;            // rewrite_until_stable is running
   uint32_t sumSequence = 0;          // creation numbers of sum terms; only grows
   uint32_t tempSerial = 0;           // numbers of the temporaries the lowerings make
+  // The temporaries each function's lowerings made, in order, so that a
+  // function generated again takes the same ones (its frame then stays
+  // as it was); tempNext counts the ones taken in the current generation.
+  std::unordered_map<const SymbolRecord *, std::vector<SymbolRecord *>> funcTemps;
+  size_t tempNext = 0;
 };
 
 // ---- tree walking ----------------------------------------------------------------

@@ -423,14 +423,34 @@ std::string rw_text(const TreeNode *t) {
 }
 
 SymbolRecord *rw_temp(CodeGen &cg, TypeRecord *type) {
+  if (!type) type = cg.tyInt;
+  if (cg.rw.func) {
+    std::vector<SymbolRecord *> &made = cg.rw.funcTemps[cg.rw.func];
+    if (cg.rw.tempNext < made.size() && typeSizeof(made[cg.rw.tempNext]->s_type) == std::max<uint32_t>(1, typeSizeof(type)))
+      return made[cg.rw.tempNext++];
+  }
   SymbolRecord *s = symFake(cg);
   const char *owner = cg.rw.func && cg.rw.func->s_basename ? cg.rw.func->s_basename : "";
   s->s_basename = s->s_lexname = s->s_callname = cache_sprintf("%s$%u", owner, ++cg.rw.tempSerial);
   s->s_type = type ? type : cg.tyInt;
+  // A truth value is kept in a byte: a bit of its own would need a bit
+  // space of the frame.
+  if (const TypeRecord *u = typeUnqual(s->s_type); u && u->t_item == T_BASIC && u->t_arith == ARITH_BIT && u->t_size == 0)
+    s->s_type = cg.basicTypes["uc"];
   s->s_class = SC_VAR;
   s->s_storage = STOR_AUTO;
   s->s_owner = cg.rw.func;
-  if (cg.rw.func) cg.rw.func->s_autos.push_back(s);
+  // Made while the function is generated: it takes room in the frame like
+  // an auto that is used.
+  s->s_refcount = 1;
+  s->s_track |= TR_MEMORY;
+  if (cg.rw.func) {
+    cg.rw.func->s_autos.push_back(s);
+    std::vector<SymbolRecord *> &made = cg.rw.funcTemps[cg.rw.func];
+    if (cg.rw.tempNext < made.size()) made[cg.rw.tempNext] = s;
+    else made.push_back(s);
+    ++cg.rw.tempNext;
+  }
   return s;
 }
 
