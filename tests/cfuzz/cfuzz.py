@@ -22,7 +22,9 @@ output register; the bytes must be the model's.
 groups: add, logic, shift, compare, bool, cond, mul, div, cast, incdec,
 compound, if); by default all of them.  One line per seed: "ok SEED" or
 "FAIL SEED: why" (the program is kept in the work directory).  The exit
-status is 1 when a seed failed.
+status is 1 when a seed failed.  With --allow-build-failures a program the
+compiler refuses (a construct it has no code for yet) is reported
+"unbuilt SEED" and is not a failure: only a wrong result is.
 """
 import argparse
 import os
@@ -287,6 +289,8 @@ def main():
     ap.add_argument("--seeds", default="1:20", help="FIRST:COUNT")
     ap.add_argument("--ops", default=",".join(ALL_OPS))
     ap.add_argument("--work")
+    ap.add_argument("--allow-build-failures", action="store_true",
+                    help="a program the compiler refuses is not a failure")
     args = ap.parse_args()
     ops = set(args.ops.split(",")) if args.ops else set()
     unknown = ops - set(ALL_OPS)
@@ -297,7 +301,7 @@ def main():
     os.makedirs(work, exist_ok=True)
     chip = args.chip.upper()
     core = "14E" if chip in ("VYK16E82",) else "12" if chip in ("VYK12A50", "VYK16B50") else "14"
-    failed = 0
+    failed = unbuilt = 0
     for seed in range(first, first + count):
         text, expect = Gen(seed, ops).program(core)
         src = os.path.join(work, "s%d.c" % seed)
@@ -310,6 +314,10 @@ def main():
                             "-o" + hexfile, src], cwd=work, stdout=subprocess.PIPE, stderr=subprocess.STDOUT,
                            universal_newlines=True)
         if r.returncode != 0 or not os.path.exists(hexfile):
+            if args.allow_build_failures:
+                unbuilt += 1
+                print("unbuilt %d" % seed)
+                continue
             failed += 1
             print("FAIL %d: build failed (%s):\n%s" % (seed, src, r.stdout[-1500:]))
             continue
@@ -321,7 +329,9 @@ def main():
                                                                  s.stderr.decode(errors="replace").strip()))
             continue
         print("ok %d" % seed)
-    print("%d of %d programs compute what C says" % (count - failed, count))
+    print("%d of %d programs compute what C says" % (count - failed - unbuilt, count))
+    if args.allow_build_failures:
+        print("%d not built, %d wrong" % (unbuilt, failed))
     return 1 if failed else 0
 
 
