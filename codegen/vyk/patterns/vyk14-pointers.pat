@@ -169,6 +169,11 @@ goal ind_cix "a constant address plus a byte index, in FSR0"
 pattern ind_cix_km_e  is ind_cix  match '+'(imm, mem)  when VYK14E  pred R.ISBYTE  need fsr0  result x
   flags xval  clobber wreg zflag cflag
   code "movf R,w\n" "addlw ~0/2L\n" "movwf fsr0l\n" "movlw ~1/2L\n" "skipnc\n" "addlw 1\n" "movwf fsr0h"
+# A constant address plus a byte index computed in W (an element's
+# offset, such as a word table's index times two).
+pattern ind_cix_kw_e  is ind_cix  match '+'(imm, w8)  when VYK14E  pred R.ISBYTE  rreg wreg  need fsr0  result x
+  flags xval  clobber wreg zflag cflag
+  code "addlw ~0/2L\n" "movwf fsr0l\n" "movlw ~1/2L\n" "skipnc\n" "addlw 1\n" "movwf fsr0h"
 # A two-byte pointer plus a byte index widened to a word.
 pattern ind_cix_mb_e  is ind_cix  match '+'(mem, wub)  when VYK14E  pred WORD  need fsr0  result x  flags xval
   clobber wreg zflag cflag
