@@ -293,6 +293,24 @@ void gen_program(CodeGen &cg) {
     if (!w.lateCallees.empty()) {
       std::vector<SymbolRecord *> late;
       late.swap(w.lateCallees);
+      // Their own calls join the call graph too (a helper that calls
+      // another, as the signed divisions call the unsigned ones), so that
+      // every frame is placed apart from its callees'; the callees reached
+      // only this way are generated with them.
+      for (size_t i = 0; i < late.size() && i < cg.funcList.size() + late.size(); ++i) {
+        SymbolRecord *f = late[i];
+        if (!f->s_func) continue;
+        std::vector<SymbolRecord *> unreached;
+        for (TreeNode *root : f->s_func->f_trees)
+          tree_walk(root, [&](TreeNode *n) {
+            if (n->t_op == OP_CALL && n->t_left && n->t_left->t_op == OP_ID && n->t_left->t_sym &&
+                n->t_left->t_sym->s_func && n->t_left->t_sym->s_refcount == 0)
+              unreached.push_back(n->t_left->t_sym);
+          });
+        addCallArcs(cg, f);
+        for (SymbolRecord *g : unreached)
+          if (std::find(late.begin(), late.end(), g) == late.end()) late.push_back(g);
+      }
       for (SymbolRecord *s : late)
         if (seen.insert(s).second) redo.push_back(s);
       countReached(cg);
