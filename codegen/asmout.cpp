@@ -6,6 +6,7 @@
 // generation measure functions without writing them).
 #include <cstdarg>
 #include <cstdio>
+#include <string>
 
 #include "codegen/core.h"
 
@@ -18,14 +19,43 @@ void asm_putc(CodeGen &cg, char c) {
   cg.asmLine.clear();
 }
 
+namespace {
+
+// The formatted text, whatever its length (a fixed buffer would cut long
+// lines short).
+std::string formatted(const char *format, va_list ap) {
+  va_list again;
+  va_copy(again, ap);
+  char small[512];
+  const int n = std::vsnprintf(small, sizeof small, format, ap);
+  std::string text;
+  if (n < 0) {
+    va_end(again);
+    return text;
+  }
+  if (static_cast<size_t>(n) < sizeof small) {
+    text.assign(small, static_cast<size_t>(n));
+  } else {
+    text.resize(static_cast<size_t>(n) + 1);
+    std::vsnprintf(text.data(), text.size(), format, again);
+    text.resize(static_cast<size_t>(n));
+  }
+  va_end(again);
+  return text;
+}
+
+}  // namespace
+
 void asm_printf(CodeGen &cg, const char *format, ...) {
   if (cg.suppressOutput) return;
-  char buf[4096];
   va_list ap;
   va_start(ap, format);
-  std::vsnprintf(buf, sizeof buf, format, ap);
+  const std::string text = formatted(format, ap);
   va_end(ap);
-  for (const char *p = buf; *p; ++p) asm_putc(cg, *p);
+  for (char c : text) {
+    if (!c) break;
+    asm_putc(cg, c);
+  }
 }
 
 void asm_puts(CodeGen &cg, const char *text) {
@@ -35,10 +65,9 @@ void asm_puts(CodeGen &cg, const char *text) {
 
 void asm_putsf(CodeGen &cg, const char *format, ...) {
   if (cg.suppressOutput) return;
-  char buf[4096];
   va_list ap;
   va_start(ap, format);
-  std::vsnprintf(buf, sizeof buf, format, ap);
+  const std::string text = formatted(format, ap);
   va_end(ap);
-  asm_puts(cg, buf);
+  asm_puts(cg, text.c_str());
 }
