@@ -215,6 +215,18 @@ void varref_note(CodeGen &cg, BasicBlock *bp, SymbolRecord *sym, TreeNode *node,
   }
 }
 
+void select_statement(CodeGen &cg, FuncRecord *fp, TreeNode *tree) {
+  const bool control = tree->t_op == OP_LABEL || tree->t_op == OP_ENDLABEL || tree->t_op == OP_JUMP ||
+                       tree->t_op == OP_JUMPEND;
+  if (control || tree->t_op == OP_ASM) return;
+  if (select_tree(cg, tree, cg.patterns->goalCode, cg.sel.freeRegs) != 0) {
+    atTree(cg, tree);
+    if (kvdebug_tracing()) kvdebug_printLine("no cover: %s", tree_text(tree).c_str());
+    msg_once(712);
+  }
+  func_blocks(cg, fp).usedRegs |= tree->t_used;
+}
+
 void block_add_tree(CodeGen &cg, FuncRecord *fp, TreeNode *tree) {
   FuncBlocks &fb = func_blocks(cg, fp);
   EmitState &e = cg.emit;

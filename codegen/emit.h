@@ -12,6 +12,7 @@
 
 #include <cstdint>
 #include <cstdio>
+#include <functional>
 #include <map>
 #include <memory>
 #include <string>
@@ -170,6 +171,9 @@ void block_close(CodeGen &cg, FuncRecord *fp);
 void blocks_reset(CodeGen &cg, FuncRecord *fp);
 // Files one statement tree into the function's blocks.
 void block_add_tree(CodeGen &cg, FuncRecord *fp, TreeNode *tree);
+// Selects a statement tree made after block formation (712 when nothing
+// covers it); its registers join the function's.
+void select_statement(CodeGen &cg, FuncRecord *fp, TreeNode *tree);
 // After the last tree: drops an empty open block and completes every
 // block's reference records.
 void blocks_finish(CodeGen &cg, FuncRecord *fp);
@@ -182,6 +186,18 @@ void blocks_link_jumps(CodeGen &cg, FuncRecord *fp);
 bool blocks_link(CodeGen &cg, FuncRecord *fp);
 // Removes the blocks the first block cannot reach; true when any went.
 bool blocks_remove_unreachable(CodeGen &cg, FuncRecord *fp);
+
+// ---- the per-function flow optimiser (flow.cpp) ------------------------------------------
+// Lowers, optimises and selects again a statement tree that the optimiser
+// changed, appending the statements it became (none when it vanished).
+using RefileFn = std::function<void(TreeNode *, std::vector<TreeNode *> &)>;
+// One pass of liveness and constant propagation with the replacement of
+// reads by constants; true when a read was replaced.
+bool flow_pass(CodeGen &cg, FuncRecord *fp, const RefileFn &refile);
+// After the block loop: warning 748 and the removal of dead stores.
+void flow_finish(CodeGen &cg, FuncRecord *fp, const RefileFn &refile);
+// Replaces the reads of a variable in a tree by a constant; true when any was.
+bool repltree(CodeGen &cg, TreeNode *tree, const SymbolRecord *var, int64_t value);
 
 // ---- block emission and block facts -----------------------------------------------------
 // Generates the function's blocks: mode 0 writes, any other mode is a dry run.

@@ -117,6 +117,11 @@ void func_generate(CodeGen &cg, SymbolRecord *sym) {
       // helpers do become calls of them) before selection.
       for (TreeNode *s : list)
         if ((s = rewrite_until_stable(cg, s))) {
+          // A branch on a constant false condition leaves only the constant.
+          if (s->t_op == OP_CONST) {
+            free_tree(cg, s);
+            continue;
+          }
           if (callsConflict(s)) msg(712);
           noteLateCalls(cg, sym, s);
           block_add_tree(cg, fp, s);
@@ -127,14 +132,35 @@ void func_generate(CodeGen &cg, SymbolRecord *sym) {
   for (SymbolRecord *a : sym->s_autos)
     if (a->s_refcount) a->s_track |= TR_REFERENCED;
 
+  // A tree the flow optimiser changed goes through lowering, the tree
+  // passes and selection again.
+  const RefileFn refile = [&](TreeNode *t, std::vector<TreeNode *> &out) {
+    std::vector<TreeNode *> list;
+    tree_to_list(cg, t, list);
+    for (TreeNode *s : list)
+      if ((s = rewrite_until_stable(cg, s)) && s->t_op != OP_EMPTY) {
+        if (s->t_op == OP_CONST) {
+          free_tree(cg, s);
+          continue;
+        }
+        noteLateCalls(cg, sym, s);
+        select_statement(cg, fp, s);
+        out.push_back(s);
+      }
+  };
+  const bool flow = cg.opt.optLevel >= 1 && !(typeQuals(sym->s_type) & Q_MINTZL) && !(cg.opt.mintzl & 2);
+
   blocks_link_jumps(cg, fp);
   for (uint32_t pass = 0; pass < kMaxLinkPasses; ++pass) {
     bool progress = blocks_link(cg, fp);
     if (cg.opt.optLevel >= 1 && blocks_remove_unreachable(cg, fp)) progress = true;
+    // Each pass that replaces a read leaves one read fewer, so this ends.
+    if (flow && flow_pass(cg, fp, refile)) progress = true;
     if (!progress) break;
   }
   // The flow graph as it stands after the last removal.
   blocks_link(cg, fp);
+  if (flow) flow_finish(cg, fp, refile);
 
   calls->c_flags |= CF_GENERATED;
   KnownState &ks = cg.tmpl.facts;

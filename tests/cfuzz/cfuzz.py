@@ -3,9 +3,9 @@
 target's widths: a differential test of the whole C road.
 
     cfuzz.py --bin=DIR --vyksim="VYKSIM --family=DIR" [--chip=VYK16A87]
-             [--seeds=FIRST:COUNT] [--ops=LIST] [--work=DIR] [--keep]
+             [--seeds=FIRST:COUNT] [--ops=LIST] [--work=DIR] [--locals]
 
-Each seed makes one program: globals of the integer types (char, int and
+Each seed makes one program: globals (with --locals, autos of main) of the integer types (char, int and
 long, signed and unsigned; int is 16 bits and long 32 on the target), some
 with initial values, then straight-line statements (assignments of small
 expression trees, compound assignments, increments, if/else) over them.
@@ -251,7 +251,7 @@ class Gen:
         if execute:
             self.assign(name, e)
 
-    def program(self, core):
+    def program(self, core, local=False):
         n = self.r.randint(3, 8)
         decls = []
         for i in range(n):
@@ -262,6 +262,10 @@ class Gen:
                 v = wrap(self.const(ty).value, ty)
                 decls.append("%s %s = %d%s;" % (T[ty][1], name, v, "L" if T[ty][2] == 32 else ""))
                 self.val[name] = v
+            elif local:
+                # An auto has no value until it is given one.
+                decls.append("%s %s = 0;" % (T[ty][1], name))
+                self.val[name] = 0
             else:
                 decls.append("%s %s;" % (T[ty][1], name))
                 self.val[name] = 0
@@ -276,7 +280,10 @@ class Gen:
                            "    vyksim_putc((unsigned char)%s);" % name)
                 expect.append((self.val[name] >> (8 * k)) & 0xFF)
         text = "/* generated */\n#define VYKSIM_CORE_%s\n#include \"vyksim.h\"\n" % core
-        text += "\n".join(decls) + "\nvoid main(void)\n{\n" + "\n".join(self.lines) + "\n"
+        if local:
+            text += "void main(void)\n{\n" + "\n".join("    " + d for d in decls) + "\n" + "\n".join(self.lines) + "\n"
+        else:
+            text += "\n".join(decls) + "\nvoid main(void)\n{\n" + "\n".join(self.lines) + "\n"
         text += "\n".join(out) + "\n    vyksim_exit(0);\n}\n"
         return text, bytes(expect)
 
@@ -289,6 +296,8 @@ def main():
     ap.add_argument("--seeds", default="1:20", help="FIRST:COUNT")
     ap.add_argument("--ops", default=",".join(ALL_OPS))
     ap.add_argument("--work")
+    ap.add_argument("--locals", action="store_true",
+                    help="the variables are autos of main (the flow optimiser's ground) instead of globals")
     ap.add_argument("--allow-build-failures", action="store_true",
                     help="a program the compiler refuses is not a failure")
     args = ap.parse_args()
@@ -303,7 +312,7 @@ def main():
     core = "14E" if chip in ("VYK16E82",) else "12" if chip in ("VYK12A50", "VYK16B50") else "14"
     failed = unbuilt = 0
     for seed in range(first, first + count):
-        text, expect = Gen(seed, ops).program(core)
+        text, expect = Gen(seed, ops).program(core, args.locals)
         src = os.path.join(work, "s%d.c" % seed)
         with open(src, "w") as f:
             f.write(text)
