@@ -409,8 +409,10 @@ void param_sizes(CodeGen &cg) {
     for (const SymbolRecord *p : f->s_paramlist) size += sym_isBit(p) ? 1 : typeSizeof(p->s_type);
     const TypeRecord *ft = typeUnqual(f->s_type);
     const uint32_t ret = ft && ft->t_item == T_FTN && ft->t_next ? typeSizeof(ft->t_next) : 0;
-    // A used return value wider than W travels in the parameter area.
-    if ((f->s_flags & SF_RETUSED) && ret > 1) size = std::max(size, ret);
+    // A used return value that W does not carry (wider than a byte, or any
+    // value of a core whose return overwrites W) travels in the parameter
+    // area.
+    if ((f->s_flags & SF_RETUSED) && (ret > 1 || (ret == 1 && !mach_retvInW(cg, f)))) size = std::max(size, ret);
     f->s_parsize = std::max(f->s_parsize, size);
     ff.parsize = f->s_parsize;
   }
