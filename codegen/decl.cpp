@@ -15,6 +15,7 @@
 
 #include "codegen/core.h"
 #include "codegen/progdata.h"
+#include "codegen/rewrite.h"
 #include "common/alert.h"
 #include "common/stringcache.h"
 
@@ -53,7 +54,22 @@ bool readCount(CodeGen &cg, IcodeStream &st, int64_t &value, TypeRecord *&type) 
     type = list[2]->t_type;
     good = true;
   } else if (ok) {
-    msg(721);
+    // Any other expression (an enumeration constant, a sizeof, arithmetic
+    // on them) is built, lowered and folded; it must end as a constant.
+    TreeNode *t = buildtree(cg, list);
+    if (t && t->t_op != OP_CONST) t = optimise_tree(cg, t);
+    if (t && t->t_op == OP_CONV && t->t_left && t->t_left->t_op == OP_CONST && t->t_right) {
+      value = t->t_left->t_val;
+      type = t->t_right->t_type;
+      good = true;
+    } else if (t && t->t_op == OP_CONST) {
+      value = t->t_val;
+      type = t->t_type;
+      good = true;
+    } else {
+      msg(721);
+    }
+    free_tree(cg, t);
   }
   for (TreeNode *n : list) free_node(cg, n);
   return good;

@@ -253,6 +253,19 @@ void endFunction(CodeGen &cg) {
   if (cg.rd.curFunc && cg.rd.bodyOpen) {
     if (cg.rd.curFunc->s_func) cg.rd.curFunc->s_func->f_endline = cg.rd.srcLine;
     cg.funcList.push_back(cg.rd.curFunc);
+    // The parameters were declared at file level, before the body's scope
+    // opened: they leave the table with the function, so that a later
+    // file-scope object of the same name neither merges with one nor is
+    // hidden by one.
+    for (SymbolRecord *p : cg.rd.curFunc->s_paramlist) {
+      auto it = p ? cg.symtab.find(p->s_lexname) : cg.symtab.end();
+      if (it == cg.symtab.end() || it->second != p) continue;
+      p->s_installed = false;
+      SymbolRecord *outer = p->s_shadow;
+      for (int guard = 0; outer && !outer->s_installed && guard < 1000; ++guard) outer = outer->s_shadow;
+      if (outer && outer->s_installed) it->second = outer;
+      else cg.symtab.erase(it);
+    }
   }
   cg.rd.bodyOpen = false;
   cg.rd.curFunc = nullptr;

@@ -105,6 +105,26 @@ namespace {
 // Statement trees deeper than this are damaged input.
 constexpr uint32_t kMaxHeight = 2000;
 
+// MEMBER (TYPE, CONST k): the k-th member of the type, an enumeration
+// constant's value or a struct member's offset, as a constant typed as the
+// type; null (the node stays) when the type has no such member.
+TreeNode *memberConstant(CodeGen &cg, TreeNode *n) {
+  TypeRecord *type = n->t_left->t_type;
+  TypeRecord *u = typeUnqual(type);
+  const int64_t k = n->t_right->t_val;
+  if (!u || (u->t_item != T_ENUM && u->t_item != T_STRUCT) || k < 0 || static_cast<uint64_t>(k) >= u->t_members.size())
+    return nullptr;
+  const SymbolRecord *m = u->t_members[static_cast<size_t>(k)];
+  if (!m) return nullptr;
+  TreeNode *c = n->t_right;
+  c->t_val = u->t_item == T_ENUM ? static_cast<int64_t>(m->s_address) : static_cast<int64_t>(m->s_offset);
+  c->t_type = type;
+  c->t_height = 0;
+  n->t_right = nullptr;
+  free_tree(cg, n);
+  return c;
+}
+
 TreeNode *build(CodeGen &cg, const std::vector<TreeNode *> &list, size_t &at, uint32_t depth) {
   if (at >= list.size() || depth > kMaxHeight) return nullptr;
   TreeNode *n = new_node(cg, list[at]->t_op);
@@ -129,6 +149,12 @@ TreeNode *build(CodeGen &cg, const std::vector<TreeNode *> &list, size_t &at, ui
       return nullptr;
     }
     n->t_height = std::max(n->t_height, n->t_right->t_height + 1);
+  }
+  // A member named through its type, not an object: the value of an
+  // enumeration constant, or the offset of a struct member, as a constant
+  // of that type.
+  if (n->t_op == OP_MEMBER && n->t_left && n->t_left->t_op == OP_TYPE && n->t_right && n->t_right->t_op == OP_CONST) {
+    if (TreeNode *c = memberConstant(cg, n)) return c;
   }
   // A name takes its symbol's type as it stands now (a later declaration
   // may have completed it); other nodes by the operator's class: the left

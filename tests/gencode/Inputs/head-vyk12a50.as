@@ -3,6 +3,69 @@ subtitle "Quorvane Vantrel KV8 C Compiler v2.31 build 20201012212115 Og9 "
 pagewidth 120
 	processor	VYK12A50
 include "PROC/vyk12a50.cgen.inc"
+getbyte	macro	val,pos
+	(((val) >> (8 * pos)) and 0xff)
+endm
+byte0	macro	val
+	(getbyte(val,0))
+endm
+byte1	macro	val
+	(getbyte(val,1))
+endm
+byte2	macro	val
+	(getbyte(val,2))
+endm
+byte3	macro	val
+	(getbyte(val,3))
+endm
+byte4	macro	val
+	(getbyte(val,4))
+endm
+byte5	macro	val
+	(getbyte(val,5))
+endm
+byte6	macro	val
+	(getbyte(val,6))
+endm
+byte7	macro	val
+	(getbyte(val,7))
+endm
+getword	macro	val,pos
+	(((val) >> (8 * pos)) and 0xffff)
+endm
+word0	macro	val
+	(getword(val,0))
+endm
+word1	macro	val
+	(getword(val,2))
+endm
+word2	macro	val
+	(getword(val,4))
+endm
+word3	macro	val
+	(getword(val,6))
+endm
+gettword	macro	val,pos
+	(((val) >> (8 * pos)) and 0xffffff)
+endm
+tword0	macro	val
+	(gettword(val,0))
+endm
+tword1	macro	val
+	(gettword(val,3))
+endm
+tword2	macro	val
+	(gettword(val,6))
+endm
+getdword	macro	val,pos
+	(((val) >> (8 * pos)) and 0xffffffff)
+endm
+dword0	macro	val
+	(getdword(val,0))
+endm
+dword1	macro	val
+	(getdword(val,4))
+endm
 clrc	macro
 	bcf	3,0
 	endm
