@@ -124,6 +124,10 @@ void func_generate(CodeGen &cg, SymbolRecord *sym) {
           }
           if (callsConflict(s)) msg(712);
           noteLateCalls(cg, sym, s);
+          // A helper called in another call's arguments (o(a % b)) orders
+          // the frames like any argument call: the outer callee's
+          // parameters must not share memory with the helper's result.
+          callarcs_addArgOrder(cg, sym, s);
           block_add_tree(cg, fp, s);
         }
     }

@@ -311,8 +311,10 @@ void gen_program(CodeGen &cg) {
         for (SymbolRecord *g : unreached)
           if (std::find(late.begin(), late.end(), g) == late.end()) late.push_back(g);
       }
+      // A late callee whose parameters or autos moved was met above while
+      // it was still unreached (seen, but not queued): it is queued now.
       for (SymbolRecord *s : late)
-        if (seen.insert(s).second) redo.push_back(s);
+        if (seen.insert(s).second || std::find(redo.begin(), redo.end(), s) == redo.end()) redo.push_back(s);
       countReached(cg);
       // Their parameters and autos are counted like everyone's.
       markAllRefs(cg);

@@ -274,18 +274,22 @@ void callarcs_build(CodeGen &cg) {
   cg.whole.orderArcs.clear();
   for (SymbolRecord *f : cg.funcList) {
     if (!f->s_func) continue;
-    const uint32_t levels = f->s_levels ? f->s_levels : f->s_func->f_levels;
-    for (TreeNode *root : f->s_func->f_trees)
-      tree_walk(root, [&](TreeNode *n) {
-        if (n->t_op != OP_CALL || !n->t_left || n->t_left->t_op != OP_ID || !n->t_left->t_sym || !n->t_right) return;
-        SymbolRecord *outer = funcForLevel(cg, n->t_left->t_sym, levels);
-        tree_walk(n->t_right, [&](TreeNode *m) {
-          if (m->t_op == OP_CALL && m->t_left && m->t_left->t_op == OP_ID && m->t_left->t_sym)
-            orderAddArc(cg, outer, funcForLevel(cg, m->t_left->t_sym, levels));
-        });
-      });
+    for (TreeNode *root : f->s_func->f_trees) callarcs_addArgOrder(cg, f, root);
   }
   sortArcs(cg);
+}
+
+void callarcs_addArgOrder(CodeGen &cg, SymbolRecord *f, TreeNode *root) {
+  if (!f->s_func) return;
+  const uint32_t levels = f->s_levels ? f->s_levels : f->s_func->f_levels;
+  tree_walk(root, [&](TreeNode *n) {
+    if (n->t_op != OP_CALL || !n->t_left || n->t_left->t_op != OP_ID || !n->t_left->t_sym || !n->t_right) return;
+    SymbolRecord *outer = funcForLevel(cg, n->t_left->t_sym, levels);
+    tree_walk(n->t_right, [&](TreeNode *m) {
+      if (m->t_op == OP_CALL && m->t_left && m->t_left->t_op == OP_ID && m->t_left->t_sym)
+        orderAddArc(cg, outer, funcForLevel(cg, m->t_left->t_sym, levels));
+    });
+  });
 }
 
 bool is_orderArc(const CodeGen &cg, const SymbolRecord *f, const SymbolRecord *g) {

@@ -216,6 +216,10 @@ void dumpauto(CodeGen &cg, SymbolRecord *f, uint32_t depth, void *);
 void usedby_add(CodeGen &cg, SymbolRecord *sym, SymbolRecord *f);
 bool func_is_leaf(const SymbolRecord *f);
 void callarcs_build(CodeGen &cg);
+// The placement-order arcs of the calls in a call's arguments in one
+// statement: also for statements whose calls appeared in generation (the
+// runtime's helpers a rewrite calls).
+void callarcs_addArgOrder(CodeGen &cg, SymbolRecord *func, TreeNode *root);
 // main's straight-line start: globals it sets before any branch are not cleared at start-up.
 void main_initScan(CodeGen &cg);
 // Whether the arc from f to g only orders their frames (an argument call).

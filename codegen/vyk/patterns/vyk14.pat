@@ -351,3 +351,4 @@ include "vyk14-calls.pat"
 
 include "vyk14-baseline.pat"
 include "vyk14-basetab.pat"
+include "vyk14-divfloat.pat"

@@ -11,7 +11,8 @@ rt_u8 __lbdiv(rt_u8 d, rt_u8 n) {
     /* r:n shifts left as one 16-bit value; the quotient bits enter n
      * from the right.  The bit shifted out of r keeps r >= d true. */
     carry = (rt_u8)((r & ((rt_u8)1 << 7)) != 0);
-    r = (rt_u8)((r << 1) | ((n & ((rt_u8)1 << 7)) != 0));
+    r = (rt_u8)(r << 1);
+    if (n & ((rt_u8)1 << 7)) r |= 1;
     n = (rt_u8)(n << 1);
     if (carry || r >= d) {
       r = (rt_u8)(r - d);

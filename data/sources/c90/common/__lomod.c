@@ -11,7 +11,8 @@ rt_u64 __lomod(rt_u64 d, rt_u64 n) {
     /* r:n shifts left as one 128-bit value; the quotient bits enter n
      * from the right.  The bit shifted out of r keeps r >= d true. */
     carry = (rt_u8)((r & ((rt_u64)1 << 63)) != 0);
-    r = (rt_u64)((r << 1) | ((n & ((rt_u64)1 << 63)) != 0));
+    r = (rt_u64)(r << 1);
+    if (n & ((rt_u64)1 << 63)) r |= 1;
     n = (rt_u64)(n << 1);
     if (carry || r >= d) {
       r = (rt_u64)(r - d);

@@ -11,7 +11,8 @@ rt_u24 __ltmod(rt_u24 d, rt_u24 n) {
     /* r:n shifts left as one 48-bit value; the quotient bits enter n
      * from the right.  The bit shifted out of r keeps r >= d true. */
     carry = (rt_u8)((r & ((rt_u24)1 << 23)) != 0);
-    r = RT_W24((r << 1) | ((n & ((rt_u24)1 << 23)) != 0));
+    r = RT_W24(r << 1);
+    if (n & ((rt_u24)1 << 23)) r |= 1;
     n = RT_W24(n << 1);
     if (carry || r >= d) {
       r = RT_W24(r - d);

@@ -11,7 +11,8 @@ rt_u16 __lwmod(rt_u16 d, rt_u16 n) {
     /* r:n shifts left as one 32-bit value; the quotient bits enter n
      * from the right.  The bit shifted out of r keeps r >= d true. */
     carry = (rt_u8)((r & ((rt_u16)1 << 15)) != 0);
-    r = (rt_u16)((r << 1) | ((n & ((rt_u16)1 << 15)) != 0));
+    r = (rt_u16)(r << 1);
+    if (n & ((rt_u16)1 << 15)) r |= 1;
     n = (rt_u16)(n << 1);
     if (carry || r >= d) {
       r = (rt_u16)(r - d);
