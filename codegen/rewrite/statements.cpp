@@ -205,6 +205,47 @@ TreeNode *hoistTargetPtr(CodeGen &cg, void *vlist, TreeNode *n, WalkFlags f) {
   return n;
 }
 
+// The case values of a switch: the CBRANCH(value, label) of each COMMA of
+// its list (the last item, the default label, is not one).
+void switchCases(TreeNode *list, List &out) {
+  for (uint32_t i = 0; list && list->t_op == O_COMMA && i < 100000; ++i, list = list->t_right)
+    if (list->t_left && list->t_left->t_op == O_CBRANCH) out.push_back(list->t_left);
+}
+
+// switch ((int)c) with every case value in c's range -> switch (c): the
+// widened selector equals a case value exactly when its source equals the
+// value at the source's type, and the planner then decides on fewer bytes.
+void narrowSwitch(CodeGen &cg, TreeNode *sw) {
+  for (uint32_t guard = 0; guard < 8; ++guard) {
+    TreeNode *sel = sw->t_left;
+    if (!sel || sel->t_op != O_CONV || !sel->t_left) return;
+    TreeNode *src = sel->t_left;
+    const uint8_t cs = tree_arith(src), cw = tree_arith(sel);
+    const bool intSrc = (cs == ARITH_SIGNED || cs == ARITH_UNSIGNED) && !tree_is_ptr(src);
+    const bool intSel = (cw == ARITH_SIGNED || cw == ARITH_UNSIGNED) && !tree_is_ptr(sel);
+    if (!intSrc || !intSel || tree_size(src) == 0 || tree_size(src) >= tree_size(sel)) return;
+    List cases;
+    switchCases(sw->t_right, cases);
+    for (TreeNode *c : cases) {
+      TreeNode *v = c->t_left;
+      if (!isConst(v)) return;
+      // The value as the selector's type reads it must be one the source can hold.
+      const int64_t wide = cutValue(v->t_val, tree_size(sel), cw == ARITH_SIGNED);
+      if (cutValue(wide, tree_size(src), cs == ARITH_SIGNED) != wide) return;
+    }
+    for (TreeNode *c : cases) {
+      TreeNode *v = c->t_left;
+      v->t_val = cutValue(cutValue(v->t_val, tree_size(sel), cw == ARITH_SIGNED), tree_size(src), cs == ARITH_SIGNED);
+      v->t_type = src->t_type;
+    }
+    // The switch node carries its selector's type.
+    const bool typedAsSel = tree_size(sw) == tree_size(sel);
+    sw->t_left = dropConv(cg, sel);
+    if (typedAsSel) sw->t_type = sw->t_left->t_type;
+    fixHeight(sw);
+  }
+}
+
 }  // namespace
 
 int arg_assign_order(const TreeNode *a, const TreeNode *b) {
@@ -249,6 +290,16 @@ TreeNode *lower_conditional(CodeGen &cg, uint32_t op, TreeNode *dest, TreeNode *
   return dest;
 }
 
+namespace {
+// A branch on one operand of a logical value.  An operand that is itself a
+// logical operator (a || b && c, or the negation of one) is split into
+// jumps by the statement transformer: the code patterns test comparisons
+// and truth values, never && or || themselves.
+void condBranch(CodeGen &cg, TreeNode *cond, int64_t label, List &list) {
+  transform_tree(cg, branch(cg, cond, label), list);
+}
+}  // namespace
+
 TreeNode *lower_logical(CodeGen &cg, uint32_t op, TreeNode *dest, TreeNode *e, List &list) {
   const bool isAnd = e->t_op == O_ANDAND;
   TreeNode *a = e->t_left, *b = e->t_right;
@@ -258,16 +309,16 @@ TreeNode *lower_logical(CodeGen &cg, uint32_t op, TreeNode *dest, TreeNode *e, L
     // x = a && b -> x = 0; if (!a) goto L; if (!b) goto L; x = 1; L:
     const int64_t L = new_label(cg);
     list.push_back(store(cg, O_ASSIGN, dest, const_of_type(cg, isAnd ? 0 : 1, dest->t_type)));
-    list.push_back(branch(cg, isAnd ? notOf(cg, a) : a, L));
-    list.push_back(branch(cg, isAnd ? notOf(cg, b) : b, L));
+    condBranch(cg, isAnd ? notOf(cg, a) : a, L, list);
+    condBranch(cg, isAnd ? notOf(cg, b) : b, L, list);
     list.push_back(store(cg, O_ASSIGN, dest, const_of_type(cg, isAnd ? 1 : 0, dest->t_type)));
     list.push_back(labelStmt(cg, L));
     return dest;
   }
   // x op= a && b -> if (!a) goto L1; if (!b) goto L1; x op= 1; goto L2; L1: x op= 0; L2:
   const int64_t L1 = new_label(cg), L2 = new_label(cg);
-  list.push_back(branch(cg, isAnd ? notOf(cg, a) : a, L1));
-  list.push_back(branch(cg, isAnd ? notOf(cg, b) : b, L1));
+  condBranch(cg, isAnd ? notOf(cg, a) : a, L1, list);
+  condBranch(cg, isAnd ? notOf(cg, b) : b, L1, list);
   list.push_back(store(cg, op, dest, const_of_type(cg, isAnd ? 1 : 0, dest->t_type)));
   list.push_back(jump(cg, L2));
   list.push_back(labelStmt(cg, L1));
@@ -477,6 +528,7 @@ bool transform_tree(CodeGen &cg, TreeNode *tree, List &list) {
         dropped |= transform_tree(cg, make_node(cg, O_GOTO, label), list);
         return dropped;
       }
+      narrowSwitch(cg, tree);
       break;
     case O_INC:
     case O_DEC:  // x++; -> x += 1
