@@ -371,14 +371,30 @@ TreeNode *bitfieldMaskTest(CodeGen &cg, TreeNode *n, bool &done) {
     cg.treeChanged = true;
     return keep_side_effects(cg, n, n->t_op == O_EQ ? 0 : 1);
   }
-  const uint64_t mask = ((uint64_t{1} << w) - 1) << off;
+  uint64_t mask = ((uint64_t{1} << w) - 1) << off;
+  uint64_t value = static_cast<uint64_t>(c) << off;
   bf->t_left = nullptr;
   free_node(cg, bf);
-  TreeNode *masked = make_node(cg, O_AND, unit, new_const(cg, static_cast<int64_t>(mask), unit->t_type));
-  masked->t_type = unit->t_type;
+  // A field inside one byte of its unit is tested in that byte alone.
+  TypeRecord *byte = typeBasic(cg, 1, ARITH_UNSIGNED);
+  TreeNode *operand = unit;
+  TypeRecord *type = unit->t_type;
+  if (byte && size > 1 && off / 8 == (off + w - 1) / 8) {
+    const uint32_t k = off / 8;
+    if (k > 0) {
+      operand = make_node(cg, O_RSH, unit, new_const(cg, 8 * k, cg.tyInt));
+      operand->t_type = unit->t_type;
+    }
+    operand = tree_convert(cg, operand, byte);
+    type = byte;
+    mask >>= 8 * k;
+    value >>= 8 * k;
+  }
+  TreeNode *masked = make_node(cg, O_AND, operand, new_const(cg, static_cast<int64_t>(mask), type));
+  masked->t_type = type;
   n->t_left = masked;
-  r->t_val = static_cast<int64_t>(static_cast<uint64_t>(c) << off);
-  r->t_type = unit->t_type;
+  r->t_val = static_cast<int64_t>(value);
+  r->t_type = type;
   fixHeight(n);
   cg.treeChanged = true;
   return nullptr;

@@ -205,16 +205,11 @@ TreeNode *hoistTargetPtr(CodeGen &cg, void *vlist, TreeNode *n, WalkFlags f) {
   return n;
 }
 
-// The case values of a switch: the CBRANCH(value, label) of each COMMA of
-// its list (the last item, the default label, is not one).
-void switchCases(TreeNode *list, List &out) {
-  for (uint32_t i = 0; list && list->t_op == O_COMMA && i < 100000; ++i, list = list->t_right)
-    if (list->t_left && list->t_left->t_op == O_CBRANCH) out.push_back(list->t_left);
-}
-
-// switch ((int)c) with every case value in c's range -> switch (c): the
-// widened selector equals a case value exactly when its source equals the
-// value at the source's type, and the planner then decides on fewer bytes.
+// switch ((int)c) -> switch (c): the widened selector equals a case value
+// exactly when its source equals the value at the source's type, and the
+// planner then decides on fewer bytes.  A case the source cannot hold
+// (case 256 for an unsigned char) can never be taken: it is dropped, its
+// label stays for the code below it.
 void narrowSwitch(CodeGen &cg, TreeNode *sw) {
   for (uint32_t guard = 0; guard < 8; ++guard) {
     TreeNode *sel = sw->t_left;
@@ -224,19 +219,25 @@ void narrowSwitch(CodeGen &cg, TreeNode *sw) {
     const bool intSrc = (cs == ARITH_SIGNED || cs == ARITH_UNSIGNED) && !tree_is_ptr(src);
     const bool intSel = (cw == ARITH_SIGNED || cw == ARITH_UNSIGNED) && !tree_is_ptr(sel);
     if (!intSrc || !intSel || tree_size(src) == 0 || tree_size(src) >= tree_size(sel)) return;
-    List cases;
-    switchCases(sw->t_right, cases);
-    for (TreeNode *c : cases) {
-      TreeNode *v = c->t_left;
-      if (!isConst(v)) return;
-      // The value as the selector's type reads it must be one the source can hold.
+    for (TreeNode *c = sw->t_right; c && c->t_op == O_COMMA; c = c->t_right)
+      if (!c->t_left || c->t_left->t_op != O_CBRANCH || !isConst(c->t_left->t_left)) return;
+    TreeNode **link = &sw->t_right;
+    for (uint32_t i = 0; *link && (*link)->t_op == O_COMMA && i < 100000; ++i) {
+      TreeNode *item = *link;
+      TreeNode *v = item->t_left->t_left;
+      // The value as the selector reads it, and the source value that the
+      // conversion takes there, if any: (unsigned)s is 0xFFFF for s == -1.
       const int64_t wide = cutValue(v->t_val, tree_size(sel), cw == ARITH_SIGNED);
-      if (cutValue(wide, tree_size(src), cs == ARITH_SIGNED) != wide) return;
-    }
-    for (TreeNode *c : cases) {
-      TreeNode *v = c->t_left;
-      v->t_val = cutValue(cutValue(v->t_val, tree_size(sel), cw == ARITH_SIGNED), tree_size(src), cs == ARITH_SIGNED);
+      const int64_t narrow = cutValue(wide, tree_size(src), cs == ARITH_SIGNED);
+      if (cutValue(narrow, tree_size(sel), cw == ARITH_SIGNED) != wide) {
+        *link = item->t_right;  // never taken
+        item->t_right = nullptr;
+        free_tree(cg, item);
+        continue;
+      }
+      v->t_val = narrow;
       v->t_type = src->t_type;
+      link = &item->t_right;
     }
     // The switch node carries its selector's type.
     const bool typedAsSel = tree_size(sw) == tree_size(sel);
@@ -520,6 +521,7 @@ bool transform_tree(CodeGen &cg, TreeNode *tree, List &list) {
       break;
     }
     case O_SWITCH:
+      narrowSwitch(cg, tree);
       if (isConst(tree->t_right)) {  // switch with only a default -> the selector; goto default
         TreeNode *sel = tree->t_left, *label = tree->t_right;
         tree->t_left = tree->t_right = nullptr;
@@ -528,7 +530,6 @@ bool transform_tree(CodeGen &cg, TreeNode *tree, List &list) {
         dropped |= transform_tree(cg, make_node(cg, O_GOTO, label), list);
         return dropped;
       }
-      narrowSwitch(cg, tree);
       break;
     case O_INC:
     case O_DEC:  // x++; -> x += 1
