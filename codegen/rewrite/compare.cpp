@@ -208,6 +208,16 @@ TreeNode *firstGroup(CodeGen &cg, TreeNode *n, bool &done) {
       }
     }
   }
+  // A truth value widened to an integer and compared with a constant is
+  // the truth value compared: (int)(a != 0) == 1 tests a != 0.
+  if ((n->t_op == O_EQ || n->t_op == O_NE) && isConv(n->t_left) && n->t_left->t_left && integral(n->t_left) &&
+      (type_is_bit(n->t_left->t_left->t_type) || isRelational(n->t_left->t_left->t_op) ||
+       n->t_left->t_left->t_op == O_NOT) &&
+      tree_is_const(n->t_right) && !isConv(n->t_right)) {
+    n->t_left = dropConv(cg, n->t_left);
+    fixHeight(n);
+    cg.treeChanged = true;
+  }
   // A truth value compared with a constant.
   if ((n->t_op == O_EQ || n->t_op == O_NE) &&
       (type_is_bool(n->t_left->t_type) || tree_arith(n->t_left) == ARITH_BIT ||
@@ -341,6 +351,55 @@ TreeNode *rangeEdges(CodeGen &cg, TreeNode *n, bool &done) {
   return n;
 }
 
+// A bit-field of two or more bits tested for equality with a constant is a
+// masked test of its storage unit: f.b == 5 for a 3-bit field at bit 1
+// becomes (unit & 0x0E) == 0x0A.  A constant the field cannot hold decides
+// the test (754).  Returns the replacement when the test is decided, else
+// null with the node rewritten in place (or left alone).
+TreeNode *bitfieldMaskTest(CodeGen &cg, TreeNode *n, bool &done) {
+  TreeNode *bf = n->t_left, *r = n->t_right;
+  const SymbolRecord *m = bf->t_sym;
+  TreeNode *unit = bf->t_left;
+  const uint32_t w = m->s_bitwidth, off = m->s_bitoff;
+  const uint32_t size = unit ? tree_size(unit) : 0;
+  if (!unit || size == 0 || size > 4 || w >= 32 || off + w > 8 * size || !integral(unit) || !type_same(unit->t_type, bf->t_type))
+    return nullptr;
+  const int64_t c = constValue(r);
+  if (c < 0 || c >= (int64_t{1} << w)) {  // f.b == 9 for a 3-bit field -> 0
+    msg_once(754);
+    done = true;
+    cg.treeChanged = true;
+    return keep_side_effects(cg, n, n->t_op == O_EQ ? 0 : 1);
+  }
+  uint64_t mask = ((uint64_t{1} << w) - 1) << off;
+  uint64_t value = static_cast<uint64_t>(c) << off;
+  bf->t_left = nullptr;
+  free_node(cg, bf);
+  // A field inside one byte of its unit is tested in that byte alone.
+  TypeRecord *byte = typeBasic(cg, 1, ARITH_UNSIGNED);
+  TreeNode *operand = unit;
+  TypeRecord *type = unit->t_type;
+  if (byte && size > 1 && off / 8 == (off + w - 1) / 8) {
+    const uint32_t k = off / 8;
+    if (k > 0) {
+      operand = make_node(cg, O_RSH, unit, new_const(cg, 8 * k, cg.tyInt));
+      operand->t_type = unit->t_type;
+    }
+    operand = tree_convert(cg, operand, byte);
+    type = byte;
+    mask >>= 8 * k;
+    value >>= 8 * k;
+  }
+  TreeNode *masked = make_node(cg, O_AND, operand, new_const(cg, static_cast<int64_t>(mask), type));
+  masked->t_type = type;
+  n->t_left = masked;
+  r->t_val = static_cast<int64_t>(value);
+  r->t_type = type;
+  fixHeight(n);
+  cg.treeChanged = true;
+  return nullptr;
+}
+
 TreeNode *equality(CodeGen &cg, TreeNode *n, bool &done) {
   TreeNode *l = n->t_left, *r = n->t_right;
   const bool eq = n->t_op == O_EQ;
@@ -400,6 +459,11 @@ TreeNode *equality(CodeGen &cg, TreeNode *n, bool &done) {
       r->t_val = 0;
       cg.treeChanged = true;
     }
+  }
+  if (l->t_op == O_BITFIELD && l->t_sym && l->t_sym->s_bitwidth > 1 && isConst(r)) {
+    if (TreeNode *t = bitfieldMaskTest(cg, n, done)) return t;
+    l = n->t_left;
+    r = n->t_right;
   }
   if (isConst(r) && r->t_val != 0 && (static_cast<uint64_t>(r->t_val) & (static_cast<uint64_t>(r->t_val) - 1)) == 0 &&
       l->t_op == O_AND && tree_equal(l->t_right, r)) {

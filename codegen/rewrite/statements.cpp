@@ -205,6 +205,48 @@ TreeNode *hoistTargetPtr(CodeGen &cg, void *vlist, TreeNode *n, WalkFlags f) {
   return n;
 }
 
+// switch ((int)c) -> switch (c): the widened selector equals a case value
+// exactly when its source equals the value at the source's type, and the
+// planner then decides on fewer bytes.  A case the source cannot hold
+// (case 256 for an unsigned char) can never be taken: it is dropped, its
+// label stays for the code below it.
+void narrowSwitch(CodeGen &cg, TreeNode *sw) {
+  for (uint32_t guard = 0; guard < 8; ++guard) {
+    TreeNode *sel = sw->t_left;
+    if (!sel || sel->t_op != O_CONV || !sel->t_left) return;
+    TreeNode *src = sel->t_left;
+    const uint8_t cs = tree_arith(src), cw = tree_arith(sel);
+    const bool intSrc = (cs == ARITH_SIGNED || cs == ARITH_UNSIGNED) && !tree_is_ptr(src);
+    const bool intSel = (cw == ARITH_SIGNED || cw == ARITH_UNSIGNED) && !tree_is_ptr(sel);
+    if (!intSrc || !intSel || tree_size(src) == 0 || tree_size(src) >= tree_size(sel)) return;
+    for (TreeNode *c = sw->t_right; c && c->t_op == O_COMMA; c = c->t_right)
+      if (!c->t_left || c->t_left->t_op != O_CBRANCH || !isConst(c->t_left->t_left)) return;
+    TreeNode **link = &sw->t_right;
+    for (uint32_t i = 0; *link && (*link)->t_op == O_COMMA && i < 100000; ++i) {
+      TreeNode *item = *link;
+      TreeNode *v = item->t_left->t_left;
+      // The value as the selector reads it, and the source value that the
+      // conversion takes there, if any: (unsigned)s is 0xFFFF for s == -1.
+      const int64_t wide = cutValue(v->t_val, tree_size(sel), cw == ARITH_SIGNED);
+      const int64_t narrow = cutValue(wide, tree_size(src), cs == ARITH_SIGNED);
+      if (cutValue(narrow, tree_size(sel), cw == ARITH_SIGNED) != wide) {
+        *link = item->t_right;  // never taken
+        item->t_right = nullptr;
+        free_tree(cg, item);
+        continue;
+      }
+      v->t_val = narrow;
+      v->t_type = src->t_type;
+      link = &item->t_right;
+    }
+    // The switch node carries its selector's type.
+    const bool typedAsSel = tree_size(sw) == tree_size(sel);
+    sw->t_left = dropConv(cg, sel);
+    if (typedAsSel) sw->t_type = sw->t_left->t_type;
+    fixHeight(sw);
+  }
+}
+
 }  // namespace
 
 int arg_assign_order(const TreeNode *a, const TreeNode *b) {
@@ -249,6 +291,16 @@ TreeNode *lower_conditional(CodeGen &cg, uint32_t op, TreeNode *dest, TreeNode *
   return dest;
 }
 
+namespace {
+// A branch on one operand of a logical value.  An operand that is itself a
+// logical operator (a || b && c, or the negation of one) is split into
+// jumps by the statement transformer: the code patterns test comparisons
+// and truth values, never && or || themselves.
+void condBranch(CodeGen &cg, TreeNode *cond, int64_t label, List &list) {
+  transform_tree(cg, branch(cg, cond, label), list);
+}
+}  // namespace
+
 TreeNode *lower_logical(CodeGen &cg, uint32_t op, TreeNode *dest, TreeNode *e, List &list) {
   const bool isAnd = e->t_op == O_ANDAND;
   TreeNode *a = e->t_left, *b = e->t_right;
@@ -258,16 +310,16 @@ TreeNode *lower_logical(CodeGen &cg, uint32_t op, TreeNode *dest, TreeNode *e, L
     // x = a && b -> x = 0; if (!a) goto L; if (!b) goto L; x = 1; L:
     const int64_t L = new_label(cg);
     list.push_back(store(cg, O_ASSIGN, dest, const_of_type(cg, isAnd ? 0 : 1, dest->t_type)));
-    list.push_back(branch(cg, isAnd ? notOf(cg, a) : a, L));
-    list.push_back(branch(cg, isAnd ? notOf(cg, b) : b, L));
+    condBranch(cg, isAnd ? notOf(cg, a) : a, L, list);
+    condBranch(cg, isAnd ? notOf(cg, b) : b, L, list);
     list.push_back(store(cg, O_ASSIGN, dest, const_of_type(cg, isAnd ? 1 : 0, dest->t_type)));
     list.push_back(labelStmt(cg, L));
     return dest;
   }
   // x op= a && b -> if (!a) goto L1; if (!b) goto L1; x op= 1; goto L2; L1: x op= 0; L2:
   const int64_t L1 = new_label(cg), L2 = new_label(cg);
-  list.push_back(branch(cg, isAnd ? notOf(cg, a) : a, L1));
-  list.push_back(branch(cg, isAnd ? notOf(cg, b) : b, L1));
+  condBranch(cg, isAnd ? notOf(cg, a) : a, L1, list);
+  condBranch(cg, isAnd ? notOf(cg, b) : b, L1, list);
   list.push_back(store(cg, op, dest, const_of_type(cg, isAnd ? 1 : 0, dest->t_type)));
   list.push_back(jump(cg, L2));
   list.push_back(labelStmt(cg, L1));
@@ -469,6 +521,7 @@ bool transform_tree(CodeGen &cg, TreeNode *tree, List &list) {
       break;
     }
     case O_SWITCH:
+      narrowSwitch(cg, tree);
       if (isConst(tree->t_right)) {  // switch with only a default -> the selector; goto default
         TreeNode *sel = tree->t_left, *label = tree->t_right;
         tree->t_left = tree->t_right = nullptr;

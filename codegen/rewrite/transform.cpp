@@ -411,6 +411,17 @@ TreeNode *lowerVisit(CodeGen &cg, void *, TreeNode *n, WalkFlags) {
     case O_MEMBER: {
       TreeNode *s = n->t_left;
       TypeRecord *st = typeUnqual(s->t_type);
+      if (st && st->t_item == T_ENUM && s->t_op == O_TYPE && isConst(n->t_right)) {
+        // An enumerator named through its enum: its value, typed as the enum.
+        const int64_t idx = n->t_right->t_val;
+        if (idx < 0 || static_cast<size_t>(idx) >= st->t_members.size()) return n;
+        const SymbolRecord *m = st->t_members[static_cast<size_t>(idx)];
+        const int64_t v = st->t_arith == ARITH_SIGNED ? static_cast<int16_t>(m->s_address & 0xFFFF)
+                                                      : static_cast<int64_t>(m->s_address & 0xFFFF);
+        TreeNode *c = new_const(cg, v, s->t_type);
+        free_tree(cg, n);
+        return c;
+      }
       if (!st || st->t_item != T_STRUCT || !isConst(n->t_right)) return n;
       const int64_t idx = n->t_right->t_val;
       if (idx < 0 || static_cast<size_t>(idx) >= st->t_members.size()) return n;
