@@ -267,12 +267,25 @@ void tableEntries(CodeGen &cg, TreeNode *node) {
 
 }  // namespace
 
+namespace {
+// Increments, decrements, compound additions and plain assignments: the
+// value they give is the value of the object they write.
+bool isStep(uint32_t o) {
+  static const uint32_t kSteps[] = {op("++"), op("--"), op("=+"), op("=-"), op("=")};
+  for (uint32_t k : kSteps)
+    if (o == k) return true;
+  return false;
+}
+}  // namespace
+
 const TreeNode *ind_pointerBase(const TreeNode *tree) {
   static const uint32_t kPlus = op("+"), kMinus = op("-");
   // Bounded by the tree height.
   while (tree) {
     if ((tree->t_op == OP_CONV || tree->t_op == kPlus || tree->t_op == kMinus) && tree->t_left)
       tree = tree->t_left;
+    else if (isStep(tree->t_op) && tree->t_left)
+      tree = tree->t_left;  // a pointer stepped or assigned takes its own value
     else if (tree->t_op == OP_ADDR && tree->t_left && tree->t_left->t_op == OP_STAR && tree->t_left->t_left)
       tree = tree->t_left->t_left;  // the address of what a pointer points to is that pointer
     else
