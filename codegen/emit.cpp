@@ -255,6 +255,12 @@ void emit_tree_node(CodeGen &cg, TreeNode *node) {
         if (node->t_ret[k] >= kFirstTemp) node->t_ret[k] = result_reg(cg, node);
       }
     }
+    // A scratch temporary of the pattern (its Y register) takes room in the
+    // same area.
+    if (node->t_yreg[k] >= kFirstTemp) {
+      const uint32_t temp = alloc_temp(cg, node, node->t_yreg[k]);
+      if (!cg.suppressOutput) node->t_yreg[k] = temp;
+    }
     const PatternRecord *p = patternOf(cg, node, k);
     if (!p || !p->p_code || !*p->p_code) continue;
     if (p->p_bits & (uint64_t{1} << 17)) msg_once(1395, static_cast<uint32_t>(node->t_pat[k]));

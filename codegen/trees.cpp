@@ -187,6 +187,15 @@ TreeNode *build(CodeGen &cg, const std::vector<TreeNode *> &list, size_t &at, ui
           for (TypeRecord *u = typeUnqual(n->t_type); u && u->t_item == T_ARRAY && u->t_next; u = typeUnqual(u->t_next))
             n->t_type = u->t_next;
         }
+      } else if (n->t_op == OP_MEMBER && n->t_left && n->t_right && n->t_right->t_op == OP_CONST &&
+                 typeUnqual(n->t_left->t_type) && typeUnqual(n->t_left->t_type)->t_item == T_STRUCT &&
+                 n->t_right->t_val >= 0 &&
+                 static_cast<size_t>(n->t_right->t_val) < typeUnqual(n->t_left->t_type)->t_members.size()) {
+        // A member access has the member's type, with the qualifiers of
+        // the object it is a member of (its address then points to the
+        // member, not to the structure).
+        const SymbolRecord *m = typeUnqual(n->t_left->t_type)->t_members[static_cast<size_t>(n->t_right->t_val)];
+        n->t_type = typeQualify(cg, m->s_type, typeQuals(n->t_left->t_type));
       } else if (n->t_op == 57 /* ? */ && n->t_right && n->t_right->t_type) {
         // A conditional value has the type of its arms, not of its condition.
         n->t_type = n->t_right->t_type;

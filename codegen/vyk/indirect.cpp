@@ -8,6 +8,7 @@
 #include <cstdarg>
 #include <cstdio>
 #include <string>
+#include <vector>
 
 #include "c/common/chip.h"
 #include "codegen/core.h"
@@ -267,12 +268,25 @@ void tableEntries(CodeGen &cg, TreeNode *node) {
 
 }  // namespace
 
+namespace {
+// Increments, decrements, compound additions and plain assignments: the
+// value they give is the value of the object they write.
+bool isStep(uint32_t o) {
+  static const uint32_t kSteps[] = {op("++"), op("--"), op("=+"), op("=-"), op("=")};
+  for (uint32_t k : kSteps)
+    if (o == k) return true;
+  return false;
+}
+}  // namespace
+
 const TreeNode *ind_pointerBase(const TreeNode *tree) {
   static const uint32_t kPlus = op("+"), kMinus = op("-");
   // Bounded by the tree height.
   while (tree) {
     if ((tree->t_op == OP_CONV || tree->t_op == kPlus || tree->t_op == kMinus) && tree->t_left)
       tree = tree->t_left;
+    else if (isStep(tree->t_op) && tree->t_left)
+      tree = tree->t_left;  // a pointer stepped or assigned takes its own value
     else if (tree->t_op == OP_ADDR && tree->t_left && tree->t_left->t_op == OP_STAR && tree->t_left->t_left)
       tree = tree->t_left->t_left;  // the address of what a pointer points to is that pointer
     else
@@ -287,6 +301,89 @@ PointRecord *ind_pointOf(CodeGen &cg, const TreeNode *tree) {
   auto it = cg.data.syms.find(tree->t_sym);
   return it == cg.data.syms.end() ? nullptr : it->second.point;
 }
+
+namespace {
+
+const TypeRecord *elementType(const TypeRecord *t) {
+  // Bounded by the array's dimensions.
+  for (const TypeRecord *u = t ? typeUnqual(const_cast<TypeRecord *>(t)) : nullptr; u && u->t_item == T_ARRAY;
+       u = typeUnqual(u->t_next))
+    t = u->t_next;
+  return t ? typeUnqual(const_cast<TypeRecord *>(t)) : nullptr;
+}
+
+PointRecord *pointOfSym(CodeGen &cg, const SymbolRecord *s) {
+  auto it = cg.data.syms.find(const_cast<SymbolRecord *>(s));
+  return it == cg.data.syms.end() ? nullptr : it->second.point;
+}
+
+// The object's copy of the pointer member at a byte offset, when the
+// pointer graph made one; its point.
+PointRecord *memberPoint(CodeGen &cg, const SymbolRecord *obj, const TypeRecord *st, int64_t offset) {
+  if (!st || st->t_item != T_STRUCT || (st->t_flags & TF_UNION)) return nullptr;
+  const uint32_t size = typeSizeof(const_cast<TypeRecord *>(st));
+  if (size && offset >= static_cast<int64_t>(size)) offset %= size;  // an element of an array of structures
+  auto it = cg.data.syms.find(const_cast<SymbolRecord *>(obj));
+  if (it == cg.data.syms.end()) return nullptr;
+  for (const auto &entry : it->second.parts) {
+    if (entry.first != st->t_tag) continue;
+    for (size_t k = 0; k < st->t_members.size() && k < entry.second.size(); ++k) {
+      const SymbolRecord *m = st->t_members[k];
+      if (static_cast<int64_t>(m->s_offset) != offset || m->s_isbitfld) continue;
+      const TypeRecord *u = elementType(m->s_type);
+      if (u && u->t_item == T_PTR) return pointOfSym(cg, entry.second[k]);
+    }
+  }
+  return nullptr;
+}
+
+// The points of a pointer read from memory (an indirection of an address,
+// plus a constant offset): an element of an array of pointers has the
+// array's point, a pointer member the point of its object's copy of the
+// member; through another pointer, those of every object it may reach.
+void readPoints(CodeGen &cg, const TreeNode *t, std::vector<PointRecord *> &out, uint32_t depth) {
+  static const uint32_t kPlus = op("+");
+  if (!t || depth > 8) return;
+  t = ind_pointerBase(t);
+  if (!t) return;
+  if (t->t_op == OP_ID) {
+    if (PointRecord *p = t->t_sym ? pointOfSym(cg, t->t_sym) : nullptr) out.push_back(p);
+    return;
+  }
+  if (t->t_op != OP_STAR || !t->t_left) return;
+  const TreeNode *a = t->t_left;
+  int64_t offset = 0;
+  bool known = true;
+  // Bounded by the tree height.
+  while (a && a->t_op == kPlus && a->t_right) {
+    if (a->t_right->t_op == OP_CONST) offset += a->t_right->t_val;
+    else known = false;
+    a = a->t_left;
+  }
+  while (a && a->t_op == OP_CONV && a->t_left) a = a->t_left;
+  if (!a) return;
+  std::vector<const SymbolRecord *> objects;
+  if (a->t_op == OP_ADDR && a->t_left && a->t_left->t_op == OP_ID && a->t_left->t_sym) {
+    objects.push_back(a->t_left->t_sym);
+  } else {
+    std::vector<PointRecord *> via;
+    readPoints(cg, a, via, depth + 1);
+    for (PointRecord *p : via)
+      for (PointRecord *target : p->targets)
+        if (target && target->p_sym) objects.push_back(target->p_sym);
+  }
+  for (const SymbolRecord *obj : objects) {
+    const TypeRecord *u = elementType(obj->s_type);
+    if (!u) continue;
+    if (u->t_item == T_PTR) {
+      if (PointRecord *p = pointOfSym(cg, obj)) out.push_back(p);
+    } else if (u->t_item == T_STRUCT && known) {
+      if (PointRecord *p = memberPoint(cg, obj, u, offset)) out.push_back(p);
+    }
+  }
+}
+
+}  // namespace
 
 bool ind_ptrFlags(CodeGen &cg, const TreeNode *tree, uint64_t &flags) {
   const TreeNode *t = ind_pointerBase(tree);
@@ -305,7 +402,14 @@ bool ind_ptrFlags(CodeGen &cg, const TreeNode *tree, uint64_t &flags) {
     return true;
   }
   const PointRecord *p = ind_pointOf(cg, t);
-  if (!p) return false;
+  if (!p) {
+    // A pointer read from an array or a structure: what its points say.
+    if (t->t_op != OP_STAR) return false;
+    std::vector<PointRecord *> points;
+    readPoints(cg, t, points, 0);
+    for (const PointRecord *q : points) flags |= q->p_flags;
+    return !points.empty();
+  }
   flags = p->p_flags;
   return true;
 }
