@@ -350,3 +350,4 @@ include "vyk14-calls.pat"
 # ---- the baseline cores ----------------------------------------------------------------
 
 include "vyk14-baseline.pat"
+include "vyk14-callval.pat"
