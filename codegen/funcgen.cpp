@@ -14,6 +14,7 @@
 #include "codegen/select.h"
 #include "codegen/target.h"
 #include "codegen/template.h"
+#include "codegen/whole.h"
 #include "common/alert.h"
 
 namespace {
@@ -54,29 +55,33 @@ bool hasCall(TreeNode *t) {
   return found;
 }
 
-// A value that a call leaves in W or in its parameter area does not live
-// through another call, whose frame may share that memory, and an argument
-// already stored in a callee's parameter area does not live through a call
-// made by a later argument.  Until such values are held in temporaries
-// (hoisted), a statement that needs one is refused rather than compiled
-// into code that loses the value.
-bool callsConflict(TreeNode *root) {
-  constexpr uint32_t kCallArgs = 87;
-  static const uint32_t kSemi = static_cast<uint32_t>(icodeKeyword(";"));
-  bool bad = false;
-  tree_walk(root, [&](TreeNode *n) {
-    if (bad) return;
-    if (n->t_op == OP_CALL) {
-      const TreeNode *args = n->t_right;
-      if (args && args->t_op == kCallArgs && args->t_args.size() >= 2)
-        for (TreeNode *a : args->t_args) bad |= hasCall(a);
-      return;
-    }
-    if ((kOperators[n->t_op].props & ARITY) != BINARY || n->t_op == OP_COMMA || n->t_op == kSemi) return;
-    if (n->t_op == kCallArgs) return;
-    bad = n->t_left && n->t_right && hasCall(n->t_left) && hasCall(n->t_right);
-  });
-  return bad;
+// The statements a rewritten statement becomes: values that would not live
+// through a call are held in temporaries first.  A statement with calls
+// that nothing covers is tried once more with every call result it uses as
+// an operand read from a temporary, which the plain assignment patterns
+// store.
+void fileStatement(CodeGen &cg, SymbolRecord *sym, FuncRecord *fp, TreeNode *s) {
+  // A function's address returned has the type of the function's result,
+  // whose pointer class the whole-program pass sized; the address node is
+  // typed by the pointer it was made as.
+  if (s->t_op == OP_FORCE && s->t_left && s->t_left->t_op == OP_ADDR && s->t_left->t_left &&
+      s->t_left->t_left->t_op == OP_ID && s->t_left->t_left->t_sym &&
+      typeIsFunction(s->t_left->t_left->t_sym->s_type)) {
+    const TypeRecord *ft = typeUnqual(sym->s_type);
+    if (ft && ft->t_item == T_FTN && ft->t_next && typeSizeof(ft->t_next) != typeSizeof(s->t_type))
+      s->t_type = s->t_left->t_type = ft->t_next;
+  }
+  std::vector<TreeNode *> first, list;
+  bool ok = hoist_calls(cg, s, first, false);
+  for (TreeNode *t : first) {
+    if (ok && hasCall(t) && select_tree(cg, t, cg.patterns->goalCode, cg.sel.freeRegs) != 0) ok = hoist_calls(cg, t, list, true);
+    else list.push_back(t);
+  }
+  if (!ok) msg(712);
+  for (TreeNode *t : list) {
+    noteLateCalls(cg, sym, t);
+    block_add_tree(cg, fp, t);
+  }
 }
 
 }  // namespace
@@ -130,6 +135,7 @@ void func_generate(CodeGen &cg, SymbolRecord *sym) {
           callarcs_addArgOrder(cg, sym, s);
           block_add_tree(cg, fp, s);
         }
+        if ((s = rewrite_until_stable(cg, s))) fileStatement(cg, sym, fp, s);
     }
     blocks_finish(cg, fp);
   }

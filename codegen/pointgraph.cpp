@@ -616,11 +616,24 @@ std::vector<SymbolRecord *> pointResizePtrs(CodeGen &cg) {
   return changed;
 }
 
+// The pointer a call goes through.  The tree passes leave the element at
+// offset 0 of a named array of function pointers as the array's bare name,
+// which stands for that element's value here, not for the array's address.
+static ExprPoint calledPoint(CodeGen &cg, const TreeNode *f) {
+  const TreeNode *p = f->t_op == OP_STAR ? f->t_left : f;
+  ExprPoint r = exprPoint(cg, p);
+  if (r.node && r.level == 0 && f->t_op == OP_STAR && p && p->t_op == OP_ID && p->t_sym) {
+    const TypeRecord *u = typeUnqual(p->t_sym->s_type);
+    if (u && u->t_item == T_ARRAY) r.level = 1;
+  }
+  return r;
+}
+
 SymbolRecord *callTarget(CodeGen &cg, TreeNode *call) {
   TreeNode *f = call ? call->t_left : nullptr;
   if (!f) return nullptr;
   if (f->t_op == OP_ID) return f->t_sym;
-  ExprPoint p = exprPoint(cg, f->t_op == OP_STAR ? f->t_left : f);
+  ExprPoint p = calledPoint(cg, f);
   if (!p.node) return nullptr;
   const PointSet targets = reach(p.node, p.level);
   TypeRecord *callType = f->t_op == OP_STAR ? f->t_type : f->t_type;
@@ -645,7 +658,7 @@ void pointAddIndirectCallArcs(CodeGen &cg, SymbolRecord *func) {
     tree_walk(root, [&](TreeNode *n) {
       if (n->t_op != OP_CALL || !n->t_left || n->t_left->t_op == OP_ID) return;
       TreeNode *f = n->t_left;
-      ExprPoint p = exprPoint(cg, f->t_op == OP_STAR ? f->t_left : f);
+      ExprPoint p = calledPoint(cg, f);
       if (!p.node) return;
       n->t_funptr = callTarget(cg, n);
       for (PointRecord *t : reach(p.node, p.level))

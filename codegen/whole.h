@@ -224,6 +224,13 @@ void callarcs_addArgOrder(CodeGen &cg, SymbolRecord *func, TreeNode *root);
 void main_initScan(CodeGen &cg);
 // Whether the arc from f to g only orders their frames (an argument call).
 bool is_orderArc(const CodeGen &cg, const SymbolRecord *f, const SymbolRecord *g);
+// Appends a statement to `out`, preceded by assignments to temporaries of
+// the values that would not live through a call: a call's result needed
+// after another call, an argument call made while the callee's parameter
+// area is being filled and not ordered below it.  With `operands` every
+// call used as an operand (and a called pointer that is no plain name) is
+// read from a temporary too.  False when a conflict remains unmended.
+bool hoist_calls(CodeGen &cg, TreeNode *stmt, std::vector<TreeNode *> &out, bool operands);
 
 // ---- reports ---------------------------------------------------------------------
 void hwstack_compute(CodeGen &cg);
