@@ -225,7 +225,13 @@ void block_add_tree(CodeGen &cg, FuncRecord *fp, TreeNode *tree) {
                        tree->t_op == OP_JUMPEND;
   if (!control && tree->t_op != OP_ASM && select_tree(cg, tree, cg.patterns->goalCode, cg.sel.freeRegs) != 0) {
     atTree(cg, tree);
-    if (kvdebug_tracing()) kvdebug_printLine("no cover: %s", tree_text(tree).c_str());
+    if (kvdebug_tracing()) {
+      kvdebug_printLine("no cover: %s", tree_text(tree).c_str());
+      // The argument lists of its calls, one line per argument.
+      tree_walk(tree, [](TreeNode *n) {
+        for (const TreeNode *a : n->t_args) kvdebug_printLine("  argument: %s", tree_text(a).c_str());
+      });
+    }
     msg_once(712);
   }
   const RegisterSet used = tree->t_used;
