@@ -477,9 +477,10 @@ void pointCollectTree(CodeGen &cg, TreeNode *tree, SymbolRecord *func) {
       }
       // Variable arguments are stored in the callee's parameter area.
       const TypeRecord *ft = typeUnqual(f->s_type);
-      if (ft && ft->t_item == T_FTN && (ft->t_flags & TF_VARIADIC))
+      if (ft && ft->t_item == T_FTN && (ft->t_flags & TF_VARIADIC) && f->s_func)
         for (size_t i = f->s_paramlist.size(); i < args.size(); ++i) {
-          if (!isPtrType(args[i]->t_type)) continue;
+          const TypeRecord *at = typeUnqual(args[i]->t_type);
+          if (!isPtrType(args[i]->t_type) && args[i]->t_op != OP_STRING && !(at && at->t_item == T_ARRAY)) continue;
           ExprPoint s = exprPoint(cg, args[i]);
           if (s.node) pointAddArc(cg, symPoint(cg, funcParamAreaSym(cg, f)), 1, s.node, s.level);
         }

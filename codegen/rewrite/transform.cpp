@@ -273,11 +273,15 @@ struct CallLowering {
 TreeNode *areaArg(CodeGen &cg, CallLowering &cl, TreeNode *a) {
   SymbolRecord *area = funcParamAreaSym(cg, cl.callee);
   if (cl.bytes < vararg_base(cg, cl.callee)) cl.bytes = vararg_base(cg, cl.callee);
-  if (tree_is_ptr(a)) {
-    // A pointer travels at the one size the callee reads it back with.
-    TypeRecord *t = typeDerive(cg, typeUnqual(a->t_type)->t_next, T_PTR);
+  const TypeRecord *ut = typeUnqual(a->t_type);
+  if (a->t_op == O_STRING || (ut && (ut->t_item == T_PTR || ut->t_item == T_ARRAY))) {
+    // A pointer (a string, an array) travels at the one size the callee
+    // reads it back with.
+    TypeRecord *elem = a->t_op != O_STRING && ut ? ut->t_next : cg.basicTypes["uc"];
+    TypeRecord *t = typeDerive(cg, elem, T_PTR);
     t->t_size = vararg_ptrSize(cg, cl.callee);
-    a = tree_convert(cg, a, t);
+    a = make_node(cg, O_CONV, a, new_type_node(cg, t));
+    a->t_type = t;
   }
   TypeRecord *at = a->t_type;
   TreeNode *addr = make_node(cg, O_ADDR, new_id_node(cg, area));
@@ -288,7 +292,8 @@ TreeNode *areaArg(CodeGen &cg, CallLowering &cl, TreeNode *a) {
   TreeNode *dest = make_node(cg, O_STAR, sum);
   dest->t_type = at;
   cl.bytes += tree_size(a);
-  cl.callee->s_parsize = std::max(cl.callee->s_parsize, cl.bytes);
+  // The whole-program pass sized the area for every call (vararg_bytes).
+  DB_CHECK_TEXT(cl.bytes <= cl.callee->s_parsize, "variable arguments fit the parameter area");
   TreeNode *home = make_node(cg, O_ASSIGN, dest, a);
   home->t_type = at;
   return home;
@@ -444,7 +449,37 @@ TreeNode *lowerCall(CodeGen &cg, TreeNode *n) {
   return result;
 }
 
+bool isVaArgCall(const TreeNode *t) {
+  return t && t->t_op == O_CALL && t->t_left && t->t_left->t_op == O_ID && builtinNamed(t->t_left->t_sym, "__va_arg");
+}
+
 TreeNode *varargsVisit(CodeGen &cg, void *, TreeNode *n, WalkFlags) {
+  // *(T *)va_arg(ap, T): T read where ap points, ap stepped past it.  A
+  // pointer T is read at the size its callers store it with.
+  if (n->t_op == O_STAR && n->t_left) {
+    TreeNode *conv = isConv(n->t_left) ? n->t_left : nullptr;
+    TreeNode *call = conv ? conv->t_left : n->t_left;
+    if (isVaArgCall(call)) {
+      TreeNode *step = lowerVaArg(cg, call);
+      if (step == call) return n;
+      if (conv) {
+        conv->t_left = nullptr;
+        free_tree(cg, conv);
+      }
+      TypeRecord *vt = n->t_type;
+      if (tree_is_ptr(n) && cg.rw.func) {
+        vt = typeDerive(cg, typeUnqual(n->t_type)->t_next, T_PTR);
+        vt->t_size = vararg_ptrSize(cg, cg.rw.func);
+      }
+      const uint32_t psize = tree_size(step);
+      step->t_type = typeDerive(cg, vt, T_PTR);
+      step->t_type->t_size = psize;
+      n->t_left = step;
+      n->t_type = vt;
+      fixHeight(n);
+      return n;
+    }
+  }
   if (n->t_op != O_CALL || !n->t_left || n->t_left->t_op != O_ID) return n;
   if (builtinNamed(n->t_left->t_sym, "__va_start")) return lowerVaStart(cg, n);
   if (builtinNamed(n->t_left->t_sym, "__va_arg")) return lowerVaArg(cg, n);
@@ -764,7 +799,7 @@ TreeNode *optimise_tree(CodeGen &cg, TreeNode *tree) {
 }
 
 TreeNode *rw::lower_varargs(CodeGen &cg, TreeNode *tree) {
-  return tree ? walk_tree(cg, WALK_POST, nullptr, tree, varargsVisit) : nullptr;
+  return tree ? walk_tree(cg, WALK_PRE, nullptr, tree, varargsVisit) : nullptr;
 }
 
 TreeNode *rewrite_tree(CodeGen &cg, TreeNode *tree) {

@@ -350,3 +350,7 @@ include "vyk14-calls.pat"
 # ---- the baseline cores ----------------------------------------------------------------
 
 include "vyk14-baseline.pat"
+
+# ---- variable arguments and formatted print ----------------------------------------------
+
+include "vyk14-stack.pat"
