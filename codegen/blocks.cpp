@@ -237,7 +237,21 @@ void block_add_tree(CodeGen &cg, FuncRecord *fp, TreeNode *tree) {
                        tree->t_op == OP_JUMPEND;
   if (!control && tree->t_op != OP_ASM && select_tree(cg, tree, cg.patterns->goalCode, cg.sel.freeRegs) != 0) {
     atTree(cg, tree);
-    if (kvdebug_tracing()) kvdebug_printLine("no cover: %s", tree_text(tree).c_str());
+    if (kvdebug_tracing()) {
+      kvdebug_printLine("no cover: %s", tree_text(tree).c_str());
+      auto typed = [](const TreeNode *t) {
+        return t && t->t_type ? typeString(t->t_type) + "/" + std::to_string(typeSizeof(t->t_type)) : std::string("-");
+      };
+      kvdebug_printLine("  types: %s, %s, %s", typed(tree).c_str(), typed(tree->t_left).c_str(),
+                        typed(tree->t_right).c_str());
+      // The argument lists of its calls, one line per argument.
+      tree_walk(tree, [](TreeNode *n) {
+        for (const TreeNode *a : n->t_args)
+          kvdebug_printLine("  argument: %s (%s of %u bytes)", tree_text(a).c_str(),
+                            a->t_right && a->t_right->t_type ? typeString(a->t_right->t_type).c_str() : "",
+                            a->t_right && a->t_right->t_type ? typeSizeof(a->t_right->t_type) : 0u);
+      });
+    }
     msg_once(712);
   }
   const RegisterSet used = tree->t_used;

@@ -93,6 +93,15 @@ const TypeRecord *structOf(const TypeRecord *t) {
   return t && t->t_item == T_STRUCT ? t : nullptr;
 }
 
+bool isVaBuiltin(const SymbolRecord *s, const char *name) {
+  // The name as written (__va_arg) or as the intermediate code spells it.
+  if (!s || s->s_func || !s->s_basename) return false;
+  const char *b = s->s_basename;
+  return std::strcmp(b, name) == 0 || (b[0] == '_' && std::strcmp(b + 1, name) == 0);
+}
+
+void callArgs(const TreeNode *t, std::vector<const TreeNode *> &out);
+
 ExprPoint exprPoint(CodeGen &cg, const TreeNode *t, uint32_t depth = 0) {
   ExprPoint r;
   if (!t || depth > 256) return r;
@@ -151,6 +160,18 @@ ExprPoint exprPoint(CodeGen &cg, const TreeNode *t, uint32_t depth = 0) {
       return r;
     }
     case OP_CALL:
+      // va_start points into the current function's parameter area, and
+      // va_arg gives the argument pointer it steps.
+      if (t->t_left && t->t_left->t_op == OP_ID && isVaBuiltin(t->t_left->t_sym, "__va_start")) {
+        if (cg.data.pointFunc) r.node = symPoint(cg, funcParamAreaSym(cg, cg.data.pointFunc)), r.level = 0;
+        return r;
+      }
+      if (t->t_left && t->t_left->t_op == OP_ID && isVaBuiltin(t->t_left->t_sym, "__va_arg")) {
+        std::vector<const TreeNode *> args;
+        callArgs(t->t_right, args);
+        if (!args.empty()) r = exprPoint(cg, args[0], depth + 1);
+        return r;
+      }
       // What a function returns flows through its parameter area.
       if (t->t_left && t->t_left->t_op == OP_ID && t->t_left->t_sym && t->t_left->t_sym->s_func &&
           isPtrType(t->t_type)) {
@@ -406,6 +427,7 @@ std::string pointName(const PointRecord *node) {
 }
 
 void pointCollectTree(CodeGen &cg, TreeNode *tree, SymbolRecord *func) {
+  cg.data.pointFunc = func;
   tree_walk(tree, [&](TreeNode *n) {
     // A returned pointer: ")" over the value.
     if (func && n == tree && std::strcmp(kOperators[n->t_op].spelling, ")") == 0 && n->t_left) {
@@ -453,6 +475,15 @@ void pointCollectTree(CodeGen &cg, TreeNode *tree, SymbolRecord *func) {
         ExprPoint s = exprPoint(cg, args[i]);
         if (s.node) pointAddArc(cg, symPoint(cg, p), 1, s.node, s.level);
       }
+      // Variable arguments are stored in the callee's parameter area.
+      const TypeRecord *ft = typeUnqual(f->s_type);
+      if (ft && ft->t_item == T_FTN && (ft->t_flags & TF_VARIADIC) && f->s_func)
+        for (size_t i = f->s_paramlist.size(); i < args.size(); ++i) {
+          const TypeRecord *at = typeUnqual(args[i]->t_type);
+          if (!isPtrType(args[i]->t_type) && args[i]->t_op != OP_STRING && !(at && at->t_item == T_ARRAY)) continue;
+          ExprPoint s = exprPoint(cg, args[i]);
+          if (s.node) pointAddArc(cg, symPoint(cg, funcParamAreaSym(cg, f)), 1, s.node, s.level);
+        }
     }
   });
 }

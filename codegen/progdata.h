@@ -134,6 +134,9 @@ struct DataState {
   uint8_t returnOffset = 4;
   bool stackSizeUsr = false, stackSizeSys = false;
   uint32_t currentLibrary = 0, libraryCount = 0;
+  // The function whose trees the pointer graph is reading (va_start there
+  // is the address of its own parameter area).
+  SymbolRecord *pointFunc = nullptr;
 
   // Library scan.
   std::set<std::string> wanted, roots;

@@ -16,6 +16,7 @@
 #include "codegen/core.h"
 #include "codegen/progdata.h"
 #include "codegen/target.h"
+#include "codegen/varargs.h"
 #include "common/alert.h"
 #include "common/stringcache.h"
 
@@ -407,6 +408,7 @@ bool func_duplicate(CodeGen &cg) {
 // ---- parameter sizes --------------------------------------------------------------------
 
 void param_sizes(CodeGen &cg) {
+  vararg_sizeAreas(cg);
   for (SymbolRecord *f : cg.funcList) {
     FuncFrame &ff = frame_of(cg, f);
     uint32_t size = 0;

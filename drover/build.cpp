@@ -58,6 +58,10 @@ const char *outBase() {
 // routine join: every module travels in an archive of its own.
 bool add_to_temp_library(const char *module) {
   const char *archive = new_temp_name("a");
+  // The reserved name is an empty file, which the librarian rightly reads
+  // as a truncated library: it makes a new one in its place (written
+  // beside and renamed), and the name stays registered for removal.
+  std::remove(archive);
   Vector *members = vec_new();
   vec_add(members, module);
   bool ok = run_librarian(archive, members, 0);

@@ -69,6 +69,9 @@ bool libraryCode(CodeGen &cg);
 bool isPow2OrSign(uint64_t v, uint32_t bytes);
 // The number of the single set bit (0 based).
 uint32_t bitNumber(uint64_t v);
+// va_start and va_arg replaced by the current function's argument layout
+// (before the updates of a statement are lowered: va_arg steps a pointer).
+TreeNode *lower_varargs(CodeGen &cg, TreeNode *tree);
 // The constant folder's visit of one node.
 TreeNode *foldNode(CodeGen &cg, TreeNode *node);
 

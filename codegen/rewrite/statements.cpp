@@ -601,6 +601,7 @@ bool tree_to_list(CodeGen &cg, TreeNode *tree, List &list) {
   const char *note = tree->t_note;
   tree->t_note = nullptr;
   const size_t before = list.size();
+  tree = lower_varargs(cg, tree);
   const bool dropped = transform_tree(cg, tree, list);
   if (note) {
     if (list.size() > before) list[before]->t_note = note;

@@ -9,6 +9,8 @@
 
 #include "codegen/rewrite/internal.h"
 #include "codegen/target.h"
+#include "codegen/varargs.h"
+#include "codegen/progdata.h"
 #include "common/alert.h"
 #include "common/kvdebug.h"
 
@@ -263,7 +265,97 @@ struct CallLowering {
   SymbolRecord *callee = nullptr;
   TypeRecord *ftype = nullptr;
   uint32_t placed = 0;
+  uint32_t bytes = 0;  // argument bytes placed in the parameter area
 };
+
+// The variable arguments of a compiled-stack function follow its fixed
+// parameters in its parameter area: `=` (*(&area + offset), a).
+TreeNode *areaArg(CodeGen &cg, CallLowering &cl, TreeNode *a) {
+  SymbolRecord *area = funcParamAreaSym(cg, cl.callee);
+  if (cl.bytes < vararg_base(cg, cl.callee)) cl.bytes = vararg_base(cg, cl.callee);
+  const TypeRecord *ut = typeUnqual(a->t_type);
+  if (a->t_op == O_STRING || (ut && (ut->t_item == T_PTR || ut->t_item == T_ARRAY))) {
+    // A pointer (a string, an array) travels at the one size the callee
+    // reads it back with.
+    TypeRecord *elem = a->t_op != O_STRING && ut ? ut->t_next : cg.basicTypes["uc"];
+    TypeRecord *t = typeDerive(cg, elem, T_PTR);
+    t->t_size = vararg_ptrSize(cg, cl.callee);
+    a = make_node(cg, O_CONV, a, new_type_node(cg, t));
+    a->t_type = t;
+  }
+  TypeRecord *at = a->t_type;
+  TreeNode *addr = make_node(cg, O_ADDR, new_id_node(cg, area));
+  addr->t_type = typeDerive(cg, at, T_PTR);
+  addr->t_type->t_size = vararg_addrSize(cg, cl.callee);
+  TreeNode *sum = make_node(cg, O_PLUS, addr, new_const(cg, cl.bytes, cg.basicTypes["ux"]));
+  sum->t_type = addr->t_type;
+  TreeNode *dest = make_node(cg, O_STAR, sum);
+  dest->t_type = at;
+  cl.bytes += tree_size(a);
+  // The whole-program pass sized the area for every call (vararg_bytes).
+  DB_CHECK_TEXT(cl.bytes <= cl.callee->s_parsize, "variable arguments fit the parameter area");
+  TreeNode *home = make_node(cg, O_ASSIGN, dest, a);
+  home->t_type = at;
+  return home;
+}
+
+bool builtinNamed(const SymbolRecord *s, const char *name) {
+  // The name as written (__va_arg) or as the intermediate code spells it.
+  if (!s || s->s_func || !s->s_basename) return false;
+  const char *b = s->s_basename;
+  return std::strcmp(b, name) == 0 || (b[0] == '_' && std::strcmp(b + 1, name) == 0);
+}
+
+// va_start: the address of the first variable argument of the function
+// being lowered, in its parameter area.
+TreeNode *lowerVaStart(CodeGen &cg, TreeNode *n) {
+  SymbolRecord *f = cg.rw.func;
+  if (!f) return n;
+  f->s_vastart = 1;
+  SymbolRecord *area = funcParamAreaSym(cg, f);
+  TreeNode *addr = make_node(cg, O_ADDR, new_id_node(cg, area));
+  addr->t_type = typeDerive(cg, cg.basicTypes["uc"], T_PTR);
+  addr->t_type->t_size = vararg_addrSize(cg, f);
+  TreeNode *sum = make_node(cg, O_PLUS, addr, new_const(cg, vararg_base(cg, f), cg.basicTypes["ux"]));
+  sum->t_type = addr->t_type;
+  free_tree(cg, n);
+  return sum;
+}
+
+// va_arg: the argument pointer stepped past one argument of the type of
+// the second operand; the value is the pointer before the step.
+TreeNode *lowerVaArg(CodeGen &cg, TreeNode *n) {
+  std::vector<TreeNode *> ops;
+  std::vector<TreeNode *> work{n->t_right};
+  while (!work.empty() && ops.size() < 3) {
+    TreeNode *t = work.back();
+    work.pop_back();
+    if (!t || t->t_op == O_EMPTY) continue;
+    if (t->t_op == O_COMMA) {
+      work.push_back(t->t_right);
+      work.push_back(t->t_left);
+    } else if (t->t_op == O_ARGRV || (t->t_op >= O_PAREN1 && t->t_op <= O_PAREN4)) {
+      work.push_back(t->t_left);
+    } else {
+      ops.push_back(t);
+    }
+  }
+  if (ops.size() != 2) return n;
+  TreeNode *p = ops[0];
+  while (isConv(p) && p->t_left && tree_is_ptr(p->t_left)) p = p->t_left;
+  DB_CHECK_TEXT(tree_is_ptr(p), "IS_PTR(r->t_type)");
+  if (!tree_is_ptr(p)) return n;
+  SymbolRecord *f = cg.rw.func;
+  const uint32_t size = tree_is_ptr(ops[1]) && f ? vararg_ptrSize(cg, f) : tree_size(ops[1]);
+  TreeNode *pc = copy_tree(cg, p);
+  TreeNode *step = make_node(cg, (f && (f->s_track & TR_STACKED)) ? O_ASSUB : O_INC, pc,
+                             new_const(cg, size, cg.basicTypes["x"]));
+  // Stepped as a byte pointer of the same size (not as void *).
+  step->t_type = typeDerive(cg, cg.basicTypes["uc"], T_PTR);
+  step->t_type->t_size = tree_size(pc);
+  free_tree(cg, n);
+  return step;
+}
 
 void addCallArg(CodeGen &cg, CallLowering &cl, TreeNode *a) {
   TreeNode *home = nullptr;
@@ -273,6 +365,10 @@ void addCallArg(CodeGen &cg, CallLowering &cl, TreeNode *a) {
     SymbolRecord *p = cl.callee->s_paramlist[k];
     TreeNode *dest = new_id_node(cg, p);
     home = make_node(cg, O_ASSIGN, dest, tree_convert(cg, a, p->s_type));
+    cl.bytes += typeSizeof(p->s_type);
+  } else if (cl.callee && !(cl.callee->s_track & TR_STACKED) && cl.ftype && (cl.ftype->t_flags & TF_VARIADIC) &&
+             k >= cl.callee->s_paramlist.size()) {
+    home = areaArg(cg, cl, a);
   } else if (cl.ftype && k < cl.ftype->t_params.size() && cl.ftype->t_params[k]) {
     home = make_node(cg, O_PUSH, tree_convert(cg, a, cl.ftype->t_params[k]));
   } else {
@@ -354,6 +450,43 @@ TreeNode *lowerCall(CodeGen &cg, TreeNode *n) {
   TreeNode *result = n;
   for (auto it = cl.pre.rbegin(); it != cl.pre.rend(); ++it) result = make_node(cg, O_SEMI, *it, result);
   return result;
+}
+
+bool isVaArgCall(const TreeNode *t) {
+  return t && t->t_op == O_CALL && t->t_left && t->t_left->t_op == O_ID && builtinNamed(t->t_left->t_sym, "__va_arg");
+}
+
+TreeNode *varargsVisit(CodeGen &cg, void *, TreeNode *n, WalkFlags) {
+  // *(T *)va_arg(ap, T): T read where ap points, ap stepped past it.  A
+  // pointer T is read at the size its callers store it with.
+  if (n->t_op == O_STAR && n->t_left) {
+    TreeNode *conv = isConv(n->t_left) ? n->t_left : nullptr;
+    TreeNode *call = conv ? conv->t_left : n->t_left;
+    if (isVaArgCall(call)) {
+      TreeNode *step = lowerVaArg(cg, call);
+      if (step == call) return n;
+      if (conv) {
+        conv->t_left = nullptr;
+        free_tree(cg, conv);
+      }
+      TypeRecord *vt = n->t_type;
+      if (tree_is_ptr(n) && cg.rw.func) {
+        vt = typeDerive(cg, typeUnqual(n->t_type)->t_next, T_PTR);
+        vt->t_size = vararg_ptrSize(cg, cg.rw.func);
+      }
+      const uint32_t psize = tree_size(step);
+      step->t_type = typeDerive(cg, vt, T_PTR);
+      step->t_type->t_size = psize;
+      n->t_left = step;
+      n->t_type = vt;
+      fixHeight(n);
+      return n;
+    }
+  }
+  if (n->t_op != O_CALL || !n->t_left || n->t_left->t_op != O_ID) return n;
+  if (builtinNamed(n->t_left->t_sym, "__va_start")) return lowerVaStart(cg, n);
+  if (builtinNamed(n->t_left->t_sym, "__va_arg")) return lowerVaArg(cg, n);
+  return n;
 }
 
 TreeNode *lowerVisit(CodeGen &cg, void *, TreeNode *n, WalkFlags) {
@@ -677,6 +810,10 @@ TreeNode *optimise_tree(CodeGen &cg, TreeNode *tree) {
   tree = walk_tree(cg, WALK_POST, nullptr, tree, lowerVisit, WalkFlags{false, false, false});
   tree = walk_tree(cg, WALK_POST, nullptr, tree, foldVisit, WalkFlags{false, false, true});
   return rewrite_tree(cg, tree);
+}
+
+TreeNode *rw::lower_varargs(CodeGen &cg, TreeNode *tree) {
+  return tree ? walk_tree(cg, WALK_PRE, nullptr, tree, varargsVisit) : nullptr;
 }
 
 TreeNode *rewrite_tree(CodeGen &cg, TreeNode *tree) {

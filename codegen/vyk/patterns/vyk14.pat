@@ -355,3 +355,7 @@ include "vyk14-divfloat.pat"
 include "vyk14-cond.pat"
 include "vyk14-index.pat"
 include "vyk14-callval.pat"
+
+# ---- variable arguments and formatted print ----------------------------------------------
+
+include "vyk14-stack.pat"

@@ -13,6 +13,6 @@ extern void *__va_arg(void *ap, ...);
 
 #define va_start(ap, last) ((ap) = __va_start())
 #define va_arg(ap, type) (*(type *)__va_arg((ap), *(type *)0))
-#define va_end(ap) ((void)0)
+#define va_end(ap)
 
 #endif

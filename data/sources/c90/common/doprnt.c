@@ -43,9 +43,11 @@ typedef struct {
 extern void putch(char c);
 
 static void dp_out(dp_sink *s, char c) {
-  if (s->buf)
-    *s->buf++ = c;
-  else
+  if (s->buf) {
+    char *b = s->buf;
+    *b = c;
+    s->buf = b + 1;
+  } else
     putch(c);
 #ifdef COUNTS
   ++s->count;
@@ -76,11 +78,15 @@ static void dp_field(dp_sink *s, const char *prefix, int zeros, const char *body
   while (prefix[plen]) ++plen;
   pad = width - plen - zeros - n;
   if (!(flags & (F_LEFT | F_ZERO))) dp_rep(s, ' ', pad);
-  while (*prefix) dp_out(s, *prefix++);
+  while (*prefix) {
+    dp_out(s, *prefix);
+    ++prefix;
+  }
   if ((flags & (F_LEFT | F_ZERO)) == F_ZERO) dp_rep(s, '0', pad);
   dp_rep(s, '0', zeros);
   while (n > 0) {
-    dp_out(s, *body++);
+    dp_out(s, *body);
+    ++body;
     --n;
   }
   if (flags & F_LEFT) dp_rep(s, ' ', pad);
@@ -92,25 +98,67 @@ static void dp_field(dp_sink *s, const char *prefix, int zeros, const char *body
 static const char dp_digits[] = "0123456789abcdef0123456789ABCDEF";
 
 /* The digits of v in base `base` (8, 10 or 16), written backwards from
- * `end`; returns the first. */
+ * `end`; returns the first.  No division: octal and hexadecimal digits are
+ * bit fields, and decimal ones are counted by subtracting powers of ten
+ * (made by shifts and adds), which on these cores is several times faster
+ * than dividing by ten once per digit and needs no division routine. */
 static char *dp_utoa(char *end, rt_u32 v, rt_u8 base, rt_u8 upper) {
-  const char *dig = dp_digits + (upper ? 16 : 0);
-  do {
-    *--end = dig[(rt_u8)(v % base)];
-    v /= base;
-  } while (v != 0);
-  return end;
+  const char *dig = dp_digits;
+  char *start;
+  rt_u8 nd = 1, k, i;
+  rt_u32 p = 1;
+  if (upper) dig += 16;
+  if (base != 10) {
+    rt_u8 mask = (rt_u8)(base - 1);
+    do {
+      char ch = dig[(rt_u8)v & mask];
+      --end;
+      *end = ch;
+      if (base == 16)
+        v >>= 4;
+      else
+        v >>= 3;
+    } while (v != 0);
+    return end;
+  }
+  /* The number of digits: the largest power of ten not above v. */
+  while (nd < 10) {
+    rt_u32 q = (p << 3) + (p << 1);
+    if (q > v) break;
+    p = q;
+    ++nd;
+  }
+  start = end - nd;
+  for (k = 0; k < nd; ++k) {
+    char d = '0';
+    p = 1;
+    for (i = (rt_u8)(nd - 1 - k); i != 0; --i) p = (p << 3) + (p << 1);
+    while (v >= p) {
+      v -= p;
+      ++d;
+    }
+    start[k] = d;
+  }
+  return start;
 }
 #ifdef LONG
+#if defined(RT_HOST) || (defined(__SIZEOF_LONG_LONG__) && __SIZEOF_LONG_LONG__ == 8)
 static char *dp_utoa64(char *end, rt_u64 v, rt_u8 base, rt_u8 upper) {
-  const char *dig = dp_digits + (upper ? 16 : 0);
+  const char *dig = dp_digits;
+  if (upper) dig += 16;
   if ((v >> 16 >> 16) == 0) return dp_utoa(end, (rt_u32)v, base, upper);
   do {
-    *--end = dig[(rt_u8)(v % base)];
+    rt_u8 d = (rt_u8)(v % base);
+    --end;
+    *end = dig[d];
     v /= base;
   } while (v != 0);
   return end;
 }
+#else
+/* long long is the size of long: its digits are those of a long. */
+#define dp_utoa64(end, v, base, upper) dp_utoa(end, (rt_u32)(v), base, upper)
+#endif
 #endif
 #endif
 
@@ -275,14 +323,33 @@ static void dp_float(dp_sink *s, double v, char conv, int prec, int width, rt_u8
 }
 #endif
 
+/* The decimal number at f (0 when there is none); *len is set to the
+ * number of its digits. */
+static int dp_number(const char *f, rt_u8 *len) {
+  int v = 0;
+  rt_u8 n = 0;
+  for (;;) {
+    char d = f[n];
+    if (d < '0' || d > '9') break;
+    v = v * 10 + (d - '0');
+    ++n;
+  }
+  *len = n;
+  return v;
+}
+
 /* Formats fmt with the arguments of ap into the sink. */
 static int _doprnt(dp_sink *s, const char *f, va_list ap) {
   char c;
-  while ((c = *f++) != 0) {
+  for (;;) {
     rt_u8 flags = 0;
     int width = 0, prec = -1;
     rt_u8 lng = 0; /* 1 "l", 2 "ll" */
     rt_u8 shrt = 0; /* 1 "h", 2 "hh" */
+    rt_u8 len;
+    c = *f;
+    if (c == 0) break;
+    ++f;
     if (c != '%') {
       dp_out(s, c);
       continue;
@@ -332,7 +399,8 @@ static int _doprnt(dp_sink *s, const char *f, va_list ap) {
       }
 #endif
     } else {
-      while (*f >= '0' && *f <= '9') width = width * 10 + (*f++ - '0');
+      width = dp_number(f, &len);
+      f += len;
     }
 #ifndef WIDTH
     width = 0;
@@ -348,7 +416,8 @@ static int _doprnt(dp_sink *s, const char *f, va_list ap) {
         if (prec < 0) prec = -1;
 #endif
       } else {
-        while (*f >= '0' && *f <= '9') prec = prec * 10 + (*f++ - '0');
+        prec = dp_number(f, &len);
+        f += len;
       }
 #ifndef PRECISION
       prec = -1;
@@ -373,6 +442,8 @@ static int _doprnt(dp_sink *s, const char *f, va_list ap) {
       ++f;
       shrt = 2;
     }
+    (void)lng;
+    (void)shrt;
     c = *f;
     if (c == 0) break;
     ++f;
@@ -449,17 +520,23 @@ static int _doprnt(dp_sink *s, const char *f, va_list ap) {
         lng = 0;
 #ifdef LONG
       } else if (lng == 2) {
-        vv = sgn ? (rt_u64)va_arg(ap, rt_s64) : va_arg(ap, rt_u64);
-        if (sgn && (vv >> 63)) {
+        if (sgn)
+          vv = (rt_u64)va_arg(ap, rt_s64);
+        else
+          vv = va_arg(ap, rt_u64);
+        if (sgn && (vv & ((rt_u64)1 << (sizeof(rt_u64) * 8 - 1)))) {
           neg = 1;
-          vv = 0 - vv;
+          vv = ~vv + 1;
         }
         v = vv != 0;
       } else if (lng == 1) {
-        v = sgn ? (rt_u32)va_arg(ap, long) : (rt_u32)va_arg(ap, unsigned long);
+        if (sgn)
+          v = (rt_u32)va_arg(ap, long);
+        else
+          v = (rt_u32)va_arg(ap, unsigned long);
         if (sgn && (v & 0x80000000UL)) {
           neg = 1;
-          v = 0 - v;
+          v = ~v + 1;
         }
 #endif
       } else {
@@ -467,7 +544,7 @@ static int _doprnt(dp_sink *s, const char *f, va_list ap) {
         if (shrt == 2) w = sgn ? (rt_u16)(rt_s16)(rt_s8)w : (rt_u16)(rt_u8)w;
         if (sgn && (w & 0x8000U)) {
           neg = 1;
-          w = (rt_u16)(0 - w);
+          w = (rt_u16)(~w + 1);
         }
         v = w;
       }
@@ -569,7 +646,8 @@ int sprintf(char *buf, const char *fmt, ...) {
   va_start(ap, fmt);
   r = _doprnt(&s, fmt, ap);
   va_end(ap);
-  *s.buf = 0;
+  buf = s.buf;
+  *buf = 0;
   return r;
 }
 #endif
