@@ -11,7 +11,9 @@ run in turn, round after round, through a small C timer (bench/startup/
 spawnt.c, compiled here) that starts each one with posix_spawn and takes its
 wall time and its CPU time (user + system, from wait4); the medians and the
 ratios to the trivial C++ program are printed.  CPU time is the steadier
-figure on a loaded machine.  A trivial C program and a C++ one linked
+figure on a loaded machine; the instructions each job runs (bench/icount.py:
+perf's counter, or callgrind where the host has no counter; a job of several
+processes is also shown per process) do not depend on the load at all.  A trivial C program and a C++ one linked
 against the shared C++ runtime are shown for reference.  Not part of the
 test run; the figures go into docs/BENCHMARKS.md.
 """
@@ -24,6 +26,7 @@ import tempfile
 HERE = os.path.dirname(os.path.abspath(__file__))
 sys.path.insert(0, HERE)
 from binder_bench import obj  # noqa: E402  (the linker benchmark's objects)
+import icount  # noqa: E402
 
 CPP = """#include <cstdio>
 #include <string>
@@ -101,11 +104,21 @@ def main():
                              capture_output=True, text=True).stdout.split("\n")
         rows = [tuple(float(x) for x in line.split()) for line in out if line.strip()]
         base_wall, base_cpu = rows[0]
-        print("%-30s %10s %10s %8s %8s" % ("job (median of %s)" % rounds, "wall ms", "cpu ms",
-                                           "wall x", "cpu x"))
-        for (label, _), (wall, cpu) in zip(jobs, rows):
-            print("%-30s %10.3f %10.3f %8.2f %8.2f" % (label, wall / 1000, cpu / 1000,
-                                                     wall / base_wall, cpu / base_cpu))
+        counts = [icount.count(argv, cwd=work) for _, argv in jobs]
+        base_ins = sum(n for _, n in counts[0]) if counts[0] else 0
+        print("%-30s %10s %10s %8s %8s %12s %8s" % ("job (median of %s)" % rounds, "wall ms", "cpu ms",
+                                                 "wall x", "cpu x", "instructions", "ins x"))
+        for (label, _), (wall, cpu), procs in zip(jobs, rows, counts):
+            ins = sum(n for _, n in procs)
+            print("%-30s %10.3f %10.3f %8.2f %8.2f %12s %8s" % (
+                label, wall / 1000, cpu / 1000, wall / base_wall, cpu / base_cpu,
+                "{:,}".format(ins) if procs else "-",
+                "%.2f" % (ins / base_ins) if procs and base_ins else "-"))
+            if len(procs) > 1:
+                for name, n in procs:
+                    print("%-30s %10s %10s %8s %8s %12s" % ("  process " + name, "", "", "", "",
+                                                            "{:,}".format(n)))
+        print("instructions counted by: %s" % (icount.method() or "nothing (no perf counter, no valgrind)"))
 
 
 if __name__ == "__main__":

@@ -8,7 +8,8 @@
 // symbol list) uses the slot order of a 47,629-slot open-addressed table
 // with the name hash below and forward probing; the slots are only kept to
 // give that order, so the table never fills: symbols past the last free
-// slot follow in creation order.
+// slot follow in creation order.  Only which slots are taken is kept (a
+// bitmap of 6 KB): the order itself is each symbol's slot number.
 #include <algorithm>
 #include <cstdlib>
 #include <cstring>
@@ -100,10 +101,12 @@ struct SymTable {
   Pool<Module, 16> modulePool;
 
   NameTable table[3];  // ordinary, class, psect
-  // The slots and the free-slot links are allocated zeroed when the first
-  // symbol takes a slot: the system hands out zero pages as they are
-  // touched, so a small link pays for the few pages it uses.
-  std::unique_ptr<LinkSymbol *[], decltype(&std::free)> slots{nullptr, &std::free};
+  // The slots taken, a bit each, and above them a bit for each full word,
+  // so that forward probing through long clusters (the name hash gathers
+  // similar names into few slots) costs a few word scans.  Made at the
+  // first symbol that takes a slot; the bits past the last slot count as
+  // taken.
+  std::vector<uint64_t> taken, fullWords;
   uint32_t used = 0, overflow = 0;
   std::vector<LinkSymbol *> slotted;     // symbols holding a slot, in creation order
   std::vector<LinkSymbol *> overflowed;  // symbols past the last free slot, in creation order
@@ -111,12 +114,6 @@ struct SymTable {
   bool orderDirty = true;
   NameMap<std::string> classOf;  // -C table
   std::string source;  // current source file of LINENO entries
-  // The next free slot at or after a slot: a union-find over the slots, so
-  // that forward probing through long clusters (the name hash gathers similar
-  // names into few slots) costs nearly nothing.  A slot's entry is the
-  // distance to the next candidate, 0 meaning free; index kSlots stands for
-  // "wrap to slot 0".
-  std::unique_ptr<uint32_t[], decltype(&std::free)> nextFree{nullptr, &std::free};
   // Psects whose ps_pending may be non-zero: folding walks only these, so the
   // end of each module costs what the module touched, not the whole psect list.
   std::vector<Psect *> touched;
@@ -137,31 +134,49 @@ uint32_t nameHash(std::string_view n) {
 }
 
 
-uint32_t findFree(Link &lk, uint32_t x) {
-  uint32_t *next = lk.table->nextFree.get();
-  uint32_t r = x;
-  while (next[r] != 0) r += next[r];
-  while (x != r) {
-    uint32_t n = x + next[x];
-    next[x] = r - x;
-    x = n;
+constexpr uint32_t kSlotWords = (kSlots + 63) / 64;
+
+void markTaken(SymTable &t, uint32_t word, uint64_t bits) {
+  t.taken[word] |= bits;
+  if (t.taken[word] == ~0ull) t.fullWords[word / 64] |= 1ull << (word % 64);
+}
+
+// The first free slot at or after slot x, kSlots when there is none.
+uint32_t findFree(const SymTable &t, uint32_t x) {
+  uint32_t w = x / 64;
+  uint64_t open = ~t.taken[w] & (~0ull << (x % 64));
+  if (open == 0) {
+    // The next word after w that is not full.
+    uint32_t v = w + 1;
+    for (;;) {
+      if (v >= kSlotWords) return kSlots;
+      uint64_t notFull = ~t.fullWords[v / 64] & (~0ull << (v % 64));
+      if (notFull != 0) {
+        v = v / 64 * 64 + static_cast<uint32_t>(__builtin_ctzll(notFull));
+        break;
+      }
+      v = (v / 64 + 1) * 64;
+    }
+    if (v >= kSlotWords) return kSlots;
+    w = v;
+    open = ~t.taken[w];
   }
-  return r;
+  return w * 64 + static_cast<uint32_t>(__builtin_ctzll(open));
 }
 
 void takeSlot(Link &lk, LinkSymbol *s) {
   SymTable &t = *lk.table;
-  if (!t.slots) {
-    t.slots.reset(static_cast<LinkSymbol **>(safe_calloc(kSlots * sizeof(LinkSymbol *))));
-    t.nextFree.reset(static_cast<uint32_t *>(safe_calloc((kSlots + 1) * sizeof(uint32_t))));
+  if (t.taken.empty()) {
+    t.taken.assign(kSlotWords, 0);
+    t.fullWords.assign((kSlotWords + 63) / 64, 0);
+    markTaken(t, kSlotWords - 1, ~0ull << (kSlots % 64));
   }
   if (t.used < kSlots) {
-    uint32_t h = findFree(lk, nameHash(s->sy_name));
-    if (h == kSlots) h = findFree(lk, 0);
-    t.slots[h] = s;
+    uint32_t h = findFree(t, nameHash(s->sy_name));
+    if (h == kSlots) h = findFree(t, 0);
     t.slotted.push_back(s);
     s->slot = h;
-    t.nextFree[h] = 1;
+    markTaken(t, h / 64, 1ull << (h % 64));
     t.used++;
   } else {
     s->slot = kSlots + t.overflow++;
@@ -320,8 +335,11 @@ const std::vector<LinkSymbol *> &sym_slotOrder(Link &lk) {
       std::sort(t.slotOrder.begin(), t.slotOrder.end(),
                 [](const LinkSymbol *a, const LinkSymbol *b) { return a->slot < b->slot; });
     } else {
-      for (uint32_t i = 0; t.slots && i < kSlots && t.slotOrder.size() < t.used; i++)
-        if (t.slots[i]) t.slotOrder.push_back(t.slots[i]);
+      // Every slot number is taken once: each symbol goes to its place.
+      std::vector<LinkSymbol *> bySlot(kSlots, nullptr);
+      for (LinkSymbol *s : t.slotted) bySlot[s->slot] = s;
+      for (LinkSymbol *s : bySlot)
+        if (s) t.slotOrder.push_back(s);
     }
     t.slotOrder.insert(t.slotOrder.end(), t.overflowed.begin(), t.overflowed.end());
     t.orderDirty = false;

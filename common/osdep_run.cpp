@@ -2,14 +2,15 @@
 // shares: start-and-wait, output capture, sort and search, existence tests,
 // directory paths, case folding and file copies.
 //
-// A started program reports a failed exec back through a close-on-exec pipe
-// and ends at once with _exit, so the new process never runs on in the
-// caller's code (nor its at-exit steps, which would remove the caller's
-// temporaries); the caller sees -1 exactly as when fork itself fails.
+// A program is started with posix_spawn, which reports a failed exec as its
+// result: the new process never runs on in the caller's code (nor its
+// at-exit steps, which would remove the caller's temporaries); the caller
+// sees -1 exactly as when the start itself fails.
 #include "common/osdep.h"
 
 #include <fcntl.h>
 #include <signal.h>
+#include <spawn.h>
 #include <sys/stat.h>
 #include <sys/wait.h>
 #include <unistd.h>
@@ -27,24 +28,9 @@
 #include "common/osdep_internal.h"
 #include "common/vector.h"
 
+extern char **environ;
+
 namespace {
-
-// Status of the exec in the new process, written to the pipe on failure.
-constexpr int kExecFailedStatus = 127;
-
-int readFull(int fd, void *buf, size_t n) {
-  size_t got = 0;
-  while (got < n) {
-    ssize_t r = read(fd, static_cast<char *>(buf) + got, n - got);
-    if (r < 0) {
-      if (errno == EINTR) continue;
-      return -1;
-    }
-    if (r == 0) break;
-    got += (size_t)r;
-  }
-  return (int)got;
-}
 
 // pipe_status_tab: the exit statuses of captured programs, keyed by the
 // stream that reads their output.
@@ -106,37 +92,20 @@ int osdep_run(const char *path, char *const argv[]) {
   int execErrno = 0;
   fflush(stdout);
   fflush(stderr);
-  int pfd[2];
-  bool havePipe = pipe2(pfd, O_CLOEXEC) == 0;
-  pid_t pid = fork();
-  if (pid == 0) {
-    if (havePipe) close(pfd[0]);
-    execv(path, argv);
-    int e = errno;
-    if (havePipe) {
-      ssize_t w = write(pfd[1], &e, sizeof e);
-      (void)w;
-    }
-    _exit(kExecFailedStatus);
-  }
-  if (havePipe) close(pfd[1]);
-  if (pid < 0) {
-    execErrno = errno;
+  // posix_spawn starts the program without copying the caller's address
+  // space (the copy of a large driver costs more than the program's own
+  // start) and reports a failed exec as its result, the child already gone.
+  pid_t pid;
+  int rc = posix_spawn(&pid, path, nullptr, nullptr, argv, environ);
+  if (rc != 0) {
+    execErrno = rc;
   } else {
-    bool execFailed = false;
-    if (havePipe) {
-      int e = 0;
-      if (readFull(pfd[0], &e, sizeof e) == (int)sizeof e) {
-        execFailed = true;
-        execErrno = e;
-      }
-    }
     int st = 0;
     pid_t w;
     do {
       w = waitpid(pid, &st, 0);
     } while (w < 0 && errno == EINTR);
-    if (execFailed || w < 0) {
+    if (w < 0) {
       result = -1;
     } else if (WIFEXITED(st)) {
       result = WEXITSTATUS(st);
@@ -149,7 +118,6 @@ int osdep_run(const char *path, char *const argv[]) {
       result = -1;
     }
   }
-  if (havePipe) close(pfd[0]);
   if (osdep_signalsCaught()) osdep_catchSignals();
   if (result == -1 && execErrno) errno = execErrno;
   return result;

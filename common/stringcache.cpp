@@ -9,6 +9,7 @@
 
 #include "common/adtcheck.h"
 #include "common/alert.h"
+#include "common/contrack.h"
 #include "common/hash.h"
 #include "common/osdep.h"
 #include "common/safealloc.h"
@@ -20,7 +21,18 @@ constexpr uint32_t kDefaultBuckets = 5077;
 constexpr size_t kMinScratch = 4096;
 
 uint32_t bucket_count = kDefaultBuckets;
+// While containers are tracked (--kvdebug=adt) the cache is a tracked hash
+// table of bucket_count buckets, so that the tracking report shows it;
+// otherwise an open-addressed table that starts with a page of slots and
+// doubles at 70% full, so that a program that interns a few strings does
+// not make and clear a table of thousands of buckets at start.
 HashTable *table;
+struct Slot {
+  uint32_t hash;
+  const char *text;  // none: free
+};
+Slot *slots;
+uint32_t slot_mask, slot_used;
 uint32_t limit;
 uint32_t cached_count;
 
@@ -57,15 +69,72 @@ char *copy_of(const char *s, size_t len) {
 
 // Whether interning is on: the table exists, or can be made now.
 bool interning() {
-  if (table) return true;
+  if (table || slots) return true;
   if (!bucket_count) return false;
-  table = hash_new(bucket_count, hash_strHash, hash_strCompare);
+  if (hash_isTracking()) {
+    table = hash_new(bucket_count, hash_strHash, hash_strCompare);
+  } else {
+    slot_mask = 255;
+    slots = static_cast<Slot *>(safe_calloc((slot_mask + 1) * sizeof(Slot)));
+  }
   return true;
+}
+
+uint32_t text_hash(const char *s, size_t len) {
+  uint32_t h = 2166136261u;  // FNV-1a
+  for (size_t i = 0; i < len; i++) h = (h ^ static_cast<unsigned char>(s[i])) * 16777619u;
+  return h;
+}
+
+// The slot holding the len bytes at s, or the free slot where they go.
+Slot *find_slot(const char *s, size_t len, uint32_t h) {
+  for (uint32_t i = h & slot_mask;; i = (i + 1) & slot_mask) {
+    Slot *e = &slots[i];
+    if (e->text == nullptr) return e;
+    if (e->hash == h && std::strncmp(e->text, s, len) == 0 && e->text[len] == '\0') return e;
+  }
+}
+
+void grow_slots() {
+  Slot *old = slots;
+  uint32_t oldSize = slot_mask + 1;
+  if (oldSize > UINT32_MAX / 2 / sizeof(Slot)) out_of_memory();
+  slot_mask = 2 * oldSize - 1;
+  slots = static_cast<Slot *>(safe_calloc((slot_mask + 1) * sizeof(Slot)));
+  for (uint32_t i = 0; i < oldSize; i++) {
+    if (old[i].text == nullptr) continue;
+    uint32_t j = old[i].hash & slot_mask;
+    while (slots[j].text != nullptr) j = (j + 1) & slot_mask;
+    slots[j] = old[i];
+  }
+  free(old);
+}
+
+// The interned copy of the len bytes at s, or none.
+const char *lookup(const char *s, size_t len) {
+  if (table) {
+    if (s[len] == '\0') return static_cast<const char *>(hash_lookup(table, s));
+    char *c = copy_of(s, len);
+    const char *found = static_cast<const char *>(hash_lookup(table, c));
+    free(c);
+    return found;
+  }
+  return find_slot(s, len, text_hash(s, len))->text;
 }
 
 // Enters s (owned by the cache from now on) and returns it.
 const char *enter(char *s) {
-  hash_insert(table, s, s);
+  if (table) {
+    hash_insert(table, s, s);
+  } else {
+    size_t len = strlen(s);
+    uint32_t h = text_hash(s, len);
+    if (10 * (slot_used + 1) > 7 * (slot_mask + 1)) grow_slots();
+    Slot *e = find_slot(s, len, h);
+    e->hash = h;
+    e->text = s;
+    slot_used++;
+  }
   if (limit) cached_count++;
   return s;
 }
@@ -75,18 +144,9 @@ bool over_limit() { return limit && cached_count > limit; }
 // Interns the first len bytes of s (s need not be terminated at len).
 const char *intern_n(const char *s, size_t len) {
   if (!interning()) return copy_of(s, len);
-  if (s[len] == '\0') {
-    if (void *c = hash_lookup(table, s)) return (const char *)c;
-    if (over_limit()) return copy_of(s, len);
-    return enter(copy_of(s, len));
-  }
-  char *c = copy_of(s, len);
-  if (void *found = hash_lookup(table, c)) {
-    free(c);
-    return (const char *)found;
-  }
-  if (over_limit()) return c;
-  return enter(c);
+  if (const char *c = lookup(s, len)) return c;
+  if (over_limit()) return copy_of(s, len);
+  return enter(copy_of(s, len));
 }
 
 const char *stripped_ext(const char *ext) { return *ext == '.' ? ext + 1 : ext; }
@@ -114,7 +174,7 @@ const char *cache_string(const char *s) {
 const char *cache_adopt(char *s) {
   if (!s) return nullptr;
   if (!interning()) return s;
-  if (void *c = hash_lookup(table, s)) return (const char *)c;
+  if (const char *c = lookup(s, strlen(s))) return c;
   if (over_limit()) return s;
   return enter(s);
 }

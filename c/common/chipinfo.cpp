@@ -1,6 +1,6 @@
 // Device database lookup and INI reader (see chipinfo.h).
 //
-// A file is read line by line through a 3072-byte buffer; entries before
+// A file is read whole, then line by line through a 3072-byte buffer; entries before
 // the first section go into the file-wide key table, entries of a device's
 // section into the section table.  Numeric and range keys are also stored
 // into the record's fields as they are read (chipinfo_record.cpp); after each
@@ -8,6 +8,8 @@
 #include "c/common/chipinfo.h"
 
 #include <dirent.h>
+#include <fcntl.h>
+#include <unistd.h>
 #include <sys/stat.h>
 
 #include <algorithm>
@@ -19,8 +21,6 @@
 #include <cstring>
 #include <set>
 #include <string>
-#include <string_view>
-#include <unordered_map>
 #include <utility>
 #include <vector>
 
@@ -98,13 +98,26 @@ const KnownKey kKnownKeys[] = {
     {"OSCHOW", KEY_TEXT, 0},          {"EEPROMINT", KEY_TEXT, 0},
 };
 
-// The key's row, found by its upper-case spelling in a table built at the
-// first call (the names are upper-case ASCII, compared without case).
+// The key's row, found by its upper-case spelling in an open-addressed
+// table of 256 rows built at the first call (the names are upper-case
+// ASCII, compared without case; none is longer than 31 characters).
+uint32_t name_hash(const char *upper, size_t n) {
+  uint32_t h = 2166136261u;  // FNV-1a
+  for (size_t i = 0; i < n; i++) h = (h ^ static_cast<unsigned char>(upper[i])) * 16777619u;
+  return h;
+}
+
 const KnownKey *known_key(const char *key) {
-  static const auto *index = [] {
-    auto *m = new std::unordered_map<std::string_view, const KnownKey *>;  // never destroyed
-    for (const KnownKey &k : kKnownKeys) m->emplace(k.name, &k);
-    return m;
+  constexpr size_t kRows = 256;
+  static_assert(sizeof kKnownKeys / sizeof kKnownKeys[0] < kRows / 2, "keep the key table half empty");
+  static const KnownKey *const *rows = [] {
+    static const KnownKey *table[kRows];
+    for (const KnownKey &k : kKnownKeys) {
+      size_t i = name_hash(k.name, std::strlen(k.name)) % kRows;
+      while (table[i] != nullptr) i = (i + 1) % kRows;
+      table[i] = &k;
+    }
+    return table;
   }();
   char upper[32];
   size_t n = 0;
@@ -113,8 +126,17 @@ const KnownKey *known_key(const char *key) {
     char c = key[n];
     upper[n] = c >= 'a' && c <= 'z' ? static_cast<char>(c - 'a' + 'A') : c;
   }
-  auto it = index->find(std::string_view(upper, n));
-  return it == index->end() ? nullptr : it->second;
+  for (size_t i = name_hash(upper, n) % kRows; rows[i] != nullptr; i = (i + 1) % kRows)
+    if (std::strncmp(rows[i]->name, upper, n) == 0 && rows[i]->name[n] == '\0') return rows[i];
+  return nullptr;
+}
+
+// Whether a key is `name` (upper-case ASCII) without regard to case: the
+// first character decides most lines before any call.
+bool is_key(const char *key, const char *name) {
+  unsigned c = static_cast<unsigned char>(key[0]);
+  if ((c - 'a' < 26u ? c - ('a' - 'A') : c) != static_cast<unsigned char>(name[0])) return false;
+  return strcasecmp(key, name) == 0;
 }
 
 bool file_exists(const char *path) {
@@ -128,8 +150,9 @@ bool is_directory(const char *path) {
 }
 
 char *copy_text(const char *s) {
-  size_t n = std::strlen(s);
-  auto *p = static_cast<char *>(safe_calloc(static_cast<uint32_t>(n + 1)));
+  size_t n = std::strlen(s) + 1;
+  auto *p = static_cast<char *>(std::malloc(n));
+  if (p == nullptr) return static_cast<char *>(safe_calloc(static_cast<uint32_t>(n)));  // reports 296
   std::memcpy(p, s, n);
   return p;
 }
@@ -143,11 +166,14 @@ const char *lower_ini_name(const char *name) {
 
 // ---- key tables ---------------------------------------------------------------
 
-// h = h * 16 + lower-case character, over the key.
+// h = h * 16 + lower-case character, over the key (the programs run in
+// the C locale, where only A to Z have lower-case forms).
 uint32_t key_hash(const void *key) {
   uint32_t h = 0;
-  for (const char *p = static_cast<const char *>(key); *p; ++p)
-    h = h * 16 + static_cast<uint32_t>(std::tolower(static_cast<unsigned char>(*p)));
+  for (const char *p = static_cast<const char *>(key); *p; ++p) {
+    unsigned c = static_cast<unsigned char>(*p);
+    h = h * 16 + (c - 'A' < 26u ? c + ('a' - 'A') : c);
+  }
   return h;
 }
 
@@ -230,25 +256,49 @@ const char *section_name(char *s) {
   return s;
 }
 
-// One open INI file.  On a fatal message whose exit hook does not end the
-// program (test and fuzz harnesses throw from it) the destructor still
-// closes the file and frees the record being read.
+// One INI file, read whole into memory at the start.  Lines are handed out
+// as a line reader with a buffer of kLineBuffer bytes gives them: up to and
+// with the newline, a longer line in pieces of kLineBuffer - 1 characters.
+// On a fatal message whose exit hook does not end the program (test and
+// fuzz harnesses throw from it) the destructor still frees the text and the
+// record being read.
 struct IniReader {
-  FILE *f = nullptr;
+  std::string data;
+  size_t pos = 0;
   ChipInfo *ci = nullptr;
   char buf[kLineBuffer];
   bool atEnd = false;
 
-  ~IniReader() {
-    if (f != nullptr) std::fclose(f);
-    chipinfo_free(ci);
+  ~IniReader() { chipinfo_free(ci); }
+  // The whole file; false when it cannot be opened.  A read error ends the
+  // text where it happened, as it ends a line reader's input.
+  bool open(const char *path) {
+    int fd = ::open(path, O_RDONLY);
+    if (fd < 0) return false;
+    struct stat st;
+    if (::fstat(fd, &st) == 0 && S_ISREG(st.st_mode)) data.reserve(static_cast<size_t>(st.st_size));
+    char chunk[4096];
+    for (;;) {
+      ssize_t n = ::read(fd, chunk, sizeof chunk);
+      if (n < 0 && errno == EINTR) continue;
+      if (n <= 0) break;
+      data.append(chunk, static_cast<size_t>(n));
+    }
+    ::close(fd);
+    return true;
   }
   // Reads the next line; false at the end of the file.
   bool next() {
-    if (std::fgets(buf, sizeof buf, f) == nullptr) {
+    if (pos >= data.size()) {
       atEnd = true;
       return false;
     }
+    size_t max = std::min(data.size() - pos, kLineBuffer - 1);
+    const void *nl = std::memchr(data.data() + pos, '\n', max);
+    size_t n = nl != nullptr ? static_cast<size_t>(static_cast<const char *>(nl) - (data.data() + pos)) + 1 : max;
+    std::memcpy(buf, data.data() + pos, n);
+    buf[n] = '\0';
+    pos += n;
     ++current_line;
     return true;
   }
@@ -382,8 +432,7 @@ ChipInfo *chipinfo_read(const char *path, const char *name, void *context, ChipD
   current_file = path != nullptr ? cache_string(path) : nullptr;
   if (path == nullptr) chip_fatal(2043);
   IniReader in;
-  in.f = std::fopen(path, "r");
-  if (in.f == nullptr) chip_fatal(141, "chip info", path);
+  if (!in.open(path)) chip_fatal(141, "chip info", path);
 
   in.ci = static_cast<ChipInfo *>(safe_calloc(sizeof(ChipInfo)));
   ChipInfo *ci = in.ci;
@@ -404,7 +453,7 @@ ChipInfo *chipinfo_read(const char *path, const char *name, void *context, ChipD
     if (*s != '\0' && *s != '#') {
       char *key, *value;
       if (split_entry(s, true, &key, &value)) {
-        if (strcasecmp(key, "ARCH") == 0)
+        if (is_key(key, "ARCH"))
           chipinfo_setArch(ci, &fileArchSeen, value);
         else if (chipinfo_setKey(ci, key, value))
           add_entry(ci->c_globalKeys, key, value);
@@ -417,33 +466,48 @@ ChipInfo *chipinfo_read(const char *path, const char *name, void *context, ChipD
   std::string wanted = name;
   bool haveTail = false;
   std::string tailName;
-  long tailPos = 0;
+  size_t tailPos = 0;
   uint32_t tailLine = 0;
+
+  // Whether the section just read left the record as applying the
+  // file-wide entries and then the section's entries table by table would
+  // (what a listing gives every device): so when the file has no file-wide
+  // entries, no entry was applied before the section's ARCH line changed
+  // how entries are stored, and FLASH_WRITE (which also sets the erase size
+  // when none is set yet) and FLASH_ERASE do not both occur.
+  bool sectionExact = true;
 
   // Reads the section whose header was just read, up to the next header or
   // the end of the file, and completes the record.
   auto readSection = [&](const std::string &sectionName) {
     free(ci->c_name);
     ci->c_name = copy_text(sectionName.c_str());
+    bool applied = false, flashWrite = false, flashErase = false;
+    sectionExact = hash_count(ci->c_globalKeys) == 0;
     while (in.next()) {
       char *s = in.text();
       if (*s == '[') break;
       if (*s == '\0' || *s == '#') continue;
       char *key, *value;
       if (!split_entry(s, false, &key, &value)) continue;
-      if (strcasecmp(key, "ARCH") == 0) {
+      if (is_key(key, "ARCH")) {
+        if (applied) sectionExact = false;
         chipinfo_setArch(ci, &sectionArchSeen, value);
-      } else if (strcasecmp(key, "ALIAS") == 0) {
+      } else if (is_key(key, "ALIAS")) {
         free(ci->c_alias);
         ci->c_alias = value != nullptr ? copy_text(value) : nullptr;
       } else {
-        if (strcasecmp(key, "MAKE") == 0) {
+        if (is_key(key, "MAKE")) {
           free(ci->c_make);
           ci->c_make = value != nullptr ? copy_text(value) : nullptr;
         }
+        applied = true;
+        if (is_key(key, "FLASH_WRITE")) flashWrite = true;
+        if (is_key(key, "FLASH_ERASE")) flashErase = true;
         if (chipinfo_setKey(ci, key, value)) add_entry(ci->c_keys, key, value);
       }
     }
+    if (flashWrite && flashErase) sectionExact = false;
     if (!fileArchSeen && !sectionArchSeen) chip_fatal(1026, current_file, current_line);
     sectionArchSeen = 0;
     vyk1x_chip_post(ci);
@@ -461,16 +525,18 @@ ChipInfo *chipinfo_read(const char *path, const char *name, void *context, ChipD
     if (take) {
       readSection(sectionName);
       if (hook == nullptr) {
-        std::fclose(in.f);
-        in.f = nullptr;
         return in.release();
       }
-      // Every device of a listing sees the file-wide entries applied.
-      chip_clearDevice(ci);
-      Reapply r{ci};
-      hash_forEach(ci->c_globalKeys, &r, reapply_entry);
-      hash_forEach(ci->c_keys, &r, reapply_entry);
-      vyk1x_chip_post(ci);
+      // Every device of a listing sees the file-wide entries applied: the
+      // record is made again from both tables unless reading the section
+      // already gave what that makes.
+      if (!sectionExact) {
+        chip_clearDevice(ci);
+        Reapply r{ci};
+        hash_forEach(ci->c_globalKeys, &r, reapply_entry);
+        hash_forEach(ci->c_keys, &r, reapply_entry);
+        vyk1x_chip_post(ci);
+      }
       if (hook(context, ci) != 0) return nullptr;
       empty_key_table(ci->c_keys);
       continue;  // at the line that ended the section
@@ -480,7 +546,7 @@ ChipInfo *chipinfo_read(const char *path, const char *name, void *context, ChipD
       if (haveTail) return nullptr;
       haveTail = true;
       tailName = sectionName;
-      tailPos = std::ftell(in.f);
+      tailPos = in.pos;
       tailLine = current_line;
     }
     // Skip to the next section header.
@@ -489,14 +555,12 @@ ChipInfo *chipinfo_read(const char *path, const char *name, void *context, ChipD
   }
 
   if (haveTail) {
-    std::fseek(in.f, tailPos, SEEK_SET);
+    in.pos = tailPos;
     in.atEnd = false;
     current_line = tailLine;
     wanted = tailName;
     start_section(ci, fileArch);
     readSection(tailName);
-    std::fclose(in.f);
-    in.f = nullptr;
     return in.release();
   }
   return nullptr;
