@@ -127,15 +127,12 @@ void func_generate(CodeGen &cg, SymbolRecord *sym) {
             free_tree(cg, s);
             continue;
           }
-          if (callsConflict(s)) msg(712);
-          noteLateCalls(cg, sym, s);
           // A helper called in another call's arguments (o(a % b)) orders
           // the frames like any argument call: the outer callee's
           // parameters must not share memory with the helper's result.
           callarcs_addArgOrder(cg, sym, s);
-          block_add_tree(cg, fp, s);
+          fileStatement(cg, sym, fp, s);
         }
-        if ((s = rewrite_until_stable(cg, s))) fileStatement(cg, sym, fp, s);
     }
     blocks_finish(cg, fp);
   }

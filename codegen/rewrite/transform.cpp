@@ -751,8 +751,10 @@ TreeNode *lower_conv(CodeGen &cg, TreeNode *n) {
       if (tptr && tsize != typeSizeof(cg.basicTypes["x"])) return n;
       if (isConv(e)) {
         TreeNode *y = e->t_left;
+        // A truth value (0 or 1) widened and cut again is the truth value.
         if ((tree_size(y) >= tsize && tree_arith(y) != ARITH_FLOAT) ||
-            (tcls == tree_arith(e) && tcls == tree_arith(y)))
+            (tcls == tree_arith(e) && tcls == tree_arith(y)) || isRelational(y->t_op) ||
+            y->t_op == O_NOT || y->t_op == O_ANDAND || y->t_op == O_OROR)
           return convertDirect(cg, n);
         return n;
       }

@@ -346,11 +346,6 @@ include "vyk14-arith.pat"
 include "vyk14-pointers.pat"
 include "vyk14-compare.pat"
 include "vyk14-calls.pat"
-
-# ---- the baseline cores ----------------------------------------------------------------
-
-include "vyk14-baseline.pat"
-include "vyk14-basetab.pat"
 include "vyk14-divfloat.pat"
 include "vyk14-cond.pat"
 include "vyk14-index.pat"
@@ -359,3 +354,8 @@ include "vyk14-callval.pat"
 # ---- variable arguments and formatted print ----------------------------------------------
 
 include "vyk14-stack.pat"
+
+# ---- the baseline cores ----------------------------------------------------------------
+
+include "vyk14-baseline.pat"
+include "vyk14-basetab.pat"
