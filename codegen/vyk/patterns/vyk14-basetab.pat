@@ -68,3 +68,26 @@ pattern bt_subfromv_2  is code  match '=-'(b12_rv, b12_rv)  when VYK12  pred OBJ
   code "movf E40L~0/2L,w\n" "movwf X0N\n" "movf ~1/2L,w\n" "movwf X1N\n" "movf E40R~0/2R,w\n" "subwf X0N,f\n"
        "movf ~1/2R,w\n" "skipc\n" "incfsz ~1/2R,w\n" "subwf X1N,f\n" "movf X0N,w\n" "movwf E40L~0/2L\n"
        "movf X1N,w\n" "movwf ~1/2L"
+
+# ---- RAM objects by a constant address plus a byte index (VYK12) ----------------------------
+
+# The address is made in FSR from its two parts where the byte is read or
+# stored, after the value to store is computed and kept in a btemp (a bank
+# selection on VYK12 writes FSR, so nothing may come between loading FSR
+# and using INDF).
+goal bt_rixa "a constant RAM address plus a byte index, under an indirection"
+pattern bt_rixa_km  is bt_rixa  match '+'(imm, mem)  when VYK12  pred ISBANKPTR R.ISBYTE  result none
+  opnd ["R", "L"]
+goal bt_rpm "a byte through a constant RAM address plus a byte index"
+pattern bt_rpm_p  is bt_rpm  match '*U'(bt_rixa)  when VYK12  pred ISBYTE  result none  opnd ["~0/2L", "~1/2L"]
+pattern bt_st_ixw  is code  match '='(bt_rpm, w8)  when VYK12  pred ISBYTE  rreg wreg  need btemps  result none
+  clobber wreg zflag cflag fsr0  prio 1
+  code "movwf XN\n" "movf ~0/2L,w\n" "movwf fsr\n" "movlw ~1/2L\n" "addwf fsr,f\n" "E62N\n" "movf XN,w\n" "movwf indf"
+pattern bt_st_ixk  is code  match '='(bt_rpm, imm)  when VYK12  pred ISBYTE  result none  clobber wreg zflag cflag fsr0
+  prio 2  code "movf ~0/2L,w\n" "movwf fsr\n" "movlw ~1/2L\n" "addwf fsr,f\n" "E62N\n" "movlw R\n" "movwf indf"
+pattern bt_st_ixz  is code  match '='(bt_rpm, kzero)  when VYK12  pred ISBYTE  result none  clobber wreg zflag cflag fsr0
+  prio 3  code "movf ~0/2L,w\n" "movwf fsr\n" "movlw ~1/2L\n" "addwf fsr,f\n" "E62N\n" "clrf indf"
+# Read into a btemp, for an operator whose other operand is in W.
+pattern bt_ld_ixt  is wtmp  match chain bt_rpm  when VYK12  pred ISBYTE  need btemps  result x  flags xval
+  clobber wreg zflag cflag fsr0
+  code "movf ~0/2L,w\n" "movwf fsr\n" "movlw ~1/2L\n" "addwf fsr,f\n" "E62N\n" "movf indf,w\n" "movwf XN"  opnd "XN"
