@@ -71,10 +71,23 @@ ExprNode *addrOf(Syn &s, ExprNode *e) { return node(s, OP_ADDR, e, nullptr, poin
 
 uint32_t indexType(const ParserType &, bool isUnsigned) { return isUnsigned ? TINDEX + 1 : TINDEX; }
 
-// sizeof the element a pointer points to, in index type `idx`.
-ExprNode *elemSize(Syn &s, const ParserType &ptr, uint32_t idx) {
+// sizeof the element a pointer points to, in index type `idx`.  The size
+// of a pointer is the code generator's to settle (it sizes each pointer by
+// what it may point to), so an element of an array of pointers is scaled
+// by the sizeof of an access to the array, which the code generator folds
+// at the size the array's elements have.
+ExprNode *elemSize(Syn &s, const ParserType &ptr, uint32_t idx, const ExprNode *p = nullptr) {
   ParserType target = ptr;
   typeDeref(s, target);
+  if (p && p->op == OP_ADDR && p->left && p->left->op == OP_IDENT && isptr(target) && !isftn(target)) {
+    ExprNode *access = expr_new(s, OP_DEREF);
+    access->left = expr_dup(s, p);
+    access->type = target;
+    ExprNode *e = expr_new(s, OP_SIZEOF);
+    e->left = access;
+    e->type = basic_type(idx);
+    return e;
+  }
   ExprNode *e = expr_iconst(s, typeSize(s, target), idx);
   return e;
 }
@@ -311,7 +324,7 @@ ExprNode *tree_build(Syn &s, int op, ExprNode *l, ExprNode *r) {
     if (!lp) std::swap(l, r);
     const uint32_t idx = indexType(l->type, isUnsignedInt(r->type));
     ExprNode *scaled = tree_convert(s, r, basic_type(idx));
-    scaled = node(s, OP_MUL, scaled, elemSize(s, l->type, idx), basic_type(idx));
+    scaled = node(s, OP_MUL, scaled, elemSize(s, l->type, idx, l), basic_type(idx));
     return node(s, op, l, scaled, l->type);
   }
   if ((rules & R_PTRPTR) && lp && (!binary || rp)) {
