@@ -114,3 +114,8 @@ pattern px_ne_at  is skip  match '!='(ind_at, px_bt)  also '=='  result none  cl
 # ---- a shift count read through a pointer ---------------------------------------------------
 
 pattern px_cnt_at  is sh_cnt  match chain ind_at  pred ISBYTE  result left  flags lsets lres  opnd "L"
+# The same as a condition (a truth value, or a part of && and ||).
+pattern px_eq_ta_t  is cm_t  match '!='(px_bt, ind_at)  also '=='  result none  clobber wreg zflag
+  opnd "movf R,w\n" "xorwf L,w\n" "skipQNz\n" "goto uNN1\n" "goto uNN0"
+pattern px_eq_at_t  is cm_t  match '!='(ind_at, px_bt)  also '=='  result none  clobber wreg zflag
+  opnd "movf L,w\n" "xorwf R,w\n" "skipQNz\n" "goto uNN1\n" "goto uNN0"
