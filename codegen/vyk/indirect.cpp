@@ -450,7 +450,11 @@ bool ind_escape(CodeGen &cg, TreeNode *node, uint32_t escape, uint32_t level) {
       break;
     case 50: {
       if (baseline(cg)) break;
-      const int32_t b = ind_pointeeBank(cg, pointerOfAccess(node));
+      int32_t b = ind_pointeeBank(cg, pointerOfAccess(node));
+      // A pointer with no known target (never given one): the high byte
+      // of the indirection register is cleared rather than loaded from
+      // whatever W holds.
+      if (b == BANK_UNKNOWN && arch == BankArch::vyk14e) b = 0;
       es.lastSuffixBank = b;
       if (arch == BankArch::vyk14) vyk14_selectIrp(cg, b);
       else if (arch == BankArch::vyk14e) vyk14e_loadBankPair(cg, b);
