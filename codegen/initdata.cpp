@@ -156,7 +156,7 @@ struct Walker {
       std::string text = v.sym->s_basename;
       if (v.value > 0) text += "+" + std::to_string(v.value);
       else if (v.value < 0) text += std::to_string(v.value);
-      emit_data_value(cg, text, size);
+      emit_data_value(cg, ptr_initText(cg, v.sym, text, size), size);
     } else {
       uint64_t mask = size >= 8 ? ~uint64_t(0) : (uint64_t(1) << (8 * size)) - 1;
       emit_data_value(cg, std::to_string(static_cast<uint64_t>(v.value) & mask), size);

@@ -641,6 +641,24 @@ std::vector<SymbolRecord *> pointResizePtrs(CodeGen &cg) {
       changed.push_back(n->p_sym);
     }
   }
+  // A pointer to pointers reads and writes pointers of its targets' size:
+  // the pointer type it points to takes that size, so that *pp is read
+  // and stored at the size of the pointers it reaches.
+  for (PointRecord *n : cg.data.pointers) {
+    if (!n->p_sym || !n->hasTargets) continue;
+    TypeRecord *t = typeUnqual(skipArraysFuncs(n->p_sym->s_type));
+    TypeRecord *inner = t && t->t_item == T_PTR ? typeUnqual(t->t_next) : nullptr;
+    if (!inner || inner->t_item != T_PTR || typeIsFunction(inner->t_next)) continue;
+    uint32_t size = 0;
+    for (PointRecord *target : n->targets) {
+      const TypeRecord *u = target->p_sym ? typeUnqual(skipArrays(target->p_sym->s_type)) : nullptr;
+      if (u && u->t_item == T_PTR) size = std::max(size, u->t_size);
+    }
+    if (size && inner->t_size != size) {
+      inner->t_size = size;
+      changed.push_back(n->p_sym);
+    }
+  }
   for (SymbolRecord *s : cg.allSymbols)
     if (s->s_class == SC_SDECL && typeUnqual(s->s_type) && typeUnqual(s->s_type)->t_item == T_STRUCT)
       typeLayoutStruct(cg, typeUnqual(s->s_type));

@@ -256,3 +256,8 @@ void int_applySpec(CodeGen &cg, SymbolRecord *func);
 void int_setupIvtBase(CodeGen &cg);
 // The line's switch strategies in registration order.
 std::vector<const SwitchStrategy *> switch_strategies(CodeGen &cg);
+// ---- pointer values in initialisers ------------------------------------------------
+// (indexing and pointers)
+// The text of an initialised pointer of `size` bytes that holds the address
+// `text` of `sym` (its offset included), as the target's pointers hold it.
+std::string ptr_initText(CodeGen &cg, const SymbolRecord *sym, const std::string &text, uint32_t size);

@@ -1,7 +1,10 @@
 // The tree rewriter's frame: the visitor that tries the rule families on
 // every node in a fixed order, the gates of the costlier rules, the rules
 // that apply to every operator and the helpers the families share.
+#include <vector>
+
 #include "codegen/rewrite/internal.h"
+#include "codegen/progdata.h"
 #include "codegen/target.h"
 #include "common/alert.h"
 #include "common/kvdebug.h"
@@ -110,7 +113,80 @@ void warnVoidPtrArith(CodeGen &cg, const TreeNode *n) {
   if (to && to == typeUnqual(cg.tyVoid)) msg_once(1496);
 }
 
+// The pointer operand below the conversions of a tree, when it is one.
+const TreeNode *pointerBelowConv(const TreeNode *t) {
+  // Bounded by the tree height.
+  while (t && t->t_op == O_CONV && t->t_left) t = t->t_left;
+  return t && tree_is_ptr(t) ? t : nullptr;
+}
+
+// The objects a pointer expression may point to: a named object's address,
+// or the targets of a pointer variable; false when they are not known.
+bool targetSymbols(CodeGen &cg, const TreeNode *t, std::vector<const SymbolRecord *> &out) {
+  // Bounded by the tree height.
+  while (t && (t->t_op == O_CONV || ((t->t_op == O_PLUS || t->t_op == O_MINUS) && tree_is_ptr(t->t_left))) &&
+         t->t_left)
+    t = t->t_left;
+  if (!t) return false;
+  if (t->t_op == O_ADDR && t->t_left && t->t_left->t_op == O_ID && t->t_left->t_sym) {
+    out.push_back(t->t_left->t_sym);
+    return true;
+  }
+  const PointRecord *p = pointer_point(cg, t);
+  if (!p || p->targets.empty()) return false;
+  // The null pointer is no object: two pointers that may both be null do
+  // not point into one array for that.
+  for (const PointRecord *q : p->targets)
+    if (q && q->p_sym && !(cg.spNull && q->p_sym->s_space == cg.spNull)) out.push_back(q->p_sym);
+  return !out.empty();
+}
+
+// A write through a pointer that may reach a read-only object: the first
+// such object (message 1467).
+const SymbolRecord *writeToConstTarget(CodeGen &cg, const TreeNode *n) {
+  switch (n->t_op) {
+    case O_INC: case O_DEC: case O_ASSIGN: case O_CALLASSIGN: case O_ASMOD: case O_ASAND: case O_ASMUL:
+    case O_ASADD: case O_ASSUB: case O_ASDIV: case O_ASLSH: case O_ASRSH: case O_ASXOR: case O_ASOR: break;
+    default: return nullptr;
+  }
+  const TreeNode *l = n->t_left;
+  if (!l || l->t_op != O_STAR || !l->t_left || l->t_left->t_op == O_ADDR) return nullptr;
+  const PointRecord *p = pointer_point(cg, l->t_left);
+  if (!p) return nullptr;
+  for (const PointRecord *q : p->targets)
+    if (q && q->p_sym && (typeQuals(q->p_sym->s_type) & Q_CONST)) return q->p_sym;
+  return nullptr;
+}
+
+// Pointer minus pointer where the two cannot reach one object (message
+// 1350): the difference means nothing.
+void checkPointerDifference(CodeGen &cg, const TreeNode *n) {
+  if (n->t_op != O_MINUS) return;
+  const TreeNode *a = pointerBelowConv(n->t_left), *b = pointerBelowConv(n->t_right);
+  if (!a || !b) return;
+  std::vector<const SymbolRecord *> ta, tb;
+  if (!targetSymbols(cg, a, ta) || !targetSymbols(cg, b, tb)) return;
+  for (const SymbolRecord *x : ta)
+    for (const SymbolRecord *y : tb)
+      if (x == y || (x->s_owner && x->s_owner == y) || (y->s_owner && y->s_owner == x)) return;
+  msg_once(1350);
+}
+
 }  // namespace
+
+PointRecord *rw::pointer_point(CodeGen &cg, const TreeNode *t) {
+  // Bounded by the tree height.
+  while (t && (t->t_op == O_CONV || t->t_op == O_PLUS || t->t_op == O_MINUS) && t->t_left) t = t->t_left;
+  if (!t || t->t_op != O_ID || !t->t_sym) return nullptr;
+  auto it = cg.data.syms.find(t->t_sym);
+  return it == cg.data.syms.end() ? nullptr : it->second.point;
+}
+
+const char *rw::pointer_name(const TreeNode *t) {
+  // Bounded by the tree height.
+  while (t && (t->t_op == O_CONV || t->t_op == O_PLUS || t->t_op == O_MINUS) && t->t_left) t = t->t_left;
+  return t && t->t_op == O_ID && t->t_sym && t->t_sym->s_basename ? t->t_sym->s_basename : "unknown";
+}
 
 TreeNode *rw::commonTail(CodeGen &cg, TreeNode *n, bool &done) {
   if (!isConstVal(n->t_right, 0)) return n;
@@ -231,7 +307,14 @@ TreeNode *rewrite_node(CodeGen &cg, TreeNode *n) {
   n = ruleAbsoluteStar(cg, n, done);
   if (done) return n;
   // Arithmetic on a pointer to void, once the pointer graph is complete.
-  if (cg.pointGraphComplete) warnVoidPtrArith(cg, n);
+  // Writes through pointers that may reach read-only objects, differences
+  // of pointers into different objects and arithmetic on a pointer to void,
+  // once the pointer graph is complete.
+  if (cg.pointGraphComplete) {
+    if (const SymbolRecord *ro = writeToConstTarget(cg, n)) msg_once(1467, ro->s_basename ? ro->s_basename : "");
+    checkPointerDifference(cg, n);
+    warnVoidPtrArith(cg, n);
+  }
   // Constant subtrees are folded.
   if (!isLeaf(n) && tree_is_const(n)) {
     n = fold_tree(cg, n);

@@ -90,4 +90,11 @@ TreeNode *assign_rules(CodeGen &cg, TreeNode *n, bool &done);
 // The common tail: a zero right operand leaves a conversion of the left operand.
 TreeNode *commonTail(CodeGen &cg, TreeNode *n, bool &done);
 
+// The pointer-graph record of the pointer variable a pointer expression
+// reads (below conversions and added offsets), or null.
+PointRecord *pointer_point(CodeGen &cg, const TreeNode *t);
+// The name a message gives the pointer of an expression ("unknown" when
+// it has none).
+const char *pointer_name(const TreeNode *t);
+
 }  // namespace rw

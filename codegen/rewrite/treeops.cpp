@@ -6,6 +6,7 @@
 #include <string>
 
 #include "codegen/rewrite/internal.h"
+#include "codegen/progdata.h"
 #include "common/alert.h"
 #include "common/kvdebug.h"
 #include "common/stringcache.h"
@@ -103,6 +104,22 @@ bool effectsOf(CodeGen &cg, const TreeNode *t, uint32_t &acc, uint32_t depth) {
     const bool toNull = assignLike && t->t_left && t->t_left->t_op == O_ID && t->t_left->t_sym &&
                         cg.spNull && t->t_left->t_sym->s_space == cg.spNull;
     if (!toNull) acc |= 1;
+    // A store through a pointer that the pointer graph found no target for
+    // is warned about; it stays a store (it may be the program's only
+    // write to a device register reached by an unknown address).
+    if (assignLike && cg.pointGraphComplete && t->t_left && t->t_left->t_op == O_STAR && t->t_left->t_left &&
+        t->t_left->t_left->t_op != O_ADDR) {
+      const TreeNode *base = t->t_left->t_left;
+      // Bounded by the tree height.
+      while (base && (base->t_op == O_CONV || base->t_op == O_PLUS || base->t_op == O_MINUS) && base->t_left)
+        base = base->t_left;
+      const PointRecord *p = pointer_point(cg, base);
+      // A pointer variable defined here that no assignment gave a target.
+      const bool none = p ? p->targets.empty()
+                          : base && base->t_op == O_ID && base->t_sym && tree_is_ptr(base) &&
+                                !(base->t_sym->s_flags & SF_EXTERN) && base->t_sym->s_storage != STOR_PARAM;
+      if (none) msg_once(1498, pointer_name(base));
+    }
   }
   for (const TreeNode *a : t->t_args) effectsOf(cg, a, acc, depth + 1);
   if (isUnary(t) || isBinary(t)) effectsOf(cg, t->t_left, acc, depth + 1);

@@ -450,7 +450,11 @@ bool ind_escape(CodeGen &cg, TreeNode *node, uint32_t escape, uint32_t level) {
       break;
     case 50: {
       if (baseline(cg)) break;
-      const int32_t b = ind_pointeeBank(cg, pointerOfAccess(node));
+      int32_t b = ind_pointeeBank(cg, pointerOfAccess(node));
+      // A pointer with no known target (never given one): the high byte
+      // of the indirection register is cleared rather than loaded from
+      // whatever W holds.
+      if (b == BANK_UNKNOWN && arch == BankArch::vyk14e) b = 0;
       es.lastSuffixBank = b;
       if (arch == BankArch::vyk14) vyk14_selectIrp(cg, b);
       else if (arch == BankArch::vyk14e) vyk14e_loadBankPair(cg, b);
@@ -513,4 +517,17 @@ bool ind_escape(CodeGen &cg, TreeNode *node, uint32_t escape, uint32_t level) {
     default: return false;
   }
   return true;
+}
+
+std::string ptr_initText(CodeGen &cg, const SymbolRecord *sym, const std::string &text, uint32_t size) {
+  // Only data in program memory is reached through the program-memory half
+  // of a pointer; functions have pointers of their own.
+  if (!sym || !sym->s_space || sym->s_space->v_kind != 0 || typeIsFunction(sym->s_type) || baseline(cg)) return text;
+  if (size != 1 && size != 2) return text;
+  // With the small string table a pointer holds the offset from the
+  // table's base (80h alone in its high byte); otherwise the address with
+  // 80h in its high byte, as the pointer literals of the code are.
+  const bool small = bank_arch(cg) == BankArch::vyk14 && strtab_isSmall(cg);
+  if (size == 1) return small ? text + "-__stringbase" : text;
+  return small ? "(" + text + "-__stringbase)+8000h" : "(" + text + ")+8000h";
 }

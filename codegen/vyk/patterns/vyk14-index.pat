@@ -114,3 +114,28 @@ pattern px_ne_at  is skip  match '!='(ind_at, px_bt)  also '=='  result none  cl
 # ---- a shift count read through a pointer ---------------------------------------------------
 
 pattern px_cnt_at  is sh_cnt  match chain ind_at  pred ISBYTE  result left  flags lsets lres  opnd "L"
+# The same as a condition (a truth value, or a part of && and ||).
+pattern px_eq_ta_t  is cm_t  match '!='(px_bt, ind_at)  also '=='  result none  clobber wreg zflag
+  opnd "movf R,w\n" "xorwf L,w\n" "skipQNz\n" "goto uNN1\n" "goto uNN0"
+pattern px_eq_at_t  is cm_t  match '!='(ind_at, px_bt)  also '=='  result none  clobber wreg zflag
+  opnd "movf L,w\n" "xorwf R,w\n" "skipQNz\n" "goto uNN1\n" "goto uNN0"
+# A byte kept in a temporary against a byte computed in W afterwards (two
+# bytes read through pointers that may reach program memory).
+pattern px_ne_tw  is skip  match '!='(px_bt, w8)  also '=='  rreg wreg  result none  clobber wreg zflag
+  code "xorwf L,w"  opnd "skipQNz"
+pattern px_ord_tw  is skip  match '<'(px_bt, w8)  also '>='  pred L.ISBYTE !L.SIGNED  rreg wreg  result none
+  clobber wreg zflag cflag  code "subwf L,w"  opnd "skipQNc"
+
+# ---- pointer conversions ---------------------------------------------------------------------
+
+# A one-byte pointer converted to another pointer type and stored in a
+# one-byte pointer: the byte is copied (the conversion's own type still has
+# the size of a pointer not yet sized by its targets).
+goal px_pc "a one-byte pointer converted to another pointer type"
+pattern px_pc  is px_pc  match '->'(mem, _)  pred ISPTR L.ISPTR L.ISBYTE  result none  opnd "L"
+pattern px_st_pc  is code  match '='(mem, px_pc)  pred ISBYTE ISPTR  result none  clobber wreg zflag  prio 1
+  code "movf R,w\n" "movwf L"
+# A two-byte pointer stored in a one-byte pointer that shares its targets
+# (one bank pair): its low byte.
+pattern px_st_pn  is code  match '='(mem, mem)  pred ISBYTE ISPTR R.ISPTR R.WORD  result none  clobber wreg zflag
+  prio 1  code "movf ~0/2R,w\n" "movwf L"
