@@ -224,13 +224,11 @@ void readVarRecord(CodeGen &cg, IcodeStream &st) {
     default: msg_fatal(267);
   }
   if (sym->s_storage == STOR_EXTERN && !defines && !(sym->s_flags & SF_ABSADDR))
-    for (const NameAddr &e : cg.opt.sfrs)
-      if (std::strcmp(e.name, sym->s_lexname) == 0) {
-        sym->s_flags |= SF_ABSADDR;
-        sym->s_address = e.address;
-        sym->s_track |= TR_VOLATILE;
-        break;
-      }
+    if (const NameAddr *e = cg.opt.sfrs.find(sym->s_lexname)) {
+      sym->s_flags |= SF_ABSADDR;
+      sym->s_address = e->address;
+      sym->s_track |= TR_VOLATILE;
+    }
 
   if (TypeRecord *f = functionLevel(sym->s_type)) {
     sym->s_track |= TR_FUNCTION;
