@@ -79,6 +79,8 @@ void write_head(CodeGen &cg) {
   for (char &c : dev) c = static_cast<char>(std::tolower(static_cast<unsigned char>(c)));
   const char *dir = !cg.opt.cgenInc.empty() ? cg.opt.cgenInc.c_str() : reg_mkpath(REG_INCLUDE, "proc");
   asm_printf(cg, "include \"%s/%s%s\"\n", dir ? dir : "proc", dev.c_str(), f.cgenIncSuffix);
+  // The target's byte-extraction macros, then its macro header.
+  emit_byte_macros(cg);
   emit_macro_header(cg);
   // The --sfrs= equates, in the table's order.
   cg.opt.sfrs.forEach([&](const NameAddr &e) {
