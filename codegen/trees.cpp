@@ -157,6 +157,27 @@ TreeNode *build(CodeGen &cg, const std::vector<TreeNode *> &list, size_t &at, ui
     }
     n->t_height = std::max(n->t_height, n->t_right->t_height + 1);
   }
+  static const uint32_t kMinusOp = static_cast<uint32_t>(icodeKeyword("-")),
+                        kNegOp = static_cast<uint32_t>(icodeKeyword("-U")),
+                        kPlusOp = static_cast<uint32_t>(icodeKeyword("+")),
+                        kQuestOp = static_cast<uint32_t>(icodeKeyword("?"));
+  // A conditional on a constant is the arm it chooses (zero: the second).
+  if (n->t_op == kQuestOp && n->t_left && n->t_left->t_op == OP_CONST && n->t_right && n->t_right->t_op == OP_COLON &&
+      n->t_right->t_left && n->t_right->t_right) {
+    TreeNode *colon = n->t_right;
+    TreeNode *arm = n->t_left->t_val ? colon->t_left : colon->t_right;
+    (n->t_left->t_val ? colon->t_left : colon->t_right) = nullptr;
+    free_tree(cg, n);
+    return arm;
+  }
+  // a - -b is a + b.
+  if (n->t_op == kMinusOp && n->t_right && n->t_right->t_op == kNegOp && n->t_right->t_left) {
+    TreeNode *neg = n->t_right;
+    n->t_right = neg->t_left;
+    neg->t_left = nullptr;
+    free_node(cg, neg);
+    n->t_op = kPlusOp;
+  }
   // A member named through its type, not an object: the value of an
   // enumeration constant, or the offset of a struct member, as a constant
   // of that type.
@@ -209,8 +230,6 @@ TreeNode *build(CodeGen &cg, const std::vector<TreeNode *> &list, size_t &at, ui
         // An array's address plus an offset points to an element: the
         // intermediate code scales the offset by the element's size, so
         // what is read there is the element, not the array.
-        static const uint32_t kPlusOp = static_cast<uint32_t>(icodeKeyword("+")),
-                              kMinusOp = static_cast<uint32_t>(icodeKeyword("-"));
         const uint32_t o = n->t_left->t_op;
         if ((o == kPlusOp || o == kMinusOp) && n->t_left->t_left && n->t_left->t_left->t_op == OP_ADDR) {
           // Bounded by the array's dimensions.

@@ -209,7 +209,8 @@ TEST_F(Core, TreesTakeTheTypesOfTheirOperators) {
        "[v _arr `Cuc ~T0 @X0 -> 4 `i e ]\n[v _y `l ~T0 @X0 1 e ]\n[v _x `i ~T0 @X0 1 e ]\n"
        "[v _main `(i ~T0 @X0 1 ef ]\n[e :U _main ]\n[f ]\n{\n"
        "[e = . _s 1 -> -> 1 `i `l ]\n[e &U _arr ]\n[e = _y ; = _x -> 1 `i _y ]\n[e ) . `E6 1 ]\n"
-       "[e . `S1 1 ]\n[e :UE 2 ]\n}\n");
+       "[e . `S1 1 ]\n[e = _x ? -> 0 `i : _x -> 3 `i ]\n[e = _x - _x -U _x ]\n[e = _x ? 2 : -> 5 `i _x ]\n"
+       "[e :UE 2 ]\n}\n");
   FuncRecord *f = symFind(cg, "_main")->s_func;
   ASSERT_NE(f, nullptr);
   std::vector<TreeNode *> t;
@@ -229,6 +230,13 @@ TEST_F(Core, TreesTakeTheTypesOfTheirOperators) {
   ASSERT_TRUE(t[5]);
   EXPECT_EQ(t[5]->t_op, OP_CONST);
   EXPECT_EQ(t[5]->t_val, 1);  // the offset of the struct's second member
+  // A conditional on a plain constant is the arm it chooses (a converted
+  // one stays for the folder); x - -x is x + x.
+  ASSERT_GE(t.size(), 10u);
+  ASSERT_TRUE(t[6] && t[7] && t[8]);
+  EXPECT_EQ(tree_text(t[6]), "= _x ? -> 0 `i : _x -> 3 `i");
+  EXPECT_EQ(tree_text(t[7]), "= _x + _x _x");
+  EXPECT_EQ(tree_text(t[8]), "= _x -> 5 `i");
   for (TreeNode *n : t) free_tree(cg, n);
 }
 
