@@ -199,7 +199,8 @@ TreeNode *build(CodeGen &cg, const std::vector<TreeNode *> &list, size_t &at, ui
     case DT_BOOL:
       n->t_type = cg.tyBit;
       // A truth value the compiler made stays marked as its operands are.
-      if ((n->t_left && (n->t_left->t_flag & TN_COMPILER)) || (arity == BINARY && n->t_right && (n->t_right->t_flag & TN_COMPILER)))
+      if ((n->t_left && (n->t_left->t_flag & TN_COMPILER)) ||
+          (arity == BINARY && n->t_right && (n->t_right->t_flag & TN_COMPILER)))
         n->t_flag |= TN_COMPILER;
       break;
     case DT_VOID:
