@@ -63,6 +63,25 @@ struct NameAddr {
   uint64_t address;
 };
 
+// A name-to-address table (--sfrs=, --intfuncs=): 67 buckets by the string
+// hash of the name, each a chain in insertion order.  A name already in
+// the table keeps its first address; walks go bucket by bucket, so the
+// order is that of the table, not of the file.
+struct NameAddrTable {
+  static constexpr uint32_t kBuckets = 67;
+  std::vector<std::vector<NameAddr>> buckets = std::vector<std::vector<NameAddr>>(kBuckets);
+  size_t count = 0;
+  // False (and no change) when the name is present.
+  bool insert(const char *name, uint64_t address);
+  const NameAddr *find(const char *name) const;
+  void clear();
+  template <typename F>
+  void forEach(F &&visit) const {
+    for (const std::vector<NameAddr> &chain : buckets)
+      for (const NameAddr &e : chain) visit(e);
+  }
+};
+
 struct NameSizes {
   const char *name;
   uint32_t autos, params;
@@ -116,7 +135,7 @@ struct Settings {
   std::vector<NameSizes> nTable;
   std::vector<CallPair> qTable;
   std::vector<const char *> wanted;      // names the library scan must load
-  std::vector<NameAddr> sfrs, intfuncs;  // --sfrs=, --intfuncs=
+  NameAddrTable sfrs, intfuncs;  // --sfrs=, --intfuncs=
   std::vector<std::pair<uint32_t, uint32_t>> volsfrs;
   struct TestOpt {
     const char *name;

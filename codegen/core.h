@@ -13,7 +13,7 @@
 void gencode_parseOptions(CodeGen &cg, int argc, char **argv);
 void setAddrqual(CodeGen &cg, const char *word);
 void parseTestOpts(Settings &s, const char *list);
-void readNameAddrFile(const char *path, std::vector<NameAddr> &table, const char *kind);
+void readNameAddrFile(const char *path, NameAddrTable &table, const char *kind);
 // "O%s%u%s%s%s": the optimisation summary of the assembly head.
 std::string optimisationSummary(const Settings &s);
 [[noreturn]] void cg_versionExit();

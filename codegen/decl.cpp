@@ -39,6 +39,26 @@ namespace {
 
 bool isClose(const char *w) { return w && std::strcmp(w, "]") == 0; }
 
+// Whether a count expression is made of constants and operators without
+// effects (names and dereferences only below a sizeof), so that folding
+// it outside any function cannot reach a call, an assignment or a jump.
+bool foldableCount(const TreeNode *t, bool underSizeof, uint32_t depth) {
+  static const uint32_t kSizeof = static_cast<uint32_t>(icodeKeyword("#"));
+  if (!t || depth > 2000) return false;
+  const uint32_t props = kOperators[t->t_op].props;
+  if (props & (SIDEFX | CTLOP)) return false;
+  switch (props & ARITY) {
+    case NULLARY:
+      return t->t_op == OP_CONST || t->t_op == OP_FCONST || t->t_op == OP_TYPE || (underSizeof && t->t_op == OP_ID);
+    case UNARY:
+      if (t->t_op == OP_STAR && !underSizeof) return false;
+      return foldableCount(t->t_left, underSizeof || t->t_op == kSizeof, depth + 1);
+    case BINARY:
+      return foldableCount(t->t_left, underSizeof, depth + 1) && foldableCount(t->t_right, underSizeof, depth + 1);
+    default: return false;
+  }
+}
+
 // The element count: a constant, or a constant converted to a type.
 bool readCount(CodeGen &cg, IcodeStream &st, int64_t &value, TypeRecord *&type) {
   std::vector<TreeNode *> list;
@@ -57,7 +77,7 @@ bool readCount(CodeGen &cg, IcodeStream &st, int64_t &value, TypeRecord *&type) 
     // Any other expression (an enumeration constant, a sizeof, arithmetic
     // on them) is built, lowered and folded; it must end as a constant.
     TreeNode *t = buildtree(cg, list);
-    if (t && t->t_op != OP_CONST) t = optimise_tree(cg, t);
+    if (t && t->t_op != OP_CONST && foldableCount(t, false, 0)) t = optimise_tree(cg, t);
     if (t && t->t_op == OP_CONV && t->t_left && t->t_left->t_op == OP_CONST && t->t_right) {
       value = t->t_left->t_val;
       type = t->t_right->t_type;
@@ -224,13 +244,11 @@ void readVarRecord(CodeGen &cg, IcodeStream &st) {
     default: msg_fatal(267);
   }
   if (sym->s_storage == STOR_EXTERN && !defines && !(sym->s_flags & SF_ABSADDR))
-    for (const NameAddr &e : cg.opt.sfrs)
-      if (std::strcmp(e.name, sym->s_lexname) == 0) {
-        sym->s_flags |= SF_ABSADDR;
-        sym->s_address = e.address;
-        sym->s_track |= TR_VOLATILE;
-        break;
-      }
+    if (const NameAddr *e = cg.opt.sfrs.find(sym->s_lexname)) {
+      sym->s_flags |= SF_ABSADDR;
+      sym->s_address = e->address;
+      sym->s_track |= TR_VOLATILE;
+    }
 
   if (TypeRecord *f = functionLevel(sym->s_type)) {
     sym->s_track |= TR_FUNCTION;

@@ -79,16 +79,14 @@ void write_head(CodeGen &cg) {
   for (char &c : dev) c = static_cast<char>(std::tolower(static_cast<unsigned char>(c)));
   const char *dir = !cg.opt.cgenInc.empty() ? cg.opt.cgenInc.c_str() : reg_mkpath(REG_INCLUDE, "proc");
   asm_printf(cg, "include \"%s/%s%s\"\n", dir ? dir : "proc", dev.c_str(), f.cgenIncSuffix);
+  // The target's byte-extraction macros, then its macro header.
+  emit_byte_macros(cg);
   emit_macro_header(cg);
-  // The --sfrs= equates, in the order of a 67-bucket table keyed by name.
-  std::vector<const NameAddr *> order;
-  for (const NameAddr &e : cg.opt.sfrs) order.push_back(&e);
-  std::stable_sort(order.begin(), order.end(), [](const NameAddr *a, const NameAddr *b) {
-    return hash_strHash(a->name) % 67 < hash_strHash(b->name) % 67;
+  // The --sfrs= equates, in the table's order.
+  cg.opt.sfrs.forEach([&](const NameAddr &e) {
+    if (std::strlen(e.name) >= 3 && !endsWithBits(e.name))
+      asm_printf(cg, "%s equ 0x%llX\n", e.name + 1, static_cast<unsigned long long>(e.address));
   });
-  for (const NameAddr *e : order)
-    if (std::strlen(e->name) >= 3 && !endsWithBits(e->name))
-      asm_printf(cg, "%s equ 0x%llX\n", e->name + 1, static_cast<unsigned long long>(e->address));
 }
 
 void gencode_abandon(CodeGen &cg) {

@@ -15,6 +15,7 @@
 #include "c/common/cmode.h"
 #include "codegen/core.h"
 #include "common/alert.h"
+#include "common/hash.h"
 #include "common/kvdebug.h"
 #include "common/registry.h"
 #include "common/stringcache.h"
@@ -244,16 +245,38 @@ void parseTestOpts(Settings &s, const char *list) {
   }
 }
 
-void readNameAddrFile(const char *path, std::vector<NameAddr> &table, const char *kind) {
+bool NameAddrTable::insert(const char *name, uint64_t address) {
+  std::vector<NameAddr> &chain = buckets[hash_strHash(name) % kBuckets];
+  for (const NameAddr &e : chain)
+    if (std::strcmp(e.name, name) == 0) return false;
+  chain.push_back({name, address});
+  ++count;
+  return true;
+}
+
+const NameAddr *NameAddrTable::find(const char *name) const {
+  for (const NameAddr &e : buckets[hash_strHash(name) % kBuckets])
+    if (std::strcmp(e.name, name) == 0) return &e;
+  return nullptr;
+}
+
+void NameAddrTable::clear() {
+  for (std::vector<NameAddr> &chain : buckets) chain.clear();
+  count = 0;
+}
+
+void readNameAddrFile(const char *path, NameAddrTable &table, const char *kind) {
   table.clear();
   FILE *f = std::fopen(path, "r");
   if (!f) {
     msg(141, kind, path);
     return;
   }
+  // Name and hexadecimal address pairs; a name given twice keeps its first
+  // address.
   char name[256];
   unsigned long long address;
-  while (std::fscanf(f, "%255s %llx", name, &address) == 2) table.push_back({cache_string(name), address});
+  while (std::fscanf(f, "%255s %llx", name, &address) == 2) table.insert(cache_string(name), address);
   std::fclose(f);
 }
 

@@ -125,6 +125,13 @@ TreeNode *memberConstant(CodeGen &cg, TreeNode *n) {
   return c;
 }
 
+// The k-th member of a struct type, or null.
+SymbolRecord *memberOf(TypeRecord *type, int64_t k) {
+  TypeRecord *u = typeUnqual(type);
+  if (!u || u->t_item != T_STRUCT || k < 0 || static_cast<uint64_t>(k) >= u->t_members.size()) return nullptr;
+  return u->t_members[static_cast<size_t>(k)];
+}
+
 TreeNode *build(CodeGen &cg, const std::vector<TreeNode *> &list, size_t &at, uint32_t depth) {
   if (at >= list.size() || depth > kMaxHeight) return nullptr;
   TreeNode *n = new_node(cg, list[at]->t_op);
@@ -150,6 +157,27 @@ TreeNode *build(CodeGen &cg, const std::vector<TreeNode *> &list, size_t &at, ui
     }
     n->t_height = std::max(n->t_height, n->t_right->t_height + 1);
   }
+  static const uint32_t kMinusOp = static_cast<uint32_t>(icodeKeyword("-")),
+                        kNegOp = static_cast<uint32_t>(icodeKeyword("-U")),
+                        kPlusOp = static_cast<uint32_t>(icodeKeyword("+")),
+                        kQuestOp = static_cast<uint32_t>(icodeKeyword("?"));
+  // A conditional on a constant is the arm it chooses (zero: the second).
+  if (n->t_op == kQuestOp && n->t_left && n->t_left->t_op == OP_CONST && n->t_right && n->t_right->t_op == OP_COLON &&
+      n->t_right->t_left && n->t_right->t_right) {
+    TreeNode *colon = n->t_right;
+    TreeNode *arm = n->t_left->t_val ? colon->t_left : colon->t_right;
+    (n->t_left->t_val ? colon->t_left : colon->t_right) = nullptr;
+    free_tree(cg, n);
+    return arm;
+  }
+  // a - -b is a + b.
+  if (n->t_op == kMinusOp && n->t_right && n->t_right->t_op == kNegOp && n->t_right->t_left) {
+    TreeNode *neg = n->t_right;
+    n->t_right = neg->t_left;
+    neg->t_left = nullptr;
+    free_node(cg, neg);
+    n->t_op = kPlusOp;
+  }
   // A member named through its type, not an object: the value of an
   // enumeration constant, or the offset of a struct member, as a constant
   // of that type.
@@ -160,15 +188,39 @@ TreeNode *build(CodeGen &cg, const std::vector<TreeNode *> &list, size_t &at, ui
   // may have completed it); other nodes by the operator's class: the left
   // operand's, or a fixed one.
   if (n->t_op == OP_ID && n->t_sym) n->t_type = n->t_sym->s_type;
+  static const uint32_t kSeqOp = static_cast<uint32_t>(icodeKeyword(";")),
+                        kSeqArgsOp = static_cast<uint32_t>(icodeKeyword(";(")),
+                        kConstUOp = static_cast<uint32_t>(icodeKeyword("#T"));
   switch (kOperators[n->t_op].props & DOPTYPE) {
-    case DT_LONG: n->t_type = cg.tyLong; break;
-    case DT_BOOL: n->t_type = cg.tyBit; break;
+    case DT_LONG:
+      n->t_type = n->t_op == kConstUOp ? typeBasic(cg, 2, ARITH_UNSIGNED) : cg.tyLong;
+      if (!n->t_type) n->t_type = cg.tyLong;
+      break;
+    case DT_BOOL:
+      n->t_type = cg.tyBit;
+      // A truth value the compiler made stays marked as its operands are.
+      if ((n->t_left && (n->t_left->t_flag & TN_COMPILER)) ||
+          (arity == BINARY && n->t_right && (n->t_right->t_flag & TN_COMPILER)))
+        n->t_flag |= TN_COMPILER;
+      break;
     case DT_VOID:
       if (!n->t_type || n->t_op != OP_ASM) n->t_type = cg.tyVoid;
       break;
     default:
-      if (n->t_op == OP_CONV && n->t_right) n->t_type = n->t_right->t_type;
-      else if (n->t_op == OP_CALL && n->t_left) {
+      if (n->t_op == OP_CONV && n->t_right) {
+        n->t_type = n->t_right->t_type;
+        if (n->t_left && (n->t_left->t_flag & TN_COMPILER)) n->t_flag |= TN_COMPILER;
+      } else if ((n->t_op == kSeqOp || n->t_op == kSeqArgsOp) && n->t_right && n->t_right->t_type) {
+        // A sequence has the value of its last part.
+        n->t_type = n->t_right->t_type;
+      } else if (n->t_op == OP_MEMBER && n->t_left && n->t_right && n->t_right->t_op == OP_CONST &&
+                 memberOf(n->t_left->t_type, n->t_right->t_val)) {
+        // A member of an object: the member's type, with the object's
+        // qualifiers.
+        SymbolRecord *m = memberOf(n->t_left->t_type, n->t_right->t_val);
+        n->t_sym = m;
+        n->t_type = typeQuals(n->t_left->t_type) ? typeQualify(cg, m->s_type, typeQuals(n->t_left->t_type)) : m->s_type;
+      } else if (n->t_op == OP_CALL && n->t_left) {
         TypeRecord *f = n->t_left->t_type;
         if (f && typeUnqual(f) && typeUnqual(f)->t_item == T_PTR) f = typeUnqual(f)->t_next;
         f = typeUnqual(f);
@@ -179,8 +231,6 @@ TreeNode *build(CodeGen &cg, const std::vector<TreeNode *> &list, size_t &at, ui
         // An array's address plus an offset points to an element: the
         // intermediate code scales the offset by the element's size, so
         // what is read there is the element, not the array.
-        static const uint32_t kPlusOp = static_cast<uint32_t>(icodeKeyword("+")),
-                              kMinusOp = static_cast<uint32_t>(icodeKeyword("-"));
         const uint32_t o = n->t_left->t_op;
         if ((o == kPlusOp || o == kMinusOp) && n->t_left->t_left && n->t_left->t_left->t_op == OP_ADDR) {
           // Bounded by the array's dimensions.
@@ -200,7 +250,16 @@ TreeNode *build(CodeGen &cg, const std::vector<TreeNode *> &list, size_t &at, ui
         // A conditional value has the type of its arms, not of its condition.
         n->t_type = n->t_right->t_type;
       } else if (n->t_op == OP_ADDR && n->t_left) {
-        n->t_type = typeDerive(cg, n->t_left->t_type ? n->t_left->t_type : cg.tyVoid, T_PTR);
+        // The address of an array is a pointer to its element (the array's
+        // qualifiers go to the element).
+        TypeRecord *t = n->t_left->t_type ? n->t_left->t_type : cg.tyVoid;
+        const uint64_t quals = typeQuals(t);
+        TypeRecord *u = typeUnqual(t);
+        if (u && u->t_item == T_ARRAY && u->t_next) {
+          for (int i = 0; u && u->t_item == T_ARRAY && u->t_next && i < 64; ++i) t = u->t_next, u = typeUnqual(t);
+          if (quals) t = typeQualify(cg, t, quals);
+        }
+        n->t_type = typeDerive(cg, t, T_PTR);
       } else if (arity != NULLARY && n->t_left && !n->t_type) {
         n->t_type = n->t_left->t_type;
       } else if (arity != NULLARY && n->t_left && n->t_type == cg.tyVoid) {

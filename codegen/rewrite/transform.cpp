@@ -441,8 +441,9 @@ TreeNode *lowerCall(CodeGen &cg, TreeNode *n) {
   flattenArgs(cg, cl, argTree, 0);
   // A function defined with an old-style parameter list has no prototype
   // but has parameters: the arguments go to them.
-  const bool hasList = (cl.ftype && (cl.ftype->t_nparams || !cl.ftype->t_params.empty() || (cl.ftype->t_flags & TF_VARIADIC))) ||
-                       (cl.callee && !cl.callee->s_paramlist.empty());
+  const bool hasList =
+      (cl.ftype && (cl.ftype->t_nparams || !cl.ftype->t_params.empty() || (cl.ftype->t_flags & TF_VARIADIC))) ||
+      (cl.callee && !cl.callee->s_paramlist.empty());
   const bool absolute = cl.callee && (cl.callee->s_flags & 0x100000);
   if (!hasList && !absolute && cl.placed && !(n->t_flag & TN_NOPROTO) && cl.ftype && (cl.ftype->t_flags & TF_COUNTED))
     msg(1464, f->t_op == O_ID && cl.callee ? symSrcName(cl.callee) : "INDIRECT");

@@ -196,3 +196,48 @@ TEST_F(Core, LabelsOfJumpsAndSwitchesMapToProgramLabels) {
 }
 
 }  // namespace
+
+namespace {
+
+// The operators that type their node from more than the left operand, as
+// the statement trees of a function are built: a member named through its
+// type is a constant (an enumeration constant's value, a struct member's
+// offset), a member of an object has the member's type, the address of an
+// array points to its element, a sequence has its last part's type.
+TEST_F(Core, TreesTakeTheTypesOfTheirOperators) {
+  read("Version 3.2 x\n[s S1 `c 1 `l 1 ]\n[c E6 0 7 .. ]\n[v _s `S1 ~T0 @X0 1 e ]\n"
+       "[v _arr `Cuc ~T0 @X0 -> 4 `i e ]\n[v _y `l ~T0 @X0 1 e ]\n[v _x `i ~T0 @X0 1 e ]\n"
+       "[v _main `(i ~T0 @X0 1 ef ]\n[e :U _main ]\n[f ]\n{\n"
+       "[e = . _s 1 -> -> 1 `i `l ]\n[e &U _arr ]\n[e = _y ; = _x -> 1 `i _y ]\n[e ) . `E6 1 ]\n"
+       "[e . `S1 1 ]\n[e = _x ? -> 0 `i : _x -> 3 `i ]\n[e = _x - _x -U _x ]\n[e = _x ? 2 : -> 5 `i _x ]\n"
+       "[e :UE 2 ]\n}\n");
+  FuncRecord *f = symFind(cg, "_main")->s_func;
+  ASSERT_NE(f, nullptr);
+  std::vector<TreeNode *> t;
+  for (const auto &list : f->f_lists) t.push_back(buildtree(cg, list));
+  ASSERT_GE(t.size(), 7u);
+  ASSERT_TRUE(t[1] && t[1]->t_left);
+  EXPECT_EQ(typeString(t[1]->t_left->t_type), "l");  // s.b
+  EXPECT_NE(t[1]->t_left->t_sym, nullptr);
+  ASSERT_TRUE(t[2]);
+  EXPECT_EQ(typeString(t[2]->t_type), "*Duc");  // &arr: to the const element, not to the array
+  ASSERT_TRUE(t[3] && t[3]->t_right);
+  EXPECT_EQ(typeString(t[3]->t_right->t_type), "l");  // (x = 1, y)
+  ASSERT_TRUE(t[4] && t[4]->t_left);
+  EXPECT_EQ(t[4]->t_left->t_op, OP_CONST);
+  EXPECT_EQ(t[4]->t_left->t_val, 7);
+  EXPECT_EQ(typeString(t[4]->t_left->t_type), "E6");
+  ASSERT_TRUE(t[5]);
+  EXPECT_EQ(t[5]->t_op, OP_CONST);
+  EXPECT_EQ(t[5]->t_val, 1);  // the offset of the struct's second member
+  // A conditional on a plain constant is the arm it chooses (a converted
+  // one stays for the folder); x - -x is x + x.
+  ASSERT_GE(t.size(), 10u);
+  ASSERT_TRUE(t[6] && t[7] && t[8]);
+  EXPECT_EQ(tree_text(t[6]), "= _x ? -> 0 `i : _x -> 3 `i");
+  EXPECT_EQ(tree_text(t[7]), "= _x + _x _x");
+  EXPECT_EQ(tree_text(t[8]), "= _x -> 5 `i");
+  for (TreeNode *n : t) free_tree(cg, n);
+}
+
+}  // namespace

@@ -243,7 +243,6 @@ void init_reg_sets(CodeGen &cg) {
 }
 
 void emit_macro_header(CodeGen &cg) {
-  emit_byte_macros(cg);
   cg.opt.mode |= M_AUTOSTATIC;
   asm_puts(cg,
            "clrc\tmacro\n\tbcf\t3,0\n\tendm\n"

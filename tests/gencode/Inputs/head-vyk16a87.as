@@ -90,5 +90,8 @@ skipnc	macro
 skipnz	macro
 	btfsc	3,2
 	endm
+ADCON0 equ 0x1F
 PORTA equ 0x5
+TMR0 equ 0x1
 TRISB equ 0x86
+PCL equ 0x2
