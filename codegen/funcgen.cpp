@@ -10,6 +10,7 @@
 #include "codegen/core.h"
 #include "codegen/emit.h"
 #include "codegen/facts.h"
+#include "codegen/progdata.h"
 #include "codegen/rewrite.h"
 #include "codegen/select.h"
 #include "codegen/target.h"
@@ -61,15 +62,29 @@ bool hasCall(TreeNode *t) {
 // an operand read from a temporary, which the plain assignment patterns
 // store.
 void fileStatement(CodeGen &cg, SymbolRecord *sym, FuncRecord *fp, TreeNode *s) {
-  // A function's address returned has the type of the function's result,
-  // whose pointer class the whole-program pass sized; the address node is
-  // typed by the pointer it was made as.
-  if (s->t_op == OP_FORCE && s->t_left && s->t_left->t_op == OP_ADDR && s->t_left->t_left &&
-      s->t_left->t_left->t_op == OP_ID && s->t_left->t_left->t_sym &&
-      typeIsFunction(s->t_left->t_left->t_sym->s_type)) {
+  // A return value whose pointer class the whole-program pass sized only
+  // after the returns were rebuilt: one byte travels in W, a wider one is
+  // left in the function's parameter area, where its callers read it.
+  if (s->t_op == OP_FORCE && s->t_left && s->t_left->t_op == OP_ADDR) {
     const TypeRecord *ft = typeUnqual(sym->s_type);
-    if (ft && ft->t_item == T_FTN && ft->t_next && typeSizeof(ft->t_next) != typeSizeof(s->t_type))
-      s->t_type = s->t_left->t_type = ft->t_next;
+    TypeRecord *rt = ft && ft->t_item == T_FTN ? ft->t_next : nullptr;
+    if (rt && typeSizeof(rt) != typeSizeof(s->t_type)) s->t_type = s->t_left->t_type = rt;
+    SymbolRecord *area = funcParamAreaSym(cg, sym);
+    if (rt && area && !mach_retvInW(cg, sym) && !(sym->s_track & (TR_REENTRANT | TR_STACKED))) {
+      TreeNode *dest = new_node(cg, OP_ID);
+      dest->t_sym = area;
+      dest->t_type = rt;
+      TreeNode *a = new_node(cg, OP_ASSIGN);
+      a->t_left = dest;
+      a->t_right = s->t_left;
+      a->t_type = rt;
+      a->t_file = s->t_file;
+      a->t_line = s->t_line;
+      a->t_note = s->t_note;
+      s->t_left = nullptr;
+      free_tree(cg, s);
+      s = a;
+    }
   }
   std::vector<TreeNode *> first, list;
   bool ok = hoist_calls(cg, s, first, false);

@@ -181,6 +181,10 @@ struct Hoister {
     if (isBinary(n) && n->t_op != O_COMMA && n->t_op != O_SEMI && n->t_op != O_SEMICALL && n->t_op != O_COLON &&
         n->t_left && n->t_right && hasCall(n->t_left) && hasCall(n->t_right)) {
       if (cond) unresolved = true;
+      // A destination whose address calls: the value is computed first
+      // (so that the address is the last thing computed before the store),
+      // or else the address is.
+      else if (storesLeft(n) && holdable(n->t_right)) n->t_right = hoist(n->t_right);
       else if (storesLeft(n)) fixDestination(n);
       else if (holdable(n->t_left)) n->t_left = hoist(n->t_left);
       else unresolved = true;

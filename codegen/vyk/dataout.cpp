@@ -14,7 +14,9 @@
 #include "codegen/core.h"
 #include "codegen/progdata.h"
 #include "codegen/target.h"
+#include "codegen/vyk/program.h"
 #include "codegen/vyk/state.h"
+#include "codegen/whole.h"
 #include "common/alert.h"
 #include "common/stringcache.h"
 
@@ -431,9 +433,22 @@ void emit_data_value(CodeGen &cg, const std::string &value, uint32_t size) {
   const bool number = !value.empty() && std::isdigit(static_cast<unsigned char>(value[0]));
   const uint64_t v = number ? std::strtoull(value.c_str(), nullptr, 10) : 0;
   const bool eeprom = state(cg).current && (state(cg).current->pd_kind & 0x2000);
+  // Where calls go through the function-pointer table, a function's
+  // address as data is its index in its level's table (the entry less the
+  // table base), in the low byte; the function joins the table.
+  SymbolRecord *func = nullptr;
+  if (!number && !vyk_traits(cg).enhanced)
+    for (SymbolRecord *f : cg.funcList)
+      if (f && f->s_basename && value == f->s_basename && typeIsFunction(f->s_type)) func = f;
+  if (func) {
+    func->s_track |= TR_ADDR;
+    fptable_add(cg, func);
+  }
   for (uint32_t i = 0; i < size; ++i) {
     std::string part;
-    if (number) {
+    if (func) {
+      part = i == 0 ? cache_sprintf("(fp_%s-%sfpbase)", value.c_str(), int_maskName(func->s_levels).c_str()) : "0";
+    } else if (number) {
       part = std::to_string(i < 8 ? (v >> (8 * i)) & 0xFF : 0);
     } else {
       const char *prefix = byte_prefix(i, size);

@@ -25,7 +25,11 @@ pattern cv_bcpy  is code  match '='(ar_blk, cv_bres)  pred ANY_BIG_OBJ  result n
 
 # On the mid-range core a function's address is its one-byte index in the
 # function-pointer table: into W for a return value or a comparison.
-pattern cv_w_fidx  is w8  match chain cl_fidx  when VYKMID  use inW  code "movlw L"  opnd "XN"
-pattern cv_eq_fidx  is cm_t  match '!='(cm_v, cl_fidx)  also '=='  when VYKMID  pred L.ISBYTE  result none
+pattern cv_w_fidx  is w8  match chain cl_fidx  when VYKMID  use inW  prio 2  code "movlw L"  opnd "XN"
+pattern cv_eq_fidx  is cm_t  match '!='(cm_v, cl_fidx)  also '=='  when VYKMID  pred L.ISBYTE  result none  prio 2
   clobber wreg zflag
   opnd "movlw R\n" "xorwf L,w\n" "skipQNz\n" "goto uNN1\n" "goto uNN0"
+# The same as the skip over a branch, tried before the literal forms (a
+# function's name is no literal address on this core).
+pattern cv_ne_fidx  is skip  match '!='(w8, cl_fidx)  also '=='  when VYKMID  lreg wreg  result none
+  clobber wreg zflag  prio 2  code "xorlw R"  opnd "skipQNz"
