@@ -539,6 +539,61 @@ bool insertSplitJump(AsmContext &ctx, Symbol *s, uint64_t P) {
   return false;
 }
 
+bool plainLabel(const ExprValue &v) { return v.kind == EK_SYMREF && v.symbol && !v.left && !v.right && v.v_offs == 0; }
+
+// The instruction at or after a label, labels and nodes without bytes
+// passed over.
+OpNode *instructionAt(OpNode *n) {
+  for (; n && n->serial; n = n->next) {
+    if ((n->op_flags & NF_NOEMIT) || producesNothing(n->op_type)) continue;
+    return is_insn_kind(n->op_type) ? n : nullptr;
+  }
+  return nullptr;
+}
+
+// The nearest instruction before `n` (labels and nodes without bytes
+// passed over).
+OpNode *instructionBefore(OpNode *n) {
+  for (OpNode *p = n->prev; p && p->serial; p = p->prev) {
+    if ((p->op_flags & NF_NOEMIT) || producesNothing(p->op_type)) continue;
+    return is_insn_kind(p->op_type) ? p : nullptr;
+  }
+  return nullptr;
+}
+
+}  // namespace
+
+// A jump or call to a label that stands between a skip and its jump: the
+// jump's page selection is placed before the skip, so whoever arrives at
+// the label would take the jump without it.  Such a jump or call goes to
+// the conditional jump's own target instead (which it reached anyway,
+// unconditionally), and gets its own page selection from the sizing pass.
+void fix_split_jumps(AsmContext &ctx, Symbol *psect) {
+  if (!psect->s_psect || !psect->s_psect->p_node.head || page_bits(ctx) == 0) return;
+  NodeList &l = psect->s_psect->p_node;
+  for (OpNode *n = l.head->next; n && n != l.tail; n = n->next) {
+    if ((n->op_flags & NF_NOEMIT) || !is_insn_kind(n->op_type) || !plainLabel(n->op1)) continue;
+    const SplitKind k = target_splitKind(ctx, n);
+    if (k != SPLIT_JUMP && k != SPLIT_LONGCALL && k != SPLIT_CALL) continue;
+    OpNode *label = n->op1.symbol->labelNode;
+    if (!label || (label->op_type != TK_NAME && label->op_type != TK_NUMBER)) continue;
+    OpNode *g = instructionAt(label);
+    if (!g || g == n || target_splitKind(ctx, g) != SPLIT_JUMP || !plainLabel(g->op1)) continue;
+    OpNode *skip = instructionBefore(g);
+    if (!skip || target_splitKind(ctx, skip) != SPLIT_SKIP) continue;
+    // Only where the label lies between the skip and its jump.
+    bool between = false;
+    for (OpNode *p = skip->next; p && p != g; p = p->next) between = between || p == label;
+    if (!between) continue;
+    const Symbol *to = g->op1.symbol->labelNode ? g->op1.symbol->labelNode->op_psect : nullptr;
+    if (to == g->op_psect) continue;  // no page selection needed there
+    node_del_ref(n, label);
+    expr_copy(ctx, n->op1, g->op1);
+  }
+}
+
+namespace {
+
 // Cuts one oversized psect after its cheapest return or jump (or, when
 // there is none, after a long call); true when it did.
 bool splitOnce(AsmContext &ctx, Symbol *s, uint64_t P, uint32_t &counter) {
@@ -654,6 +709,8 @@ bool splitOnce(AsmContext &ctx, Symbol *s, uint64_t P, uint32_t &counter) {
     node_insert(ctx, cut, j);
     j->op_psect = s;
   }
+  fix_split_jumps(ctx, s);
+  fix_split_jumps(ctx, ns);
   size_psect(ctx, s);
   size_psect(ctx, ns);
   // Sizing again now that the labels of each piece know their psect:
@@ -700,6 +757,7 @@ void page_split(AsmContext &ctx) {
 
 void size_all_psects(AsmContext &ctx) {
   for (Symbol *s : ctx.psects) mark_conditionals(ctx, s);
+  for (Symbol *s : ctx.psects) fix_split_jumps(ctx, s);
   for (Symbol *s : ctx.psects) size_psect(ctx, s);
   page_split(ctx);
   // Labels take their final values.
