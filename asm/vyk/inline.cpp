@@ -269,6 +269,17 @@ bool pageSetBefore(AsmContext &ctx, const OpNode *call) {
   return false;
 }
 
+// A function psect holding a label named with -B keeps its body.
+bool keptByName(AsmContext &ctx, Symbol *f) {
+  if (ctx.opt.keepInline.empty()) return false;
+  const NodeList &l = f->s_psect->p_node;
+  for (OpNode *n = l.head->next; !vyk_sentinel(n); n = n->next)
+    if (n->op_type == TK_NAME && n->label && n->label->s_name &&
+        std::find(ctx.opt.keepInline.begin(), ctx.opt.keepInline.end(), n->label->s_name) != ctx.opt.keepInline.end())
+      return true;
+  return false;
+}
+
 bool sameClass(const Symbol *a, const Symbol *b) {
   const PsectPart &x = *a->s_psect, &y = *b->s_psect;
   if ((x.optim & PO_MINTZL) != (y.optim & PO_MINTZL)) return false;
@@ -368,7 +379,7 @@ void target_inlineFunctions(AsmContext &ctx) {
   if (inlined.empty()) return;
   const std::vector<const Symbol *> named = referencedPsects(ctx);
   for (Symbol *f : inlined) {
-    if (std::binary_search(named.begin(), named.end(), static_cast<const Symbol *>(f))) continue;
+    if (std::binary_search(named.begin(), named.end(), static_cast<const Symbol *>(f)) || keptByName(ctx, f)) continue;
     NodeList &l = f->s_psect->p_node;
     for (OpNode *n = l.head->next; !vyk_sentinel(n);) {
       OpNode *next = n->next;
