@@ -455,7 +455,9 @@ bool plainLabelRef(const ExprValue &v) {
 bool paddingRules(AsmContext &ctx, OpNode *g) {
   if (!isGoto(g) || (g->op_flags & NF_NOEMIT) || !plainLabelRef(g->op1)) return false;
   OpNode *pad = g->next;
-  if (sentinel(pad) || !isGoto(pad) || !commentIs(pad, ";switch padding") || !plainLabelRef(pad->op1)) return false;
+  if (sentinel(pad) || !isGoto(pad) || (pad->op_flags & NF_NOEMIT) || !commentIs(pad, ";switch padding") ||
+      !plainLabelRef(pad->op1))
+    return false;
   if (g->op1.symbol == pad->op1.symbol) {
     if (OpNode *l = jumpLabel(g)) node_del_ref(g, l);
     g->op_type = 320;  // nop
@@ -721,6 +723,8 @@ bool rotateLoop(OpNode *j) {
   // that no skip guards.
   OpNode *first = l;
   while (!sentinel(first->prev) && isLabel(first->prev)) first = first->prev;
+  // A skip before the block would skip its closing jump instead.
+  if (followsSkip(first)) return false;
   OpNode *close = nullptr;
   size_t count = 0;
   for (OpNode *n = first; !sentinel(n); n = n->next) {

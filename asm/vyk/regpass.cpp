@@ -624,7 +624,9 @@ struct Pass {
   // moves past (a jump there would then run the test again), and F is a
   // register of every bank.  True when it applied.
   bool sinkTest(OpNode *s, OpNode *g, OpNode *target) {
-    if (!commonRegister(vyk_register(ctx, s)) || !s->op1.isConst() || !s->op2.isConst()) return false;
+    if (!commonRegister(vyk_register(ctx, s)) || !s->op1.isConst() || !s->op2.isConst() ||
+        (s->op_flags & NF_VOLATILE))
+      return false;
     bool label = false, labelQ = false;
     OpNode *p = next(g, &label);
     OpNode *q = firstReal(target);
