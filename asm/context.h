@@ -250,6 +250,12 @@ struct AsmContext {
   // never deletes them.  Filled once, on the first question.
   std::unordered_set<const Symbol *> namedLabels;
   bool namedLabelsKnown = false;
+  // Psects holding a label that a short call of this assembly reaches: such
+  // a call leaves the page register to the callee, so a function there must
+  // return with its own page still selected.  Filled once, on the first
+  // question.
+  std::unordered_set<const Symbol *> shortCalled;
+  bool shortCalledKnown = false;
 
   // ---- storage of the run: records live until the context goes
   std::deque<ExprValue> exprPool;

@@ -649,7 +649,9 @@ bool bankBeforeTest(AsmContext &ctx, OpNode *s, OpNode *g, OpNode *x) {
   if (!y || label || !target || firstReal(y->next) != target) return false;
   if (isJump(y) || y->op_type == T_RETURN || y->op_type == T_RETLW || y->op_type == 274 || bankOrPageBitOp(ctx, y))
     return false;
-  if (nxtuse(ctx, LR_BANK | LR_PAGE, target)) return false;
+  // STATUS bits 5 and 6 select the page on the 12-bit cores, the bank on
+  // the others.
+  if (nxtuse(ctx, is_vyk12_family(ctx) ? LR_BANK | LR_PAGE : LR_BANK, target)) return false;
   node_unlink(x);
   node_link(s->prev, x);
   return true;
@@ -889,8 +891,10 @@ bool target_peephole(AsmContext &ctx, Symbol *psect) {
     // A call directly followed by a return becomes a jump: the callee
     // returns to this function's caller.  A return reached through a
     // label stays for those who jump to it.
+    // Not a long call in a function that a short call reaches: the long
+    // jump would leave the callee's page selected for that caller.
     if ((n->op_type == T_CALL || n->op_type == T_LCALL || n->op_type == T_FCALL) && succ && isReturn(succ) &&
-        !fixed(succ)) {
+        !fixed(succ) && (n->op_type == T_CALL || !vyk_shortCalled(ctx, n->op_psect))) {
       n->op_type = n->op_type == T_CALL ? T_GOTO : T_LJMP;
       n->subop = 0;
       // After a skip the return stays: it is what runs when the jump is

@@ -452,6 +452,9 @@ struct Pass {
     bool label = false;
     OpNode *s = next(n, &label);
     if (!s || label || !isPlainReturn(s) || vyk_protected(s)) return;
+    // A long jump leaves the callee's page selected when the callee
+    // returns: not in a function that a short call reaches.
+    if (n->op_type != T_CALL && vyk_shortCalled(ctx, own)) return;
     n->op_type = n->op_type == T_CALL ? T_GOTO : T_LJMP;
     n->subop = 0;
     changed = true;
