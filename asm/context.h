@@ -12,6 +12,7 @@
 #include <string>
 #include <string_view>
 #include <unordered_map>
+#include <unordered_set>
 #include <vector>
 
 #include "asm/keywords.h"
@@ -244,6 +245,17 @@ struct AsmContext {
   std::vector<Symbol *> codePsects;         // code psects in creation order
   std::vector<std::pair<uint32_t, std::vector<Symbol *>>> mintzlGroups;  // code psects with "mintzl", by group
   bool paAllowed = false;                   // procedural abstraction may run
+  // Labels that something other than a jump or call of their own psect
+  // names (an expression, data, a node of another psect): the optimiser
+  // never deletes them.  Filled once, on the first question.
+  std::unordered_set<const Symbol *> namedLabels;
+  bool namedLabelsKnown = false;
+  // Psects holding a label that a short call of this assembly reaches: such
+  // a call leaves the page register to the callee, so a function there must
+  // return with its own page still selected.  Filled once, on the first
+  // question.
+  std::unordered_set<const Symbol *> shortCalled;
+  bool shortCalledKnown = false;
 
   // ---- storage of the run: records live until the context goes
   std::deque<ExprValue> exprPool;

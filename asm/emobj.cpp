@@ -3,6 +3,7 @@
 
 #include <algorithm>
 #include <array>
+#include <cctype>
 #include <cstring>
 #include <deque>
 #include <string>
@@ -507,11 +508,15 @@ bool fromInlineAsm(const OpNode *n) { return n->trailingComment && std::strncmp(
 // 7/8 of a page or later, where the flow goes on and no call or run is
 // broken; the psect is cut at that jump on the next walk.  True when one
 // was placed.
+bool hasCoverageLabels(Symbol *psect);
+
 bool insertSplitJump(AsmContext &ctx, Symbol *s, uint64_t P) {
   PsectPart &p = *s->s_psect;
   NodeList &l = p.p_node;
   const uint64_t start = 0, end = p.size;
   const uint64_t room = target_longJumpWords(ctx) * psect_delta(s);
+  // Coverage blocks are not cut by a placed jump.
+  if (hasCoverageLabels(s)) return false;
   OpNode *prev = nullptr;
   for (OpNode *n = l.head->next; n && n != l.tail; n = n->next) {
     if ((n->op_flags & NF_NOEMIT) || !is_insn_kind(n->op_type)) continue;
@@ -539,6 +544,144 @@ bool insertSplitJump(AsmContext &ctx, Symbol *s, uint64_t P) {
   return false;
 }
 
+// The kind of a label for code coverage: 4 end of a function, 1 start and
+// 2 end of a coverage block ("__ccov<n>_start_blk<m>", "__ccov<n>_end_blk<m>"),
+// 0 any other.
+int coverageKind(const OpNode *n) {
+  if (n->op_type != TK_NAME || !n->label || !n->label->s_name) return -1;
+  const char *s = n->label->s_name;
+  if (std::strncmp(s, "__end_of_", 9) == 0) return 4;
+  if (std::strncmp(s, "__ccov", 6) != 0) return 0;
+  s += 6;
+  if (!std::isdigit(static_cast<unsigned char>(*s))) return 0;
+  while (std::isdigit(static_cast<unsigned char>(*s))) ++s;
+  int kind = 0;
+  if (std::strncmp(s, "_start_blk", 10) == 0) {
+    kind = 1;
+    s += 10;
+  } else if (std::strncmp(s, "_end_blk", 8) == 0) {
+    kind = 2;
+    s += 8;
+  } else {
+    return 0;
+  }
+  if (!std::isdigit(static_cast<unsigned char>(*s))) return 0;
+  while (std::isdigit(static_cast<unsigned char>(*s))) ++s;
+  return *s ? 0 : kind;
+}
+
+bool hasCoverageLabels(Symbol *psect) {
+  const NodeList &l = psect->s_psect->p_node;
+  for (OpNode *n = l.head->next; n && n != l.tail; n = n->next) {
+    const int k = coverageKind(n);
+    if (k == 1 || k == 2) return true;
+  }
+  return false;
+}
+
+// In a run of labels, the ordinary labels before a coverage end-of-block
+// label move behind it: they label the code after the block, and the end
+// of the block stays with the block's code when the psect is cut there.
+void arrangeCoverageLabels(Symbol *psect) {
+  NodeList &l = psect->s_psect->p_node;
+  std::vector<OpNode *> ordinary;
+  for (OpNode *n = l.head->next; n && n != l.tail; n = n->next) {
+    const int k = coverageKind(n);
+    if (k < 0) {
+      if (!(n->op_flags & NF_NOEMIT) && !producesNothing(n->op_type)) ordinary.clear();
+      continue;
+    }
+    if (k == 0) {
+      ordinary.push_back(n);
+    } else if (k == 2) {
+      for (OpNode *o : ordinary) {
+        node_unlink(o);
+        node_link(n, o);
+      }
+      ordinary.clear();
+    } else {
+      ordinary.clear();  // a start-of-block or end-of-function label ends the run
+    }
+  }
+}
+
+// Whether a psect with coverage labels may be cut right after `n`: only
+// where the labels that follow begin, as far as coverage labels go, with an
+// end-of-block label, which stays with the block's code (and so does an
+// end-of-function label after it, before any start of a block).  `*end`
+// is the node the old psect then ends with.
+bool coverageCut(OpNode *n, OpNode **end) {
+  OpNode *last = nullptr;
+  for (OpNode *m = n->next; m && m->serial && (m->op_type == TK_NAME || m->op_type == TK_NUMBER); m = m->next) {
+    const int k = coverageKind(m);
+    if (!last) {
+      if (k == 1 || k == 4) return false;
+      if (k == 2) last = m;
+      continue;
+    }
+    if (k == 1) break;
+    if (k == 4) last = m;
+  }
+  if (!last) return false;
+  if (end) *end = last;
+  return true;
+}
+
+bool plainLabel(const ExprValue &v) { return v.kind == EK_SYMREF && v.symbol && !v.left && !v.right && v.v_offs == 0; }
+
+// The instruction at or after a label, labels and nodes without bytes
+// passed over.
+OpNode *instructionAt(OpNode *n) {
+  for (; n && n->serial; n = n->next) {
+    if ((n->op_flags & NF_NOEMIT) || producesNothing(n->op_type)) continue;
+    return is_insn_kind(n->op_type) ? n : nullptr;
+  }
+  return nullptr;
+}
+
+// The nearest instruction before `n` (labels and nodes without bytes
+// passed over).
+OpNode *instructionBefore(OpNode *n) {
+  for (OpNode *p = n->prev; p && p->serial; p = p->prev) {
+    if ((p->op_flags & NF_NOEMIT) || producesNothing(p->op_type)) continue;
+    return is_insn_kind(p->op_type) ? p : nullptr;
+  }
+  return nullptr;
+}
+
+}  // namespace
+
+// A jump or call to a label that stands between a skip and its jump: the
+// jump's page selection is placed before the skip, so whoever arrives at
+// the label would take the jump without it.  Such a jump or call goes to
+// the conditional jump's own target instead (which it reached anyway,
+// unconditionally), and gets its own page selection from the sizing pass.
+void fix_split_jumps(AsmContext &ctx, Symbol *psect) {
+  if (!psect->s_psect || !psect->s_psect->p_node.head || page_bits(ctx) == 0) return;
+  NodeList &l = psect->s_psect->p_node;
+  for (OpNode *n = l.head->next; n && n != l.tail; n = n->next) {
+    if ((n->op_flags & NF_NOEMIT) || !is_insn_kind(n->op_type) || !plainLabel(n->op1)) continue;
+    const SplitKind k = target_splitKind(ctx, n);
+    if (k != SPLIT_JUMP && k != SPLIT_LONGCALL && k != SPLIT_CALL) continue;
+    OpNode *label = n->op1.symbol->labelNode;
+    if (!label || (label->op_type != TK_NAME && label->op_type != TK_NUMBER)) continue;
+    OpNode *g = instructionAt(label);
+    if (!g || g == n || target_splitKind(ctx, g) != SPLIT_JUMP || !plainLabel(g->op1)) continue;
+    OpNode *skip = instructionBefore(g);
+    if (!skip || target_splitKind(ctx, skip) != SPLIT_SKIP) continue;
+    // Only where the label lies between the skip and its jump.
+    bool between = false;
+    for (OpNode *p = skip->next; p && p != g; p = p->next) between = between || p == label;
+    if (!between) continue;
+    const Symbol *to = g->op1.symbol->labelNode ? g->op1.symbol->labelNode->op_psect : nullptr;
+    if (to == g->op_psect) continue;  // no page selection needed there
+    node_del_ref(n, label);
+    expr_copy(ctx, n->op1, g->op1);
+  }
+}
+
+namespace {
+
 // Cuts one oversized psect after its cheapest return or jump (or, when
 // there is none, after a long call); true when it did.
 bool splitOnce(AsmContext &ctx, Symbol *s, uint64_t P, uint32_t &counter) {
@@ -549,6 +692,7 @@ bool splitOnce(AsmContext &ctx, Symbol *s, uint64_t P, uint32_t &counter) {
   const uint64_t start = 0, end = p.size;
   std::vector<OpNode *> jumps;  // jumps within the psect, for the cost count
   std::vector<OpNode *> cands, callCands;
+  const bool coverage = hasCoverageLabels(s);
   OpNode *prev = nullptr;
   for (OpNode *n = l.head->next; n && n != l.tail; n = n->next) {
     if ((n->op_flags & NF_NOEMIT) || !is_insn_kind(n->op_type)) continue;
@@ -558,7 +702,9 @@ bool splitOnce(AsmContext &ctx, Symbol *s, uint64_t P, uint32_t &counter) {
     if (prev && target_splitKind(ctx, prev) == SPLIT_LONGCALL && !(prev->op_flags & NF_CJMP) && k != SPLIT_SKIP &&
         !afterSkip && callCands.size() < 11) {
       const uint64_t a = n->address;
-      if (a >= start + P / 16 && a + P / 16 <= end && (a <= start + P || a + P >= end)) callCands.push_back(prev);
+      if (a >= start + P / 16 && a + P / 16 <= end && (a <= start + P || a + P >= end) &&
+          (!coverage || coverageCut(prev, nullptr)))
+        callCands.push_back(prev);
     }
     prev = n;
     const bool jump = k == SPLIT_JUMP || k == SPLIT_FIXEDJUMP;
@@ -569,6 +715,7 @@ bool splitOnce(AsmContext &ctx, Symbol *s, uint64_t P, uint32_t &counter) {
     const uint64_t margin = k == SPLIT_RETURN ? P / 16 : P / 8;
     if (a < start + margin || a + margin > end) continue;
     if (!(a <= start + P || a + P >= end)) continue;
+    if (coverage && !coverageCut(n, nullptr)) continue;
     cands.push_back(n);
   }
   if (cands.empty()) cands = callCands;
@@ -602,7 +749,8 @@ bool splitOnce(AsmContext &ctx, Symbol *s, uint64_t P, uint32_t &counter) {
   const bool afterCall = target_splitKind(ctx, cut) == SPLIT_LONGCALL;
   // Labels right after the cut that lead to an end-of-function label stay
   // with the old psect.
-  if (!afterCall)
+  if (coverage) coverageCut(cut, &cut);
+  else if (!afterCall)
     for (OpNode *n = cut->next; n && n != l.tail && n->op_type == TK_NAME; n = n->next)
       if (n->label && n->label->s_name && std::strncmp(n->label->s_name, "__end_of_", 9) == 0) cut = n;
   if (cut->next == l.tail) return false;
@@ -654,6 +802,8 @@ bool splitOnce(AsmContext &ctx, Symbol *s, uint64_t P, uint32_t &counter) {
     node_insert(ctx, cut, j);
     j->op_psect = s;
   }
+  fix_split_jumps(ctx, s);
+  fix_split_jumps(ctx, ns);
   size_psect(ctx, s);
   size_psect(ctx, ns);
   // Sizing again now that the labels of each piece know their psect:
@@ -700,6 +850,9 @@ void page_split(AsmContext &ctx) {
 
 void size_all_psects(AsmContext &ctx) {
   for (Symbol *s : ctx.psects) mark_conditionals(ctx, s);
+  for (Symbol *s : ctx.psects) fix_split_jumps(ctx, s);
+  for (Symbol *s : ctx.psects)
+    if (s->s_psect && s->s_psect->p_node.head && hasCoverageLabels(s)) arrangeCoverageLabels(s);
   for (Symbol *s : ctx.psects) size_psect(ctx, s);
   page_split(ctx);
   // Labels take their final values.

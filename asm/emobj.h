@@ -27,6 +27,10 @@ void size_psect(AsmContext &ctx, Symbol *psect);
 // Cuts every code psect larger than a page into pieces after returns and
 // jumps, until each fits (or no cut is possible: the linker reports it).
 void page_split(AsmContext &ctx);
+// Jumps and calls of a psect to a label between a skip and its jump into
+// another psect go to that jump's target (the skip holds its page
+// selection, which arriving at the label would miss).
+void fix_split_jumps(AsmContext &ctx, Symbol *psect);
 // mark_conditionals and size_psect over every psect.
 void size_all_psects(AsmContext &ctx);
 

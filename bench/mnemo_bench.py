@@ -5,8 +5,10 @@ pages), macros and data, then one twice as large, with and without -O, and
 prints the best of three times of each run and the ratio of the doubled
 input to the single one (linear time gives about 2).  The source gives
 every optimiser pass work: bit tests before jumps, branches with a shared
-tail, calls of an inline function, page selections before long calls,
-and start-up fetches of initial values; -O runs on the 14-bit and on the
+tail, calls of an inline function and of one small enough to copy with
+-auto_inline, a second test of a bit, a label nothing names, a run on
+both ways of a test, a loop entered by a jump, page selections before
+long calls, and start-up fetches of initial values; -O runs on the 14-bit and on the
 enhanced core (page selections go only there), and there also for
 space (procedural abstraction).
 
@@ -21,7 +23,8 @@ import sys
 import tempfile
 import time
 
-PER_FUNCTION = 28   # instructions of one generated function
+PER_FUNCTION = 50   # instructions of one generated function
+FIXED = 41          # of which the shapes below (the rest are addwf)
 PER_PSECT = 40      # functions per psect
 
 
@@ -41,6 +44,11 @@ def source(n, chip="VYK16A87"):
             lines.append("\tincf\t2Fh,f")
             lines.append("\treturn")
             lines.append("__end_of_inl%d:" % p)
+            lines.append("\tpsect\ttiny%dtext,class=CODE,delta=2,merge=1" % p)
+            lines.append("_tiny%d:" % p)
+            lines.append("\tmovwf\t2Eh")
+            lines.append("\treturn")
+            lines.append("__end_of_tiny%d:" % p)
             lines.append("\tpsect\ttext%d,class=CODE,delta=2" % p)
         lines.append("\tglobal\t_f%d" % f)
         lines.append("_f%d:" % f)
@@ -58,7 +66,35 @@ def source(n, chip="VYK16A87"):
         lines.append("t%d:\tmovlw\t2" % f)
         lines.append("\tmovwf\t30h")
         lines.append("e%d:" % f)
-        for k in range(PER_FUNCTION - 20):
+        # A second test of the same bit after one word, a label nothing
+        # names, the same run on both ways of a carry test, a loop entered
+        # by a jump, a call of a function small enough to copy.
+        lines.append("\tbtfsc\t21h,1")
+        lines.append("\tgoto\tr%d" % f)
+        lines.append("\tincf\t2Ah,f")
+        lines.append("\tbtfss\t21h,1")
+        lines.append("\tincf\t2Bh,f")
+        lines.append("r%d:" % f)
+        lines.append("m%d:" % f)
+        lines.append("\tbtfsc\t3,0")
+        lines.append("\tgoto\ts%d" % f)
+        lines.append("\tmovf\t22h,w")
+        lines.append("\tmovwf\t2Ch")
+        lines.append("\tincf\t2Dh,f")
+        lines.append("\tgoto\tu%d" % f)
+        lines.append("s%d:\tmovf\t22h,w" % f)
+        lines.append("\tmovwf\t2Ch")
+        lines.append("\tclrf\t2Dh")
+        lines.append("u%d:" % f)
+        lines.append("\tgoto\tw%d" % f)
+        lines.append("v%d:\tincf\t2Eh,f" % f)
+        lines.append("\tbtfsc\t2Eh,2")
+        lines.append("\tgoto\tx%d" % f)
+        lines.append("w%d:\tincf\t2Fh,f" % f)
+        lines.append("\tgoto\tv%d" % f)
+        lines.append("x%d:" % f)
+        lines.append("\tcall\t_tiny%d" % (f // PER_PSECT))
+        for k in range(PER_FUNCTION - FIXED):
             lines.append("\taddwf\t%dh,%s" % (0x22 + k % 16, "fw"[k & 1]))
         lines.append("\tbtfss\t3,2")
         lines.append("\tgoto\tl%d" % f)
@@ -95,7 +131,8 @@ def main():
     mnemo = os.path.join(bindir, "mnemo")
     with tempfile.TemporaryDirectory() as d:
         results = {}
-        runs = (("VYK16A87", ""), ("VYK16A87", "-O"), ("VYK16E82", "-O"), ("VYK16E82", "-O --opt=space"))
+        runs = (("VYK16A87", ""), ("VYK16A87", "-O"), ("VYK16A87", "-O -auto_inline"), ("VYK16E82", "-O"),
+                ("VYK16E82", "-O --opt=space"))
         for size in (n, 2 * n):
             for chip, opt in runs:
                 src = os.path.join(d, "b%d-%s.as" % (size, chip))

@@ -33,7 +33,7 @@ echo "== C to hex image (kv8-cc)"
 cat leds.hex
 
 echo "== C to hex image (drover)"
-"$bin/drover" --chip=16A87 -oleds2.hex blink.c
+"$bin/drover" --chip=16A87 --opt=none -oleds2.hex blink.c
 cmp leds.hex leds2.hex && echo "the same image"
 
 if [ -n "$sim" ]; then

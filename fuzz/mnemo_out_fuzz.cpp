@@ -1,6 +1,6 @@
 // Fuzz harness of the assembler's output half: arbitrary assembly text read
 // on a device of the architecture the first byte picks, optimised (-O, also
-// for space) when that byte says so, then sized, encoded and written as an object, as
+// for space, also with automatic inlining) when that byte says so, then sized, encoded and written as an object, as
 // assembly text and as a listing with its relocatable listing.  No crash, no hang, whatever the source holds.
 #include <cstdint>
 #include <cstdio>
@@ -55,6 +55,7 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t *data, size_t size) {
   ctx.rlfName = dir + "/out.rlf";
   ctx.opt.optimise = (data[0] / 12) % 2 != 0;
   ctx.opt.optSpace = (data[0] / 24) % 2 != 0;
+  ctx.opt.autoInline = (data[0] / 48) % 2 != 0;
   ctx.paAllowed = ctx.opt.optimise && !twelve;
   try {
     asm_readSources(ctx);

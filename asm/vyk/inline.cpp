@@ -14,6 +14,7 @@
 // copy may stand on another page.
 #include <algorithm>
 #include <cstring>
+#include <unordered_map>
 #include <unordered_set>
 #include <vector>
 
@@ -268,10 +269,59 @@ bool pageSetBefore(AsmContext &ctx, const OpNode *call) {
   return false;
 }
 
+// A function psect holding a label named with -B keeps its body.
+bool keptByName(AsmContext &ctx, Symbol *f) {
+  if (ctx.opt.keepInline.empty()) return false;
+  const NodeList &l = f->s_psect->p_node;
+  for (OpNode *n = l.head->next; !vyk_sentinel(n); n = n->next)
+    if (n->op_type == TK_NAME && n->label && n->label->s_name &&
+        std::find(ctx.opt.keepInline.begin(), ctx.opt.keepInline.end(), n->label->s_name) != ctx.opt.keepInline.end())
+      return true;
+  return false;
+}
+
 bool sameClass(const Symbol *a, const Symbol *b) {
   const PsectPart &x = *a->s_psect, &y = *b->s_psect;
   if ((x.optim & PO_MINTZL) != (y.optim & PO_MINTZL)) return false;
   return !(x.optim & PO_MINTZL) || x.group == y.group;
+}
+
+// A psect that procedural abstraction and merging take as code: a named,
+// relocatable code psect that may be merged (or one marked split=1), not
+// one whose optim= list leaves out "pa".
+bool codePsect(const Symbol *s) {
+  const PsectPart &p = *s->s_psect;
+  if ((s->flags & SF_NOTE) || ((p.optim & PO_GIVEN) && !(p.optim & PO_PA))) return false;
+  if (s->s_name && *s->s_name && !(s->flags & (SF_OVRLD | SF_ABS)) && !p.merged && p.reloc == 0 && p.cls &&
+      p.cls->s_name && std::strcmp(p.cls->s_name, "CODE") == 0 && p.merge == 1)
+    return true;
+  return p.split == 1;
+}
+
+// Bytes of a call that selects its page (a long call with its selections).
+uint64_t farCallBytes(AsmContext &ctx) {
+  if (is_emidrange(ctx)) return 8;
+  const uint32_t n = page_bits(ctx);
+  return n <= 5 ? (n <= 1 ? 8 : 6 + 2 * n) : 6;
+}
+
+// -auto_inline: a call of a function whose psect is not marked "inline"
+// is copied too when the whole psect is no longer than the long call
+// itself would be; the function keeps its body for other callers.
+// The verdict is kept per function (by its entry label).
+bool autoInlineOk(AsmContext &ctx, const OpNode *call, Symbol *f, const OpNode *entry,
+                  std::unordered_map<const OpNode *, bool> &verdicts) {
+  if (!ctx.opt.autoInline || f->s_psect->inlineMark || !sameClass(f, call->op_psect)) return false;
+  auto it = verdicts.find(entry);
+  if (it != verdicts.end()) return it->second;
+  bool ok = codePsect(f) && inlinable(ctx, f, entry);
+  if (ok) {
+    size_psect(ctx, f);
+    const uint64_t size = f->s_psect->size;
+    ok = (size ? size - 1 : 0) <= farCallBytes(ctx);
+  }
+  verdicts.emplace(entry, ok);
+  return ok;
 }
 
 }  // namespace
@@ -280,6 +330,7 @@ void target_inlineFunctions(AsmContext &ctx) {
   if (is_vyk12_family(ctx)) return;
   std::vector<Symbol *> inlined;
   std::unordered_set<const Symbol *> inlinedSet, refused;
+  std::unordered_map<const OpNode *, bool> verdicts;
   uint64_t instance = 0;
   for (Symbol *p : ctx.psects) {
     if (!p->s_psect || !p->s_psect->p_node.head || (p->flags & SF_NOTE)) continue;
@@ -292,7 +343,12 @@ void target_inlineFunctions(AsmContext &ctx) {
       }
       OpNode *entry = n->op1.symbol->labelNode;
       Symbol *f = entry ? entry->op_psect : nullptr;
-      if (!f || f == p || !f->s_psect || !f->s_psect->inlineMark || !sameClass(f, p)) {
+      if (!f || f == p || !f->s_psect) {
+        n = next;
+        continue;
+      }
+      const bool automatic = !f->s_psect->inlineMark && autoInlineOk(ctx, n, f, entry, verdicts);
+      if (!automatic && (!f->s_psect->inlineMark || !sameClass(f, p))) {
         n = next;
         continue;
       }
@@ -314,7 +370,8 @@ void target_inlineFunctions(AsmContext &ctx) {
         continue;
       }
       inlineCall(ctx, n, entry, ++instance);
-      if (inlinedSet.insert(f).second) inlined.push_back(f);
+      // A function copied on its own account keeps its body.
+      if (!automatic && inlinedSet.insert(f).second) inlined.push_back(f);
       n = next;
     }
   }
@@ -322,7 +379,7 @@ void target_inlineFunctions(AsmContext &ctx) {
   if (inlined.empty()) return;
   const std::vector<const Symbol *> named = referencedPsects(ctx);
   for (Symbol *f : inlined) {
-    if (std::binary_search(named.begin(), named.end(), static_cast<const Symbol *>(f))) continue;
+    if (std::binary_search(named.begin(), named.end(), static_cast<const Symbol *>(f)) || keptByName(ctx, f)) continue;
     NodeList &l = f->s_psect->p_node;
     for (OpNode *n = l.head->next; !vyk_sentinel(n);) {
       OpNode *next = n->next;

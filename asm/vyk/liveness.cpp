@@ -198,7 +198,9 @@ struct Walk {
         }
         case T_RETURN:
         case T_RETLW: {
-          uint32_t needed = res & ~LR_PAGE;
+          // The caller re-selects its page after a long call; after a
+          // short one it relies on the callee to leave it.
+          uint32_t needed = res & (vyk_shortCalled(ctx, n->op_psect) ? ~0u : ~LR_PAGE);
           if (n->op_type == T_RETLW) needed &= ~LR_W;
           else if (n->subop == 6 && n->trailingComment && std::strstr(n->trailingComment, ";W free") && !inCallee)
             needed &= ~LR_W;
@@ -284,6 +286,19 @@ bool vyk_isRamOperand(AsmContext &ctx, const OpNode *n) {
   const int64_t r = vyk_register(ctx, n);
   if (r < 0) return false;
   return is_vyk12_family(ctx) ? r >= 0x10 : r >= 0x20;
+}
+
+bool vyk_shortCalled(AsmContext &ctx, const Symbol *psect) {
+  if (!ctx.shortCalledKnown) {
+    ctx.shortCalledKnown = true;
+    for (Symbol *s : ctx.psects) {
+      if (!s->s_psect || !s->s_psect->p_node.head) continue;
+      for (OpNode *n = s->s_psect->p_node.head->next; !vyk_sentinel(n); n = n->next)
+        if (n->op_type == T_CALL && n->op1.symbol && n->op1.symbol->labelNode)
+          ctx.shortCalled.insert(n->op1.symbol->labelNode->op_psect);
+    }
+  }
+  return psect && ctx.shortCalled.count(psect);
 }
 
 bool nxtuse(AsmContext &ctx, uint32_t resources, const OpNode *start) {

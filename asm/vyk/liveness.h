@@ -14,6 +14,7 @@
 struct AsmContext;
 struct OpNode;
 struct ExprValue;
+struct Symbol;
 
 // The resources a query asks about, as bits; a query with several bits
 // answers whether any of them is needed.
@@ -64,3 +65,8 @@ bool vyk_countsWords(const ExprValue &v);
 // A register operand that certainly names general-purpose RAM: a plain
 // symbol, or a constant above the special registers.
 bool vyk_isRamOperand(AsmContext &ctx, const OpNode *n);
+
+// Whether a short call of this assembly (one that selects no page) reaches
+// a label of `psect`: a function there must return with the page register
+// holding its own page, since the caller's jumps rely on it.
+bool vyk_shortCalled(AsmContext &ctx, const Symbol *psect);

@@ -4,7 +4,9 @@
 // another length, nothing reached through a label is removed, and volatile
 // or unoptimisable nodes are left alone.  Page and bank selections are
 // never dropped.
+#include <algorithm>
 #include <cstring>
+#include <unordered_set>
 #include <vector>
 
 #include "asm/context.h"
@@ -149,6 +151,11 @@ void dropJump(AsmContext &ctx, OpNode *j) {
   drop(ctx, j);
 }
 
+bool retest(AsmContext &ctx, OpNode *s, OpNode *g, OpNode *i);
+bool fallenInto(const OpNode *l);
+bool labelUnused(AsmContext &ctx, const OpNode *l);
+bool bankBeforeTest(AsmContext &ctx, OpNode *s, OpNode *g, OpNode *x);
+
 // The rules of a bit test `s` (btfsc/btfss) and the jumps after it.  True
 // when one fired; `*resume` is where the walk goes on when `s` itself was
 // deleted.
@@ -205,6 +212,8 @@ bool bitTestRules(AsmContext &ctx, OpNode *s, OpNode **resume) {
       return true;
     }
   }
+  // btf? F,b ; goto L ; I ; btf?' F,b ; J ; L:  ->  inverted first test
+  if (retest(ctx, s, a, b)) return true;
   // btf? ; goto L ; return  ->  inverted btf? ; return ; goto L
   if ((isReturn(b) || b->op_type == T_RETLW) && !fixed(b) && !vyk_protected(b)) {
     node_unlink(b);
@@ -212,7 +221,8 @@ bool bitTestRules(AsmContext &ctx, OpNode *s, OpNode **resume) {
     invertTest(s);
     return true;
   }
-  return false;
+  // btf? ; goto L ; X ; Y ; L: with X a bank bit  ->  X ; btf? ; goto L ; Y
+  return bankBeforeTest(ctx, s, a, b);
 }
 
 // btfsc F,b ; goto L ... L: bsf F,b ; N: the bit is set where the jump
@@ -416,6 +426,350 @@ bool pullBlock(AsmContext &ctx, OpNode *j) {
 
 }  // namespace
 
+
+namespace {
+
+// ---- jump tables padded by the code generator
+
+bool commentIs(const OpNode *n, const char *text) {
+  const char *c = n->trailingComment;
+  if (!c) return false;
+  while (*c == ' ' || *c == '\t') ++c;
+  const size_t len = std::strlen(text);
+  if (std::strncmp(c, text, len) != 0) return false;
+  for (c += len; *c; ++c)
+    if (*c != ' ' && *c != '\t' && *c != '\r' && *c != '\n') return false;
+  return true;
+}
+
+bool plainLabelRef(const ExprValue &v) {
+  return v.kind == EK_SYMREF && v.symbol && !v.left && !v.right && v.v_offs == 0;
+}
+
+// A jump-table entry `g` followed by a padding entry (";switch padding")
+// that goes to the same place: `g` becomes a nop that runs into it.  When
+// `g` goes to a label whose first instruction is one plain word followed
+// by a jump to the padding entry's target, `g` becomes that word.  Either
+// way each entry still takes one word and ends where it did.  True when
+// one applied.
+bool paddingRules(AsmContext &ctx, OpNode *g) {
+  if (!isGoto(g) || (g->op_flags & NF_NOEMIT) || !plainLabelRef(g->op1)) return false;
+  OpNode *pad = g->next;
+  if (sentinel(pad) || !isGoto(pad) || (pad->op_flags & NF_NOEMIT) || !commentIs(pad, ";switch padding") ||
+      !plainLabelRef(pad->op1))
+    return false;
+  if (g->op1.symbol == pad->op1.symbol) {
+    if (OpNode *l = jumpLabel(g)) node_del_ref(g, l);
+    g->op_type = 320;  // nop
+    g->subop = 2;
+    g->form = 0;
+    g->op1 = ExprValue{};
+    g->op_flags &= ~(NF_SELBEFORE | NF_SELAFTER | NF_CJMP | NF_OWNPAGE);
+    g->trailingComment = ";switch padding";
+    pad->trailingComment = nullptr;
+    return true;
+  }
+  OpNode *l = jumpLabel(g);
+  if (!l || sentinel(l->next)) return false;
+  OpNode *i = l->next;
+  if (!is_insn_kind(i->op_type) || (i->op_flags & NF_NOEMIT) || isSkip(i) || !oneWord(i) || isJump(i) ||
+      i->op_type == T_CALL || i->op_type == T_RETURN || i->op_type == T_RETLW || i->op_type == 274 ||
+      i->op_type == 275 || i->op_type == 273 || writesPcl(i) || vyk_countsWords(i->op1) || vyk_countsWords(i->op2) ||
+      vyk_protected(i) || (i->op_flags & NF_VOLATILE))
+    return false;
+  OpNode *z = i->next;
+  if (sentinel(z) || !isGoto(z) || !plainLabelRef(z->op1) || z->op1.symbol != pad->op1.symbol) return false;
+  node_del_ref(g, l);
+  g->op_type = i->op_type;
+  g->subop = i->subop;
+  g->dest = i->dest;
+  g->form = i->form;
+  g->op2Kind = i->op2Kind;
+  g->macro = i->macro;
+  g->op_flags = (g->op_flags & ~(NF_SELBEFORE | NF_SELAFTER | NF_CJMP | NF_OWNPAGE)) | (i->op_flags & NF_VOLATILE);
+  expr_copy(ctx, g->op1, i->op1);
+  expr_copy(ctx, g->op2, i->op2);
+  pad->trailingComment = nullptr;
+  // The code at L goes when the entry was its only way in.
+  if (!fallenInto(l) && labelUnused(ctx, l)) {
+    dropJump(ctx, z);
+    drop(ctx, i);
+    node_del_label(ctx, l);
+  }
+  return true;
+}
+
+// ---- labels nothing refers to
+
+void nameSymbols(const ExprValue *v, std::unordered_set<const Symbol *> &named, int depth) {
+  if (!v || depth > 64) return;
+  if (v->symbol) named.insert(v->symbol);
+  nameSymbols(v->left, named, depth + 1);
+  nameSymbols(v->right, named, depth + 1);
+}
+
+// A jump or call whose operand is a label of its own psect.
+bool ownJump(const OpNode *n, const Symbol *psect) {
+  if (!is_insn_kind(n->op_type) || !plainLabelRef(n->op1) || !n->op1.symbol->labelNode) return false;
+  switch (n->op_type) {
+    case T_GOTO: case T_LJMP: case T_CALL: case T_LCALL: case T_FCALL:
+      return n->op1.symbol->labelNode->op_psect == psect;
+    default:
+      return false;
+  }
+}
+
+// Every symbol that a node names other than through a jump or call of the
+// label's own psect: once per run, before any rule deletes a label (the
+// rules only add jumps to labels of their own psect).
+void collectNamedLabels(AsmContext &ctx) {
+  if (ctx.namedLabelsKnown) return;
+  ctx.namedLabelsKnown = true;
+  for (Symbol *s : ctx.psects) {
+    if (!s->s_psect || !s->s_psect->p_node.head) continue;
+    const NodeList &l = s->s_psect->p_node;
+    for (OpNode *n = l.head->next; !sentinel(n); n = n->next) {
+      if (isLabel(n)) continue;
+      if (!ownJump(n, s)) nameSymbols(&n->op1, ctx.namedLabels, 0);
+      nameSymbols(&n->op2, ctx.namedLabels, 0);
+      for (const ExprValue *d : n->data) nameSymbols(d, ctx.namedLabels, 0);
+    }
+  }
+}
+
+// Whether the code at label `l` is also entered without it: from the
+// instruction before (which goes on to it), from another label directly
+// before, or as the start of the psect.  A label that is the only way into
+// the code after a transfer stays: hand-written code may enter there by an
+// address computed elsewhere, and without the label the code would count
+// as unreachable.
+bool fallenInto(const OpNode *l) {
+  for (const OpNode *p = l->prev;; p = p->prev) {
+    if (sentinel(p) || isLabel(p)) return true;
+    if ((p->op_flags & NF_NOEMIT) || p->op_type == TK_EQU || p->op_type == TK_SET) continue;
+    if (!is_insn_kind(p->op_type)) return false;
+    // The code before reaches the label only when it is reached itself:
+    // back to a label or the psect's start with no transfer between.
+    const bool transfer = isGoto(p) || p->op_type == T_LJMP || p->op_type == T_RETURN || p->op_type == T_RETLW ||
+                          p->op_type == 274 || (p->op_type == T_GOTO && p->subop == V_BRA);
+    if (transfer && !followsSkip(const_cast<OpNode *>(p))) return false;
+  }
+}
+
+// A label that only jumps and calls of its own psect may name: not
+// global, not named by an expression, data or another psect, not a name
+// another module or directive may know (beginning with an underscore),
+// not an end-of-function or coverage label.
+bool deletableLabel(AsmContext &ctx, const OpNode *n) {
+  const Symbol *sym = n->op_type == TK_NAME ? n->label : nullptr;
+  collectNamedLabels(ctx);
+  return sym && sym->s_name && sym->s_name[0] != '_' && sym->labelNode == n &&
+         !(sym->flags & (SF_GLOBAL | SF_REFERENCED | SF_EXTERN)) &&
+         !(n->op_flags & (NF_CPOS | NF_NOOPT | NF_NOEMIT | NF_VOLATILE)) && !(n->refs && !n->refs->empty()) &&
+         !ctx.namedLabels.count(sym);
+}
+
+// Whether nothing refers to label `l` (a walk over its psect).
+bool labelUnused(AsmContext &ctx, const OpNode *l) {
+  if (!deletableLabel(ctx, l)) return false;
+  const Symbol *psect = l->op_psect;
+  if (!psect || !psect->s_psect) return false;
+  const NodeList &nl = psect->s_psect->p_node;
+  for (OpNode *n = nl.head->next; !sentinel(n); n = n->next)
+    if (ownJump(n, psect) && n->op1.symbol == l->label) return false;
+  return true;
+}
+
+// Labels of the psect that no jump, call or expression names, that are not
+// global and that no other module or directive may know (names beginning
+// with an underscore, end-of-function and coverage labels stay): they go,
+// so that the rules that stop at a label see through.  True when one went.
+bool dropUnusedLabels(AsmContext &ctx, Symbol *psect) {
+  collectNamedLabels(ctx);
+  NodeList &l = psect->s_psect->p_node;
+  std::unordered_set<const Symbol *> jumpedTo;
+  for (OpNode *n = l.head->next; !sentinel(n); n = n->next)
+    if (ownJump(n, psect)) jumpedTo.insert(n->op1.symbol);
+  bool changed = false;
+  for (OpNode *n = l.head->next; !sentinel(n);) {
+    OpNode *next = n->next;
+    if (deletableLabel(ctx, n) && !jumpedTo.count(n->label) && fallenInto(n) && node_del_label(ctx, n)) {
+      changed = true;
+    }
+    n = next;
+  }
+  return changed;
+}
+
+// ---- more bit-test rules
+
+bool bankOrPageBitOp(AsmContext &ctx, const OpNode *n) {
+  if (n->op_type != T_BITCLR || chip_arch(ctx) == 2 || chip_arch(ctx) == 4) return false;
+  const int64_t r = vyk_register(ctx, n);
+  if (is_emidrange(ctx)) return r == 8;
+  return r == 3 && n->op2.isConst() && (n->op2.v_offs & 7) >= 5;
+}
+
+bool commonRegister(AsmContext &ctx, int64_t r) {
+  if (is_emidrange(ctx)) return r >= 0 && r <= 11;
+  return r == 0 || r == 2 || r == 3 || r == 4 || r == 10 || r == 11;
+}
+
+// btf? F,b ; goto L ; I ; btf?' F,b ; J ; L: (the second test of the
+// opposite sense): inverted, the first test skips I and the second then
+// skips J, as the jump did.  The tested register must read the same twice
+// (RAM or STATUS, nothing volatile).
+bool retest(AsmContext &ctx, OpNode *s, OpNode *g, OpNode *i) {
+  if (!oneWord(i) || isJump(i) || fixed(i) || vyk_protected(i) || bankOrPageBitOp(ctx, i)) return false;
+  if (!quietTest(ctx, s) || (s->op_flags & NF_VOLATILE)) return false;
+  OpNode *s2 = i->next;
+  if (sentinel(s2) || s2->op_type != T_BITTEST || s2->subop == s->subop || fixed(s2) || vyk_protected(s2) ||
+      !expr_equal(ctx, s2->op1, s->op1) || !expr_equal(ctx, s2->op2, s->op2))
+    return false;
+  bool label = false;
+  OpNode *j = nextInsn(s2, &label);
+  OpNode *target = firstReal(jumpLabel(g));
+  if (!j || label || !target || isSkip(j) || !oneWord(j) || firstReal(j->next) != target) return false;
+  dropJump(ctx, g);
+  invertTest(s);
+  return true;
+}
+
+// btf? F,b ; goto L ; X ; Y ; L: with X a bank or page bit operation: X
+// moves before the test (F a register of every bank), so that the jump
+// then passes over one word.  Only where nothing at L reads the bank or
+// page that X selects: X now also runs on the way that jumped.
+bool bankBeforeTest(AsmContext &ctx, OpNode *s, OpNode *g, OpNode *x) {
+  if (!bankOrPageBitOp(ctx, x) || fixed(x) || vyk_protected(x) || !commonRegister(ctx, vyk_register(ctx, s)))
+    return false;
+  if (!s->op1.isConst()) return false;
+  bool label = false;
+  OpNode *y = nextInsn(x, &label);
+  OpNode *target = firstReal(jumpLabel(g));
+  if (!y || label || !target || firstReal(y->next) != target) return false;
+  if (isJump(y) || y->op_type == T_RETURN || y->op_type == T_RETLW || y->op_type == 274 || bankOrPageBitOp(ctx, y))
+    return false;
+  // STATUS bits 5 and 6 select the page on the 12-bit cores, the bank on
+  // the others.
+  if (nxtuse(ctx, is_vyk12_family(ctx) ? LR_BANK | LR_PAGE : LR_BANK, target)) return false;
+  node_unlink(x);
+  node_link(s->prev, x);
+  return true;
+}
+
+// btfsc F,b ; goto L ; goto M ... btfss F,b ; goto M' ; L: with M and M'
+// at the same place: the first test goes and its jump goes to the second
+// test, which decides the same (likewise with the senses swapped).
+bool oppositeTests(AsmContext &ctx, OpNode *s) {
+  if (followsSkip(s) || !quietTest(ctx, s) || (s->op_flags & NF_VOLATILE)) return false;
+  bool label = false;
+  OpNode *g = nextInsn(s, &label);
+  if (!g || label || !isGoto(g) || fixed(g) || !jumpLabel(g)) return false;
+  OpNode *m = nextInsn(g, &label);
+  if (!m || !isGoto(m) || fixed(m) || !jumpLabel(m)) return false;
+  OpNode *l = jumpLabel(g);
+  // The run of labels that holds L, and the instructions before it.
+  OpNode *first = l;
+  while (!sentinel(first->prev) && isLabel(first->prev)) first = first->prev;
+  OpNode *m2 = first->prev;
+  if (sentinel(m2) || !isGoto(m2) || fixed(m2) || !jumpLabel(m2) || m2 == m || m2 == g) return false;
+  OpNode *s2 = m2->prev;
+  if (sentinel(s2) || s2 == s || s2->op_type != T_BITTEST || s2->subop == s->subop || fixed(s2) ||
+      vyk_protected(s2) || followsSkip(s2) || !expr_equal(ctx, s2->op1, s->op1) || !expr_equal(ctx, s2->op2, s->op2))
+    return false;
+  if (firstReal(jumpLabel(m)) != firstReal(jumpLabel(m2)) || !firstReal(jumpLabel(m))) return false;
+  OpNode *to = node_label_before(ctx, s2);
+  to->op_psect = s2->op_psect;
+  to->label->labelPsect = s2->op_psect;
+  node_del_ref(g, l);
+  expr_setSymRef(g->op1, to->label);
+  node_add_ref(g, to);
+  drop(ctx, s);
+  return true;
+}
+
+// ---- jumps
+
+// goto L where more labels directly follow L: it names the last of them
+// (the rules that compare labels then see one name).  True when it did.
+bool lastLabel(OpNode *j) {
+  if (!isJump(j) || fixed(j)) return false;
+  OpNode *l = jumpLabel(j);
+  if (!l) return false;
+  OpNode *last = l;
+  while (!sentinel(last->next) && last->next->op_type == TK_NAME && last->next->label &&
+         !(last->next->op_flags & NF_NOEMIT))
+    last = last->next;
+  if (last == l) return false;
+  node_del_ref(j, l);
+  expr_setSymRef(j->op1, last->label);
+  node_add_ref(j, last);
+  return true;
+}
+
+// goto L ; K: ... L: B ; goto K: the block L: B moves between the jump and
+// K, where it runs into K as its closing jump did; the closing jump stays
+// in the block's old place, now to L, for the code that ran into L.  The
+// jump before the block then goes to the label after it.  True when it
+// applied.
+bool rotateLoop(OpNode *j) {
+  if (!isGoto(j) || fixed(j) || followsSkip(j)) return false;
+  OpNode *l = jumpLabel(j);
+  if (!l) return false;
+  // K: one of the labels directly after the jump.
+  std::vector<const Symbol *> ks;
+  for (OpNode *k = j->next; !sentinel(k) && isLabel(k); k = k->next)
+    if (k->op_type == TK_NAME && k->label) ks.push_back(k->label);
+  if (ks.empty()) return false;
+  // The block: the run of labels holding L, then up to the first jump
+  // that no skip guards.
+  OpNode *first = l;
+  while (!sentinel(first->prev) && isLabel(first->prev)) first = first->prev;
+  // A skip before the block would skip its closing jump instead.
+  if (followsSkip(first)) return false;
+  OpNode *close = nullptr;
+  size_t count = 0;
+  for (OpNode *n = first; !sentinel(n); n = n->next) {
+    if (n == j || (n->op_flags & NF_NOEMIT)) return false;
+    if (isLabel(n)) continue;
+    if (!is_insn_kind(n->op_type) || fixed(n) || vyk_protected(n) || ++count > 256) return false;
+    if (isSkip(n)) {
+      // The skipped node goes with its skip.
+      OpNode *skipped = n->next;
+      while (!sentinel(skipped) && isLabel(skipped)) skipped = skipped->next;
+      if (sentinel(skipped) || !is_insn_kind(skipped->op_type) || fixed(skipped) || skipped == j) return false;
+      n = skipped;
+      continue;
+    }
+    if (isJump(n)) {
+      close = n;
+      break;
+    }
+  }
+  if (!close || count < 2 || !plainLabelRef(close->op1) || close->op1.symbol == l->label ||
+      std::find(ks.begin(), ks.end(), close->op1.symbol) == ks.end())
+    return false;
+  // The block may not hold the jump's own place.
+  for (OpNode *n = first; n != close->next; n = n->next)
+    if (n == j || n == j->next) return false;
+  // Cut [first, close) out; the closing jump stays where it was.
+  OpNode *last = close->prev;
+  OpNode *before = first->prev;
+  before->next = close;
+  close->prev = before;
+  OpNode *after = j->next;
+  j->next = first;
+  first->prev = j;
+  last->next = after;
+  after->prev = last;
+  if (OpNode *old = jumpLabel(close)) node_del_ref(close, old);
+  expr_setSymRef(close->op1, l->label);
+  node_add_ref(close, l);
+  return true;
+}
+
+}  // namespace
+
 bool target_peephole(AsmContext &ctx, Symbol *psect) {
   NodeList &l = psect->s_psect->p_node;
   if (!l.head) return false;
@@ -431,10 +785,13 @@ bool target_peephole(AsmContext &ctx, Symbol *psect) {
       t->op_flags |= NF_NOOPT;
     }
   }
-  bool changed = false;
+  bool changed = dropUnusedLabels(ctx, psect);
   const bool coverage = coveragePresent(ctx);
   for (OpNode *n = l.head->next; !sentinel(n);) {
     OpNode *next = n->next;
+    // Padded jump tables (the entries are marked as a table, the rules
+    // keep every entry one word).
+    if (paddingRules(ctx, n)) changed = true;
     if (fixed(n) || (n->op_flags & NF_NOEMIT) || !is_insn_kind(n->op_type)) {
       n = next;
       continue;
@@ -447,7 +804,13 @@ bool target_peephole(AsmContext &ctx, Symbol *psect) {
         continue;
       }
       if (pastKnownBit(ctx, n)) changed = true;
+      if (oppositeTests(ctx, n)) {
+        changed = true;
+        n = next;
+        continue;
+      }
     }
+    if (lastLabel(n)) changed = true;
     bool label = false;
     OpNode *succ = nextInsn(n, &label);
     // A jump followed by the same jump (a label between): the first goes.
@@ -458,6 +821,11 @@ bool target_peephole(AsmContext &ctx, Symbol *psect) {
       continue;
     }
     if (tailMerge(ctx, n, coverage)) {
+      changed = true;
+      n = next;
+      continue;
+    }
+    if (rotateLoop(n)) {
       changed = true;
       n = next;
       continue;
@@ -523,8 +891,10 @@ bool target_peephole(AsmContext &ctx, Symbol *psect) {
     // A call directly followed by a return becomes a jump: the callee
     // returns to this function's caller.  A return reached through a
     // label stays for those who jump to it.
+    // Not a long call in a function that a short call reaches: the long
+    // jump would leave the callee's page selected for that caller.
     if ((n->op_type == T_CALL || n->op_type == T_LCALL || n->op_type == T_FCALL) && succ && isReturn(succ) &&
-        !fixed(succ)) {
+        !fixed(succ) && (n->op_type == T_CALL || !vyk_shortCalled(ctx, n->op_psect))) {
       n->op_type = n->op_type == T_CALL ? T_GOTO : T_LJMP;
       n->subop = 0;
       // After a skip the return stays: it is what runs when the jump is

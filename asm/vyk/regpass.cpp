@@ -452,6 +452,9 @@ struct Pass {
     bool label = false;
     OpNode *s = next(n, &label);
     if (!s || label || !isPlainReturn(s) || vyk_protected(s)) return;
+    // A long jump leaves the callee's page selected when the callee
+    // returns: not in a function that a short call reaches.
+    if (n->op_type != T_CALL && vyk_shortCalled(ctx, own)) return;
     n->op_type = n->op_type == T_CALL ? T_GOTO : T_LJMP;
     n->subop = 0;
     changed = true;
@@ -536,6 +539,7 @@ struct Pass {
         forgetAll();
         return true;
       }
+      if (t && sinkTest(n, a, target)) return true;
       return true;
     }
     if (isPlainReturn(a)) {
@@ -548,6 +552,115 @@ struct Pass {
         return true;
       }
     }
+    return true;
+  }
+
+  // A register present in every bank (a test of it reads the same
+  // whatever bank the instructions around it select).
+  bool commonRegister(int64_t r) const {
+    if (is_emidrange(ctx)) return r >= 0 && r <= 11;
+    return r == 0 || r == 2 || r == 3 || r == 4 || r == 10 || r == 11;
+  }
+
+  // Whether instruction `x` leaves the bit that test `s` reads as it was.
+  // Only plain one-word instructions that go on to the next are known to;
+  // anything else (a transfer, a skip, a bank or page selection, an
+  // indirect move) counts as changing it.
+  bool keepsTestedBit(const OpNode *s, const OpNode *x) {
+    const int64_t sr = vyk_register(ctx, s);
+    if (sr < 0 || !s->op2.isConst() || vyk_protected(x) || (x->op_flags & NF_VOLATILE)) return false;
+    if (bankSelect(ctx, x)) return false;
+    const bool emid = is_emidrange(ctx);
+    // The flags each kind writes: carry (and digit carry), zero.
+    bool carry = false, zero = false, fileWrite = false, wWrite = x->dest == TK_W;
+    switch (x->op_type) {
+      case T_MOVLW: wWrite = true; break;
+      case T_LITERAL:
+        wWrite = zero = true;
+        carry = x->subop == 7 || x->subop == 8;
+        break;
+      case T_MOVWF: fileWrite = true; break;
+      case T_CLRF: fileWrite = zero = true; break;
+      case T_BARE:
+        if (x->subop != 0 && x->subop != 2) return false;  // clrw, nop
+        wWrite = zero = x->subop == 0;
+        break;
+      case T_SUBWF: case T_ADDWF: case T_SHIFT:
+        carry = zero = true;
+        fileWrite = x->dest != TK_W;
+        break;
+      case T_ROTATE:
+        carry = true;
+        fileWrite = x->dest != TK_W;
+        break;
+      case TK_MOVF: case T_LOGWF: case T_INCDEC:
+        zero = true;
+        fileWrite = x->dest != TK_W;
+        break;
+      case T_SWAPF: fileWrite = x->dest != TK_W; break;
+      case T_BITCLR: fileWrite = true; break;
+      default: return false;
+    }
+    if (sr == kStatusRegister) {
+      const int64_t bit = s->op2.v_offs & 7;
+      if ((bit <= 1 && carry) || (bit == 2 && zero)) return false;
+    }
+    if (wWrite && emid && sr == 9) return false;
+    if (!fileWrite) return true;
+    if (bankRegisterWrite(x)) return false;
+    const int64_t xr = vyk_register(ctx, x);
+    // A RAM register named by a symbol is none of the common registers.
+    if (xr < 0) return plainSymbol(x->op1) && sr != 0 && sr != 1;
+    // Through INDF any register may be written, and a test through INDF
+    // may read any register.
+    if (xr == 0 || sr == 0 || (emid && (xr == 1 || sr == 1))) return false;
+    if (xr == 9 && emid && sr == 9) return false;
+    if (xr != sr) return true;
+    // bcf/bsf of another bit of the tested register keeps the tested one.
+    return x->op_type == T_BITCLR && x->op2.isConst() && (x->op2.v_offs & 7) != (s->op2.v_offs & 7);
+  }
+
+  // btfs? F,b ; goto L ; A1 .. Ak ; X ... L: A1 .. Ak ; Y -> A1 .. Ak ;
+  // btfs? F,b ; goto L' ; X ... L: A1 .. Ak ; L': Y, when each Ai is the
+  // same on both sides and keeps the tested bit: the shared run is done
+  // before the test.  No label may stand inside the run that the test
+  // moves past (a jump there would then run the test again), and F is a
+  // register of every bank.  True when it applied.
+  bool sinkTest(OpNode *s, OpNode *g, OpNode *target) {
+    if (!commonRegister(vyk_register(ctx, s)) || !s->op1.isConst() || !s->op2.isConst() ||
+        (s->op_flags & NF_VOLATILE))
+      return false;
+    bool label = false, labelQ = false;
+    OpNode *p = next(g, &label);
+    OpNode *q = firstReal(target);
+    OpNode *lastP = nullptr, *lastQ = nullptr;
+    for (int k = 0; p && q && !label && k < 32; ++k) {
+      if (p == s || p == g || q == s || q == g || p == q) break;
+      if (vyk_protected(p) || vyk_protected(q) || !node_same(ctx, p, q) || !keepsTestedBit(s, p)) break;
+      lastP = p;
+      lastQ = q;
+      p = next(p, &label);
+      q = next(q, &labelQ);
+    }
+    if (!lastP) return false;
+    OpNode *y = firstReal(lastQ->next);
+    if (!y || y == s || y == g) return false;
+    // The runs may not overlap: the moved test would land in the copy
+    // that the jump runs.
+    for (OpNode *m = g->next; m != lastP->next; m = m->next)
+      if (m == lastQ) return false;
+    OpNode *l = node_label_before(ctx, y);
+    l->op_psect = y->op_psect;
+    l->label->labelPsect = y->op_psect;
+    node_del_ref(g, target);
+    node_unlink(s);
+    node_unlink(g);
+    node_link(lastP, s);
+    node_link(s, g);
+    expr_setSymRef(g->op1, l->label);
+    node_add_ref(g, l);
+    changed = true;
+    forgetAll();
     return true;
   }
 
