@@ -60,7 +60,27 @@ bool hasCall(TreeNode *t) {
 // made by a later argument.  Until such values are held in temporaries
 // (hoisted), a statement that needs one is refused rather than compiled
 // into code that loses the value.
-bool callsConflict(TreeNode *root) {
+// A call in the arguments of a direct call whose frame is placed below the
+// outer callee's (a call or placement-order arc from it: a frame's base
+// lies above its callees') does not touch the arguments already stored there.
+bool argCallsPlacedBelow(CodeGen &cg, SymbolRecord *caller, const TreeNode *call) {
+  if (!caller || !caller->s_func || !call->t_left || call->t_left->t_op != OP_ID || !call->t_left->t_sym) return false;
+  const uint32_t levels = caller->s_levels ? caller->s_levels : caller->s_func->f_levels;
+  SymbolRecord *outer = funcForLevel(cg, call->t_left->t_sym, levels);
+  if (!outer->s_calls || (outer->s_track & TR_STACKED)) return false;
+  const std::vector<CallRecord *> &below = outer->s_calls->c_callees;
+  bool placed = true;
+  tree_walk(call->t_right, [&](TreeNode *m) {
+    if (m->t_op != OP_CALL) return;
+    SymbolRecord *inner = m->t_left && m->t_left->t_op == OP_ID && m->t_left->t_sym
+                              ? funcForLevel(cg, m->t_left->t_sym, levels) : nullptr;
+    placed &= inner && inner->s_calls && !(inner->s_track & TR_STACKED) &&
+              std::find(below.begin(), below.end(), inner->s_calls) != below.end();
+  });
+  return placed;
+}
+
+bool callsConflict(CodeGen &cg, SymbolRecord *caller, TreeNode *root) {
   constexpr uint32_t kCallArgs = 87;
   static const uint32_t kSemi = static_cast<uint32_t>(icodeKeyword(";"));
   bool bad = false;
@@ -68,7 +88,7 @@ bool callsConflict(TreeNode *root) {
     if (bad) return;
     if (n->t_op == OP_CALL) {
       const TreeNode *args = n->t_right;
-      if (args && args->t_op == kCallArgs && args->t_args.size() >= 2)
+      if (args && args->t_op == kCallArgs && args->t_args.size() >= 2 && !argCallsPlacedBelow(cg, caller, n))
         for (TreeNode *a : args->t_args) bad |= hasCall(a);
       return;
     }
@@ -117,12 +137,12 @@ void func_generate(CodeGen &cg, SymbolRecord *sym) {
       // helpers do become calls of them) before selection.
       for (TreeNode *s : list)
         if ((s = rewrite_until_stable(cg, s))) {
-          if (callsConflict(s)) msg(712);
           noteLateCalls(cg, sym, s);
           // A helper called in another call's arguments (o(a % b)) orders
           // the frames like any argument call: the outer callee's
           // parameters must not share memory with the helper's result.
           callarcs_addArgOrder(cg, sym, s);
+          if (callsConflict(cg, sym, s)) msg(712);
           block_add_tree(cg, fp, s);
         }
     }
