@@ -107,3 +107,24 @@ pattern dv_rw_ftsubto  is rewrite  match '=+'(_, dv_fneg)  pred TRIFLOAT  prio 1
   opnd "= L -> ( ___ftsub (2 , RL L `W9N ]"
 pattern dv_rw_flsubto  is rewrite  match '=+'(_, dv_fneg)  pred ISDOUBLE  prio 1
   opnd "= L -> ( ___flsub (2 , RL L `W9N ]"
+
+# 0 against a byte in W (the helpers' truth values as the rewrites below
+# compare them): the byte's zero flag decides.
+pattern dv_eq0_w  is skip  match '!='(kzero, w8)  also '=='  rreg wreg  result none  clobber wreg zflag
+  code "iorlw 0"  opnd "skipQNz"
+pattern dv_eq0_wt  is cm_t  match '!='(kzero, w8)  also '=='  rreg wreg  result none  clobber wreg zflag
+  opnd "iorlw 0\n" "skipQNz\n" "goto uNN1\n" "goto uNN0"
+
+# Floating comparisons by the helpers' a >= b (0 or 1 in W), operands in
+# source order; the equality of 32-bit values by ___fleq.  24-bit values
+# compare equal when their bits do (the comparisons of the base set).
+pattern dv_rw_ftlt  is rewrite  match '<'(_, _)  pred L.TRIFLOAT  opnd "== 0 ( ___ftge (2 , L R ]"
+pattern dv_rw_ftge  is rewrite  match '>='(_, _)  pred L.TRIFLOAT  opnd "!= 0 ( ___ftge (2 , L R ]"
+pattern dv_rw_ftgt  is rewrite  match '>'(_, _)  pred L.TRIFLOAT  opnd "== 0 ( ___ftge (2 , R L ]"
+pattern dv_rw_ftle  is rewrite  match '<='(_, _)  pred L.TRIFLOAT  opnd "!= 0 ( ___ftge (2 , R L ]"
+pattern dv_rw_fllt  is rewrite  match '<'(_, _)  pred L.ISDOUBLE  opnd "== 0 ( ___flge (2 , L R ]"
+pattern dv_rw_flge  is rewrite  match '>='(_, _)  pred L.ISDOUBLE  opnd "!= 0 ( ___flge (2 , L R ]"
+pattern dv_rw_flgt  is rewrite  match '>'(_, _)  pred L.ISDOUBLE  opnd "== 0 ( ___flge (2 , R L ]"
+pattern dv_rw_flle  is rewrite  match '<='(_, _)  pred L.ISDOUBLE  opnd "!= 0 ( ___flge (2 , R L ]"
+pattern dv_rw_fleq  is rewrite  match '=='(_, _)  pred L.ISDOUBLE  opnd "!= 0 ( ___fleq (2 , L R ]"
+pattern dv_rw_flne  is rewrite  match '!='(_, _)  pred L.ISDOUBLE  opnd "== 0 ( ___fleq (2 , L R ]"
