@@ -128,3 +128,12 @@ pattern dv_rw_flgt  is rewrite  match '>'(_, _)  pred L.ISDOUBLE  opnd "== 0 ( _
 pattern dv_rw_flle  is rewrite  match '<='(_, _)  pred L.ISDOUBLE  opnd "!= 0 ( ___flge (2 , R L ]"
 pattern dv_rw_fleq  is rewrite  match '=='(_, _)  pred L.ISDOUBLE  opnd "!= 0 ( ___fleq (2 , L R ]"
 pattern dv_rw_flne  is rewrite  match '!='(_, _)  pred L.ISDOUBLE  opnd "== 0 ( ___fleq (2 , L R ]"
+
+# ---- a word minus a literal in place --------------------------------------------------
+
+pattern dv_subfromk_2_e  is code  match '=-'(mem, imm)  when VYK14E  pred WORD !ISFLOAT  result none
+  clobber wreg zflag cflag
+  code "movlw ~0/2R\n" "subwf ~0/2L,f\n" "movlw ~1/2R\n" "subwfb ~1/2L,f"
+pattern dv_subfromk_2  is code  match '=-'(mem, imm)  when VYKMID  pred WORD !ISFLOAT  result none
+  clobber wreg zflag cflag
+  code "movlw ~0/2R\n" "subwf ~0/2L,f\n" "movlw ~1/2R\n" "skipc\n" "addlw 1\n" "subwf ~1/2L,f"
