@@ -12,6 +12,7 @@
 
 #include "codegen/core.h"
 #include "codegen/emit.h"
+#include "codegen/progdata.h"
 #include "codegen/target.h"
 #include "common/alert.h"
 
@@ -137,6 +138,11 @@ void usage_setParams(CodeGen &cg, SymbolRecord *f, VarSpace *space, uint32_t siz
     if (SpaceUsage *old = usage_find(cg, f, f->s_space)) old->u_params = 0;
   }
   f->s_space = space;
+  // The area's own name (?f, where a call's result is read) lies with the
+  // parameters: the bank a caller selects to read the result follows it
+  // (the callers are generated again when f itself moves, above).
+  if (typeIsFunction(f->s_type) && !(f->s_track & TR_STACKED))
+    if (SymbolRecord *area = funcParamAreaSym(cg, f)) area->s_space = space;
   if (u) {
     u->u_params = size;
     f->s_offset = u->u_base & 0xFFFF;

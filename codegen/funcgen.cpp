@@ -6,6 +6,7 @@
 // hold at each block's end.  The function writer later replays the same
 // blocks with output on.
 #include <algorithm>
+#include <cstring>
 
 #include "codegen/core.h"
 #include "codegen/emit.h"
@@ -142,10 +143,20 @@ void func_generate(CodeGen &cg, SymbolRecord *sym) {
             free_tree(cg, s);
             continue;
           }
+          noteLateCalls(cg, sym, s);
           // A helper called in another call's arguments (o(a % b)) orders
           // the frames like any argument call: the outer callee's
           // parameters must not share memory with the helper's result.
           callarcs_addArgOrder(cg, sym, s);
+          // The runtime's helpers a rewrite calls make this function
+          // depend on where their parameter areas are placed (as the
+          // functions its own trees call do): it is generated again when
+          // one of them moves.
+          tree_walk(s, [&](TreeNode *n) {
+            if (n->t_op == OP_CALL && n->t_left && n->t_left->t_op == OP_ID && n->t_left->t_sym &&
+                std::strncmp(symCallName(n->t_left->t_sym), "___", 3) == 0)
+              usedby_add(cg, n->t_left->t_sym, sym);
+          });
           fileStatement(cg, sym, fp, s);
         }
     }

@@ -320,8 +320,13 @@ void gen_program(CodeGen &cg) {
       markAllRefs(cg);
       func_countRefs(cg);
       levels_mark(cg);
+      w.relocated.clear();
       allocateAll(cg);
       if (msg_hasErrors()) return;
+      // What that placement moved (a helper's parameter area leaving the
+      // common bank, say) is generated again with its users.
+      const std::vector<SymbolRecord *> movedLate = w.relocated;
+      for (SymbolRecord *s : movedLate) addDependents(s);
     }
     if (redo.empty()) break;
     work = redo;

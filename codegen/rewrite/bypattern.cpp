@@ -181,6 +181,25 @@ TreeNode *substitute(CodeGen &cg, TreeNode *t, TreeNode *node, const std::vector
   return t;
 }
 
+// The runtime's floating helpers return a floating value as its bit
+// pattern in an integer of the same size: the conversion of such a result
+// to the floating type the rewrite text names takes the bits as they are,
+// so the call itself is given that type.
+TreeNode *floatHelperResults(CodeGen &cg, TreeNode *t, uint32_t depth) {
+  if (!t || depth > 4000 || isLeaf(t)) return t;
+  t->t_left = floatHelperResults(cg, t->t_left, depth + 1);
+  if (isBinary(t)) t->t_right = floatHelperResults(cg, t->t_right, depth + 1);
+  TreeNode *c = t->t_left;
+  if (t->t_op == O_CONV && tree_arith(t) == ARITH_FLOAT && c && c->t_op == OP_CALL && c->t_left &&
+      c->t_left->t_op == OP_ID && c->t_left->t_sym && true &&
+      std::strncmp(symCallName(c->t_left->t_sym), "___", 3) == 0 && tree_size(c) == tree_size(t) &&
+      (tree_arith(c) == ARITH_SIGNED || tree_arith(c) == ARITH_UNSIGNED)) {
+    c->t_type = t->t_type;
+    return dropConv(cg, t);
+  }
+  return t;
+}
+
 // Reads one expression of a rewrite text, its path words naming copies of
 // parts of `node`; null when the text holds no expression.
 TreeNode *readRewriteExpr(CodeGen &cg, TreeNode *node, const std::string &text) {
@@ -216,7 +235,7 @@ TreeNode *readRewriteExpr(CodeGen &cg, TreeNode *node, const std::string &text) 
   if (!t) return nullptr;
   t = substitute(cg, t, node, holes, 0);
   retype(cg, t, 0);
-  return t;
+  return floatHelperResults(cg, t, 0);
 }
 
 void readRecords(CodeGen &cg, const std::string &text) {

@@ -3,6 +3,7 @@
 // the types already fix, range edges as equality tests, truth-value tests,
 // structural negation, and &&, || and ?: with constant operands.
 #include "codegen/rewrite/internal.h"
+#include "codegen/template.h"
 #include "codegen/target.h"
 #include "common/alert.h"
 #include "common/kvdebug.h"
@@ -137,6 +138,25 @@ TreeNode *firstGroup(CodeGen &cg, TreeNode *n, bool &done) {
         fixHeight(n);
         cg.treeChanged = true;
       }
+    }
+  }
+  // A floating operand widened from a narrower format, against a floating
+  // constant: compared in the narrower format when the constant is exact
+  // there; otherwise it can never equal the constant.
+  if (!has(n, P_LOGOP) && isConv(n->t_left) && isFloat(n->t_left) && tree_size(n->t_left) <= 4 && n->t_left->t_left &&
+      isFloat(n->t_left->t_left) && tree_size(n->t_left->t_left) < tree_size(n->t_left) && n->t_right &&
+      n->t_right->t_op == OP_FCONST) {
+    TreeNode *a = n->t_left->t_left;
+    const uint32_t sa = tree_size(a), sw = tree_size(n->t_left);
+    const double f = n->t_right->t_fval;
+    if ((static_cast<uint64_t>(float_image(sa, true, f)) << (8 * (sw - sa))) == float_image(sw, true, f)) {
+      n->t_right->t_type = a->t_type;
+      n->t_left = dropConv(cg, n->t_left);
+      fixHeight(n);
+      cg.treeChanged = true;
+    } else if (op == O_EQ || op == O_NE) {
+      done = true;
+      return constResult(cg, n, op == O_NE, 764);
     }
   }
   // Unsigned greater than zero is not equal to zero.

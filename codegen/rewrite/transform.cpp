@@ -357,6 +357,15 @@ TreeNode *lowerVaArg(CodeGen &cg, TreeNode *n) {
   return step;
 }
 
+// The runtime's floating helpers (___ftadd, ___fltol, ___awtoft ...) take
+// and return floating values as their bit patterns, in integers of the
+// same size: such an argument is stored as it is, not converted by value.
+bool floatBitsArg(const SymbolRecord *callee, const TreeNode *a, const TypeRecord *param) {
+  if (!callee || std::strncmp(symCallName(callee), "___", 3) != 0 || !isFloat(a) || !param) return false;
+  const uint8_t c = typeArith(param);
+  return (c == ARITH_SIGNED || c == ARITH_UNSIGNED) && typeSizeof(param) == tree_size(a);
+}
+
 void addCallArg(CodeGen &cg, CallLowering &cl, TreeNode *a) {
   TreeNode *home = nullptr;
   const uint32_t k = cl.placed++;
@@ -364,7 +373,7 @@ void addCallArg(CodeGen &cg, CallLowering &cl, TreeNode *a) {
       !(cl.callee->s_track & TR_STACKED)) {
     SymbolRecord *p = cl.callee->s_paramlist[k];
     TreeNode *dest = new_id_node(cg, p);
-    home = make_node(cg, O_ASSIGN, dest, tree_convert(cg, a, p->s_type));
+    home = make_node(cg, O_ASSIGN, dest, floatBitsArg(cl.callee, a, p->s_type) ? a : tree_convert(cg, a, p->s_type));
     cl.bytes += typeSizeof(p->s_type);
   } else if (cl.callee && !(cl.callee->s_track & TR_STACKED) && cl.ftype && (cl.ftype->t_flags & TF_VARIADIC) &&
              k >= cl.callee->s_paramlist.size()) {
