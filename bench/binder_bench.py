@@ -3,9 +3,11 @@
 2,000 objects (20,000 symbols) and 32,000 objects (320,000 symbols) by
 default, prints the best of five wall and CPU (user + system) times of each
 link and the ratios of the largest to the smallest (the goal: at most 16 for
-16 times the input; the CPU figure is the steadier one on a loaded machine).
+16 times the input; the CPU figure is the steadier one on a loaded machine),
+and with --instructions the instructions of one link of each size
+(bench/icount.py), the figure that does not depend on the load.
 
-    python3 bench/binder_bench.py [BIN_DIR] [OBJECTS,OBJECTS,...]
+    python3 bench/binder_bench.py [--instructions] [BIN_DIR] [OBJECTS,OBJECTS,...]
 
 Each object has a code psect of class CODE (placed by class allocation, one
 part per module) and a data psect placed by -P; its code refers to symbols of
@@ -54,7 +56,7 @@ def obj(i, n):
             + rec(6, b"\0\0"))
 
 
-def bench(bindir, n, work):
+def bench(bindir, n, work, instructions=False):
     names = []
     for i in range(n):
         name = os.path.join(work, "o%05d.obj" % i)
@@ -75,20 +77,30 @@ def bench(bindir, n, work):
         dc = (after.ru_utime - before.ru_utime) + (after.ru_stime - before.ru_stime)
         best = dt if best is None else min(best, dt)
         cpu = dc if cpu is None else min(cpu, dc)
-    return best, cpu
+    ins = None
+    if instructions:
+        import icount
+        rows = icount.count(argv, cwd=work)
+        ins = sum(c for _, c in rows) if rows else None
+    return best, cpu, ins
 
 
 def main():
-    bindir = sys.argv[1] if len(sys.argv) > 1 else "build/install/kv8-2.31/vyk/bin"
-    counts = [int(x) for x in (sys.argv[2] if len(sys.argv) > 2 else "2000,32000").split(",")]
+    args = sys.argv[1:]
+    instructions = "--instructions" in args
+    args = [a for a in args if a != "--instructions"]
+    bindir = args[0] if len(args) > 0 else "build/install/kv8-2.31/vyk/bin"
+    counts = [int(x) for x in (args[1] if len(args) > 1 else "2000,32000").split(",")]
     results = []
     for count in counts:
         with tempfile.TemporaryDirectory() as work:
-            t, c = bench(bindir, count, work)
-        results.append((t, c))
-        print("link %6d objects, %7d symbols: %.3f s wall, %.3f s cpu" % (count, count * SYMS, t, c))
-    print("ratio (%d objects / %d objects): %.2f wall, %.2f cpu, for %.0f times the input"
+            t, c, ins = bench(bindir, count, work, instructions)
+        results.append((t, c, ins))
+        print("link %6d objects, %7d symbols: %.3f s wall, %.3f s cpu%s"
+              % (count, count * SYMS, t, c, "" if ins is None else ", {:,} instructions".format(ins)))
+    print("ratio (%d objects / %d objects): %.2f wall, %.2f cpu%s, for %.0f times the input"
           % (counts[-1], counts[0], results[-1][0] / results[0][0], results[-1][1] / results[0][1],
+             "" if results[0][2] is None else ", %.2f instructions" % (results[-1][2] / results[0][2]),
              counts[-1] / counts[0]))
 
 

@@ -17,6 +17,7 @@ with status 1 if any did.  Not part of the test run.
 """
 import filecmp
 import os
+import re
 import shutil
 import subprocess
 import sys
@@ -54,7 +55,7 @@ def jobs(inst, work):
     for opt in ("--chipinfo", "--chipinforaw", "--chipinfohtml", "--chipinfodump=" + w("chips.txt")):
         out.append(("drover " + opt.split("=")[0], [b("drover"), opt]))
     out.append(("drover C build", [b("drover"), "--chip=16A87", "-Q", "gen.c"]))
-    for prog in ("bitops.c", "call_args.c", "char_strings.c"):
+    for prog in ("loops_control.c", "static_init.c", "switch_nodefault.c"):
         out.append(("drover " + prog, [b("drover"), "--chip=16A87", "-Q", "--kvdebug=zip:" + prog + ".zip",
                                        "-I" + os.path.join(SRC, "tests", "vyksim", "include"),
                                        "-o" + prog + ".hex", os.path.join(SRC, "tests", "cprograms", prog)]))
@@ -101,7 +102,10 @@ def same_files(a, b, names):
             if not os.path.exists(pb):
                 bad.append(os.path.relpath(pa, a) + " (missing)")
             elif f.endswith(".zip"):
-                members = [subprocess.run(["unzip", "-Z1", p], capture_output=True).stdout for p in (pa, pb)]
+                # Temporaries have random names.
+                members = [re.sub(rb"kv[A-Za-z0-9]{7}\.", b"kvXXXXXXX.",
+                                  subprocess.run(["unzip", "-Z1", p], capture_output=True).stdout)
+                           for p in (pa, pb)]
                 if members[0] != members[1]:
                     bad.append("%s (members: %s / %s)" % (os.path.relpath(pa, a), members[0].decode().split(),
                                                           members[1].decode().split()))

@@ -9,8 +9,8 @@ by side in one run.
 INSTALL_DIR defaults to build/install/kv8-2.31, ROUNDS to 300.  The jobs
 run in turn, round after round, through a small C timer (bench/startup/
 spawnt.c, compiled here) that starts each one with posix_spawn and takes its
-wall time and its CPU time (user + system, from wait4); the medians and the
-ratios to the trivial C++ program are printed.  CPU time is the steadier
+wall time, its CPU time (user + system, from wait4) and its minor page
+faults; the medians and the ratios to the trivial C++ program are printed.  CPU time is the steadier
 figure on a loaded machine; the instructions each job runs (bench/icount.py:
 perf's counter, or callgrind where the host has no counter; a job of several
 processes is also shown per process) do not depend on the load at all.  A trivial C program and a C++ one linked
@@ -103,21 +103,21 @@ def main():
         out = subprocess.run([w("spawnt"), rounds, w("jobs.txt")], check=True, cwd=work,
                              capture_output=True, text=True).stdout.split("\n")
         rows = [tuple(float(x) for x in line.split()) for line in out if line.strip()]
-        base_wall, base_cpu = rows[0]
+        base_wall, base_cpu, _ = rows[0]
         counts = [icount.count(argv, cwd=work) for _, argv in jobs]
         base_ins = sum(n for _, n in counts[0]) if counts[0] else 0
-        print("%-30s %10s %10s %8s %8s %12s %8s" % ("job (median of %s)" % rounds, "wall ms", "cpu ms",
-                                                 "wall x", "cpu x", "instructions", "ins x"))
-        for (label, _), (wall, cpu), procs in zip(jobs, rows, counts):
+        print("%-30s %10s %10s %8s %8s %7s %12s %8s" % ("job (median of %s)" % rounds, "wall ms", "cpu ms",
+                                                     "wall x", "cpu x", "faults", "instructions", "ins x"))
+        for (label, _), (wall, cpu, faults), procs in zip(jobs, rows, counts):
             ins = sum(n for _, n in procs)
-            print("%-30s %10.3f %10.3f %8.2f %8.2f %12s %8s" % (
-                label, wall / 1000, cpu / 1000, wall / base_wall, cpu / base_cpu,
+            print("%-30s %10.3f %10.3f %8.2f %8.2f %7d %12s %8s" % (
+                label, wall / 1000, cpu / 1000, wall / base_wall, cpu / base_cpu, faults,
                 "{:,}".format(ins) if procs else "-",
                 "%.2f" % (ins / base_ins) if procs and base_ins else "-"))
             if len(procs) > 1:
                 for name, n in procs:
-                    print("%-30s %10s %10s %8s %8s %12s" % ("  process " + name, "", "", "", "",
-                                                            "{:,}".format(n)))
+                    print("%-30s %10s %10s %8s %8s %7s %12s" % ("  process " + name, "", "", "", "", "",
+                                                                "{:,}".format(n)))
         print("instructions counted by: %s" % (icount.method() or "nothing (no perf counter, no valgrind)"))
 
 

@@ -572,7 +572,20 @@ Vector *msg_parseCatalogue(const char *path, uint32_t *highest) {
   size_t size = 0;
   if (!path || !readWhole(path, file, size)) return nullptr;
   file[size] = '\0';
-  Vector *cat = vec_new();
+  // The index is made as large as the number of the last line, the
+  // highest in a catalogue kept in order, instead of growing by doubling.
+  uint32_t room = 0;
+  {
+    size_t end = size;
+    while (end > 0 && (file[end - 1] == '\n' || file[end - 1] == '\r')) --end;
+    size_t start = end;
+    while (start > 0 && file[start - 1] != '\n') --start;
+    if (start < end && file[start] >= '0' && file[start] <= '9') {
+      long long last = quickNumber(file + start);
+      if (last > 0 && last < kNumberLimit) room = static_cast<uint32_t>(last) + 1;
+    }
+  }
+  Vector *cat = room ? vec_newSized(room) : vec_new();
   uint32_t last = 0;
   uint32_t lineNo = 0;
   // Every line makes at most one record.  Each line is parsed with a NUL

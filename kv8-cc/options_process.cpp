@@ -139,6 +139,7 @@ void options_initialize(GccDriver &d, uint32_t mask, const std::vector<OptionEnt
   d.mask = mask;
   d.table = base ? *base : kv8cc_optionTable();
   d.separators = "=";
+  d.index.reserve(2 * d.table.size());  // every row's keys without rehashing
   for (size_t r = 0; r < d.table.size(); r++) {
     OptionEntry &row = d.table[r];
     if (overrides)

@@ -1,6 +1,7 @@
 // spawnt RUNS CMDFILE: each line of CMDFILE is a command (words separated by
 // tabs); the commands run in turn, RUNS rounds, and for each the median wall
-// time and the median CPU time (user + system) in microseconds are printed.
+// time and the median CPU time (user + system) in microseconds and the median
+// count of minor page faults are printed.
 #include <fcntl.h>
 #include <spawn.h>
 #include <stdio.h>
@@ -31,6 +32,7 @@ int main(int argc, char **argv) {
     if (k) n++;
   }
   double *wall = calloc((size_t)(n * runs), sizeof(double)), *cpu = calloc((size_t)(n * runs), sizeof(double));
+  double *faults = calloc((size_t)(n * runs), sizeof(double));
   posix_spawn_file_actions_t fa;
   posix_spawn_file_actions_init(&fa);
   posix_spawn_file_actions_addopen(&fa, 1, "/dev/null", O_WRONLY, 0);
@@ -48,11 +50,13 @@ int main(int argc, char **argv) {
       wall[c * runs + r] = (double)(b.tv_sec - a.tv_sec) * 1e6 + (double)(b.tv_nsec - a.tv_nsec) / 1e3;
       cpu[c * runs + r] = (double)(ru.ru_utime.tv_sec + ru.ru_stime.tv_sec) * 1e6 +
                           (double)(ru.ru_utime.tv_usec + ru.ru_stime.tv_usec);
+      faults[c * runs + r] = (double)ru.ru_minflt;
     }
   for (int c = 0; c < n; c++) {
     qsort(wall + c * runs, (size_t)runs, sizeof(double), cmp);
     qsort(cpu + c * runs, (size_t)runs, sizeof(double), cmp);
-    printf("%.1f %.1f\n", wall[c * runs + runs / 2], cpu[c * runs + runs / 2]);
+    qsort(faults + c * runs, (size_t)runs, sizeof(double), cmp);
+    printf("%.1f %.1f %.0f\n", wall[c * runs + runs / 2], cpu[c * runs + runs / 2], faults[c * runs + runs / 2]);
   }
   return 0;
 }

@@ -19,6 +19,7 @@
 #include <cstdio>
 #include <cstdlib>
 #include <cstring>
+#include <memory>
 #include <set>
 #include <string>
 #include <utility>
@@ -183,20 +184,47 @@ int key_compare(const void *a, const void *b) {
 
 HashTable *new_key_table() { return hash_new(13, key_hash, key_compare); }
 
-void add_entry(HashTable *table, const char *key, const char *value) {
+}  // namespace
+
+// The texts of a record's key tables, copied into blocks that live as long
+// as the record: one allocation for many entries instead of one for each
+// key and each value.
+struct ChipTexts {
+  std::vector<std::unique_ptr<char[]>> blocks;
+  size_t used = 0, room = 0;
+
+  const char *copy(const char *s) {
+    size_t n = std::strlen(s) + 1;
+    if (n > room) {
+      size_t size = n > kTextBlock ? n : kTextBlock;
+      blocks.push_back(std::make_unique<char[]>(size));
+      used = 0;
+      room = size;
+    }
+    char *p = blocks.back().get() + used;
+    std::memcpy(p, s, n);
+    used += n;
+    room -= n;
+    return p;
+  }
+  static constexpr size_t kTextBlock = 4096;
+};
+
+namespace {
+
+void add_entry(ChipInfo *ci, HashTable *table, const char *key, const char *value) {
+  if (ci->c_texts == nullptr) ci->c_texts = new ChipTexts;
   auto *values = static_cast<Vector *>(hash_lookup(table, key));
   if (values == nullptr) {
     values = vec_new();
-    hash_insert(table, copy_text(key), values);
+    hash_insert(table, ci->c_texts->copy(key), values);
   }
-  if (value != nullptr) vec_add(values, copy_text(value));
+  if (value != nullptr) vec_add(values, ci->c_texts->copy(value));
 }
 
-int free_entry(void *, const void *key, void *value) {
-  auto *values = static_cast<Vector *>(value);
-  for (uint32_t i = 0; i < vec_size(values); ++i) free(vec_elementAt(values, i));
-  vec_destroy(values);
-  free(const_cast<void *>(key));
+// The texts belong to the record's ChipTexts.
+int free_entry(void *, const void *, void *value) {
+  vec_destroy(static_cast<Vector *>(value));
   return 0;
 }
 
@@ -456,7 +484,7 @@ ChipInfo *chipinfo_read(const char *path, const char *name, void *context, ChipD
         if (is_key(key, "ARCH"))
           chipinfo_setArch(ci, &fileArchSeen, value);
         else if (chipinfo_setKey(ci, key, value))
-          add_entry(ci->c_globalKeys, key, value);
+          add_entry(ci, ci->c_globalKeys, key, value);
       }
     }
     if (!in.next()) break;
@@ -504,7 +532,7 @@ ChipInfo *chipinfo_read(const char *path, const char *name, void *context, ChipD
         applied = true;
         if (is_key(key, "FLASH_WRITE")) flashWrite = true;
         if (is_key(key, "FLASH_ERASE")) flashErase = true;
-        if (chipinfo_setKey(ci, key, value)) add_entry(ci->c_keys, key, value);
+        if (chipinfo_setKey(ci, key, value)) add_entry(ci, ci->c_keys, key, value);
       }
     }
     if (flashWrite && flashErase) sectionExact = false;
@@ -580,6 +608,7 @@ void chipinfo_free(ChipInfo *ci) {
     empty_key_table(ci->c_keys);
     hash_destroy(ci->c_keys);
   }
+  delete ci->c_texts;
   free(ci);
 }
 

@@ -134,6 +134,7 @@ struct ChipInfo {
   const ArchInfo *c_arch;
   HashTable *c_globalKeys;  // entries before the first section: key -> Vector of values
   HashTable *c_keys;        // entries of the device's section
+  struct ChipTexts *c_texts;  // the key and value texts of both tables, kept together
 
   const char *c_procid;
   const char *c_errata;  // 18

@@ -250,13 +250,12 @@ void jropt_initDefaults(OptionRecord *rec) {
 
 void jropt_setDefault(OptionRecord *rec, uint64_t value) {
   if (rec->bits) *rec->bits = value;
-  for (int bit = 0; bit < 64; ++bit) {
-    uint64_t b = uint64_t{1} << bit;
-    for (OptionValue *v = rec->values; v && v->names; ++v) {
-      if (v->value != b) continue;
-      if (value & b) v->marks |= OPTV_DEFAULT;
-      else v->marks &= ~OPTV_DEFAULT;
-    }
+  // Each value of a single bit is marked by its own bit of the default.
+  for (OptionValue *v = rec->values; v && v->names; ++v) {
+    uint64_t b = v->value;
+    if (b == 0 || (b & (b - 1)) != 0) continue;
+    if (value & b) v->marks |= OPTV_DEFAULT;
+    else v->marks &= ~OPTV_DEFAULT;
   }
 }
 

@@ -7,6 +7,7 @@
 #include <cstdlib>
 #include <cstring>
 #include <string>
+#include <vector>
 
 #include "common/vector.h"
 
@@ -26,6 +27,20 @@ TEST(StringCache, EqualTextsAreOneObject) {
   char *again = strdup("adopted text");
   EXPECT_EQ(cache_adopt(again), mine);  // stays the caller's
   free(again);
+}
+
+// The cache grows from a page of slots: every text entered before and
+// after each growth is still found, as is a prefix of a longer text.
+TEST(StringCache, ManyTextsStayOneObjectEach) {
+  std::vector<const char *> first;
+  for (int i = 0; i < 5000; i++) first.push_back(cache_string(("grow-" + std::to_string(i)).c_str()));
+  for (int i = 0; i < 5000; i++) {
+    std::string t = "grow-" + std::to_string(i);
+    ASSERT_EQ(cache_string(t.c_str()), first[i]) << t;
+    ASSERT_STREQ(first[i], t.c_str());
+  }
+  EXPECT_EQ(cache_stringN("grow-12345", 7), first[12]);
+  EXPECT_NE(first[1], first[10]);
 }
 
 TEST(StringCache, ConcatKeepsANullOperandsPartner) {

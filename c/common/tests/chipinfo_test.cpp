@@ -176,6 +176,45 @@ TEST_F(ChipInfoTest, ListingReadsFilesInNameOrderAndCarriesNothingBetweenDevices
   EXPECT_EQ(seen, 1);
 }
 
+// A listing gives every device the record that applying the file-wide
+// entries and then the section's entries, key by key, makes: also where the
+// order of reading would give another one (an ARCH line after a stored key,
+// FLASH_ERASE=0 after FLASH_WRITE, which sets the erase size when none is
+// set), and in a plain section read once.
+TEST_F(ChipInfoTest, ListingRecordsAreTheSameWhateverTheLineOrder) {
+  std::string body = std::string(chiptest::kMid);
+  std::string noArch = body.substr(body.find('\n') + 1);
+  std::string noRom = noArch.substr(noArch.find('\n') + 1);
+  mkdir(dat + "/ini");
+  write("ini/c.ini", "[M1]\n" + body + "FLASH_WRITE=20\nFLASH_ERASE=0\nPROCID=1\n" +
+                         "[M2]\nROMSIZE=400\nARCH=VYK14\n" + noRom + "PROCID=2\n" +
+                         "[M3]\n" + body + "RAMBANK=A0-EF\nPROCID=3\n");
+  struct Row {
+    std::string name, procid;
+    uint64_t romsize;
+    uint32_t erase, banks;
+    bool sfr;
+  };
+  std::vector<Row> rows;
+  chipinfo_forEach((dat + "/ini").c_str(), &rows, [](void *ctx, ChipInfo *c) {
+    static_cast<std::vector<Row> *>(ctx)->push_back({c->c_name, c->c_procid, c->c_romsize, c->c_flashErase,
+                                                     c->c_rambankCount, chip_findSFR(c, "STATUS") != nullptr});
+    return 0;
+  });
+  ASSERT_EQ(rows.size(), 3u) << out;
+  const Row want[] = {{"M1", "1", 0x800, 0x20, 1, true}, {"M2", "2", 0x400, 0, 1, true},
+                      {"M3", "3", 0x800, 0, 2, true}};
+  for (size_t i = 0; i < 3; i++) {
+    SCOPED_TRACE(want[i].name);
+    EXPECT_EQ(rows[i].name, want[i].name);
+    EXPECT_EQ(rows[i].procid, want[i].procid);
+    EXPECT_EQ(rows[i].romsize, want[i].romsize);
+    EXPECT_EQ(rows[i].erase, want[i].erase);
+    EXPECT_EQ(rows[i].banks, want[i].banks);
+    EXPECT_EQ(rows[i].sfr, want[i].sfr);
+  }
+}
+
 // ---- bad device data --------------------------------------------------------
 
 struct BadCase {

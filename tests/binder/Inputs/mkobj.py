@@ -210,6 +210,28 @@ def many(out):
           + start("text", 0) + END)
 
 
+def slot_hash(name):
+    """The hash that gives a global name its place in the symbol table's
+    order: the name's bytes shifted by their position modulo 16, summed,
+    modulo the 47,629 slots."""
+    return sum(c << (i % 16) for i, c in enumerate(name.encode())) % 47629
+
+
+def slots(out):
+    """Global symbols whose names fall on chosen slots of the symbol table's
+    order: two on the last slot (the second wraps round to the first free
+    slot from 0, after the default psect's), one on a slot taken by then,
+    two on the last slot of a 64-slot word and one on the next word's first,
+    one on the slot before the last.  (Names found by a random search.)"""
+    names = [("_dmgiw065f3n7cez", 47628), ("_hmbjcmg115dtr2r", 47628), ("_a1nzc9kl81te4m6", 1),
+             ("_m6n51b6405ltq1d", 63), ("_3udkoae5l8ki12h", 63), ("_sgg7554rlde80mw", 64),
+             ("_5klzzsxja3azrjj", 47627)]
+    assert all(slot_hash(n) == t for n, t in names)
+    entries = [(2 * i, 0x10, "text", n) for i, (n, _) in enumerate(names)]
+    write(out, "slots.obj", ident() + psect("text") + sym(*entries) + text("text", 0, [0] * 16)
+          + start("text", 0) + END)
+
+
 def listing(out):
     """An object whose LISTRELOC record names lst.rlf: the listing shows the
     field of "call _f" with _f's final value; a COND_EXPR hides one line."""
@@ -308,7 +330,7 @@ def damaged(out):
           + text("text", 0, [0, 0]) + reloc((0, RNAME, 2, "_nowhere")) + start("text", 0) + END)
 
 
-FIXTURES = {f.__name__: f for f in [basic, nostart, place, classes, lib, chain, symbols, syf, many, listing, symerr, lines, misc, relocs, cond, damaged]}
+FIXTURES = {f.__name__: f for f in [basic, nostart, place, classes, lib, chain, symbols, syf, many, slots, listing, symerr, lines, misc, relocs, cond, damaged]}
 
 if __name__ == "__main__":
     if len(sys.argv) != 3 or sys.argv[1] not in FIXTURES:
