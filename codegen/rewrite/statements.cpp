@@ -205,17 +205,6 @@ TreeNode *hoistTargetPtr(CodeGen &cg, void *vlist, TreeNode *n, WalkFlags f) {
   return n;
 }
 
-// A tree of constants and the operators of C's constant expressions only.
-bool onlyConstants(const TreeNode *t, uint32_t depth = 0) {
-  if (!t || depth > 64) return false;
-  if (t->t_op == O_CONST) return true;
-  if (t->t_op == O_TYPE) return true;
-  if (has(t, P_SIDEFX) || t->t_op == O_CALL || t->t_op == O_ID || t->t_op == O_STAR || !t->t_args.empty()) return false;
-  if (isLeaf(t)) return false;
-  if (!onlyConstants(t->t_left, depth + 1)) return false;
-  return !isBinary(t) || onlyConstants(t->t_right, depth + 1);
-}
-
 // switch ((int)c) -> switch (c): the widened selector equals a case value
 // exactly when its source equals the value at the source's type, and the
 // planner then decides on fewer bytes.  A case the source cannot hold
@@ -430,18 +419,6 @@ bool transform_tree(CodeGen &cg, TreeNode *tree, List &list) {
         free_node(cg, c);
         dropped |= transform_tree(cg, a, list);
         c = tree->t_left;
-      }
-      if (!isLeaf(c) && onlyConstants(c)) tree->t_left = c = fold_tree(cg, c);  // if (7 == 0), left by a lowering
-      if (isConst(c)) {  // if (1) goto L -> goto L; if (0) goto L -> nothing
-        TreeNode *label = tree->t_right;
-        const bool taken = c->t_val != 0;
-        tree->t_right = nullptr;
-        free_tree(cg, tree);
-        if (!taken) {
-          free_tree(cg, label);
-          return true;
-        }
-        return transform_tree(cg, make_node(cg, O_GOTO, label), list) || dropped;
       }
       if (c->t_op == O_OROR) {  // if (a || b) goto L -> if (a) goto L; if (b) goto L
         TreeNode *a = c->t_left, *b = c->t_right;
