@@ -438,10 +438,11 @@ TreeNode *rangeEdges(CodeGen &cg, TreeNode *n, bool &done) {
   return n;
 }
 
-// A bit-field of two or more bits tested for equality with a constant is a
-// masked test of its storage unit: f.b == 5 for a 3-bit field at bit 1
-// becomes (unit & 0x0E) == 0x0A.  A constant the field cannot hold decides
-// the test (754).  Returns the replacement when the test is decided, else
+// A bit-field of two or more bits tested against a constant is a masked
+// test of its storage unit: f.b == 5 for a 3-bit field at bit 1 becomes
+// (unit & 0x0E) == 0x0A, and f.b < 5 becomes (unit & 0x0E) < 0x0A, as the
+// field's bits keep their order in place.  A constant the field cannot
+// hold decides the test (754 for equality).  Returns the replacement when the test is decided, else
 // null with the node rewritten in place (or left alone).
 TreeNode *bitfieldMaskTest(CodeGen &cg, TreeNode *n, bool &done) {
   TreeNode *bf = n->t_left, *r = n->t_right;
@@ -449,10 +450,19 @@ TreeNode *bitfieldMaskTest(CodeGen &cg, TreeNode *n, bool &done) {
   TreeNode *unit = bf->t_left;
   const uint32_t w = m->s_bitwidth, off = m->s_bitoff;
   const uint32_t size = unit ? tree_size(unit) : 0;
-  if (!unit || size == 0 || size > 4 || w >= 32 || off + w > 8 * size || !integral(unit) || !type_same(unit->t_type, bf->t_type))
+  if (!unit || size == 0 || size > 4 || w >= 32 || off + w > 8 * size || !integral(unit) ||
+      !isUnsigned(unit) || !type_same(unit->t_type, bf->t_type))
     return nullptr;
   const int64_t c = constValue(r);
-  if (c < 0 || c >= (int64_t{1} << w)) {  // f.b == 9 for a 3-bit field -> 0
+  const bool order = n->t_op == O_LT || n->t_op == O_GE;
+  if (order && (c <= 0 || c > (int64_t{1} << w) - 1)) {
+    // f < 0 and f >= 8 for a 3-bit field are 0, f >= 0 and f < 8 are 1
+    const bool lt = n->t_op == O_LT;
+    done = true;
+    cg.treeChanged = true;
+    return keep_side_effects(cg, n, (c > 0) == lt ? 1 : 0);
+  }
+  if (!order && (c < 0 || c >= (int64_t{1} << w))) {  // f.b == 9 for a 3-bit field -> 0
     msg_once(754);
     done = true;
     cg.treeChanged = true;
@@ -753,9 +763,14 @@ TreeNode *rw::compare_rules(CodeGen &cg, TreeNode *n, bool &done) {
     case O_EQ:
     case O_NE: return equality(cg, n, done);
     case O_LT:
+    case O_GE:
+      if (n->t_left->t_op == O_BITFIELD && n->t_left->t_sym && n->t_left->t_sym->s_bitwidth > 1 && isConst(n->t_right)) {
+        if (TreeNode *t = bitfieldMaskTest(cg, n, done)) return t;
+        if (n->t_left->t_op != O_BITFIELD) return n;
+      }
+      return rangeEdges(cg, n, done);
     case O_LE:
-    case O_GT:
-    case O_GE: return rangeEdges(cg, n, done);
+    case O_GT: return rangeEdges(cg, n, done);
     case O_ANDAND:
     case O_OROR: return logical(cg, n, done);
     case O_QUEST: return conditional(cg, n, done);
