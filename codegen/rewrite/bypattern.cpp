@@ -379,7 +379,15 @@ TreeNode *rewrite_until_stable(CodeGen &cg, TreeNode *tree) {
   for (int round = 0; round < kPatternRounds; ++round) {
     tree = optimise_tree(cg, tree);
     TreeNode *r = rewrite_by_pattern(cg, tree);
-    if (!r) return optimise_tree(cg, tree);
+    if (!r) {
+      tree = optimise_tree(cg, tree);
+      // A branch decided only now (never taken) leaves its constant: no statement.
+      if (tree && (tree->t_op == O_CONST || tree->t_op == O_FCONST)) {
+        free_tree(cg, tree);
+        return nullptr;
+      }
+      return tree;
+    }
     tree = r;
   }
   tree = optimise_tree(cg, tree);

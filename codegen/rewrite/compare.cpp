@@ -2,6 +2,8 @@
 // operator: comparisons made as narrow as their operands allow, outcomes
 // the types already fix, range edges as equality tests, truth-value tests,
 // structural negation, and &&, || and ?: with constant operands.
+#include <algorithm>
+
 #include "codegen/rewrite/internal.h"
 #include "codegen/template.h"
 #include "codegen/target.h"
@@ -56,6 +58,88 @@ TypeRecord *commonNarrow(CodeGen &cg, TreeNode *a, TreeNode *b) {
 bool integral(const TreeNode *t) {
   const uint8_t c = tree_arith(t);
   return (c == ARITH_SIGNED || c == ARITH_UNSIGNED) && !tree_is_ptr(t) && tree_size(t) > 0;
+}
+
+// A truth value: 0 or 1 whatever its operands.
+bool isTruth(const TreeNode *t) {
+  return type_is_bit(t->t_type) || isRelational(t->t_op) || t->t_op == O_NOT || t->t_op == O_ANDAND ||
+         t->t_op == O_OROR;
+}
+
+// a op b on the values a comparison at `bytes` bytes of the class reads.
+bool relHolds(uint32_t op, int64_t a, int64_t b, uint32_t bytes, bool isSigned) {
+  a = cutValue(a, bytes, isSigned);
+  b = cutValue(b, bytes, isSigned);
+  const bool lt = isSigned ? a < b : static_cast<uint64_t>(a) < static_cast<uint64_t>(b);
+  switch (op) {
+    case O_LT: return lt;
+    case O_GE: return !lt;
+    case O_LE: return lt || a == b;
+    case O_GT: return !lt && a != b;
+    case O_EQ: return a == b;
+    case O_NE: return a != b;
+    default: return false;
+  }
+}
+
+// (T)t op k for a truth value t: from (0 op k) and (1 op k), a constant, t
+// or !t.  (T)t op y for a computed y without effects: t ? (1 op y) : (0 op
+// y), each arm a comparison with a constant that the later rules simplify,
+// the whole tested against 0 so that the value lowering of ?: computes it
+// into a byte.  The converted truth value may stand on either side.
+TreeNode *widenedTruthCompare(CodeGen &cg, TreeNode *n, bool &done) {
+  const uint32_t op = n->t_op;
+  const bool left = isConv(n->t_left) && n->t_left->t_left && integral(n->t_left) && isTruth(n->t_left->t_left);
+  const bool right = !left && isConv(n->t_right) && n->t_right->t_left && integral(n->t_right) &&
+                     isTruth(n->t_right->t_left);
+  if (!left && !right) return nullptr;
+  TreeNode *conv = left ? n->t_left : n->t_right;
+  TreeNode *other = left ? n->t_right : n->t_left;
+  const uint32_t bytes = std::max(tree_size(n->t_left), tree_size(n->t_right));
+  const bool sgn = isSigned(n->t_left) && isSigned(n->t_right);
+  if (isConst(other)) {
+    if (op == O_EQ || op == O_NE) {  // the truth-value rules, with the constant on the right
+      if (right) {
+        swapOperands(n);
+        cg.treeChanged = true;
+      }
+      return nullptr;
+    }
+    const int64_t k = other->t_val;
+    const bool v0 = left ? relHolds(op, 0, k, bytes, sgn) : relHolds(op, k, 0, bytes, sgn);
+    const bool v1 = left ? relHolds(op, 1, k, bytes, sgn) : relHolds(op, k, 1, bytes, sgn);
+    done = true;
+    cg.treeChanged = true;
+    if (v0 == v1) return keep_side_effects(cg, n, v1 ? 1 : 0);  // (int)t < 5 -> 1
+    TreeNode *t = dropConv(cg, conv);
+    if (left) n->t_left = nullptr;
+    else n->t_right = nullptr;
+    free_tree(cg, n);
+    if (v1) return t;                                // (int)t > 0 -> t
+    TreeNode *neg = make_node(cg, O_NOT, t);         // (int)t < 1 -> !t
+    return rewrite_node(cg, neg);
+  }
+  if (tree_effects(cg, other) || other->t_height > 12) return nullptr;
+  TypeRecord *byte = typeBasic(cg, 1, ARITH_UNSIGNED);
+  if (!byte) return nullptr;
+  TypeRecord *ct = conv->t_type;
+  TreeNode *t = dropConv(cg, conv);
+  n->t_left = n->t_right = nullptr;
+  auto arm = [&](int64_t v, TreeNode *y) {
+    TreeNode *k = new_const(cg, v, ct);
+    TreeNode *c = left ? make_node(cg, op, k, y) : make_node(cg, op, y, k);
+    return tree_convert(cg, c, byte);
+  };
+  TreeNode *colon = make_node(cg, O_COLON, arm(1, copy_tree(cg, other)), arm(0, other));
+  colon->t_type = byte;
+  TreeNode *q = make_node(cg, O_QUEST, t, colon);
+  q->t_type = byte;
+  fixHeight(colon);
+  fixHeight(q);
+  free_node(cg, n);
+  done = true;
+  cg.treeChanged = true;
+  return make_node(cg, O_NE, q, new_const(cg, 0, byte));
 }
 
 // ---- the first group ----------------------------------------------------------------------
@@ -238,6 +322,9 @@ TreeNode *firstGroup(CodeGen &cg, TreeNode *n, bool &done) {
     fixHeight(n);
     cg.treeChanged = true;
   }
+  // A truth value widened and ordered against a constant, or compared with
+  // a computed value, is decided by its two values.
+  if (TreeNode *t = widenedTruthCompare(cg, n, done)) return t;
   // A truth value compared with a constant.
   if ((n->t_op == O_EQ || n->t_op == O_NE) &&
       (type_is_bool(n->t_left->t_type) || tree_arith(n->t_left) == ARITH_BIT ||
@@ -371,10 +458,11 @@ TreeNode *rangeEdges(CodeGen &cg, TreeNode *n, bool &done) {
   return n;
 }
 
-// A bit-field of two or more bits tested for equality with a constant is a
-// masked test of its storage unit: f.b == 5 for a 3-bit field at bit 1
-// becomes (unit & 0x0E) == 0x0A.  A constant the field cannot hold decides
-// the test (754).  Returns the replacement when the test is decided, else
+// A bit-field of two or more bits tested against a constant is a masked
+// test of its storage unit: f.b == 5 for a 3-bit field at bit 1 becomes
+// (unit & 0x0E) == 0x0A, and f.b < 5 becomes (unit & 0x0E) < 0x0A, as the
+// field's bits keep their order in place.  A constant the field cannot
+// hold decides the test (754 for equality).  Returns the replacement when the test is decided, else
 // null with the node rewritten in place (or left alone).
 TreeNode *bitfieldMaskTest(CodeGen &cg, TreeNode *n, bool &done) {
   TreeNode *bf = n->t_left, *r = n->t_right;
@@ -382,10 +470,19 @@ TreeNode *bitfieldMaskTest(CodeGen &cg, TreeNode *n, bool &done) {
   TreeNode *unit = bf->t_left;
   const uint32_t w = m->s_bitwidth, off = m->s_bitoff;
   const uint32_t size = unit ? tree_size(unit) : 0;
-  if (!unit || size == 0 || size > 4 || w >= 32 || off + w > 8 * size || !integral(unit) || !type_same(unit->t_type, bf->t_type))
+  if (!unit || size == 0 || size > 4 || w >= 32 || off + w > 8 * size || !integral(unit) ||
+      !isUnsigned(unit) || !type_same(unit->t_type, bf->t_type))
     return nullptr;
   const int64_t c = constValue(r);
-  if (c < 0 || c >= (int64_t{1} << w)) {  // f.b == 9 for a 3-bit field -> 0
+  const bool order = n->t_op == O_LT || n->t_op == O_GE;
+  if (order && (c <= 0 || c > (int64_t{1} << w) - 1)) {
+    // f < 0 and f >= 8 for a 3-bit field are 0, f >= 0 and f < 8 are 1
+    const bool lt = n->t_op == O_LT;
+    done = true;
+    cg.treeChanged = true;
+    return keep_side_effects(cg, n, (c > 0) == lt ? 1 : 0);
+  }
+  if (!order && (c < 0 || c >= (int64_t{1} << w))) {  // f.b == 9 for a 3-bit field -> 0
     msg_once(754);
     done = true;
     cg.treeChanged = true;
@@ -531,6 +628,8 @@ TreeNode *conditional(CodeGen &cg, TreeNode *n, bool &done) {
   DB_CHECK_TEXT(n->t_right && n->t_right->t_op == O_COLON, "tp->t_right->t_op == COLON");
   if (!n->t_right || n->t_right->t_op != O_COLON) return n;
   TreeNode *colon = n->t_right;
+  // A condition of constants, such as (int)7 != 0, is folded first.
+  if (!isLeaf(n->t_left)) n->t_left = fold_tree(cg, n->t_left);
   if (isConst(n->t_left)) {  // 1 ? a : b -> a; 0 ? a : b -> b
     if (cg.opt.warnLevel < 0 && !(n->t_left->t_flag & F_COMPILER)) setPending(cg, 763);
     const bool pickThen = n->t_left->t_val != 0;
@@ -684,9 +783,14 @@ TreeNode *rw::compare_rules(CodeGen &cg, TreeNode *n, bool &done) {
     case O_EQ:
     case O_NE: return equality(cg, n, done);
     case O_LT:
+    case O_GE:
+      if (n->t_left->t_op == O_BITFIELD && n->t_left->t_sym && n->t_left->t_sym->s_bitwidth > 1 && isConst(n->t_right)) {
+        if (TreeNode *t = bitfieldMaskTest(cg, n, done)) return t;
+        if (n->t_left->t_op != O_BITFIELD) return n;
+      }
+      return rangeEdges(cg, n, done);
     case O_LE:
-    case O_GT:
-    case O_GE: return rangeEdges(cg, n, done);
+    case O_GT: return rangeEdges(cg, n, done);
     case O_ANDAND:
     case O_OROR: return logical(cg, n, done);
     case O_QUEST: return conditional(cg, n, done);

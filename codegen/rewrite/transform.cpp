@@ -198,6 +198,17 @@ TreeNode *evaluate(CodeGen &cg, TreeNode *node) {
   return c;
 }
 
+// A tree of constants and the operators of C's constant expressions only.
+bool onlyConstants(const TreeNode *t, uint32_t depth = 0) {
+  if (!t || depth > 64) return false;
+  if (t->t_op == O_CONST) return true;
+  if (t->t_op == O_TYPE) return true;
+  if (has(t, P_SIDEFX) || t->t_op == O_CALL || t->t_op == O_ID || t->t_op == O_STAR || !t->t_args.empty()) return false;
+  if (isLeaf(t)) return false;
+  if (!onlyConstants(t->t_left, depth + 1)) return false;
+  return !isBinary(t) || onlyConstants(t->t_right, depth + 1);
+}
+
 TreeNode *foldVisit(CodeGen &cg, void *, TreeNode *n, WalkFlags) { return foldNode(cg, n); }
 
 // ---- the rewrite driver's prepass --------------------------------------------------------
@@ -856,6 +867,10 @@ TreeNode *rewrite_tree(CodeGen &cg, TreeNode *tree) {
     msg_once(cg.rw.pending);
     cg.rw.pending = 0;
   }
+  // A branch on constants only, such as 7 == 0 left by the lowering of a
+  // conditional: folded, then dropped or a jump.
+  if (tree->t_op == O_CBRANCH && !isLeaf(tree->t_left) && onlyConstants(tree->t_left))
+    tree->t_left = fold_tree(cg, tree->t_left);
   // A branch on a constant: dropped, or a jump.
   if (tree->t_op == O_CBRANCH && isConst(tree->t_left)) {
     if (!(tree->t_left->t_flag & F_COMPILER) && !libraryCode(cg)) msg_once(757);

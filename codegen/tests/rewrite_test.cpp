@@ -199,6 +199,14 @@ TEST_F(Rewrite, RuleFamiliesRewriteExpressions) {
       {"cond01", "-> ? _b : -> 0 `i -> 1 `i `i", "-> ! _b`a `i"},
       {"condconst", "? -> 1 `i : _i _j", "_i`i"},
       {"andconst", "&& _b 1", "_b`a"},
+      {"truthwide", "== -> != _i -> 0 `i `i -> 1 `i", "!= _i`i 0`i"},
+      {"truthwidezero", "== -> < _i _j `i -> 0 `i", ">= _i`i _j`i"},
+      {"truthorder", "< -> < _i _j `i -> 1 `i", ">= _i`i _j`i"},
+      {"truthalways", "< -> < _i _j `i -> 2 `i", "1`b"},
+      {"truthright", "> _x -> != _i -> 0 `i `ui", "!= ? != _i`i 0`i : -> >= _x`ui 2`ui `uc -> != _x`ui 0`ui `uc 0`uc"},
+      {"truthtruth", "== -> < _i _j `i -> != _c -> 0 `uc `i",
+       "!= ? < _i`i _j`i : -> != _c`uc 0`uc `uc -> == _c`uc 0`uc `uc 0`uc"},
+      {"condfold", "? != -> 7 `i -> 0 `i : _i _j", "_i`i"},
   };
   for (const auto &c : cases) {
     EXPECT_EQ(expr(c.in), c.out) << c.family << ": " << c.in;
@@ -256,6 +264,11 @@ TEST_F(Rewrite, StatementsBecomeSimpleStatementLists) {
       {"incstmt", "++ _x -> 1 `ui", "=+ _x`ui 1`ui"},
       {"name", "_x", ""},
       {"volatile", "_v", "_v`Vuc"},
+      {"nestedvalue", "= _x || && _b _e && _e _b",
+       "= _x`ui 1`ui ; $ ! _b`a 2`l ; $ _e`a 1`l ; :U 2`l ; $ ! _e`a 3`l ; $ _b`a 1`l ; :U 3`l ; = _x`ui 0`ui ; :U 1`l"},
+      {"switchnarrow", "[\\ -> _c `i , $ -> 0 `i 5 , $ -> 255 `i 6 , $ -> 300 `i 7 8",
+       "[\\ _c`uc , $ 0`uc 1`l , $ 255`uc 2`l 3`l"},
+      {"switchsigned", "[\\ -> _s `ui , $ -> 65535 `ui 5 , $ -> 128 `ui 6 8", "[\\ _s`c , $ -1`c 1`l 3`l"},
   };
   for (const auto &c : cases) {
     cg.rd.nextLabel = 0;

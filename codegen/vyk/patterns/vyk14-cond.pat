@@ -181,3 +181,74 @@ pattern cb_bfw_w  is wtmp  match '->'(sh_bf, _)  when VYKMID  pred WORD L.WORD  
        "movlw (CL)+1\n" "goto uNN1\n" "\buNN0:\n" "rrf X1N,f\n" "rrf X0N,f\n" "\buNN1:\n" "addlw 255\n" "skipz\n"
        "goto uNN0\n" "E60N\n" "movlw low((1<<TL)-1)\n" "andwf X0N,f\n" "movlw high((1<<TL)-1)\n" "andwf X1N,f"
   opnd "XN"
+
+# The same by a constant count: the loop counts (count + 1) down in W.
+pattern cb_vkshl_2  is wtmp  match '<<'(wv, kc)  when VYK14  pred OBJ_2_BYTES  need tmp  result x  flags xval
+  clobber wreg zflag cflag
+  code "movf ~0/2L,w\n" "movwf X0N\n" "movf ~1/2L,w\n" "movwf X1N\n"
+       "movlw (R)+1\n" "goto uNN1\n" "\buNN0:\n" "clrc\n" "rlf X0N,f\n" "rlf X1N,f\n" "\buNN1:\n" "addlw 255\n"
+       "skipz\n" "goto uNN0\n" "E60N"
+  opnd "XN"
+pattern cb_vkshl_4  is wtmp  match '<<'(wv, kc)  when VYK14  pred OBJ_4_BYTES  need tmp  result x  flags xval
+  clobber wreg zflag cflag
+  code "movf ~0/4L,w\n" "movwf X00N\n" "movf ~1/4L,w\n" "movwf X01N\n" "movf ~2/4L,w\n" "movwf X10N\n"
+       "movf ~3/4L,w\n" "movwf X11N\n"
+       "movlw (R)+1\n" "goto uNN1\n" "\buNN0:\n" "clrc\n" "rlf X00N,f\n" "rlf X01N,f\n" "rlf X10N,f\n" "rlf X11N,f\n"
+       "\buNN1:\n" "addlw 255\n" "skipz\n" "goto uNN0\n" "E60N"
+  opnd "XN"
+pattern cb_vkshr_2  is wtmp  match '>>'(wv, kc)  when VYK14  pred OBJ_2_BYTES !SIGNED  need tmp  result x  flags xval
+  clobber wreg zflag cflag
+  code "movf ~0/2L,w\n" "movwf X0N\n" "movf ~1/2L,w\n" "movwf X1N\n"
+       "movlw (R)+1\n" "goto uNN1\n" "\buNN0:\n" "clrc\n" "rrf X1N,f\n" "rrf X0N,f\n" "\buNN1:\n" "addlw 255\n"
+       "skipz\n" "goto uNN0\n" "E60N"
+  opnd "XN"
+pattern cb_vkshr_4  is wtmp  match '>>'(wv, kc)  when VYK14  pred OBJ_4_BYTES !SIGNED  need tmp  result x  flags xval
+  clobber wreg zflag cflag
+  code "movf ~0/4L,w\n" "movwf X00N\n" "movf ~1/4L,w\n" "movwf X01N\n" "movf ~2/4L,w\n" "movwf X10N\n"
+       "movf ~3/4L,w\n" "movwf X11N\n"
+       "movlw (R)+1\n" "goto uNN1\n" "\buNN0:\n" "clrc\n" "rrf X11N,f\n" "rrf X10N,f\n" "rrf X01N,f\n" "rrf X00N,f\n"
+       "\buNN1:\n" "addlw 255\n" "skipz\n" "goto uNN0\n" "E60N"
+  opnd "XN"
+pattern cb_vksar_2  is wtmp  match '>>'(wv, kc)  when VYK14  pred OBJ_2_BYTES SIGNED  need tmp  result x  flags xval
+  clobber wreg zflag cflag
+  code "movf ~0/2L,w\n" "movwf X0N\n" "movf ~1/2L,w\n" "movwf X1N\n"
+       "movlw (R)+1\n" "goto uNN1\n" "\buNN0:\n" "clrc\n" "btfsc X1N,7\n" "setc\n" "rrf X1N,f\n" "rrf X0N,f\n"
+       "\buNN1:\n" "addlw 255\n" "skipz\n" "goto uNN0\n" "E60N"
+  opnd "XN"
+pattern cb_vksar_4  is wtmp  match '>>'(wv, kc)  when VYK14  pred OBJ_4_BYTES SIGNED  need tmp  result x  flags xval
+  clobber wreg zflag cflag
+  code "movf ~0/4L,w\n" "movwf X00N\n" "movf ~1/4L,w\n" "movwf X01N\n" "movf ~2/4L,w\n" "movwf X10N\n"
+       "movf ~3/4L,w\n" "movwf X11N\n"
+       "movlw (R)+1\n" "goto uNN1\n" "\buNN0:\n" "clrc\n" "btfsc X11N,7\n" "setc\n" "rrf X11N,f\n" "rrf X10N,f\n"
+       "rrf X01N,f\n" "rrf X00N,f\n" "\buNN1:\n" "addlw 255\n" "skipz\n" "goto uNN0\n" "E60N"
+  opnd "XN"
+pattern cb_tkshl_2  is wtmp  match '<<'(wtmp, kc)  when VYK14  pred OBJ_2_BYTES  result left  flags lsets lres
+  clobber wreg zflag cflag  prio 1
+  code "movlw (R)+1\n" "goto uNN1\n" "\buNN0:\n" "clrc\n" "rlf ~0/2L,f\n" "rlf ~1/2L,f\n" "\buNN1:\n" "addlw 255\n"
+       "skipz\n" "goto uNN0\n" "E60N"
+  opnd "L"
+pattern cb_tkshl_4  is wtmp  match '<<'(wtmp, kc)  when VYK14  pred OBJ_4_BYTES  result left  flags lsets lres
+  clobber wreg zflag cflag  prio 1
+  code "movlw (R)+1\n" "goto uNN1\n" "\buNN0:\n" "clrc\n" "rlf ~0/4L,f\n" "rlf ~1/4L,f\n" "rlf ~2/4L,f\n" "rlf ~3/4L,f\n"
+       "\buNN1:\n" "addlw 255\n" "skipz\n" "goto uNN0\n" "E60N"
+  opnd "L"
+pattern cb_tkshr_2  is wtmp  match '>>'(wtmp, kc)  when VYK14  pred OBJ_2_BYTES !SIGNED  result left  flags lsets lres
+  clobber wreg zflag cflag  prio 1
+  code "movlw (R)+1\n" "goto uNN1\n" "\buNN0:\n" "clrc\n" "rrf ~1/2L,f\n" "rrf ~0/2L,f\n" "\buNN1:\n" "addlw 255\n"
+       "skipz\n" "goto uNN0\n" "E60N"
+  opnd "L"
+pattern cb_tkshr_4  is wtmp  match '>>'(wtmp, kc)  when VYK14  pred OBJ_4_BYTES !SIGNED  result left  flags lsets lres
+  clobber wreg zflag cflag  prio 1
+  code "movlw (R)+1\n" "goto uNN1\n" "\buNN0:\n" "clrc\n" "rrf ~3/4L,f\n" "rrf ~2/4L,f\n" "rrf ~1/4L,f\n" "rrf ~0/4L,f\n"
+       "\buNN1:\n" "addlw 255\n" "skipz\n" "goto uNN0\n" "E60N"
+  opnd "L"
+pattern cb_tksar_2  is wtmp  match '>>'(wtmp, kc)  when VYK14  pred OBJ_2_BYTES SIGNED  result left  flags lsets lres
+  clobber wreg zflag cflag  prio 1
+  code "movlw (R)+1\n" "goto uNN1\n" "\buNN0:\n" "clrc\n" "btfsc ~1/2L,7\n" "setc\n" "rrf ~1/2L,f\n" "rrf ~0/2L,f\n"
+       "\buNN1:\n" "addlw 255\n" "skipz\n" "goto uNN0\n" "E60N"
+  opnd "L"
+pattern cb_tksar_4  is wtmp  match '>>'(wtmp, kc)  when VYK14  pred OBJ_4_BYTES SIGNED  result left  flags lsets lres
+  clobber wreg zflag cflag  prio 1
+  code "movlw (R)+1\n" "goto uNN1\n" "\buNN0:\n" "clrc\n" "btfsc ~3/4L,7\n" "setc\n" "rrf ~3/4L,f\n" "rrf ~2/4L,f\n"
+       "rrf ~1/4L,f\n" "rrf ~0/4L,f\n" "\buNN1:\n" "addlw 255\n" "skipz\n" "goto uNN0\n" "E60N"
+  opnd "L"
