@@ -40,7 +40,7 @@ VYKSIM_INCLUDE = os.path.join(os.path.dirname(HERE), "vyksim", "include")
 
 def run(cmd, timeout=300, cwd=None):
     try:
-        r = subprocess.run(cmd, stdout=subprocess.PIPE, stderr=subprocess.PIPE, universal_newlines=True,
+        r = subprocess.run(cmd, stdout=subprocess.PIPE, stderr=subprocess.PIPE, universal_newlines=True, errors="replace",
                            timeout=timeout, cwd=cwd)
         return r.returncode, r.stdout, r.stderr
     except subprocess.TimeoutExpired:
