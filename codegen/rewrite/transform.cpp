@@ -268,10 +268,18 @@ struct CallLowering {
   uint32_t bytes = 0;  // argument bytes placed in the parameter area
 };
 
+// The symbol that names a compiled-stack function's parameter area in
+// code: its first parameter, which starts the area and is placed (space,
+// bank) with it; the area symbol itself for a function without one.
+SymbolRecord *areaAnchor(CodeGen &cg, SymbolRecord *f) {
+  if (!f->s_paramlist.empty() && f->s_paramlist[0]) return f->s_paramlist[0];
+  return funcParamAreaSym(cg, f);
+}
+
 // The variable arguments of a compiled-stack function follow its fixed
 // parameters in its parameter area: `=` (*(&area + offset), a).
 TreeNode *areaArg(CodeGen &cg, CallLowering &cl, TreeNode *a) {
-  SymbolRecord *area = funcParamAreaSym(cg, cl.callee);
+  SymbolRecord *area = areaAnchor(cg, cl.callee);
   if (cl.bytes < vararg_base(cg, cl.callee)) cl.bytes = vararg_base(cg, cl.callee);
   const TypeRecord *ut = typeUnqual(a->t_type);
   if (a->t_op == O_STRING || (ut && (ut->t_item == T_PTR || ut->t_item == T_ARRAY))) {
@@ -312,7 +320,7 @@ TreeNode *lowerVaStart(CodeGen &cg, TreeNode *n) {
   SymbolRecord *f = cg.rw.func;
   if (!f) return n;
   f->s_vastart = 1;
-  SymbolRecord *area = funcParamAreaSym(cg, f);
+  SymbolRecord *area = areaAnchor(cg, f);
   TreeNode *addr = make_node(cg, O_ADDR, new_id_node(cg, area));
   addr->t_type = typeDerive(cg, cg.basicTypes["uc"], T_PTR);
   addr->t_type->t_size = vararg_addrSize(cg, f);

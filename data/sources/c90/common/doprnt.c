@@ -504,13 +504,16 @@ static int _doprnt(dp_sink *s, const char *f, va_list ap) {
       char *end = buf + sizeof buf;
       char *p;
       char prefix[3];
-      rt_u8 base = 10, neg = 0, sgn = (rt_u8)(c == 'd' || c == 'i');
+      rt_u8 base = 10, neg = 0, sgn = 0;
       int n, zeros = 0;
       rt_u32 v;
 #ifdef LONG
       rt_u64 vv = 0;
 #endif
-      prefix[0] = prefix[1] = prefix[2] = 0;
+      if (c == 'd' || c == 'i') sgn = 1;
+      prefix[0] = 0;
+      prefix[1] = 0;
+      prefix[2] = 0;
       (void)lng;
       if (c == 'o') base = 8;
       if (c == 'x' || c == 'X' || c == 'p') base = 16;
