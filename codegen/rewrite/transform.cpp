@@ -266,6 +266,7 @@ struct CallLowering {
   TypeRecord *ftype = nullptr;
   uint32_t placed = 0;
   uint32_t bytes = 0;  // argument bytes placed in the parameter area
+  bool direct = false;  // a call of a named function (not through a pointer)
 };
 
 // The symbol that names a compiled-stack function's parameter area in
@@ -374,8 +375,8 @@ void addCallArg(CodeGen &cg, CallLowering &cl, TreeNode *a) {
     TreeNode *dest = new_id_node(cg, p);
     home = make_node(cg, O_ASSIGN, dest, tree_convert(cg, a, p->s_type));
     cl.bytes += typeSizeof(p->s_type);
-  } else if (cl.callee && !(cl.callee->s_track & TR_STACKED) && cl.ftype && (cl.ftype->t_flags & TF_VARIADIC) &&
-             k >= cl.callee->s_paramlist.size()) {
+  } else if (cl.direct && cl.callee && !(cl.callee->s_track & TR_STACKED) && cl.ftype &&
+             (cl.ftype->t_flags & TF_VARIADIC) && k >= cl.callee->s_paramlist.size()) {
     home = areaArg(cg, cl, a);
   } else if (cl.ftype && k < cl.ftype->t_params.size() && cl.ftype->t_params[k]) {
     home = make_node(cg, O_PUSH, tree_convert(cg, a, cl.ftype->t_params[k]));
@@ -427,6 +428,7 @@ TreeNode *lowerCall(CodeGen &cg, TreeNode *n) {
   cl.ftype = ft && ft->t_item == T_FTN ? ft : nullptr;
   if (f->t_op == O_ID && f->t_sym) {
     cl.callee = f->t_sym;
+    cl.direct = true;
     f->t_sym->s_track |= 0x20000000u;
     if (!n->t_funptr) n->t_funptr = f->t_sym;
   } else if (f->t_op == O_STAR && cg.pointGraphComplete) {
