@@ -156,6 +156,16 @@ struct Walker {
       std::string text = v.sym->s_basename;
       if (v.value > 0) text += "+" + std::to_string(v.value);
       else if (v.value < 0) text += std::to_string(v.value);
+      const TypeRecord *u = typeUnqual(const_cast<TypeRecord *>(type));
+      const VarSpace *sp = v.sym->s_space;
+      if (u && u->t_item == T_PTR && size == 2 && !typeIsFunction(v.sym->s_type) && sp &&
+          (sp == cg.spCode || sp->v_kind == 0) && !(cg.opt.mode & M_VYK12)) {
+        // A two-byte pointer that may reach data memory too marks an
+        // address in program memory by the top bit, as the code does.
+        emit_data_value(cg, text, 1);
+        emit_data_value(cg, "(high(" + text + ")|80h)", 1);
+        return;
+      }
       emit_data_value(cg, text, size);
     } else {
       uint64_t mask = size >= 8 ? ~uint64_t(0) : (uint64_t(1) << (8 * size)) - 1;
