@@ -158,8 +158,18 @@ struct Walker {
       else if (v.value < 0) text += std::to_string(v.value);
       const TypeRecord *u = typeUnqual(const_cast<TypeRecord *>(type));
       const VarSpace *sp = v.sym->s_space;
-      if (u && u->t_item == T_PTR && size == 2 && !typeIsFunction(v.sym->s_type) && sp &&
-          (sp == cg.spCode || sp->v_kind == 0) && !(cg.opt.mode & M_VYK12)) {
+      const bool ptrToCode = u && u->t_item == T_PTR && size <= 2 && !typeIsFunction(v.sym->s_type) && sp &&
+                             (sp == cg.spCode || sp->v_kind == 0) && !(cg.opt.mode & M_VYK12);
+      if (ptrToCode && (cg.opt.mode & M_VYKMID) && std::strncmp(v.sym->s_basename, "STR_", 4) == 0 &&
+          strtab_isSmall(cg)) {
+        // A string of the small string table is its offset in the table
+        // (and the program-memory mark in a two-byte pointer), as the code's
+        // string addresses are.
+        emit_data_value(cg, "(" + text + "-__stringbase)", 1);
+        if (size == 2) emit_data_value(cg, "128", 1);
+        return;
+      }
+      if (ptrToCode && size == 2) {
         // A two-byte pointer that may reach data memory too marks an
         // address in program memory by the top bit, as the code does.
         emit_data_value(cg, text, 1);
