@@ -329,9 +329,10 @@ static int dp_number(const char *f, rt_u8 *len) {
   int v = 0;
   rt_u8 n = 0;
   for (;;) {
-    char d = f[n];
-    if (d < '0' || d > '9') break;
-    v = v * 10 + (d - '0');
+    rt_u8 d = (rt_u8)f[n];
+    if (d < (rt_u8)'0' || d > (rt_u8)'9') break;
+    d = (rt_u8)(d - (rt_u8)'0');
+    v = v * 10 + (int)d;
     ++n;
   }
   *len = n;
