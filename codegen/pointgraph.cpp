@@ -482,7 +482,13 @@ void pointCollectTree(CodeGen &cg, TreeNode *tree, SymbolRecord *func) {
           const TypeRecord *at = typeUnqual(args[i]->t_type);
           if (!isPtrType(args[i]->t_type) && args[i]->t_op != OP_STRING && !(at && at->t_item == T_ARRAY)) continue;
           ExprPoint s = exprPoint(cg, args[i]);
-          if (s.node) pointAddArc(cg, symPoint(cg, funcParamAreaSym(cg, f)), 1, s.node, s.level);
+          if (!s.node) continue;
+          PointRecord *area = symPoint(cg, funcParamAreaSym(cg, f));
+          pointAddArc(cg, area, 1, s.node, s.level);
+          // A pointer variable passed this way reaches what the others
+          // passed reach, so that it has the size they travel at (a
+          // narrower one would have to be widened on the way).
+          if (s.level == 1 && s.node->p_sym && isPtrType(s.node->p_sym->s_type)) pointAddArc(cg, s.node, 1, area, 1);
         }
     }
   });

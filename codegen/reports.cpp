@@ -50,6 +50,10 @@ void markWalk(CodeGen &cg, TreeNode *t, SymbolRecord *func, TreeNode *parent, ui
     const uint64_t bits = t->t_op == OP_ASSIGN ? (SF_HASVALUE | SF_WRITTEN) : SF_WRITTEN;
     if (dest && dest->t_op == OP_ID && dest->t_sym) {
       dest->t_sym->s_flags |= bits;
+      // Once the unused-variable warnings are out, a local that is only
+      // written still needs its storage: the code stores into it.
+      if (cg.phase >= 3 && dest->t_sym->s_storage == STOR_AUTO && !typeIsFunction(dest->t_sym->s_type))
+        countName(cg, dest->t_sym, func);
       const bool valueUsed = parent && t->t_op != OP_ASSIGN;
       if (valueUsed) walkKids();
       else markWalk(cg, t->t_right, func, t, depth + 1);

@@ -85,7 +85,7 @@ void vararg_sizeAreas(CodeGen &cg) {
       tree_walk(root, [&](TreeNode *n) {
         if (n->t_op != OP_CALL || !n->t_left || n->t_left->t_op != OP_ID) return;
         SymbolRecord *callee = n->t_left->t_sym;
-        if (!variadic(callee) || !callee->s_func || (callee->s_track & TR_STACKED)) return;
+        if (!variadic(callee) || (callee->s_track & TR_STACKED)) return;
         std::vector<const TreeNode *> args;
         argumentsOf(n->t_right, args);
         uint32_t bytes = vararg_base(cg, callee);

@@ -277,12 +277,21 @@ struct CallLowering {
   TypeRecord *ftype = nullptr;
   uint32_t placed = 0;
   uint32_t bytes = 0;  // argument bytes placed in the parameter area
+  bool direct = false;  // a call of a named function (not through a pointer)
 };
+
+// The symbol that names a compiled-stack function's parameter area in
+// code: its first parameter, which starts the area and is placed (space,
+// bank) with it; the area symbol itself for a function without one.
+SymbolRecord *areaAnchor(CodeGen &cg, SymbolRecord *f) {
+  if (!f->s_paramlist.empty() && f->s_paramlist[0]) return f->s_paramlist[0];
+  return funcParamAreaSym(cg, f);
+}
 
 // The variable arguments of a compiled-stack function follow its fixed
 // parameters in its parameter area: `=` (*(&area + offset), a).
 TreeNode *areaArg(CodeGen &cg, CallLowering &cl, TreeNode *a) {
-  SymbolRecord *area = funcParamAreaSym(cg, cl.callee);
+  SymbolRecord *area = areaAnchor(cg, cl.callee);
   if (cl.bytes < vararg_base(cg, cl.callee)) cl.bytes = vararg_base(cg, cl.callee);
   const TypeRecord *ut = typeUnqual(a->t_type);
   if (a->t_op == O_STRING || (ut && (ut->t_item == T_PTR || ut->t_item == T_ARRAY))) {
@@ -323,7 +332,7 @@ TreeNode *lowerVaStart(CodeGen &cg, TreeNode *n) {
   SymbolRecord *f = cg.rw.func;
   if (!f) return n;
   f->s_vastart = 1;
-  SymbolRecord *area = funcParamAreaSym(cg, f);
+  SymbolRecord *area = areaAnchor(cg, f);
   TreeNode *addr = make_node(cg, O_ADDR, new_id_node(cg, area));
   addr->t_type = typeDerive(cg, cg.basicTypes["uc"], T_PTR);
   addr->t_type->t_size = vararg_addrSize(cg, f);
@@ -386,8 +395,8 @@ void addCallArg(CodeGen &cg, CallLowering &cl, TreeNode *a) {
     TreeNode *dest = new_id_node(cg, p);
     home = make_node(cg, O_ASSIGN, dest, floatBitsArg(cl.callee, a, p->s_type) ? a : tree_convert(cg, a, p->s_type));
     cl.bytes += typeSizeof(p->s_type);
-  } else if (cl.callee && !(cl.callee->s_track & TR_STACKED) && cl.ftype && (cl.ftype->t_flags & TF_VARIADIC) &&
-             k >= cl.callee->s_paramlist.size()) {
+  } else if (cl.direct && cl.callee && !(cl.callee->s_track & TR_STACKED) && cl.ftype &&
+             (cl.ftype->t_flags & TF_VARIADIC) && k >= cl.callee->s_paramlist.size()) {
     home = areaArg(cg, cl, a);
   } else if (cl.ftype && k < cl.ftype->t_params.size() && cl.ftype->t_params[k]) {
     home = make_node(cg, O_PUSH, tree_convert(cg, a, cl.ftype->t_params[k]));
@@ -439,6 +448,7 @@ TreeNode *lowerCall(CodeGen &cg, TreeNode *n) {
   cl.ftype = ft && ft->t_item == T_FTN ? ft : nullptr;
   if (f->t_op == O_ID && f->t_sym) {
     cl.callee = f->t_sym;
+    cl.direct = true;
     f->t_sym->s_track |= 0x20000000u;
     if (!n->t_funptr) n->t_funptr = f->t_sym;
   } else if (f->t_op == O_STAR && cg.pointGraphComplete) {

@@ -329,9 +329,10 @@ static int dp_number(const char *f, rt_u8 *len) {
   int v = 0;
   rt_u8 n = 0;
   for (;;) {
-    char d = f[n];
-    if (d < '0' || d > '9') break;
-    v = v * 10 + (d - '0');
+    rt_u8 d = (rt_u8)f[n];
+    if (d < (rt_u8)'0' || d > (rt_u8)'9') break;
+    d = (rt_u8)(d - (rt_u8)'0');
+    v = v * 10 + (int)d;
     ++n;
   }
   *len = n;
@@ -504,13 +505,16 @@ static int _doprnt(dp_sink *s, const char *f, va_list ap) {
       char *end = buf + sizeof buf;
       char *p;
       char prefix[3];
-      rt_u8 base = 10, neg = 0, sgn = (rt_u8)(c == 'd' || c == 'i');
+      rt_u8 base = 10, neg = 0, sgn = 0;
       int n, zeros = 0;
       rt_u32 v;
 #ifdef LONG
       rt_u64 vv = 0;
 #endif
-      prefix[0] = prefix[1] = prefix[2] = 0;
+      if (c == 'd' || c == 'i') sgn = 1;
+      prefix[0] = 0;
+      prefix[1] = 0;
+      prefix[2] = 0;
       (void)lng;
       if (c == 'o') base = 8;
       if (c == 'x' || c == 'X' || c == 'p') base = 16;

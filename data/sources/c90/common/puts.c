@@ -7,7 +7,10 @@
 extern void putch(char c);
 
 int puts(const char *s) {
-  while (*s) putch(*s++);
+  while (*s) {
+    putch(*s);
+    ++s;
+  }
   putch('\n');
   return 0;
 }
