@@ -477,6 +477,14 @@ TreeNode *lowerCall(CodeGen &cg, TreeNode *n) {
   const bool absolute = cl.callee && (cl.callee->s_flags & 0x100000);
   if (!hasList && !absolute && cl.placed && !(n->t_flag & TN_NOPROTO) && cl.ftype && (cl.ftype->t_flags & TF_COUNTED))
     msg(1464, f->t_op == O_ID && cl.callee ? symSrcName(cl.callee) : "INDIRECT");
+  // A reentrant variadic callee returning a wide value on the stack may
+  // need room beyond its arguments: the target says how many bytes.
+  if (const uint32_t extra = call_retvExtra(cg, n)) {
+    TreeNode *sp = new_node(cg, O_PUSHSP);
+    sp->t_val = extra;
+    sp->t_type = cg.tyVoid;
+    cl.args->t_args.insert(cl.args->t_args.begin(), sp);
+  }
   fixHeight(n);
   TreeNode *result = n;
   for (auto it = cl.pre.rbegin(); it != cl.pre.rend(); ++it) result = make_node(cg, O_SEMI, *it, result);

@@ -1,5 +1,7 @@
 // The fake target's start-up, function, interrupt and switch operations:
 // no start-up code, no entry or exit code, no strategies.
+#include <cstring>
+
 #include "codegen/core.h"
 #include "codegen/switchplan.h"
 #include "codegen/target.h"
@@ -15,7 +17,12 @@ void emit_func_exit(CodeGen &, SymbolRecord *) {}
 int mach_retvOffset(CodeGen &, const SymbolRecord *) { return 0; }
 int stack_frameBase(CodeGen &, const SymbolRecord *) { return 0; }
 bool mach_paramNotInW(CodeGen &, const TypeRecord *type, const SymbolRecord *) { return typeSizeof(type) > 1; }
-uint32_t call_retvExtra(CodeGen &, const TreeNode *) { return 0; }
+// A callee named "_vwide" stands for a reentrant variadic function whose
+// stack-returned value needs 3 bytes beyond its arguments.
+uint32_t call_retvExtra(CodeGen &, const TreeNode *call) {
+  const TreeNode *f = call ? call->t_left : nullptr;
+  return f && f->t_sym && f->t_sym->s_basename && std::strcmp(f->t_sym->s_basename, "_vwide") == 0 ? 3 : 0;
+}
 int retv_stackSize(CodeGen &, const SymbolRecord *) { return 0; }
 int func_popSize(CodeGen &, const SymbolRecord *, bool) { return 0; }
 void emit_stack_adjust(CodeGen &, int) {}

@@ -310,6 +310,15 @@ TEST_F(Rewrite, CallsGetArgumentListsInReverseOrder) {
   EXPECT_NE(testmsg::out.find("\"h\""), std::string::npos) << testmsg::out;
 }
 
+// A call the target asks extra stack bytes for starts its argument list
+// with a Pushsp of that count.
+TEST_F(Rewrite, CallsNeedingRoomForTheirValueStartWithPushsp) {
+  read("Version 3.2 x\n[v _vwide `(i ~T0 @X0 1 ef2`i`i ]\n[v _k `(i ~T0 @X0 1 ef2`i`i ]\n");
+  const std::string s = stmts("( _vwide , _i _j");
+  EXPECT_EQ(s.find("( _vwide`(i CALLARGS [ Pushsp"), 0u) << s;
+  EXPECT_EQ(stmts("( _k , _i _j").find("Pushsp"), std::string::npos);
+}
+
 TEST_F(Rewrite, TwelveBitTargetsComputeAnUpdatedPointerFirst) {
   const char *stmt = "=+ *U ++ _p -> 1 `ui -> 5 `uc";
   const std::string other = stmts(stmt);

@@ -356,8 +356,11 @@ uint32_t call_retvExtra(CodeGen &cg, const TreeNode *call) {
   if (!callee || !vyk_isReentrant(callee) || !callee->s_vastart) return 0;
   const int ret = retv_stackSize(cg, callee);
   if (ret < 5) return 0;
+  // The argument trees: those of the lowered call's argument node.
+  constexpr uint32_t kCallArgs = 87;
+  const TreeNode *holder = call->t_right && call->t_right->t_op == kCallArgs ? call->t_right : call;
   int args = 0;
-  for (const TreeNode *a : call->t_args)
+  for (const TreeNode *a : holder->t_args)
     if (a && a->t_type) args += static_cast<int>(typeSizeof(a->t_type));
   return ret > args ? static_cast<uint32_t>(ret - args) : 0;
 }
