@@ -132,31 +132,11 @@ SymbolRecord *memberOf(TypeRecord *type, int64_t k) {
   return u->t_members[static_cast<size_t>(k)];
 }
 
-TreeNode *build(CodeGen &cg, const std::vector<TreeNode *> &list, size_t &at, uint32_t depth) {
-  if (at >= list.size() || depth > kMaxHeight) return nullptr;
-  TreeNode *n = new_node(cg, list[at]->t_op);
-  const uint64_t serial = n->t_serial;
-  *n = *list[at++];
-  n->t_serial = serial;
-  n->t_flag |= TN_INUSE;
-  n->t_left = n->t_right = nullptr;
+// The node made of its built operands: folded where it folds, typed by
+// its operator.  Kept out of the recursive walk so that the walk's frame
+// stays small on deep trees.
+__attribute__((noinline)) TreeNode *finishNode(CodeGen &cg, TreeNode *n) {
   const uint32_t arity = kOperators[n->t_op].props & ARITY;
-  if (arity == UNARY || arity == BINARY) {
-    if (!(n->t_left = build(cg, list, at, depth + 1))) {
-      free_node(cg, n);
-      return nullptr;
-    }
-    n->t_height = n->t_left->t_height + 1;
-  }
-  if (arity == BINARY) {
-    if (!(n->t_right = build(cg, list, at, depth + 1))) {
-      free_tree(cg, n->t_left);
-      n->t_left = nullptr;
-      free_node(cg, n);
-      return nullptr;
-    }
-    n->t_height = std::max(n->t_height, n->t_right->t_height + 1);
-  }
   static const uint32_t kMinusOp = static_cast<uint32_t>(icodeKeyword("-")),
                         kNegOp = static_cast<uint32_t>(icodeKeyword("-U")),
                         kPlusOp = static_cast<uint32_t>(icodeKeyword("+")),
@@ -269,6 +249,34 @@ TreeNode *build(CodeGen &cg, const std::vector<TreeNode *> &list, size_t &at, ui
   }
   if (!n->t_type) n->t_type = cg.tyVoid;
   return n;
+}
+
+TreeNode *build(CodeGen &cg, const std::vector<TreeNode *> &list, size_t &at, uint32_t depth) {
+  if (at >= list.size() || depth > kMaxHeight) return nullptr;
+  TreeNode *n = new_node(cg, list[at]->t_op);
+  const uint64_t serial = n->t_serial;
+  *n = *list[at++];
+  n->t_serial = serial;
+  n->t_flag |= TN_INUSE;
+  n->t_left = n->t_right = nullptr;
+  const uint32_t arity = kOperators[n->t_op].props & ARITY;
+  if (arity == UNARY || arity == BINARY) {
+    if (!(n->t_left = build(cg, list, at, depth + 1))) {
+      free_node(cg, n);
+      return nullptr;
+    }
+    n->t_height = n->t_left->t_height + 1;
+  }
+  if (arity == BINARY) {
+    if (!(n->t_right = build(cg, list, at, depth + 1))) {
+      free_tree(cg, n->t_left);
+      n->t_left = nullptr;
+      free_node(cg, n);
+      return nullptr;
+    }
+    n->t_height = std::max(n->t_height, n->t_right->t_height + 1);
+  }
+  return finishNode(cg, n);
 }
 
 void textOf(const TreeNode *t, std::string &out, uint32_t depth) {
