@@ -12,7 +12,6 @@
 // is left alone, and a block or record left out by the budget counts as
 // reading every variable on entry and knowing no constant on exit.
 #include <algorithm>
-#include <cstring>
 #include <unordered_set>
 
 #include "codegen/core.h"
@@ -51,10 +50,6 @@ Exclusions exclusions(FuncBlocks &fb) {
       tree_walk(t, [&](TreeNode *n) {
         if (n->t_op == OP_ASM) ex.all = true;
         if (n->t_op == OP_ADDR && n->t_left && n->t_left->t_op == OP_ID) ex.syms.insert(n->t_left->t_sym);
-        for (TreeNode *a : n->t_args)
-          tree_walk(a, [&](TreeNode *m) {
-            if (m->t_op == OP_ADDR && m->t_left && m->t_left->t_op == OP_ID) ex.syms.insert(m->t_left->t_sym);
-          });
       });
   return ex;
 }
