@@ -124,6 +124,10 @@ void emit_blocks(CodeGen &cg, FuncRecord *fp, int mode) {
     forget_bank(cg);
     cg.sel.freeRegs = cg.sel.allocatable;
     if (i > 0) setFacts(cg, b->entry);
+    // A first block that code also jumps back to knows only what holds on
+    // every way in (its propagated entry facts; nothing before the first
+    // propagation).
+    else if (!b->b_pred.empty()) setFacts(cg, meet_facts(currentFacts(cg), b->entry));
     setPosition(cg, b->b_file, static_cast<uint32_t>(b->b_lineno));
     if (mode == 0 && b->b_label) {
       genLabelTree(cg, OP_LABEL, b->b_label, b->labelNote, b->b_file, static_cast<uint32_t>(b->b_lineno));

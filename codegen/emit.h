@@ -208,6 +208,10 @@ void blocks_propagate(CodeGen &cg, FuncRecord *fp);
 // ---- per-function generation and the function writer ------------------------------------
 // From statement trees to selected, measured blocks.
 void func_generate(CodeGen &cg, SymbolRecord *sym);
+// Generates a generated function's blocks again with output suppressed,
+// from its current entry facts (a visitor of the facts passes); true when
+// its code now needs more temporaries than its frame holds.
+bool func_regen(CodeGen &cg, SymbolRecord *sym);
 // Writes one function: header comment block, psect, size symbol, label, code.
 void func_write(CodeGen &cg, SymbolRecord *sym, uint32_t depth);
 // Writes every generated function, callers first.

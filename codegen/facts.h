@@ -8,6 +8,7 @@
 #include <cstdint>
 #include <unordered_map>
 #include <utility>
+#include <vector>
 
 struct CodeGen;
 struct SymbolRecord;
@@ -20,6 +21,11 @@ struct FuncFacts {
   uint64_t exitMask = 0, exitValues = 0;    // what holds when it returns
   uint64_t unchanged = 0;                   // bits it (with its callees) leaves as they were
   bool entryRecorded = false;               // a call site of this pass was recorded
+  bool entryFixed = false;                  // set by facts_set_func (main, interrupt entries)
+  uint64_t fixedMask = 0, fixedValues = 0;  // what facts_set_func gave
+  // The entry the function's code is generated with: the entry facts of
+  // the last settled facts pass (nothing before the first one).
+  uint64_t useMask = 0, useValues = 0;
 };
 
 // The current state of the code being written, and every function's facts.
@@ -29,7 +35,10 @@ struct KnownState {
   uint64_t used = 0;     // asked about or set since last cleared
   uint64_t changed = 0;  // set or forgotten since last cleared
   uint8_t factsUsed = 0;
-  uint8_t recording = 1;  // call sites feed callee entry facts
+  uint8_t recording = 0;  // call sites feed callee entry facts (only during the facts passes)
+  // The facts passes did not settle: nothing is assumed at any entry or
+  // after any call.
+  bool disabled = false;
   std::unordered_map<const SymbolRecord *, FuncFacts> funcs;
 };
 
@@ -49,3 +58,12 @@ void facts_note_entry(CodeGen &cg, const SymbolRecord *func, uint64_t mask, uint
 // callee's exit facts and unchanged bits come back.
 void facts_to_callees(CodeGen &cg, const TreeNode *call);
 void facts_from_callees(CodeGen &cg, const TreeNode *call);
+// The state a function's code starts from: its settled entry facts.
+std::pair<uint64_t, uint64_t> facts_startOf(CodeGen &cg, const SymbolRecord *func);
+// The facts passes: every function of the generation list is generated
+// again (output suppressed) with the entry facts its call sites gave in
+// the pass before, until no function's entry or exit facts change (at
+// most five passes; when they do not settle, no facts cross calls).
+// Returns the functions whose code needs more temporaries than their
+// frames hold.
+std::vector<SymbolRecord *> facts_passes(CodeGen &cg);

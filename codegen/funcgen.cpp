@@ -7,6 +7,7 @@
 // blocks with output on.
 #include <algorithm>
 #include <cstring>
+#include <tuple>
 
 #include "codegen/core.h"
 #include "codegen/emit.h"
@@ -198,7 +199,7 @@ void func_generate(CodeGen &cg, SymbolRecord *sym) {
   calls->c_flags |= CF_GENERATED;
   KnownState &ks = cg.tmpl.facts;
   ks.factsUsed = 1;
-  ks.known = ks.values = 0;
+  std::tie(ks.known, ks.values) = facts_startOf(cg, sym);
   ks.used = ks.changed = ~uint64_t{0};
   cg.sel.tempMax = 0;
   temp_reset(cg);
@@ -212,4 +213,33 @@ void func_generate(CodeGen &cg, SymbolRecord *sym) {
   // The registers its code uses, for its entry code and its callers.
   sym->s_regsused = regset_real(cg, fb.usedRegs);
   fb.generated = true;
+}
+
+bool func_regen(CodeGen &cg, SymbolRecord *sym) {
+  if (!cg.patterns || cg.patterns->recordCount <= 1) return false;
+  FuncRecord *fp = sym->s_func;
+  if (!fp || !sym->s_calls || !(sym->s_calls->c_flags & CF_GENERATED)) return false;
+  EmitState &e = cg.emit;
+  FuncBlocks &fb = func_blocks(cg, fp);
+  if (!fb.generated) return false;
+  e.curFunc = cg.sel.func = cg.tmpl.func = sym;
+  cg.rw.func = sym;
+  msg_setPosition(sym->s_filename, &sym->s_line, nullptr, nullptr);
+  KnownState &ks = cg.tmpl.facts;
+  ks.factsUsed = 1;
+  std::tie(ks.known, ks.values) = facts_startOf(cg, sym);
+  ks.used = ks.changed = ~uint64_t{0};
+  cg.sel.tempMax = 0;
+  temp_reset(cg);
+  emit_blocks(cg, fp, 2);
+  blocks_propagate(cg, fp);
+  // Other bank selections may ask for other temporaries: a frame that is
+  // now too small makes the function's frame be placed again.
+  const uint32_t temps = (sym->s_track & TR_STACKED) ? 0 : cg.sel.tempMax;
+  sym->s_regsused = regset_real(cg, fb.usedRegs);
+  if (temps <= fb.tempSize) return false;
+  fb.tempSize = temps;
+  sym->s_tempsize = temps;
+  frame_of(cg, sym).tempsize = temps;
+  return true;
 }

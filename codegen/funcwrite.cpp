@@ -11,6 +11,7 @@
 #include <cstdio>
 #include <cstring>
 #include <string>
+#include <tuple>
 
 #include "codegen/core.h"
 #include "codegen/emit.h"
@@ -338,6 +339,8 @@ void func_write(CodeGen &cg, SymbolRecord *sym, uint32_t) {
   gen_tree(cg, label);
   free_tree(cg, label);
 
+  // The code is written from the entry facts it was generated with.
+  std::tie(cg.tmpl.facts.known, cg.tmpl.facts.values) = facts_startOf(cg, sym);
   if (!fb.f_blocks.empty()) fb.f_blocks.front()->entry = {cg.tmpl.facts.known, cg.tmpl.facts.values};
   emit_blocks(cg, fp, 0);
 

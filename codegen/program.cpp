@@ -9,6 +9,7 @@
 #include <unordered_set>
 
 #include "codegen/core.h"
+#include "codegen/facts.h"
 #include "codegen/progdata.h"
 #include "codegen/target.h"
 #include "common/alert.h"
@@ -260,6 +261,10 @@ void gen_program(CodeGen &cg) {
     for (SymbolRecord *s : work) gen_function(cg, s);
     if (msg_hasErrors()) return;
     cg.phase = 5;
+    // Bank and register facts carried across calls: every function again
+    // until the entry facts its call sites give settle.
+    const std::vector<SymbolRecord *> grown = facts_passes(cg);
+    if (msg_hasErrors()) return;
     w.diagnostics = false;
     levels_mark(cg);
     w.relocated.clear();
@@ -288,6 +293,9 @@ void gen_program(CodeGen &cg) {
     }
     const std::vector<SymbolRecord *> moved = w.relocated;
     for (SymbolRecord *s : moved) addDependents(s);
+    // A function whose code took more temporaries in the facts passes is
+    // generated again with its frame placed anew.
+    for (SymbolRecord *s : grown) addDependents(s);
     // Helpers that generation called for the first time are generated in
     // the next pass, their frames placed with the others'.
     if (!w.lateCallees.empty()) {

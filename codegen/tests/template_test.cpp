@@ -275,7 +275,9 @@ TEST_F(Template, KnownStateFacts) {
   facts_from_callees(cg, call);
   EXPECT_TRUE(facts_known(cg, 0x300));
   EXPECT_EQ(facts_value(cg, 0x300), 0x300u);
-  // Entry facts at level 1 for a compiled-stack callee stay empty.
+  // Entry facts at level 1 for a compiled-stack callee stay empty (call
+  // sites are recorded while the facts passes run).
+  cg.tmpl.facts.recording = 1;
   cg.phase = kFactsPhase;
   cg.opt.optLevel = 1;
   facts_to_callees(cg, call);

@@ -276,10 +276,10 @@ void bank_select(CodeGen &cg, TreeNode *tree, uint32_t level, int32_t request) {
   }
 }
 
-void forget_bank(CodeGen &cg) {
-  facts_forget(cg, KS_BANKBITS | KS_IRP | bsr_bits(cg) | KS_BANKSEL_ID);
-  bank_reset(cg);
-}
+// A block start forgets only the tracked object's bank: the bank facts
+// are the block's entry facts, which the block writer sets (for the first
+// block of a function they come from its call sites).
+void forget_bank(CodeGen &cg) { bank_reset(cg); }
 
 void asm_forgetState(CodeGen &cg) {
   facts_forget(cg, ~uint64_t{0});

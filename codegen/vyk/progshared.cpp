@@ -10,6 +10,7 @@
 #include "codegen/core.h"
 #include "codegen/facts.h"
 #include "codegen/target.h"
+#include "codegen/vyk/escapes.h"
 #include "codegen/vyk/program.h"
 #include "codegen/vyk/state.h"
 #include "common/stringcache.h"
@@ -121,7 +122,10 @@ void vyk_textPsect(CodeGen &cg, const SymbolRecord *func) {
 }
 
 void vyk_selectBank(CodeGen &cg, int bank) { bank_select(cg, nullptr, 0, bank); }
-void vyk_forgetBank(CodeGen &cg) { forget_bank(cg); }
+void vyk_forgetBank(CodeGen &cg) {
+  facts_forget(cg, KS_BANKBITS | KS_IRP | bsr_bits(cg) | KS_BANKSEL_ID);
+  bank_reset(cg);
+}
 void vyk_forgetFacts(CodeGen &cg) { facts_forget(cg, ~KS_KEEP); }
 int vyk_localBank(const CodeGen &cg) { return cg.target->esc.bank.localBank; }
 

@@ -153,9 +153,12 @@ TEST_F(Banking, MidRangeSelectsOnceAndRemembers) {
             "\tbcf\tstatus, 5\t;RP0=0, select bank2\n"
             "\tbsf\tstatus, 6\t;RP1=1, select bank2\n"
             "\tclrf\t(_z)^0100h\n");
-  // A block start forgets the bank.
+  // A block start forgets the tracked object but not the bank facts,
+  // which are the block's entry facts.
   forget_bank(cg);
-  EXPECT_EQ(bank_current(cg), BANK_UNKNOWN);
+  EXPECT_EQ(bank_current(cg), 2);
+  EXPECT_EQ(stmt(z, "clrf ~N"), "\tclrf\t(_z)^0100h\n");
+  facts_set(cg, KS_BANK0 | KS_BANK1, KS_BANK1);  // bank 2, as a block's entry facts would say
   EXPECT_EQ(stmt(y, "movwf ~N"),
             "\tbsf\tstatus, 5\t;RP0=1, select bank1\n"
             "\tbcf\tstatus, 6\t;RP1=0, select bank1\n"

@@ -39,7 +39,6 @@ interrupt_function:
 	movwf	(??_isr+1)
 	clrf	btemp+1
 	incf	(??_isr+0),f
-	movlb 0	; select bank0
 	movf	(??_isr+1),w
 	movwf	btemp+1
 	retfie

@@ -53,8 +53,6 @@ interrupt_function:
 psect	text0
 	clrf	btemp+1
 	incf	(??_isr+0),f
-	bcf	status, 5	;RP0=0, select bank0
-	bcf	status, 6	;RP1=0, select bank0
 	movf	(??_isr+4),w
 	movwf	btemp+1
 	movf	(??_isr+3),w

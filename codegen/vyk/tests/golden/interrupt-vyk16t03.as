@@ -50,7 +50,6 @@ _isr:
 	movwf fsr1h
 	clrf	btemp+1
 	incf	(??_isr+0),f
-	movlb 0	; select bank0
 	movf	(??_isr+2),w
 	movwf	btemp+1
 	movf	(??_isr+1),w
