@@ -46,8 +46,11 @@ TreeNode *ruleAbsoluteStar(CodeGen &cg, TreeNode *n, bool &done) {
 // ~x + 1 is -x.
 TreeNode *ruleComplementPlusOne(CodeGen &cg, TreeNode *n, bool &done) {
   if (n->t_op != O_PLUS || !isConstVal(n->t_right, 1) || n->t_left->t_op != O_COMPL) return n;
+  // The complement itself becomes the negation: taking the left operand
+  // may wrap it in a conversion to the sum's type (~x an int, the sum
+  // unsigned), and negating that conversion would negate ~x.
+  n->t_left->t_op = O_NEG;
   TreeNode *c = takeLeft(cg, n);
-  c->t_op = O_NEG;
   cg.treeChanged = true;
   done = true;
   return c;
