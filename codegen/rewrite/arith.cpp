@@ -129,9 +129,11 @@ TreeNode *rulesMinus(CodeGen &cg, TreeNode *n, bool &done) {
           cutU(l->t_val, tree_size(r->t_left)) == size_mask(tree_size(r->t_left)) &&
           static_cast<uint64_t>(l->t_val) == size_mask(tree_size(r->t_left))) {
         // m - (T)s with m all ones of s -> (T)~s
+        // Complemented inside the conversion before it is taken: taking it
+        // may wrap it in a conversion to the difference's type.
+        r->t_left = make_node(cg, O_COMPL, r->t_left);
+        fixHeight(r);
         TreeNode *conv = takeRight(cg, n);
-        conv->t_left = make_node(cg, O_COMPL, conv->t_left);
-        fixHeight(conv);
         cg.treeChanged = done = true;
         return conv;
       }
