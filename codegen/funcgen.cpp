@@ -139,8 +139,12 @@ void func_generate(CodeGen &cg, SymbolRecord *sym) {
       // helpers do become calls of them) before selection.
       for (TreeNode *s : list)
         if ((s = rewrite_until_stable(cg, s))) {
-          // A branch on a constant false condition leaves only the constant.
-          if (s->t_op == OP_CONST) {
+          // A branch on a constant false condition leaves only the constant;
+          // a store of a variable into itself (one arm of x = c ? x : y)
+          // leaves only the variable, which is not read unless volatile.
+          if (s->t_op == OP_CONST ||
+              (s->t_op == OP_ID && s->t_sym && !(typeQuals(s->t_type) & Q_VOLATILE) &&
+               !(s->t_sym->s_type && (typeQuals(s->t_sym->s_type) & Q_VOLATILE)))) {
             free_tree(cg, s);
             continue;
           }
