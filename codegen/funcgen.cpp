@@ -63,6 +63,16 @@ bool hasCall(TreeNode *t) {
 // that nothing covers is tried once more with every call result it uses as
 // an operand read from a temporary, which the plain assignment patterns
 // store.
+// A statement that is only a constant (what a branch on a constant false
+// condition leaves) or only a variable that is not volatile (what a store
+// of a variable into itself leaves: one arm of x = c ? x : y, or a store
+// the flow optimiser found dead) has nothing to do.
+bool generatesNothing(const TreeNode *s) {
+  if (s->t_op == OP_CONST) return true;
+  return s->t_op == OP_ID && s->t_sym && !(typeQuals(s->t_type) & Q_VOLATILE) &&
+         !(s->t_sym->s_type && (typeQuals(s->t_sym->s_type) & Q_VOLATILE));
+}
+
 void fileStatement(CodeGen &cg, SymbolRecord *sym, FuncRecord *fp, TreeNode *s) {
   // A return value whose pointer class the whole-program pass sized only
   // after the returns were rebuilt: one byte travels in W, a wider one is
@@ -139,12 +149,7 @@ void func_generate(CodeGen &cg, SymbolRecord *sym) {
       // helpers do become calls of them) before selection.
       for (TreeNode *s : list)
         if ((s = rewrite_until_stable(cg, s))) {
-          // A branch on a constant false condition leaves only the constant;
-          // a store of a variable into itself (one arm of x = c ? x : y)
-          // leaves only the variable, which is not read unless volatile.
-          if (s->t_op == OP_CONST ||
-              (s->t_op == OP_ID && s->t_sym && !(typeQuals(s->t_type) & Q_VOLATILE) &&
-               !(s->t_sym->s_type && (typeQuals(s->t_sym->s_type) & Q_VOLATILE)))) {
+          if (generatesNothing(s)) {
             free_tree(cg, s);
             continue;
           }
@@ -177,7 +182,7 @@ void func_generate(CodeGen &cg, SymbolRecord *sym) {
     tree_to_list(cg, t, list);
     for (TreeNode *s : list)
       if ((s = rewrite_until_stable(cg, s)) && s->t_op != OP_EMPTY) {
-        if (s->t_op == OP_CONST) {
+        if (generatesNothing(s)) {
           free_tree(cg, s);
           continue;
         }
