@@ -508,7 +508,14 @@ void writeDataPlacement(CodeGen &cg) {
     uint32_t extent = sym_isBit(s) ? 1u : size;
     if (SymbolRecord *f = s->s_owner; f && typeIsFunction(f->s_type) && s->s_basename && s->s_basename[0] == '?') {
       const FuncFrame &ff = frame_of(cg, f);
-      if (s->s_basename[1] == '?') extent = std::max(extent, f->s_autosize + ff.tempsize + ff.savesize);
+      if (s->s_basename[1] == '?') {
+        // The part of the frame in the label's own space: a frame split
+        // over several spaces reserves the rest at its other labels.
+        uint32_t part = 0;
+        for (const SpaceUsage &u : ff.usage)
+          if (u.u_space == s->s_space) part = u.u_temps + u.u_vars;
+        extent = std::max(extent, part ? part : f->s_autosize + ff.tempsize + ff.savesize);
+      }
       else extent = std::max(extent, f->s_parsize + ff.parsavesize);
     }
     if (sym_isBit(s)) asm_printf(cg, "%s:\t; 1 bit \n", s->s_basename);

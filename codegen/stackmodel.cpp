@@ -537,7 +537,11 @@ namespace {
 
 SymbolRecord *shadowOf(CodeGen &cg, SymbolRecord *f, SymbolRecord *p) {
   SymbolRecord *&slot = cg.whole.paramShadows[p];
-  if (slot) return slot;
+  if (slot) {
+    // The parameter's pointer size may have been settled since.
+    slot->s_type = p->s_type;
+    return slot;
+  }
   SymbolRecord *c = symNew(cg, p->s_lexname);
   const uint32_t serial = c->s_serial;
   *c = *p;
@@ -551,6 +555,8 @@ SymbolRecord *shadowOf(CodeGen &cg, SymbolRecord *f, SymbolRecord *p) {
   c->s_track &= ~(TR_MEMORY | TR_INREG);
   cg.allSymbols.push_back(c);
   f->s_autos.push_back(c);
+  // It holds what the parameter holds: the same targets.
+  symData(cg, c).point = symData(cg, p).point;
   return slot = c;
 }
 

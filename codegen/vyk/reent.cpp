@@ -32,30 +32,39 @@ struct Run {
   uint32_t size = 0;
 };
 
+// A labelled object of a compiled-stack space: a parameter or an auto in
+// memory of a function, the function's own first.  Its label less its
+// offset is the start of the space's frames.
+const SymbolRecord *labelIn(CodeGen &cg, SymbolRecord *f, const VarSpace *space) {
+  auto find = [&](const SymbolRecord *g) -> const SymbolRecord * {
+    for (const SymbolRecord *p : g->s_paramlist)
+      if (p->s_space == space && p->s_basename) return p;
+    for (const SymbolRecord *a : g->s_autos)
+      if (a->s_space == space && (a->s_track & TR_MEMORY) && a->s_basename && !sym_isBit(a)) return a;
+    return nullptr;
+  };
+  if (const SymbolRecord *s = find(f)) return s;
+  for (const SymbolRecord *g : cg.funcList)
+    if (g != f && g->s_func && g->s_refcount && !(g->s_track & TR_STACKED))
+      if (const SymbolRecord *s = find(g)) return s;
+  return nullptr;
+}
+
 // The frame parts of the function in each automatic space: temporaries and
-// autos follow the parameters there.  The first part starts at the
-// function's auto-area label; a part in another space is named from the
-// first auto placed in it.
+// autos follow the parameters there.
 std::vector<Run> frameRuns(CodeGen &cg, SymbolRecord *f) {
   std::vector<Run> runs;
-  bool first = true;
   for (const SpaceUsage &u : frame_of(cg, f).usage) {
     const uint32_t size = u.u_temps + u.u_vars;
     if (!u.u_space || !size) continue;
     const uint32_t start = u.u_base + u.u_params;
-    if (first) {
-      runs.push_back({funcAutoAreaSym(cg, f)->s_basename, size});
-      first = false;
-      continue;
-    }
-    const SymbolRecord *low = nullptr;
-    for (const SymbolRecord *a : f->s_autos)
-      if (a->s_space == u.u_space && (a->s_track & TR_MEMORY) && (!low || a->s_offset < low->s_offset)) low = a;
-    if (!low || low->s_offset < start) {
+    const SymbolRecord *label = labelIn(cg, f, u.u_space);
+    if (!label) {
       msg(2310, f->s_basename);
       continue;
     }
-    runs.push_back({cache_sprintf("(%s-%u)", low->s_basename, low->s_offset - start), size});
+    const int64_t delta = static_cast<int64_t>(start) - static_cast<int64_t>(label->s_offset);
+    runs.push_back({cache_sprintf("(%s%+lld)", label->s_basename, static_cast<long long>(delta)), size});
   }
   return runs;
 }
