@@ -257,6 +257,8 @@ void emit_func_entry(CodeGen &cg, SymbolRecord *f, bool isr, int adjust) {
   // Saving and restoring the frame goes through W and FSR0.
   if (reent_savesFrame(f))
     for (uint32_t r : {R_WREG, R_FSR0L, R_FSR0H, R_STATUS, R_PCLATH}) f->s_regsused.add(r);
+  // A byte value returned through the software stack waits in btemp+0.
+  if (reent_softReturn(cg, f) && mach_retvInW(cg, f)) f->s_regsused.add(R_BTEMP);
   RegisterSet used = f->s_regsused & usableRegisters(cg);
   asm_printf(cg, "; Regs used in %s: %s\n", f->s_basename, regsetName(cg, used).c_str());
   if (isr && vyk_arch(cg) != VA_VYK12IE && !used.empty()) used.add(R_WREG);

@@ -399,7 +399,7 @@ bool target_pred(CodeGen &cg, TreeNode *node, uint32_t id) {
     case 20: return named(t, "___builtin_software_breakpoint");
     case 28:
       // A direct call of a function that returns through the software stack.
-      if (t->t_op == O_CALL && L && L->t_op == O_ID && reent_softReturn(L->t_sym)) return true;
+      if (t->t_op == O_CALL && L && L->t_op == O_ID && reent_softReturn(cg, L->t_sym)) return true;
       if (t->t_sym && (t->t_sym->s_track & TR_REENTRANT)) return true;
       return t->t_op == O_CALL && callTarget(t) && (callTarget(t)->s_track & TR_REENTRANT);
     case 66: {

@@ -77,66 +77,6 @@ void pointFsr0(CodeGen &cg, const std::string &at) {
 // FSR0 reaches the run's other end.
 constexpr uint32_t kUnrolled = 6;
 
-}  // namespace
-
-bool mach_savesFrames(CodeGen &cg) { return vyk_traits(cg).enhanced; }
-
-bool reent_savesFrame(const SymbolRecord *f) { return f && (f->s_track & TR_FRAMESAVE); }
-
-bool reent_softReturn(const SymbolRecord *f) {
-  return reent_savesFrame(f) && !(f->s_track & TR_ADDRTAKEN) && !vyk_addressTaken(f) && !vyk_tableCall(f);
-}
-
-void reent_clearFrames(CodeGen &cg) {
-  bool any = false;
-  for (SymbolRecord *f : cg.funcList) {
-    if (!reent_savesFrame(f) || !f->s_refcount) continue;
-    for (const Run &run : frameRuns(cg, f)) {
-      if (!any) asm_printf(cg, "\n;Clear the frames of the reentrant functions\n");
-      any = true;
-      pointFsr0(cg, run.first);
-      asm_printf(cg, "\tmovlw\t0\n");
-      for (uint32_t i = 0; i < run.size; ++i) asm_printf(cg, "\tmovwi\tfsr0++\n");
-    }
-  }
-}
-
-void reent_entry(CodeGen &cg, SymbolRecord *f) {
-  if (!reent_savesFrame(f)) return;
-  if (reent_softReturn(f)) cg.target->btempUsed = true;
-  const std::vector<Run> runs = frameRuns(cg, f);
-  if (runs.empty()) return;
-  ReentState &r = cg.target->reent;
-  asm_printf(cg, ";push the frame of an earlier activation\n");
-  for (const Run &run : runs) {
-    pointFsr0(cg, run.first);
-    if (run.size <= kUnrolled) {
-      for (uint32_t i = 0; i < run.size; ++i) asm_printf(cg, "\tmoviw\tfsr0++\n\tmovwi\tfsr1++\n");
-      continue;
-    }
-    const uint32_t n = r.loops++;
-    asm_printf(cg, "rs%u:\n\tmoviw\tfsr0++\n\tmovwi\tfsr1++\n\tmovlw\tlow(%s+%u)\n\txorwf\tfsr0l,w\n\tbtfss\tstatus,2\n\tgoto\trs%u\n",
-               n, run.first.c_str(), run.size, n);
-  }
-}
-
-namespace {
-void restoreFrame(CodeGen &cg, SymbolRecord *f, bool keepW);
-}  // namespace
-
-bool reent_exit(CodeGen &cg, SymbolRecord *f) {
-  if (!reent_savesFrame(f)) return false;
-  const bool soft = reent_softReturn(f);
-  const bool inW = mach_retvInW(cg, f) != 0;
-  // The jump back goes through W: a byte value waits in btemp+0.
-  if (soft && inW) asm_printf(cg, "\tmovwf\tbtemp+0\n");
-  restoreFrame(cg, f, inW && !soft);
-  if (soft) asm_printf(cg, "\tmoviw\t--fsr1\n\tmovwf\tpclath\n\tmoviw\t--fsr1\n\tmovwf\tpcl\n");
-  return soft;
-}
-
-namespace {
-
 void restoreFrame(CodeGen &cg, SymbolRecord *f, bool keepW) {
   const std::vector<Run> runs = frameRuns(cg, f);
   if (runs.empty()) return;
@@ -175,3 +115,58 @@ void restoreFrame(CodeGen &cg, SymbolRecord *f, bool keepW) {
 }
 
 }  // namespace
+
+bool mach_savesFrames(CodeGen &cg) { return vyk_traits(cg).enhanced; }
+
+bool reent_savesFrame(const SymbolRecord *f) { return f && (f->s_track & TR_FRAMESAVE); }
+
+bool reent_softReturn(CodeGen &cg, const SymbolRecord *f) {
+  // The address may be taken in a tree, in an initialiser or by a pointer
+  // the pointer graph found.
+  return reent_savesFrame(f) && !(f->s_track & TR_ADDRTAKEN) && !vyk_addressTaken(f) && !vyk_tableCall(f) &&
+         !symData(cg, f).addrTaken;
+}
+
+void reent_clearFrames(CodeGen &cg) {
+  bool any = false;
+  for (SymbolRecord *f : cg.funcList) {
+    if (!reent_savesFrame(f) || !f->s_refcount) continue;
+    for (const Run &run : frameRuns(cg, f)) {
+      if (!any) asm_printf(cg, "\n;Clear the frames of the reentrant functions\n");
+      any = true;
+      pointFsr0(cg, run.first);
+      asm_printf(cg, "\tmovlw\t0\n");
+      for (uint32_t i = 0; i < run.size; ++i) asm_printf(cg, "\tmovwi\tfsr0++\n");
+    }
+  }
+}
+
+void reent_entry(CodeGen &cg, SymbolRecord *f) {
+  if (!reent_savesFrame(f)) return;
+  if (reent_softReturn(cg, f)) cg.target->btempUsed = true;
+  const std::vector<Run> runs = frameRuns(cg, f);
+  if (runs.empty()) return;
+  ReentState &r = cg.target->reent;
+  asm_printf(cg, ";push the frame of an earlier activation\n");
+  for (const Run &run : runs) {
+    pointFsr0(cg, run.first);
+    if (run.size <= kUnrolled) {
+      for (uint32_t i = 0; i < run.size; ++i) asm_printf(cg, "\tmoviw\tfsr0++\n\tmovwi\tfsr1++\n");
+      continue;
+    }
+    const uint32_t n = r.loops++;
+    asm_printf(cg, "rs%u:\n\tmoviw\tfsr0++\n\tmovwi\tfsr1++\n\tmovlw\tlow(%s+%u)\n\txorwf\tfsr0l,w\n\tbtfss\tstatus,2\n\tgoto\trs%u\n",
+               n, run.first.c_str(), run.size, n);
+  }
+}
+
+bool reent_exit(CodeGen &cg, SymbolRecord *f) {
+  if (!reent_savesFrame(f)) return false;
+  const bool soft = reent_softReturn(cg, f);
+  const bool inW = mach_retvInW(cg, f) != 0;
+  // The jump back goes through W: a byte value waits in btemp+0.
+  if (soft && inW) asm_printf(cg, "\tmovwf\tbtemp+0\n");
+  restoreFrame(cg, f, inW && !soft);
+  if (soft) asm_printf(cg, "\tmoviw\t--fsr1\n\tmovwf\tpclath\n\tmoviw\t--fsr1\n\tmovwf\tpcl\n");
+  return soft;
+}

@@ -20,7 +20,7 @@ bool reent_savesFrame(const SymbolRecord *f);
 // Whether its direct callers push the return address on the software
 // stack and jump (every frame-saving function whose address is not taken:
 // those are also called through the function table, by a hardware call).
-bool reent_softReturn(const SymbolRecord *f);
+bool reent_softReturn(CodeGen &cg, const SymbolRecord *f);
 // Start-up code that clears the frames of the frame-saving functions, so
 // that the first activation of each saves defined bytes.
 void reent_clearFrames(CodeGen &cg);
