@@ -325,8 +325,13 @@ void placementAddAreas(CodeGen &cg, SymbolRecord *f) {
     pa->s_flags |= SF_KEEPLABEL;
     placementAdd(cg, pa);
   }
+  // The code names its temporaries from the auto-area label: it stands
+  // where they are, which may be another space than the first autos'.
+  const SpaceUsage *at = nullptr;
+  for (const SpaceUsage &u : ff.usage)
+    if (u.u_space && u.u_temps) at = at ? at : &u;
   for (const SpaceUsage &u : ff.usage) {
-    if (!u.u_space || !(u.u_temps || u.u_vars)) continue;
+    if (!u.u_space || !(u.u_temps || u.u_vars) || (at && &u != at)) continue;
     SymbolRecord *aa = funcAutoAreaSym(cg, f);
     aa->s_space = u.u_space;
     aa->s_offset = u.u_base + u.u_params;

@@ -357,7 +357,8 @@ bool target_pred(CodeGen &cg, TreeNode *node, uint32_t id) {
       return L && R && R->t_right && sameId(L->t_left, R->t_right->t_left);
     case 218: return sideEffects(t);
     case 222: return (t->t_flag & 0x20000000u) != 0;
-    case 160: return (cg.opt.stackModel & STACK_COMPILED) != 0;
+    // No model given behaves as the compiled one.
+    case 160: return (cg.opt.stackModel & STACK_COMPILED) != 0 || cg.opt.stackModel == 0;
 
     // Pointers: the facts of the point of the pointer the tree reads.
     case 15: case 16: case 59: case 60: case 99: case 200: {

@@ -58,6 +58,11 @@ std::vector<Run> frameRuns(CodeGen &cg, SymbolRecord *f) {
     const uint32_t size = u.u_temps + u.u_vars;
     if (!u.u_space || !size) continue;
     const uint32_t start = u.u_base + u.u_params;
+    // The temporaries start at the auto-area label.
+    if (u.u_temps) {
+      runs.push_back({funcAutoAreaSym(cg, f)->s_basename, size});
+      continue;
+    }
     const SymbolRecord *label = labelIn(cg, f, u.u_space);
     if (!label) {
       msg(2310, f->s_basename);
