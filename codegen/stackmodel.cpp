@@ -344,7 +344,7 @@ bool func_duplicate(CodeGen &cg) {
   const std::vector<SymbolRecord *> list = cg.funcList;
   for (SymbolRecord *f : list) {
     FuncFrame &ff = frame_of(cg, f);
-    if ((f->s_track & (TR_STACKED | TR_NOSTACK)) || (f->s_flags & SF_EXTERN) || !f->s_func) continue;
+    if ((f->s_track & (TR_STACKED | TR_NOSTACK | TR_FRAMESAVE)) || (f->s_flags & SF_EXTERN) || !f->s_func) continue;
     if (!(f->s_levels & (f->s_levels - 1)) || ff.isCopy) continue;
     bool named = false;
     for (const auto &b : cg.opt.bTable) named |= std::strcmp(b.first, f->s_lexname) == 0;

@@ -140,8 +140,14 @@ void reent_clearFrames(CodeGen &cg) {
       if (!any) asm_printf(cg, "\n;Clear the frames of the reentrant functions\n");
       any = true;
       pointFsr0(cg, run.first);
-      asm_printf(cg, "\tmovlw\t0\n");
-      for (uint32_t i = 0; i < run.size; ++i) asm_printf(cg, "\tmovwi\tfsr0++\n");
+      if (run.size <= kUnrolled) {
+        asm_printf(cg, "\tmovlw\t0\n");
+        for (uint32_t i = 0; i < run.size; ++i) asm_printf(cg, "\tmovwi\tfsr0++\n");
+        continue;
+      }
+      const uint32_t n = cg.target->reent.loops++;
+      asm_printf(cg, "rs%u:\n\tmovlw\t0\n\tmovwi\tfsr0++\n\tmovlw\tlow(%s+%u)\n\txorwf\tfsr0l,w\n\tbtfss\tstatus,2\n\tgoto\trs%u\n",
+                 n, run.first.c_str(), run.size, n);
     }
   }
 }
