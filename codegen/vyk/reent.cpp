@@ -65,7 +65,7 @@ std::vector<Run> frameRuns(CodeGen &cg, SymbolRecord *f) {
     }
     const SymbolRecord *label = labelIn(cg, f, u.u_space);
     if (!label) {
-      msg(2310, f->s_basename);
+      msg_once(2310, f->s_basename);
       continue;
     }
     const int64_t delta = static_cast<int64_t>(start) - static_cast<int64_t>(label->s_offset);
@@ -105,7 +105,7 @@ void restoreFrame(CodeGen &cg, SymbolRecord *f, bool keepW) {
   // moviw reaches 31 bytes above FSR1: step FSR1 up for a larger frame.
   uint32_t up = 0;
   while (total - up > 31) {
-    const uint32_t step = std::min<uint32_t>(31, total - up - 31 > 31 ? 31 : total - up - 31);
+    const uint32_t step = std::min<uint32_t>(31, total - up - 31);
     asm_printf(cg, "\taddfsr\tfsr1,%u\n", step);
     up += step;
   }
