@@ -14,6 +14,7 @@
 #include <string>
 
 #include "codegen/core.h"
+#include "codegen/target.h"
 #include "codegen/progdata.h"
 #include "codegen/rewrite.h"
 #include "common/alert.h"
@@ -351,9 +352,11 @@ void readVarRecord(CodeGen &cg, IcodeStream &st) {
   if (inst == sym) {
     if (typeIsFunction(sym->s_type)) {
       // Reentrant by qualifier or by the stack model, unless qualified
-      // nonreentrant: parameters and autos then live on the stack.
+      // nonreentrant: parameters and autos then live on the stack.  A
+      // target that saves fixed frames instead leaves the choice to the
+      // stack models.
       const uint64_t q = typeQuals(sym->s_type);
-      if (!(q & Q_NONREENTRANT) && ((q & Q_REENTRANT) || cg.opt.stackModel == STACK_REENTRANT))
+      if (!(q & Q_NONREENTRANT) && ((q & Q_REENTRANT) || cg.opt.stackModel == STACK_REENTRANT) && !mach_savesFrames(cg))
         sym->s_track |= TR_STACKED;
     } else if (sym->s_storage == STOR_PARAM && fn) {
       fn->s_paramlist.push_back(sym);

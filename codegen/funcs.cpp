@@ -79,42 +79,82 @@ void callgraph_walk(CodeGen &cg, SymbolRecord *root, void (*visit)(CodeGen &, Sy
   for (size_t i = 0; i < reach.size(); ++i)
     for (CallRecord *c : reach[i]->c_callees)
       if (index.emplace(c, static_cast<uint32_t>(reach.size())).second) reach.push_back(c);
-  // Longest distance from the root over the acyclic part: members in order
-  // of falling in-degree to zero; a member on a cycle (recursion) is taken
-  // when nothing else is ready, so every member is placed exactly once.
+  // Longest distance from the root, callers before callees.  Functions that
+  // call each other (a strongly connected part: recursion) are taken
+  // together once every caller from outside the part is done, so that
+  // everything the part calls still comes after all of it.  Ready parts are
+  // taken lowest discovery index first (a heap), so the walk takes time in
+  // the number of members and arcs, whatever the shape of the graph.
   const size_t n = reach.size();
-  std::vector<uint32_t> indeg(n, 0), depth(n, 1);
-  for (CallRecord *c : reach)
-    for (CallRecord *d : c->c_callees) indeg[index[d]]++;
-  // Ready members are taken lowest discovery index first (a heap), and the
-  // fallback for cycles scans forward once, so the walk takes time in the
-  // number of members and arcs, whatever the shape of the graph.
-  std::vector<bool> done(n, false);
+  std::vector<uint32_t> part(n, 0), low(n, 0), num(n, 0);
+  std::vector<bool> onStack(n, false), seen(n, false);
+  std::vector<size_t> stack;
+  uint32_t parts = 0, counter = 0;
+  for (size_t s0 = 0; s0 < n; ++s0) {
+    if (seen[s0]) continue;
+    std::vector<std::pair<size_t, size_t>> work{{s0, 0}};
+    seen[s0] = true;
+    num[s0] = low[s0] = counter++;
+    stack.push_back(s0);
+    onStack[s0] = true;
+    while (!work.empty()) {
+      auto &[v, k] = work.back();
+      if (k < reach[v]->c_callees.size()) {
+        const size_t u = index[reach[v]->c_callees[k++]];
+        if (!seen[u]) {
+          seen[u] = true;
+          num[u] = low[u] = counter++;
+          stack.push_back(u);
+          onStack[u] = true;
+          work.emplace_back(u, 0);
+        } else if (onStack[u]) {
+          low[v] = std::min(low[v], num[u]);
+        }
+        continue;
+      }
+      const size_t done = v;
+      work.pop_back();
+      if (!work.empty()) low[work.back().first] = std::min(low[work.back().first], low[done]);
+      if (low[done] == num[done]) {
+        size_t x;
+        do {
+          x = stack.back();
+          stack.pop_back();
+          onStack[x] = false;
+          part[x] = parts;
+        } while (x != done);
+        ++parts;
+      }
+    }
+  }
+  std::vector<std::vector<size_t>> members(parts);
+  for (size_t i = 0; i < n; ++i) members[part[i]].push_back(i);
+  std::vector<uint32_t> indeg(parts, 0), depth(n, 1);
+  for (size_t i = 0; i < n; ++i)
+    for (CallRecord *d : reach[i]->c_callees)
+      if (part[index[d]] != part[i]) indeg[part[index[d]]]++;
   std::vector<CallRecord *> order;
   order.reserve(n);
-  std::priority_queue<size_t, std::vector<size_t>, std::greater<size_t>> ready;
-  for (size_t i = 0; i < n; ++i)
-    if (indeg[i] == 0) ready.push(i);
-  size_t scan = 0;
-  for (size_t placed = 0; placed < n; ++placed) {
-    size_t pick = n;
-    while (!ready.empty() && pick == n) {
-      const size_t i = ready.top();
-      ready.pop();
-      if (!done[i]) pick = i;
+  // Parts keyed by their first member's discovery index.
+  std::priority_queue<std::pair<size_t, uint32_t>, std::vector<std::pair<size_t, uint32_t>>, std::greater<>> ready;
+  for (uint32_t p = 0; p < parts; ++p)
+    if (indeg[p] == 0) ready.push({members[p].front(), p});
+  while (!ready.empty()) {
+    const uint32_t p = ready.top().second;
+    ready.pop();
+    uint32_t d0 = 1;
+    for (size_t i : members[p]) d0 = std::max(d0, depth[i]);
+    for (size_t i : members[p]) {
+      depth[i] = d0;
+      order.push_back(reach[i]);
     }
-    while (pick == n && scan < n) {
-      if (!done[scan]) pick = scan;
-      ++scan;
-    }
-    done[pick] = true;
-    order.push_back(reach[pick]);
-    for (CallRecord *d : reach[pick]->c_callees) {
-      const uint32_t j = index[d];
-      if (done[j]) continue;
-      if (indeg[j] && --indeg[j] == 0) ready.push(j);
-      depth[j] = std::max(depth[j], depth[pick] + 1);
-    }
+    for (size_t i : members[p])
+      for (CallRecord *d : reach[i]->c_callees) {
+        const uint32_t j = index[d];
+        if (part[j] == p) continue;
+        depth[j] = std::max(depth[j], d0 + 1);
+        if (--indeg[part[j]] == 0) ready.push({members[part[j]].front(), part[j]});
+      }
   }
   for (CallRecord *c : order) {
     c->c_depth = depth[index[c]];

@@ -26,6 +26,7 @@ void reBuild(CodeGen &cg, FuncRecord *f) {
     if (TreeNode *t = buildtree(cg, list)) f->f_trees.push_back(t);
     else msg(714);
   }
+  if (f->f_funcsym) stack_shadowParams(cg, f->f_funcsym);
 }
 
 void rebuildAll(CodeGen &cg) {

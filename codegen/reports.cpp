@@ -325,8 +325,13 @@ void placementAddAreas(CodeGen &cg, SymbolRecord *f) {
     pa->s_flags |= SF_KEEPLABEL;
     placementAdd(cg, pa);
   }
+  // The code names its temporaries from the auto-area label: it stands
+  // where they are, which may be another space than the first autos'.
+  const SpaceUsage *at = nullptr;
+  for (const SpaceUsage &u : ff.usage)
+    if (u.u_space && u.u_temps) at = at ? at : &u;
   for (const SpaceUsage &u : ff.usage) {
-    if (!u.u_space || !(u.u_temps || u.u_vars)) continue;
+    if (!u.u_space || !(u.u_temps || u.u_vars) || (at && &u != at)) continue;
     SymbolRecord *aa = funcAutoAreaSym(cg, f);
     aa->s_space = u.u_space;
     aa->s_offset = u.u_base + u.u_params;
@@ -508,7 +513,14 @@ void writeDataPlacement(CodeGen &cg) {
     uint32_t extent = sym_isBit(s) ? 1u : size;
     if (SymbolRecord *f = s->s_owner; f && typeIsFunction(f->s_type) && s->s_basename && s->s_basename[0] == '?') {
       const FuncFrame &ff = frame_of(cg, f);
-      if (s->s_basename[1] == '?') extent = std::max(extent, f->s_autosize + ff.tempsize + ff.savesize);
+      if (s->s_basename[1] == '?') {
+        // The part of the frame in the label's own space: a frame split
+        // over several spaces reserves the rest at its other labels.
+        uint32_t part = 0;
+        for (const SpaceUsage &u : ff.usage)
+          if (u.u_space == s->s_space) part = u.u_temps + u.u_vars;
+        extent = std::max(extent, part ? part : f->s_autosize + ff.tempsize + ff.savesize);
+      }
       else extent = std::max(extent, f->s_parsize + ff.parsavesize);
     }
     if (sym_isBit(s)) asm_printf(cg, "%s:\t; 1 bit \n", s->s_basename);

@@ -15,6 +15,7 @@
 
 #include "codegen/core.h"
 #include "codegen/progdata.h"
+#include "codegen/rewrite.h"
 #include "codegen/target.h"
 #include "codegen/varargs.h"
 #include "common/alert.h"
@@ -40,6 +41,14 @@ void atDecl(const SymbolRecord *s) { msg_setPosition(s->s_filename, &s->s_line, 
 
 void funcMakeStacked(CodeGen &cg, SymbolRecord *f) {
   if (f->s_track & TR_NOSTACK) return;
+  // The target keeps each activation's frame on its software stack: the
+  // function keeps its fixed frame and saves it around every activation.
+  // main and the interrupt functions are never entered twice.
+  if (mach_savesFrames(cg)) {
+    if (f->s_func && !int_isMain(f) && !int_isInterruptFunc(f)) f->s_track |= TR_FRAMESAVE;
+    cg.anyReentrant = true;
+    return;
+  }
   f->s_track |= TR_STACKED;
   for (SymbolRecord *p : f->s_paramlist) p->s_track |= TR_STACKED;
   for (SymbolRecord *a : f->s_autos) {
@@ -335,7 +344,7 @@ bool func_duplicate(CodeGen &cg) {
   const std::vector<SymbolRecord *> list = cg.funcList;
   for (SymbolRecord *f : list) {
     FuncFrame &ff = frame_of(cg, f);
-    if ((f->s_track & (TR_STACKED | TR_NOSTACK)) || (f->s_flags & SF_EXTERN) || !f->s_func) continue;
+    if ((f->s_track & (TR_STACKED | TR_NOSTACK | TR_FRAMESAVE)) || (f->s_flags & SF_EXTERN) || !f->s_func) continue;
     if (!(f->s_levels & (f->s_levels - 1)) || ff.isCopy) continue;
     bool named = false;
     for (const auto &b : cg.opt.bTable) named |= std::strcmp(b.first, f->s_lexname) == 0;
@@ -520,4 +529,74 @@ void stack_models(CodeGen &cg) {
   }
   for (SymbolRecord *f : cg.funcList)
     if (f->s_track & TR_STACKED) cg.anyReentrant = true;
+}
+
+// ---- working copies of the parameters of frame-saving functions --------------------------
+
+namespace {
+
+SymbolRecord *shadowOf(CodeGen &cg, SymbolRecord *f, SymbolRecord *p) {
+  SymbolRecord *&slot = cg.whole.paramShadows[p];
+  if (slot) {
+    // The parameter's pointer size may have been settled since.
+    slot->s_type = p->s_type;
+    return slot;
+  }
+  SymbolRecord *c = symNew(cg, p->s_lexname);
+  const uint32_t serial = c->s_serial;
+  *c = *p;
+  c->s_serial = serial;
+  c->s_storage = STOR_AUTO;
+  c->s_flags &= ~(uint64_t{0x40} | SF_REGPARAM);  // no longer a parameter
+  c->s_basename = c->s_callname = cache_sprintf("%s_w", p->s_basename);
+  c->s_owner = f;
+  c->s_installed = false;
+  c->s_offset = 0;
+  c->s_track &= ~(TR_MEMORY | TR_INREG);
+  cg.allSymbols.push_back(c);
+  f->s_autos.push_back(c);
+  // It holds what the parameter holds: the same targets.
+  symData(cg, c).point = symData(cg, p).point;
+  return slot = c;
+}
+
+}  // namespace
+
+void stack_shadowParams(CodeGen &cg, SymbolRecord *f) {
+  if (!(f->s_track & TR_FRAMESAVE) || !f->s_func || f->s_paramlist.empty()) return;
+  std::unordered_map<const SymbolRecord *, SymbolRecord *> map;
+  for (SymbolRecord *p : f->s_paramlist)
+    if (p && p->s_type && typeSizeof(p->s_type)) map[p] = shadowOf(cg, f, p);
+  if (map.empty()) return;
+  // Every name of a parameter in the body becomes its copy, except the
+  // destinations of the arguments of a call of the function itself.
+  std::vector<TreeNode *> work(f->s_func->f_trees.begin(), f->s_func->f_trees.end());
+  while (!work.empty()) {
+    TreeNode *n = work.back();
+    work.pop_back();
+    if (!n) continue;
+    if (n->t_op == OP_ID) {
+      if (auto it = map.find(n->t_sym); it != map.end()) n->t_sym = it->second;
+      continue;
+    }
+    const uint32_t arity = kOperators[n->t_op].props & ARITY;
+    if (arity != NULLARY) work.push_back(n->t_left);
+    if (arity == BINARY) work.push_back(n->t_right);
+    for (TreeNode *a : n->t_args) {
+      if (a && a->t_op == OP_ASSIGN && a->t_left && a->t_left->t_op == OP_ID && map.count(a->t_left->t_sym))
+        work.push_back(a->t_right);
+      else
+        work.push_back(a);
+    }
+  }
+  std::vector<TreeNode *> copies;
+  for (SymbolRecord *p : f->s_paramlist) {
+    auto it = map.find(p);
+    if (it == map.end()) continue;
+    TreeNode *to = new_id_node(cg, it->second), *from = new_id_node(cg, p);
+    TreeNode *a = make_node(cg, OP_ASSIGN, to, from);
+    a->t_type = p->s_type;
+    copies.push_back(a);
+  }
+  f->s_func->f_trees.insert(f->s_func->f_trees.begin(), copies.begin(), copies.end());
 }

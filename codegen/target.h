@@ -53,6 +53,10 @@ void emit_macro_header(CodeGen &cg);
 // ---- whole-program pass ----------------------------------------------------------
 void int_buildVectors(CodeGen &cg);
 int mach_int_numLevels(CodeGen &cg);
+// Whether reentrant functions keep a working frame at fixed addresses and
+// save it on the software stack for each activation (TR_FRAMESAVE), instead
+// of being stack-based.
+bool mach_savesFrames(CodeGen &cg);
 // The end of the module (second run only).
 void module_end(CodeGen &cg);
 

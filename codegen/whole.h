@@ -25,6 +25,9 @@ inline constexpr uint32_t TR_INITMOVED = 0x2000;
 inline constexpr uint32_t TR_FRAMEPLACED = 0x2000000;
 inline constexpr uint32_t TR_PLACED = 0x4000000;    // placed by the variable placement
 inline constexpr uint32_t TR_STACKCALL = 0x8000000;
+// A reentrant function of a target that keeps its working frame at fixed
+// addresses and saves the frame of each activation on the software stack.
+inline constexpr uint32_t TR_FRAMESAVE = 0x40000000;
 
 // s_flags bits of the whole-program pass.
 inline constexpr uint64_t SF_WRITTEN = 0x4;
@@ -120,6 +123,8 @@ struct WholeState {
   std::vector<PointerFlag *> masterList;
   std::vector<PointerFlag> flagRecords;
   uint32_t numBanks = 0;
+  // Frame-saving functions: the auto each parameter is copied to on entry.
+  std::unordered_map<const SymbolRecord *, SymbolRecord *> paramShadows;
 };
 
 // ---- function facts ------------------------------------------------------------
@@ -166,6 +171,9 @@ void levels_allocate(CodeGen &cg);
 void stack_models(CodeGen &cg);
 void funcMakeStacked(CodeGen &cg, SymbolRecord *f);
 void funcMakeReentrant(CodeGen &cg, SymbolRecord *f);
+// A frame-saving function's body works on autos that copy its parameters on
+// entry (callers of a nested activation overwrite the parameters).
+void stack_shadowParams(CodeGen &cg, SymbolRecord *f);
 bool int_isInterruptFunc(const SymbolRecord *s);
 void int_collect(CodeGen &cg);
 void int_addFunc(CodeGen &cg, SymbolRecord *f);

@@ -11,6 +11,7 @@
 #include "codegen/facts.h"
 #include "codegen/target.h"
 #include "codegen/vyk/program.h"
+#include "codegen/vyk/reent.h"
 #include "codegen/vyk/state.h"
 #include "common/alert.h"
 #include "common/kvdebug.h"
@@ -253,6 +254,11 @@ void emit_func_entry(CodeGen &cg, SymbolRecord *f, bool isr, int adjust) {
   p.savedRegs.clear();
   // main starts with bank 0 selected.
   if (vyk_isMain(f)) facts_set_func(cg, f, bsr_bits(cg) | 0xB00, 0);
+  // Saving and restoring the frame goes through W and FSR0.
+  if (reent_savesFrame(f))
+    for (uint32_t r : {R_WREG, R_FSR0L, R_FSR0H, R_STATUS, R_PCLATH}) f->s_regsused.add(r);
+  // A byte value returned through the software stack waits in btemp+0.
+  if (reent_softReturn(cg, f) && mach_retvInW(cg, f)) f->s_regsused.add(R_BTEMP);
   RegisterSet used = f->s_regsused & usableRegisters(cg);
   asm_printf(cg, "; Regs used in %s: %s\n", f->s_basename, regsetName(cg, used).c_str());
   if (isr && vyk_arch(cg) != VA_VYK12IE && !used.empty()) used.add(R_WREG);
@@ -282,6 +288,7 @@ void emit_func_entry(CodeGen &cg, SymbolRecord *f, bool isr, int adjust) {
                "high(___stacklo)\n\tsubwf fsr1h,w\n\tmovlw low(___stacklo)\n\tskipnz\n\tsubwf fsr1l,w\n\tbtfss "
                "3,0\n\ttrap\n;overflow\n\tmovlw high(___stackhi)\n\tsubwf fsr1h,w\n\tmovlw "
                "low(___stackhi)\n\tskipnz\n\tsubwf fsr1l,w\n\tbtfsc 3,0\n\ttrap\n\tpopw\n");
+  if (!isr) reent_entry(cg, f);
 }
 
 void emit_func_exit(CodeGen &cg, SymbolRecord *f) {
@@ -297,6 +304,7 @@ void emit_func_exit(CodeGen &cg, SymbolRecord *f) {
     asm_printf(cg, "\tretfie\n");
   } else {
     vyk_textPsect(cg, f);
+    const bool returned = reent_exit(cg, f);
     if (vyk_isReentrant(f)) {
       asm_printf(cg, "; %s: autosize = %d, savesize = %d, parsavesize = %d, tempsize = %d parsize = %d, argsize = %d, vargsize = %d\n",
                  f->s_basename, f->s_autosize, f->s_savesize, f->s_parsavesize, f->s_tempsize, f->s_parsize, f->s_argsize,
@@ -307,7 +315,9 @@ void emit_func_exit(CodeGen &cg, SymbolRecord *f) {
         asm_printf(cg, "\tpopw\n\tsubwf fsr1l,f\n\tmovlw 0\n\tsubwfb fsr1h,f\n");
     }
     emit_profile_call(cg, f, false);
-    if (vyk_isMain(f)) {
+    if (returned) {
+      // The return went through the software stack.
+    } else if (vyk_isMain(f)) {
       asm_printf(cg, "\tglobal\tstart\n\tljmp\tstart\n");
     } else if (vyk_tableCall(f)) {
       const int bank = f->s_area && f->s_area->s_space ? f->s_area->s_space->v_bank : -1;

@@ -13,6 +13,7 @@
 #include "codegen/progdata.h"
 #include "codegen/target.h"
 #include "codegen/vyk/indirect.h"
+#include "codegen/vyk/reent.h"
 #include "common/alert.h"
 #include "common/kvdebug.h"
 
@@ -356,7 +357,8 @@ bool target_pred(CodeGen &cg, TreeNode *node, uint32_t id) {
       return L && R && R->t_right && sameId(L->t_left, R->t_right->t_left);
     case 218: return sideEffects(t);
     case 222: return (t->t_flag & 0x20000000u) != 0;
-    case 160: return (cg.opt.stackModel & STACK_COMPILED) != 0;
+    // No model given behaves as the compiled one.
+    case 160: return (cg.opt.stackModel & STACK_COMPILED) != 0 || cg.opt.stackModel == 0;
 
     // Pointers: the facts of the point of the pointer the tree reads.
     case 15: case 16: case 59: case 60: case 99: case 200: {
@@ -397,6 +399,8 @@ bool target_pred(CodeGen &cg, TreeNode *node, uint32_t id) {
     case 19: return named(t, "___nop");
     case 20: return named(t, "___builtin_software_breakpoint");
     case 28:
+      // A direct call of a function that returns through the software stack.
+      if (t->t_op == O_CALL && L && L->t_op == O_ID && reent_softReturn(cg, L->t_sym)) return true;
       if (t->t_sym && (t->t_sym->s_track & TR_REENTRANT)) return true;
       return t->t_op == O_CALL && callTarget(t) && (callTarget(t)->s_track & TR_REENTRANT);
     case 66: {

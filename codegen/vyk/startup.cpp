@@ -404,6 +404,7 @@ void emit_cinit_end(CodeGen &cg) {
     asm_printf(cg,
                "\n;Initialize the stack pointer (FSR1)\n\tglobal ___sp\n\tmovlw low(___sp)\n\tmovwf fsr1l\n\tmovlw "
                "high(___sp)\n\tmovwf fsr1h\n");
+  if (a.enhanced) reent_clearFrames(cg);
   asm_printf(cg, "ljmp _main\t;jump to C main() function\n");
   prog(cg).curPsect = "cinit";
 }

@@ -13,6 +13,7 @@
 #include "codegen/vyk/dataout.h"
 #include "codegen/vyk/program.h"
 #include "codegen/vyk/copies.h"
+#include "codegen/vyk/reent.h"
 
 struct TargetState {
   uint32_t btempBase = 0, btempSize = 0;
@@ -39,4 +40,5 @@ struct TargetState {
   DataOutState dataout;
   ProgramState prog;  // start-up, functions, interrupts, switches
   CopyState copy;     // byte copies and copy loops
+  ReentState reent;   // frames of reentrant functions on the software stack
 };

@@ -88,6 +88,8 @@ bool mach_paramInW(CodeGen &cg, const SymbolRecord *param, uint32_t position) {
   if ((typeQuals(param->s_type) & Q_MINTZL) && unused) return false;
   if (!(typeQuals(param->s_type) & Q_MINTZL) && cg.opt.mintzl && unused) return false;
   const bool firstByte = position == 0 && typeSizeof(param->s_type) == 1;
+  // A function that saves its frame first copies its parameters from memory.
+  if (f && (f->s_track & TR_FRAMESAVE)) return false;
   if (f && (f->s_track & TR_REENTRANT)) {
     if (!f->s_func) return false;
     const TypeRecord *ft = typeUnqual(f->s_type);

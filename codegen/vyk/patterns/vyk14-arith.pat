@@ -607,7 +607,7 @@ pattern ar_wsbw_4  is wtmp  match '->'(w8, _)  pred OBJ_4_BYTES !ISFLOAT LSIGNBY
 # bank; their full addresses reach every bank).
 goal ar_bsym "a block addressed directly, by its name"
 pattern ar_bsym_id  is ar_bsym  match ID  pred DIRECT_ADDR  result none  opnd "SN"
-pattern ar_blkloop  is code  match '='(ar_bsym, ar_bsym)  when VYK14E  pred ANY_BIG_OBJ !OBJ_LESSTHAN_16_BYTES
+pattern ar_blkloop  is code  match '='(ar_bsym, ar_bsym)  when VYK14E  pred ANY_BIG_OBJ !OBJ_LESSTHAN_16_BYTES COMPILED_STACK
   need tmp1  result none  clobber wreg zflag fsr0l fsr0h fsr1l fsr1h  prio 1
   code "movlw low(R)\n" "movwf 4\n" "movlw high(R)\n" "movwf 5\n" "movlw low(L)\n" "movwf 6\n"
        "movlw high(L)\n" "movwf 7\n" "movlw ZN\n" "movwf XN\n" "\buNN0:\n" "moviw fsr0++\n" "movwi fsr1++\n"
