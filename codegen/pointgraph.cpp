@@ -102,6 +102,56 @@ bool isVaBuiltin(const SymbolRecord *s, const char *name) {
 
 void callArgs(const TreeNode *t, std::vector<const TreeNode *> &out);
 
+// The kind of object a pointer type points to, as va_arg tells pointers
+// apart: bytes (every string and any object seen as bytes) and void are
+// read as anything; other objects by their kind and size, signedness
+// aside; structures by their tag.
+std::string vaClassKey(TypeRecord *ptr) {
+  TypeRecord *u = typeUnqual(ptr);
+  if (!u) return "char";
+  if (u->t_item == T_ARRAY) return "char";
+  if (u->t_item != T_PTR) return "";
+  TypeRecord *t = typeUnqual(skipArrays(u->t_next));
+  if (!t) return "void";
+  switch (t->t_item) {
+    case T_PTR: return "ptr";
+    case T_FTN: return "ftn";
+    case T_STRUCT: {
+      std::string k(1, 's');
+      k += std::to_string(reinterpret_cast<uintptr_t>(t->t_tag ? static_cast<const void *>(t->t_tag) : t));
+      return k;
+    }
+    default: break;
+  }
+  const uint32_t size = typeSizeof(t);
+  if (size == 0) return "void";
+  if (size == 1) return "char";
+  std::string k(1, typeArith(t) == ARITH_FLOAT ? 'f' : 'a');
+  k += std::to_string(size);
+  return k;
+}
+
+// The node of the pointers passed as variable arguments that point to
+// objects of one kind; pointers passed as void * reach every kind.
+PointRecord *vaClassPoint(CodeGen &cg, const std::string &key, TypeRecord *type) {
+  SymbolRecord *&s = cg.data.vaClasses[key];
+  if (!s) {
+    s = symNewFake(cg);
+    s->s_basename = s->s_callname = cache_sprintf("?va$%zu", cg.data.vaClasses.size());
+    s->s_type = type;
+    if (key != "void") {
+      PointRecord *v = vaClassPoint(cg, "void", type);
+      pointAddArc(cg, symPoint(cg, s), 1, v, 1);
+    }
+  }
+  return symPoint(cg, s);
+}
+
+bool isVaArgCall(const TreeNode *t) {
+  for (size_t guard = 0; t && t->t_op == OP_CONV && guard < 64; ++guard) t = t->t_left;
+  return t && t->t_op == OP_CALL && t->t_left && t->t_left->t_op == OP_ID && isVaBuiltin(t->t_left->t_sym, "__va_arg");
+}
+
 ExprPoint exprPoint(CodeGen &cg, const TreeNode *t, uint32_t depth = 0) {
   ExprPoint r;
   if (!t || depth > 256) return r;
@@ -118,6 +168,16 @@ ExprPoint exprPoint(CodeGen &cg, const TreeNode *t, uint32_t depth = 0) {
       if (r.node && r.level) --r.level;
       return r;
     case OP_STAR:
+      // A pointer read by va_arg is one of those passed that point to
+      // objects of its kind.
+      if (isVaArgCall(t->t_left) && isPtrType(t->t_type)) {
+        const std::string key = vaClassKey(t->t_type);
+        if (key != "char" && key != "void" && !key.empty()) {
+          r.node = vaClassPoint(cg, key, t->t_type);
+          r.level = 1;
+          return r;
+        }
+      }
       r = exprPoint(cg, t->t_left, depth + 1);
       if (r.node) ++r.level;
       return r;
@@ -485,6 +545,9 @@ void pointCollectTree(CodeGen &cg, TreeNode *tree, SymbolRecord *func) {
           if (!s.node) continue;
           PointRecord *area = symPoint(cg, funcParamAreaSym(cg, f));
           pointAddArc(cg, area, 1, s.node, s.level);
+          const std::string key = vaClassKey(args[i]->t_type);
+          if (key != "char" && !key.empty())
+            pointAddArc(cg, vaClassPoint(cg, key, args[i]->t_type), 1, s.node, s.level);
           // A pointer variable passed this way reaches what the others
           // passed reach, so that it has the size they travel at (a
           // narrower one would have to be widened on the way).
@@ -733,9 +796,15 @@ void pointDump(CodeGen &cg, std::vector<std::string> &lines) {
     std::sort(order.begin(), order.end(), [](const PointRecord *a, const PointRecord *b) {
       return std::strcmp(pointSymbol(a) ? pointSymbol(a)->s_basename : "", pointSymbol(b) ? pointSymbol(b)->s_basename : "") < 0;
     });
-    for (const PointRecord *t : order) line += " " + std::string(t->p_sym ? t->p_sym->s_basename : "?");
+    for (const PointRecord *t : order) {
+      line += " ";
+      line += t->p_sym ? t->p_sym->s_basename : "?";
+    }
     TypeRecord *t = typeUnqual(skipArraysFuncs(n->p_sym->s_type));
-    if (t && t->t_item == T_PTR) line += " size=" + std::to_string(t->t_size);
+    if (t && t->t_item == T_PTR) {
+      line += " size=";
+      line += std::to_string(t->t_size);
+    }
     lines.push_back(line);
   }
 }
