@@ -499,6 +499,17 @@ void pointCollectTree(CodeGen &cg, TreeNode *tree, SymbolRecord *func) {
     }
     if (n->t_op == OP_ASSIGN && n->t_left && n->t_right && isPtrType(exprType(n->t_left))) {
       assignArc(cg, n->t_left, n->t_right);
+      // A pointer variable given a function's result: the function returns
+      // pointers of the variable's class, so that the result is not widened
+      // on the way (its callers would not know from what).
+      const TreeNode *v = n->t_right;
+      for (size_t guard = 0; v && v->t_op == OP_CONV && guard < 64; ++guard) v = v->t_left;
+      if (v && v->t_op == OP_CALL && v->t_left && v->t_left->t_op == OP_ID && v->t_left->t_sym &&
+          v->t_left->t_sym->s_func && isPtrType(v->t_type)) {
+        ExprPoint d = exprPoint(cg, n->t_left);
+        if (d.node && d.level == 1)
+          pointAddArc(cg, symPoint(cg, funcParamAreaSym(cg, v->t_left->t_sym)), 1, d.node, 1);
+      }
       return;
     }
     // A call through a pointer: the arguments go to the pointer's own
