@@ -263,6 +263,20 @@ ExprPoint exprPoint(CodeGen &cg, const TreeNode *t, uint32_t depth = 0) {
     default: break;
   }
   const char *sp = kOperators[t->t_op].spelling;
+  // A conditional value is either arm: a node of its own that both flow
+  // into.
+  if (std::strcmp(sp, "?") == 0 && t->t_right && t->t_right->t_op == OP_COLON && isPtrType(t->t_type)) {
+    ExprPoint a = exprPoint(cg, t->t_right->t_left, depth + 1), b = exprPoint(cg, t->t_right->t_right, depth + 1);
+    if (!a.node && !b.node) return r;
+    SymbolRecord *join = symNewFake(cg);
+    join->s_basename = join->s_callname = cache_sprintf("?cond$%u", join->s_serial);
+    join->s_type = cg.tyInt;
+    r.node = symPoint(cg, join);
+    r.level = 1;
+    if (a.node) pointAddArc(cg, r.node, 1, a.node, a.level);
+    if (b.node) pointAddArc(cg, r.node, 1, b.node, b.level);
+    return r;
+  }
   if ((std::strcmp(sp, "+") == 0 || std::strcmp(sp, "-") == 0) && t->t_left) {
     if (isPtrType(t->t_left->t_type) || !t->t_right) return exprPoint(cg, t->t_left, depth + 1);
     if (isPtrType(t->t_right->t_type)) return exprPoint(cg, t->t_right, depth + 1);
