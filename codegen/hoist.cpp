@@ -95,8 +95,9 @@ struct Hoister {
       auto it = cg.data.syms.find(v->t_sym);
       return it == cg.data.syms.end() ? nullptr : it->second.point;
     }
+    if (v->t_op != O_CALL) return nullptr;
     SymbolRecord *f = callee(v);
-    if (v->t_op != O_CALL || !f || !f->s_func) return nullptr;
+    if (!f || !f->s_func) return nullptr;
     SymbolRecord *area = funcParamAreaSym(cg, f);
     if (!area) return nullptr;
     PointRecord *p = symPoint(cg, area);

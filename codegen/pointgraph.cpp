@@ -138,7 +138,10 @@ PointRecord *vaClassPoint(CodeGen &cg, const std::string &key, TypeRecord *type)
   if (!s) {
     s = symNewFake(cg);
     s->s_basename = s->s_callname = cache_sprintf("?va$%zu", cg.data.vaClasses.size());
-    s->s_type = type;
+    // A type of its own: sizing the node's pointer must not resize the
+    // argument's or the reader's.
+    TypeRecord *u = typeUnqual(type);
+    s->s_type = u && u->t_item == T_PTR ? typeDerive(cg, u->t_next, T_PTR) : cg.tyInt;
     if (key != "void") {
       PointRecord *v = vaClassPoint(cg, "void", type);
       pointAddArc(cg, symPoint(cg, s), 1, v, 1);
