@@ -77,10 +77,18 @@ void fileStatement(CodeGen &cg, SymbolRecord *sym, FuncRecord *fp, TreeNode *s) 
   // A return value whose pointer class the whole-program pass sized only
   // after the returns were rebuilt: one byte travels in W, a wider one is
   // left in the function's parameter area, where its callers read it.
-  if (s->t_op == OP_FORCE && s->t_left && s->t_left->t_op == OP_ADDR) {
-    const TypeRecord *ft = typeUnqual(sym->s_type);
-    TypeRecord *rt = ft && ft->t_item == T_FTN ? ft->t_next : nullptr;
-    if (rt && typeSizeof(rt) != typeSizeof(s->t_type)) s->t_type = s->t_left->t_type = rt;
+  // The returned expression takes the sized type: an address, a constant or
+  // a conversion is simply retyped; a pointer object of another class is
+  // converted (widened from what it may point to).
+  const TypeRecord *ft = s->t_op == OP_FORCE && s->t_left ? typeUnqual(sym->s_type) : nullptr;
+  TypeRecord *rt = ft && ft->t_item == T_FTN ? ft->t_next : nullptr;
+  if (rt && typeUnqual(rt) && typeUnqual(rt)->t_item == T_PTR) {
+    TreeNode *v = s->t_left;
+    if (typeSizeof(rt) != typeSizeof(v->t_type)) {
+      if (v->t_op == OP_ADDR || v->t_op == OP_CONST || v->t_op == OP_CONV) v->t_type = rt;
+      else s->t_left = make_node(cg, OP_CONV, v, new_type_node(cg, rt));
+    }
+    s->t_type = rt;
     SymbolRecord *area = funcParamAreaSym(cg, sym);
     if (rt && area && !mach_retvInW(cg, sym) && !(sym->s_track & (TR_REENTRANT | TR_STACKED))) {
       TreeNode *dest = new_node(cg, OP_ID);

@@ -20,6 +20,7 @@
 #include "codegen/progdata.h"
 #include "codegen/rewrite.h"
 #include "codegen/rewrite/internal.h"
+#include "codegen/target.h"
 #include "codegen/whole.h"
 
 using namespace rw;
@@ -85,8 +86,34 @@ struct Hoister {
     return outer && value->t_op == O_CALL && callee(value) == outer;
   }
 
+  // The pointer facts of a pointer value: a pointer variable's own, or
+  // those of what a function returns (its parameter area's targets).
+  PointRecord *valuePoint(TreeNode *v) {
+    for (size_t guard = 0; v && v->t_op == O_CONV && guard < 64; ++guard) v = v->t_left;
+    if (!v || !cg.pointGraphComplete) return nullptr;
+    if (v->t_op == O_ID && v->t_sym) {
+      auto it = cg.data.syms.find(v->t_sym);
+      return it == cg.data.syms.end() ? nullptr : it->second.point;
+    }
+    if (v->t_op != O_CALL) return nullptr;
+    SymbolRecord *f = callee(v);
+    if (!f || !f->s_func) return nullptr;
+    SymbolRecord *area = funcParamAreaSym(cg, f);
+    if (!area) return nullptr;
+    PointRecord *p = symPoint(cg, area);
+    if (p->targets.empty()) return nullptr;
+    if (!p->hasTargets) {
+      p->hasTargets = true;
+      ptr_sizeFromTargets(cg, p);
+    }
+    return p;
+  }
+
   TreeNode *hoist(TreeNode *value) {
     SymbolRecord *t = rw_temp(cg, value->t_type);
+    // A pointer kept in a temporary keeps what it may point to.
+    if (tree_is_ptr(value))
+      if (PointRecord *p = valuePoint(value)) symData(cg, t).point = p;
     TreeNode *dest = new_id_node(cg, t);
     TreeNode *asg = make_node(cg, O_ASSIGN, dest, value);
     asg->t_type = dest->t_type;

@@ -102,6 +102,59 @@ bool isVaBuiltin(const SymbolRecord *s, const char *name) {
 
 void callArgs(const TreeNode *t, std::vector<const TreeNode *> &out);
 
+// The kind of object a pointer type points to, as va_arg tells pointers
+// apart: bytes (every string and any object seen as bytes) and void are
+// read as anything; other objects by their kind and size, signedness
+// aside; structures by their tag.
+std::string vaClassKey(TypeRecord *ptr) {
+  TypeRecord *u = typeUnqual(ptr);
+  if (!u) return "char";
+  if (u->t_item == T_ARRAY) return "char";
+  if (u->t_item != T_PTR) return "";
+  TypeRecord *t = typeUnqual(skipArrays(u->t_next));
+  if (!t) return "void";
+  switch (t->t_item) {
+    case T_PTR: return "ptr";
+    case T_FTN: return "ftn";
+    case T_STRUCT: {
+      std::string k(1, 's');
+      k += std::to_string(reinterpret_cast<uintptr_t>(t->t_tag ? static_cast<const void *>(t->t_tag) : t));
+      return k;
+    }
+    default: break;
+  }
+  const uint32_t size = typeSizeof(t);
+  if (size == 0) return "void";
+  if (size == 1) return "char";
+  std::string k(1, typeArith(t) == ARITH_FLOAT ? 'f' : 'a');
+  k += std::to_string(size);
+  return k;
+}
+
+// The node of the pointers passed as variable arguments that point to
+// objects of one kind; pointers passed as void * reach every kind.
+PointRecord *vaClassPoint(CodeGen &cg, const std::string &key, TypeRecord *type) {
+  SymbolRecord *&s = cg.data.vaClasses[key];
+  if (!s) {
+    s = symNewFake(cg);
+    s->s_basename = s->s_callname = cache_sprintf("?va$%zu", cg.data.vaClasses.size());
+    // A type of its own: sizing the node's pointer must not resize the
+    // argument's or the reader's.
+    TypeRecord *u = typeUnqual(type);
+    s->s_type = u && u->t_item == T_PTR ? typeDerive(cg, u->t_next, T_PTR) : cg.tyInt;
+    if (key != "void") {
+      PointRecord *v = vaClassPoint(cg, "void", type);
+      pointAddArc(cg, symPoint(cg, s), 1, v, 1);
+    }
+  }
+  return symPoint(cg, s);
+}
+
+bool isVaArgCall(const TreeNode *t) {
+  for (size_t guard = 0; t && t->t_op == OP_CONV && guard < 64; ++guard) t = t->t_left;
+  return t && t->t_op == OP_CALL && t->t_left && t->t_left->t_op == OP_ID && isVaBuiltin(t->t_left->t_sym, "__va_arg");
+}
+
 ExprPoint exprPoint(CodeGen &cg, const TreeNode *t, uint32_t depth = 0) {
   ExprPoint r;
   if (!t || depth > 256) return r;
@@ -118,6 +171,16 @@ ExprPoint exprPoint(CodeGen &cg, const TreeNode *t, uint32_t depth = 0) {
       if (r.node && r.level) --r.level;
       return r;
     case OP_STAR:
+      // A pointer read by va_arg is one of those passed that point to
+      // objects of its kind.
+      if (isVaArgCall(t->t_left) && isPtrType(t->t_type)) {
+        const std::string key = vaClassKey(t->t_type);
+        if (key != "char" && key != "void" && !key.empty()) {
+          r.node = vaClassPoint(cg, key, t->t_type);
+          r.level = 1;
+          return r;
+        }
+      }
       r = exprPoint(cg, t->t_left, depth + 1);
       if (r.node) ++r.level;
       return r;
@@ -203,6 +266,20 @@ ExprPoint exprPoint(CodeGen &cg, const TreeNode *t, uint32_t depth = 0) {
     default: break;
   }
   const char *sp = kOperators[t->t_op].spelling;
+  // A conditional value is either arm: a node of its own that both flow
+  // into.
+  if (std::strcmp(sp, "?") == 0 && t->t_right && t->t_right->t_op == OP_COLON && isPtrType(t->t_type)) {
+    ExprPoint a = exprPoint(cg, t->t_right->t_left, depth + 1), b = exprPoint(cg, t->t_right->t_right, depth + 1);
+    if (!a.node && !b.node) return r;
+    SymbolRecord *join = symNewFake(cg);
+    join->s_basename = join->s_callname = cache_sprintf("?cond$%u", join->s_serial);
+    join->s_type = cg.tyInt;
+    r.node = symPoint(cg, join);
+    r.level = 1;
+    if (a.node) pointAddArc(cg, r.node, 1, a.node, a.level);
+    if (b.node) pointAddArc(cg, r.node, 1, b.node, b.level);
+    return r;
+  }
   if ((std::strcmp(sp, "+") == 0 || std::strcmp(sp, "-") == 0) && t->t_left) {
     if (isPtrType(t->t_left->t_type) || !t->t_right) return exprPoint(cg, t->t_left, depth + 1);
     if (isPtrType(t->t_right->t_type)) return exprPoint(cg, t->t_right, depth + 1);
@@ -439,6 +516,17 @@ void pointCollectTree(CodeGen &cg, TreeNode *tree, SymbolRecord *func) {
     }
     if (n->t_op == OP_ASSIGN && n->t_left && n->t_right && isPtrType(exprType(n->t_left))) {
       assignArc(cg, n->t_left, n->t_right);
+      // A pointer variable given a function's result: the function returns
+      // pointers of the variable's class, so that the result is not widened
+      // on the way (its callers would not know from what).
+      const TreeNode *v = n->t_right;
+      for (size_t guard = 0; v && v->t_op == OP_CONV && guard < 64; ++guard) v = v->t_left;
+      if (v && v->t_op == OP_CALL && v->t_left && v->t_left->t_op == OP_ID && v->t_left->t_sym &&
+          v->t_left->t_sym->s_func && isPtrType(v->t_type)) {
+        ExprPoint d = exprPoint(cg, n->t_left);
+        if (d.node && d.level == 1)
+          pointAddArc(cg, symPoint(cg, funcParamAreaSym(cg, v->t_left->t_sym)), 1, d.node, 1);
+      }
       return;
     }
     // A call through a pointer: the arguments go to the pointer's own
@@ -485,6 +573,9 @@ void pointCollectTree(CodeGen &cg, TreeNode *tree, SymbolRecord *func) {
           if (!s.node) continue;
           PointRecord *area = symPoint(cg, funcParamAreaSym(cg, f));
           pointAddArc(cg, area, 1, s.node, s.level);
+          const std::string key = vaClassKey(args[i]->t_type);
+          if (key != "char" && !key.empty())
+            pointAddArc(cg, vaClassPoint(cg, key, args[i]->t_type), 1, s.node, s.level);
           // A pointer variable passed this way reaches what the others
           // passed reach, so that it has the size they travel at (a
           // narrower one would have to be widened on the way).
@@ -733,9 +824,15 @@ void pointDump(CodeGen &cg, std::vector<std::string> &lines) {
     std::sort(order.begin(), order.end(), [](const PointRecord *a, const PointRecord *b) {
       return std::strcmp(pointSymbol(a) ? pointSymbol(a)->s_basename : "", pointSymbol(b) ? pointSymbol(b)->s_basename : "") < 0;
     });
-    for (const PointRecord *t : order) line += " " + std::string(t->p_sym ? t->p_sym->s_basename : "?");
+    for (const PointRecord *t : order) {
+      line += " ";
+      line += t->p_sym ? t->p_sym->s_basename : "?";
+    }
     TypeRecord *t = typeUnqual(skipArraysFuncs(n->p_sym->s_type));
-    if (t && t->t_item == T_PTR) line += " size=" + std::to_string(t->t_size);
+    if (t && t->t_item == T_PTR) {
+      line += " size=";
+      line += std::to_string(t->t_size);
+    }
     lines.push_back(line);
   }
 }

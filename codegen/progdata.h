@@ -137,6 +137,9 @@ struct DataState {
   // The function whose trees the pointer graph is reading (va_start there
   // is the address of its own parameter area).
   SymbolRecord *pointFunc = nullptr;
+  // Pointers passed as variable arguments, by the kind of object they
+  // point to: what va_arg reads as a pointer to that kind.
+  std::map<std::string, SymbolRecord *> vaClasses;
 
   // Library scan.
   std::set<std::string> wanted, roots;

@@ -3,6 +3,7 @@
 // assignments, rotations and complements of a variable, absorbing and
 // neutral constants, compound assignments to bool objects as explicit
 // truth values, constants cut to bit-fields, and unused sequence operands.
+#include "codegen/progdata.h"
 #include "codegen/rewrite/internal.h"
 #include "codegen/target.h"
 #include "common/alert.h"
@@ -83,8 +84,11 @@ TreeNode *rulesAssign(CodeGen &cg, TreeNode *n, bool &done) {
       return n;
     }
     const bool byteShift = (r->t_op == O_LSH || r->t_op == O_RSH) && isConst(r->t_right) && r->t_right->t_val % 8 == 0;
+    // The function's parameter area holds its return value over its
+    // parameters: a value computed from them is not built up there.
+    const bool intoParams = cg.rw.func && l->t_sym && l->t_sym == funcParamAreaSym(cg, cg.rw.func);
     if (!tree_is_const(r) && mach_assignHook(cg, n) && r->t_height >= 3 && !tree_effects(cg, l) &&
-        !operandsMayAlias(n) && !byteShift && isNeutralShiftClass(l, r)) {
+        !operandsMayAlias(n) && !intoParams && !byteShift && isNeutralShiftClass(l, r)) {
       // x = a op b -> (x = a; x op= b)
       TreeNode *a = r->t_left, *b = r->t_right;
       const uint32_t op = r->t_op;

@@ -453,6 +453,26 @@ bool transform_tree(CodeGen &cg, TreeNode *tree, List &list) {
         }
         return dropped;
       }
+      if (isRelational(c->t_op) && isBinary(c) && c->t_left) {
+        // if ((*d++ = *s++) != 0) -> t = *s++; *d++ = t; if (t != 0): the
+        // assignment's value is the temporary, each side stepped once.
+        TreeNode **slot = &c->t_left;
+        if ((*slot)->t_op == O_CONV && (*slot)->t_left) slot = &(*slot)->t_left;
+        TreeNode *a = *slot;
+        if (a->t_op == O_ASSIGN && a->t_left && a->t_right && tree_effects(cg, a->t_left) &&
+            !type_is_bool(a->t_type) && typeSizeof(a->t_type) > 0) {
+          SymbolRecord *t = rw_temp(cg, a->t_type);
+          TreeNode *value = a->t_right;
+          a->t_right = new_id_node(cg, t);
+          *slot = new_id_node(cg, t);
+          fixHeight(c->t_left);
+          fixHeight(c);
+          dropped |= transform_tree(cg, make_node(cg, O_ASSIGN, new_id_node(cg, t), value), list);
+          dropped |= transform_tree(cg, a, list);
+          dropped |= transform_tree(cg, tree, list);
+          return dropped;
+        }
+      }
       if (c->t_op == O_ANDAND) {  // if (a && b) goto L -> if (!a) goto M; if (b) goto L; M:
         const int64_t M = new_label(cg);
         TreeNode *a = c->t_left, *b = c->t_right;

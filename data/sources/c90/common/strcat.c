@@ -6,7 +6,13 @@
 
 char *strcat(char *dest, const char *src) {
   char *d = dest;
+  char c;
   while (*d) ++d;
-  while ((*d++ = *src++) != 0) continue;
+  /* Each byte is read into c before it is stored: the source may be in
+   * program memory, read through its own pointer class. */
+  do {
+    c = *src++;
+    *d++ = c;
+  } while (c != 0);
   return dest;
 }

@@ -6,6 +6,12 @@
 
 char *strcpy(char *dest, const char *src) {
   char *d = dest;
-  while ((*d++ = *src++) != 0) continue;
+  char c;
+  /* Each byte is read into c before it is stored: the source may be in
+   * program memory, read through its own pointer class. */
+  do {
+    c = *src++;
+    *d++ = c;
+  } while (c != 0);
   return dest;
 }
