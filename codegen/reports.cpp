@@ -325,8 +325,12 @@ void placementAddAreas(CodeGen &cg, SymbolRecord *f) {
     pa->s_flags |= SF_KEEPLABEL;
     placementAdd(cg, pa);
   }
+  // The auto area starts the temporaries when there are any (templates
+  // name them from it), else the first block of autos.
+  bool temps = false;
+  for (const SpaceUsage &u : ff.usage) temps = temps || (u.u_space && u.u_temps);
   for (const SpaceUsage &u : ff.usage) {
-    if (!u.u_space || !(u.u_temps || u.u_vars)) continue;
+    if (!u.u_space || !(temps ? u.u_temps : u.u_vars)) continue;
     SymbolRecord *aa = funcAutoAreaSym(cg, f);
     aa->s_space = u.u_space;
     aa->s_offset = u.u_base + u.u_params;

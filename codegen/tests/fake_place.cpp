@@ -1,0 +1,5 @@
+// The fake target's temporaries may lie in any automatic space.
+#include "codegen/core.h"
+#include "codegen/target.h"
+
+VarSpace *mach_tempSpace(CodeGen &) { return nullptr; }
