@@ -217,6 +217,9 @@ bool sym_inAbsoluteOwner(const SymbolRecord *sym);
 // temporaries (the target's templates name them without selecting a
 // bank), or null when they may go anywhere.
 VarSpace *mach_tempSpace(CodeGen &cg);
+// Whether a linker class is linear memory, one storage space over its
+// adjacent ranges.
+bool mach_classIsLinear(CodeGen &cg, const LinkerClass *cls);
 
 // ---- object placement, pointers, start-up, functions, interrupts, switches ------------
 // (target functions and start-up)

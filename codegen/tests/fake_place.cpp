@@ -3,3 +3,4 @@
 #include "codegen/target.h"
 
 VarSpace *mach_tempSpace(CodeGen &) { return nullptr; }
+bool mach_classIsLinear(CodeGen &, const LinkerClass *) { return false; }

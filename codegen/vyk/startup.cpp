@@ -12,6 +12,7 @@
 #include "c/common/chipinfo.h"
 #include "codegen/core.h"
 #include "codegen/facts.h"
+#include "codegen/progdata.h"
 #include "codegen/target.h"
 #include "codegen/vyk/program.h"
 #include "codegen/vyk/state.h"
@@ -264,6 +265,31 @@ void vyk14_initRam(CodeGen &cg, const std::vector<VarSpace *> &spaces) {
 }
 
 // ---- VYK14E and VYK14EX ------------------------------------------------------------------
+namespace {
+
+// The objects in linear memory lie wherever their runs of banks were free,
+// not in one psect: each uninitialised one is cleared through FSR0 by its
+// own address and size (a word count in btemp).
+void clearLinearObjects(CodeGen &cg, const VarSpace *space) {
+  ProgramState &p = prog(cg);
+  for (SymbolRecord *o : cg.target->place.linear) {
+    if (o->s_space != space || symData(cg, o).queue != Q_UNINITLIST) continue;
+    const uint32_t size = typeSizeof(o->s_type);
+    if (!size) continue;
+    const uint32_t label = p.clearLinear++;
+    cg.target->btempUsed = true;
+    asm_printf(cg, "; Clear %s in linear memory\npsect cinit,class=CODE,delta=2,merge=1\n", o->s_basename);
+    p.curPsect = "cinit";
+    asm_printf(cg,
+               "\tmovlw\tlow(%s)\n\tmovwf\tfsr0l\n\tmovlw\thigh(%s)\n\tmovwf\tfsr0h\n\tmovlw\tlow(0%Xh)\n\tmovwf\tbtemp\n"
+               "\tmovlw\thigh(0%Xh)\n\tmovwf\tbtemp+1\nclrlin%u:\n\tclrf\tindf0\n\taddfsr\t0,1\n\tmovlw\t1\n\tsubwf\tbtemp,f\n"
+               "\tmovlw\t0\n\tsubwfb\tbtemp+1,f\n\tmovf\tbtemp+1,w\n\tiorwf\tbtemp,w\n\tskipz\n\tgoto\tclrlin%u\n",
+               o->s_basename, o->s_basename, size, size, label, label);
+  }
+}
+
+}  // namespace
+
 void vyk14e_clearRam(CodeGen &cg, const std::vector<VarSpace *> &spaces) {
   ProgramState &p = prog(cg);
   const bool L = p.linearObjects;
@@ -295,6 +321,10 @@ void vyk14e_clearRam(CodeGen &cg, const std::vector<VarSpace *> &spaces) {
   for (const VarSpace *s : spaces) {
     const uint32_t n = s->v_bssbytes;
     if (!n || s->v_kind == 3 || !(written(s->v_bss) || (s->v_flags & VF_BIGRAM)) || !s->v_bss) continue;
+    if (s->v_flags & VF_BIGRAM) {
+      clearLinearObjects(cg, s);
+      continue;
+    }
     const char *ps = s->v_bss->pd_name, *sfx = bitSuffix(s);
     asm_printf(cg, "; Clear objects allocated to %s\n", s->v_name);
     asm_printf(cg, "psect cinit,class=CODE,delta=2,merge=1\n\tglobal __p%s\n", ps);
