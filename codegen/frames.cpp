@@ -196,32 +196,42 @@ uint32_t tempNeed(CodeGen &cg, SymbolRecord *f) {
 }
 
 // Callers first, each function's tempsAbove: the most temporaries' bytes
-// that any chain of callers from the root (and the roots placed after it,
-// `base`) keeps above its frame.  Returns the root's whole chain need.
+// that any chain of callers from the root keeps in the temporaries' space
+// above its frame, starting from `base` (what the roots placed later keep
+// there).  Callers come first: a function whose temporaries would not fit
+// above what its callers keep goes without (they go to a bank) and keeps
+// nothing for its callees.  Returns the bytes the root's chains keep
+// beyond `base`.
 uint32_t chainTemps(CodeGen &cg, SymbolRecord *root, uint32_t base, bool assign) {
+  WholeState &w = cg.whole;
+  const uint32_t room = w.tempSpace ? w.tempSpace->v_size - std::min(w.tempSpace->v_size, nonFrameUsed(w.tempSpace)) : 0;
   std::vector<SymbolRecord *> order;
   auto collectOne = +[](CodeGen &, SymbolRecord *s, uint32_t, void *c) {
     static_cast<std::vector<SymbolRecord *> *>(c)->push_back(s);
   };
   callgraph_walk(cg, root, collectOne, &order);
   std::unordered_map<const SymbolRecord *, uint32_t> above;
-  uint32_t most = 0;
+  uint32_t most = base;
   for (SymbolRecord *s : order) {
-    SymbolRecord *f = funcForLevel(cg, s, cg.whole.curLevel);
+    SymbolRecord *f = funcForLevel(cg, s, w.curLevel);
     auto it = above.find(f);
-    const uint32_t mine = (it == above.end() ? 0 : it->second);
-    if (assign) frame_of(cg, f).tempsAbove = base + mine;
-    const uint32_t own = tempNeed(cg, f);
+    const uint32_t mine = base + (it == above.end() ? 0 : it->second);
+    const uint32_t need = tempNeed(cg, f);
+    const uint32_t own = mine + need <= room ? need : 0;
+    if (assign) {
+      frame_of(cg, f).tempsAbove = mine;
+      frame_of(cg, f).tempsKept = own;
+    }
     most = std::max(most, mine + own);
     if (!f->s_calls) continue;
     for (CallRecord *c : f->s_calls->c_callees) {
-      SymbolRecord *g = funcForLevel(cg, c->c_sym, f->s_levels ? f->s_levels : cg.whole.curLevel);
+      SymbolRecord *g = funcForLevel(cg, c->c_sym, f->s_levels ? f->s_levels : w.curLevel);
       if (g == f || !typeIsFunction(g->s_type)) continue;
       uint32_t &a = above[g];
-      a = std::max(a, mine + own);
+      a = std::max(a, mine - base + own);
     }
   }
-  return most;
+  return most - base;
 }
 
 bool skipCallee(const SymbolRecord *g) {
@@ -298,14 +308,14 @@ void framePlace(CodeGen &cg, SymbolRecord *f, uint32_t, void *) {
   const uint32_t parsize = ff.parsavesize + ff.parsize;
   const uint32_t temps = ff.savesize + ff.tempsize;
   if (parsize && !(f->s_flags & SF_ATADDRESS)) {
-    VarSpace *s = usage_chooseSpace(cg, f, parsize, nullptr, 0, f->s_space, ff.tempsAbove + temps);
+    VarSpace *s = usage_chooseSpace(cg, f, parsize, nullptr, 0, f->s_space, ff.tempsAbove + ff.tempsKept);
     if (!s) msg_fatal(1359, f->s_basename);
     usage_setParams(cg, f, s, parsize);
   }
   if (temps) {
     // The target's space for temporaries first (they are reached there
     // without a bank selection); any space when they do not fit it.
-    VarSpace *s = usage_chooseSpace(cg, f, temps, nullptr, 0, w.tempSpace, ff.tempsAbove);
+    VarSpace *s = usage_chooseSpace(cg, f, temps, nullptr, 0, ff.tempsKept ? w.tempSpace : nullptr, ff.tempsAbove);
     if (!s) msg_fatal(1358, f->s_basename, temps);
     SpaceUsage *u = usage_find(cg, f, s);
     u->u_temps = temps;
@@ -396,7 +406,7 @@ void levels_allocate(CodeGen &cg) {
     later.assign(roots.size() + 1, 0);
     for (size_t k = roots.size(); k-- > 0;) {
       w.curLevel = roots[k].second;
-      later[k] = later[k + 1] + chainTemps(cg, roots[k].first, 0, false);
+      later[k] = later[k + 1] + chainTemps(cg, roots[k].first, later[k + 1], false);
     }
     w.curLevel = 1;
   }

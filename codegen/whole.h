@@ -59,6 +59,7 @@ struct FuncFrame {
   // Bytes of temporaries that the callers above this function keep in the
   // temporaries' space (see mach_tempSpace): its own frame leaves room there.
   uint32_t tempsAbove = 0;
+  uint32_t tempsKept = 0;  // its own temporaries' bytes kept there (0: they go to a bank)
 };
 
 // A level of interrupt code and its functions.

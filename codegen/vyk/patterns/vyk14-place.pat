@@ -20,3 +20,9 @@ pattern pl_ladr_k  is wtmp  match '+'(pl_la, kc)  when VYK14E  need tmp  result 
 pattern pl_cix_kw  is ind_cix  match '+'(imm, wv)  when VYK14E  pred R.WORD  need fsr0  result x  flags xval
   clobber wreg zflag cflag
   code "movlw ~0/2L\n" "addwf ~0/2R,w\n" "movwf fsr0l\n" "movlw ~1/2L\n" "addwfc ~1/2R,w\n" "movwf fsr0h"
+
+# The object itself (its first element, as the tree passes leave it),
+# reached through FSR0 like any pointed object.
+pattern pl_at_id  is ind_at  match ID  when VYK14E  pred BIG_OBJ_LIN_ID !DIRECT_ADDR  need fsr0  result x  flags xval
+  clobber wreg
+  code "movlw low(SN)\n" "movwf fsr0l\n" "movlw high(SN)\n" "movwf fsr0h"  opnd "indf0"
