@@ -288,6 +288,34 @@ void clearLinearObjects(CodeGen &cg, const VarSpace *space) {
   }
 }
 
+// Each initialised linear object is copied from its initialiser, in the
+// order the space's initialisers were written, to its own linear address
+// (FSR0 reads program memory, FSR1 writes, a word count in btemp).
+void initLinearObjects(CodeGen &cg, const VarSpace *space) {
+  ProgramState &p = prog(cg);
+  auto it = cg.data.spaceInit.find(space);
+  if (it == cg.data.spaceInit.end()) return;
+  const char *ip = space->v_idata->pd_name;
+  uint32_t at = 0;
+  for (const SymbolRecord *o : it->second) {
+    const uint32_t size = typeSizeof(o->s_type);
+    if (!size) continue;
+    const uint32_t label = p.clearLinear++;
+    cg.target->btempUsed = true;
+    asm_printf(cg, "; Initialize %s in linear memory\n\tglobal __p%s\npsect cinit,class=CODE,delta=2,merge=1\n",
+               o->s_basename, ip);
+    p.curPsect = "cinit";
+    asm_printf(cg,
+               "\tmovlw\tlow(__p%s+0%Xh)\n\tmovwf\tfsr0l\n\tmovlw\thigh(__p%s+0%Xh)|80h\n\tmovwf\tfsr0h\n"
+               "\tmovlw\tlow(%s)\n\tmovwf\tfsr1l\n\tmovlw\thigh(%s)\n\tmovwf\tfsr1h\n\tmovlw\tlow(0%Xh)\n\tmovwf\tbtemp\n"
+               "\tmovlw\thigh(0%Xh)\n\tmovwf\tbtemp+1\ninitlin%u:\n\tmoviw\tfsr0++\n\tmovwi\tfsr1++\n\tmovlw\t1\n"
+               "\tsubwf\tbtemp,f\n\tmovlw\t0\n\tsubwfb\tbtemp+1,f\n\tmovf\tbtemp+1,w\n\tiorwf\tbtemp,w\n\tskipz\n"
+               "\tgoto\tinitlin%u\n",
+               ip, at, ip, at, o->s_basename, o->s_basename, size, size, label, label);
+    at += size;
+  }
+}
+
 }  // namespace
 
 void vyk14e_clearRam(CodeGen &cg, const std::vector<VarSpace *> &spaces) {
@@ -370,6 +398,10 @@ void vyk14e_initRam(CodeGen &cg, const std::vector<VarSpace *> &spaces) {
   }
   for (const VarSpace *s : spaces) {
     const uint32_t d = s->v_databytes;
+    if (d && (s->v_flags & VF_BIGRAM) && s->v_idata && written(s->v_idata)) {
+      initLinearObjects(cg, s);
+      continue;
+    }
     if (!d || (s->v_qualbits & static_cast<uint32_t>(Q_EEPROM)) || !written(s->v_idata) || !written(s->v_data)) continue;
     const char *ip = s->v_idata->pd_name, *dp = s->v_data->pd_name;
     const uint32_t start = s->v_base + s->v_bssbytes;
