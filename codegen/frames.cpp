@@ -105,7 +105,7 @@ SpaceUsage *usage_find(CodeGen &cg, SymbolRecord *f, VarSpace *space) {
 }
 
 VarSpace *usage_chooseSpace(CodeGen &cg, SymbolRecord *f, uint32_t size, const TypeRecord *type, uint32_t flags,
-                            VarSpace *preferred) {
+                            VarSpace *preferred, uint32_t reserve) {
   bool bit = false;
   if (type) {
     const TypeRecord *t = typeUnqual(const_cast<TypeRecord *>(type));
@@ -122,7 +122,8 @@ VarSpace *usage_chooseSpace(CodeGen &cg, SymbolRecord *f, uint32_t size, const T
     const bool refused = (bit != ((s->v_flags & VF_BIT) != 0)) || ((s->v_flags & flags) != flags);
     preferred = nullptr;
     if (refused) continue;
-    if (u.end() + size + nonFrameUsed(s) > s->v_size) continue;
+    const uint32_t kept = s == cg.whole.tempSpace ? reserve : 0;
+    if (u.end() + size + nonFrameUsed(s) + kept > s->v_size) continue;
     bool parents = true;
     for (const VarSpace *p = s->v_parent; p && parents; p = p->v_parent)
       if (p->v_size && varspaceUsed(p) + size > p->v_size) parents = false;
@@ -181,6 +182,57 @@ bool auto_priorityBefore(CodeGen &, SymbolRecord *a, SymbolRecord *b) {
 // ---- frames ------------------------------------------------------------------------
 
 namespace {
+
+// The bytes of temporaries (and interrupt save bytes) a function's frame
+// holds; none for a function without a compiled-stack frame.
+uint32_t tempNeed(CodeGen &cg, SymbolRecord *f) {
+  if (!typeIsFunction(f->s_type) || (f->s_track & TR_NOSTACK) || sym_isAbsExtern(f) || hasNoUsage(f) ||
+      func_isStacked(f))
+    return 0;
+  const FuncFrame &ff = frame_of(cg, f);
+  uint32_t temps = std::max(ff.tempsize, f->s_tempsize);
+  if (f->s_func) temps = std::max(temps, func_blocks(cg, f->s_func).tempSize);
+  return ff.savesize + temps;
+}
+
+// Callers first, each function's tempsAbove: the most temporaries' bytes
+// that any chain of callers from the root keeps in the temporaries' space
+// above its frame, starting from `base` (what the roots placed later keep
+// there).  Callers come first: a function whose temporaries would not fit
+// above what its callers keep goes without (they go to a bank) and keeps
+// nothing for its callees.  Returns the bytes the root's chains keep
+// beyond `base`.
+uint32_t chainTemps(CodeGen &cg, SymbolRecord *root, uint32_t base, bool assign) {
+  WholeState &w = cg.whole;
+  const uint32_t room = w.tempSpace ? w.tempSpace->v_size - std::min(w.tempSpace->v_size, nonFrameUsed(w.tempSpace)) : 0;
+  std::vector<SymbolRecord *> order;
+  auto collectOne = +[](CodeGen &, SymbolRecord *s, uint32_t, void *c) {
+    static_cast<std::vector<SymbolRecord *> *>(c)->push_back(s);
+  };
+  callgraph_walk(cg, root, collectOne, &order);
+  std::unordered_map<const SymbolRecord *, uint32_t> above;
+  uint32_t most = base;
+  for (SymbolRecord *s : order) {
+    SymbolRecord *f = funcForLevel(cg, s, w.curLevel);
+    auto it = above.find(f);
+    const uint32_t mine = base + (it == above.end() ? 0 : it->second);
+    const uint32_t need = tempNeed(cg, f);
+    const uint32_t own = mine + need <= room ? need : 0;
+    if (assign) {
+      frame_of(cg, f).tempsAbove = mine;
+      frame_of(cg, f).tempsKept = own;
+    }
+    most = std::max(most, mine + own);
+    if (!f->s_calls) continue;
+    for (CallRecord *c : f->s_calls->c_callees) {
+      SymbolRecord *g = funcForLevel(cg, c->c_sym, f->s_levels ? f->s_levels : w.curLevel);
+      if (g == f || !typeIsFunction(g->s_type)) continue;
+      uint32_t &a = above[g];
+      a = std::max(a, mine - base + own);
+    }
+  }
+  return most - base;
+}
 
 bool skipCallee(const SymbolRecord *g) {
   return (g->s_track & (TR_UNREACHED | TR_NOSTACK)) || sym_isAbsExtern(g);
@@ -254,16 +306,24 @@ void framePlace(CodeGen &cg, SymbolRecord *f, uint32_t, void *) {
   spaceBase(cg, f);
   if (func_isStacked(f)) return;
   const uint32_t parsize = ff.parsavesize + ff.parsize;
+  const uint32_t temps = ff.savesize + ff.tempsize;
   if (parsize && !(f->s_flags & SF_ATADDRESS)) {
-    VarSpace *s = usage_chooseSpace(cg, f, parsize, nullptr, 0, f->s_space);
+    VarSpace *s = usage_chooseSpace(cg, f, parsize, nullptr, 0, f->s_space, ff.tempsAbove + ff.tempsKept);
     if (!s) msg_fatal(1359, f->s_basename);
     usage_setParams(cg, f, s, parsize);
   }
-  if (ff.savesize + ff.tempsize) {
-    const uint32_t size = ff.savesize + ff.tempsize;
-    VarSpace *s = usage_chooseSpace(cg, f, size, nullptr, 0, nullptr);
-    if (!s) msg_fatal(1358, f->s_basename, size);
-    usage_find(cg, f, s)->u_temps = size;
+  if (temps) {
+    // The target's space for temporaries first (they are reached there
+    // without a bank selection); any space when they do not fit it.
+    VarSpace *s = usage_chooseSpace(cg, f, temps, nullptr, 0, ff.tempsKept ? w.tempSpace : nullptr, ff.tempsAbove);
+    if (!s) msg_fatal(1358, f->s_basename, temps);
+    SpaceUsage *u = usage_find(cg, f, s);
+    u->u_temps = temps;
+    // The auto area names the temporaries: it lies where they do.
+    SymbolRecord *area = funcAutoAreaSym(cg, f);
+    if (area->s_space != s) addRelocated(cg, area);
+    area->s_space = s;
+    area->s_offset = u->u_base + u->u_params;
   }
   // The autos in use, and the register parameters that need a home.
   std::vector<SymbolRecord *> vars;
@@ -275,11 +335,11 @@ void framePlace(CodeGen &cg, SymbolRecord *f, uint32_t, void *) {
   uint32_t total = 0;
   for (SymbolRecord *v : vars)
     if (!sym_isBit(v)) total += typeSizeof(v->s_type);
-  VarSpace *chosen = total ? usage_chooseSpace(cg, f, total, nullptr, 0, nullptr) : nullptr;
+  VarSpace *chosen = total ? usage_chooseSpace(cg, f, total, nullptr, 0, nullptr, ff.tempsAbove) : nullptr;
   for (SymbolRecord *v : vars) {
     VarSpace *pref = sym_isBit(v) ? v->s_space : chosen ? chosen : v->s_space;
-    VarSpace *s = usage_chooseSpace(cg, f, 0, v->s_type, 0, pref);
-    if (!s) s = usage_chooseSpace(cg, f, 0, v->s_type, 0, nullptr);
+    VarSpace *s = usage_chooseSpace(cg, f, 0, v->s_type, 0, pref, ff.tempsAbove);
+    if (!s) s = usage_chooseSpace(cg, f, 0, v->s_type, 0, nullptr, ff.tempsAbove);
     if (!s) msg_fatal(1360, symSrcName(v));
     if (v->s_space != s) addRelocated(cg, v);
     v->s_space = s;
@@ -298,6 +358,7 @@ void frame_allocAll(CodeGen &cg, SymbolRecord *root) {
   w.visit = frameSum;
   walkRoot(cg, root, w, true);
   if (!cg.whole.framePlacement) return;
+  chainTemps(cg, root, cg.whole.tempReserve, true);
   w.visit = framePlace;
   walkRoot(cg, root, w, true);
   // Every automatic space holds at least the root's frame.
@@ -312,16 +373,57 @@ void frame_allocAll(CodeGen &cg, SymbolRecord *root) {
   cg.whole.prevRoot = us;
 }
 
+namespace {
+
+// The roots in the order their frames are placed, each with its level.
+std::vector<std::pair<SymbolRecord *, uint32_t>> frameRoots(CodeGen &cg) {
+  std::vector<std::pair<SymbolRecord *, uint32_t>> roots;
+  WholeState &w = cg.whole;
+  for (size_t l = w.levels.size(); l-- > 1;)
+    for (SymbolRecord *f : w.levels[l].funcs) roots.emplace_back(f, 1u << l);
+  if (SymbolRecord *m = symFind(cg, "_main")) roots.emplace_back(m, 1);
+  for (const auto &b : cg.opt.bTable) {
+    SymbolRecord *s = symFind(cg, b.first);
+    if (s && s->s_func && std::strcmp(b.first, "_main") != 0) roots.emplace_back(s, 1);
+  }
+  return roots;
+}
+
+}  // namespace
+
 void levels_allocate(CodeGen &cg) {
   WholeState &w = cg.whole;
   w.swTotal = w.hwTotal = 0;
   w.prevRoot.clear();
+  // Each root's frames lie above those of the roots placed before it, so
+  // a root keeps room in the temporaries' space for the temporaries of
+  // every root placed after it.
+  w.tempSpace = mach_tempSpace(cg);
+  std::vector<uint32_t> later;
+  std::vector<std::pair<SymbolRecord *, uint32_t>> roots;
+  if (w.tempSpace) {
+    roots = frameRoots(cg);
+    later.assign(roots.size() + 1, 0);
+    for (size_t k = roots.size(); k-- > 0;) {
+      w.curLevel = roots[k].second;
+      later[k] = later[k + 1] + chainTemps(cg, roots[k].first, later[k + 1], false);
+    }
+    w.curLevel = 1;
+  }
+  size_t rootIndex = 0;
+  auto reserveFor = [&](SymbolRecord *r) {
+    w.tempReserve = 0;
+    if (!w.tempSpace) return;
+    while (rootIndex < roots.size() && roots[rootIndex].first != r) ++rootIndex;
+    if (rootIndex < roots.size()) w.tempReserve = later[rootIndex + 1];
+  };
   for (size_t l = w.levels.size(); l-- > 1;) {
     IntLevel &lv = w.levels[l];
     if (lv.funcs.empty()) continue;
     w.curLevel = 1u << l;
     lv.swMax = lv.hwMax = 0;
     for (SymbolRecord *f : lv.funcs) {
+      reserveFor(f);
       frame_allocAll(cg, f);
       FuncFrame &ff = frame_of(cg, f);
       if (ff.swCallees + ff.swOwn > lv.swMax) lv.swMax = ff.swCallees + ff.swOwn;
@@ -332,11 +434,16 @@ void levels_allocate(CodeGen &cg) {
   }
   w.curLevel = 1;
   SymbolRecord *mainSym = symFind(cg, "_main");
+  reserveFor(mainSym);
   frame_allocAll(cg, mainSym);
   for (const auto &b : cg.opt.bTable) {
     SymbolRecord *s = symFind(cg, b.first);
-    if (s && s->s_func && std::strcmp(b.first, "_main") != 0) frame_allocAll(cg, s);
+    if (s && s->s_func && std::strcmp(b.first, "_main") != 0) {
+      reserveFor(s);
+      frame_allocAll(cg, s);
+    }
   }
+  w.tempReserve = 0;
   if (mainSym) {
     FuncFrame &mf = frame_of(cg, mainSym);
     w.stackSize = mf.swOwn + mf.swCallees + w.swTotal;

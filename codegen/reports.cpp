@@ -325,13 +325,12 @@ void placementAddAreas(CodeGen &cg, SymbolRecord *f) {
     pa->s_flags |= SF_KEEPLABEL;
     placementAdd(cg, pa);
   }
-  // The code names its temporaries from the auto-area label: it stands
-  // where they are, which may be another space than the first autos'.
-  const SpaceUsage *at = nullptr;
-  for (const SpaceUsage &u : ff.usage)
-    if (u.u_space && u.u_temps) at = at ? at : &u;
+  // The auto area starts the temporaries when there are any (templates
+  // name them from it), else the first block of autos.
+  bool temps = false;
+  for (const SpaceUsage &u : ff.usage) temps = temps || (u.u_space && u.u_temps);
   for (const SpaceUsage &u : ff.usage) {
-    if (!u.u_space || !(u.u_temps || u.u_vars) || (at && &u != at)) continue;
+    if (!u.u_space || !(temps ? u.u_temps : u.u_vars)) continue;
     SymbolRecord *aa = funcAutoAreaSym(cg, f);
     aa->s_space = u.u_space;
     aa->s_offset = u.u_base + u.u_params;

@@ -70,14 +70,18 @@ int32_t bankFromName(const char *name) {
 void makeClassSpaces(CodeGen &cg, const MemorySpace *ms, const LinkerClass *cls) {
   const uint32_t spaceno = ms->ms_number;
   uint32_t index = 0;
+  // Linear memory is one space over every run of adjacent ranges.
+  const bool linear = mach_classIsLinear(cg, cls);
   for (const RangeNode *r = cls->lc_ranges[RANGE_CLASS]; r; r = r->next, ++index) {
+    const uint32_t lo = r->lo;
+    while (linear && r->next && r->next->lo == r->hi + 1) r = r->next;
     const char *name = index ? cache_sprintf("%s_%u", cls->lc_name, index) : cls->lc_name;
     if (varspaceFind(cg, name)) continue;
     VarSpace *s = varspaceNew(cg, name, 8, nullptr, static_cast<int32_t>(spaceno), 0);
     s->v_bank = bankFromName(cls->lc_name);
     s->v_class = cls;
-    s->v_size = r->hi - r->lo + 1;
-    s->v_base = r->lo;
+    s->v_size = r->hi - lo + 1;
+    s->v_base = lo;
     s->v_qualbits = static_cast<uint32_t>(cls->lc_number);
     const char *flags = cache_sprintf("class=%s,space=%u,noexec", cls->lc_name, spaceno);
     s->v_cstack = psectNew(cg, cache_sprintf("cstack%s", name), 2, PK_CSTACK, flags);

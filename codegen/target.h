@@ -217,6 +217,13 @@ bool mach_keepUnused(CodeGen &cg, SymbolRecord *object);
 bool btemp_isFree(CodeGen &cg, const SymbolRecord *object);
 // Whether a member object's owner is absolute.
 bool sym_inAbsoluteOwner(const SymbolRecord *sym);
+// The automatic space that must hold every compiled-stack frame's
+// temporaries (the target's templates name them without selecting a
+// bank), or null when they may go anywhere.
+VarSpace *mach_tempSpace(CodeGen &cg);
+// Whether a linker class is linear memory, one storage space over its
+// adjacent ranges.
+bool mach_classIsLinear(CodeGen &cg, const LinkerClass *cls);
 
 // ---- object placement, pointers, start-up, functions, interrupts, switches ------------
 // (target functions and start-up)

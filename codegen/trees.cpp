@@ -240,6 +240,14 @@ __attribute__((noinline)) TreeNode *finishNode(CodeGen &cg, TreeNode *n) {
           if (quals) t = typeQualify(cg, t, quals);
         }
         n->t_type = typeDerive(cg, t, T_PTR);
+        // An object in linear memory is reached by its whole address.
+        const SymbolRecord *o = n->t_left->t_op == OP_ID ? n->t_left->t_sym : nullptr;
+        if (o && o->s_space && (o->s_space->v_flags & VF_BIGRAM) && !typeIsFunction(o->s_type)) n->t_type->t_size = 2;
+        // The address of a pointer's target is as wide as that pointer.
+        const TreeNode *via = n->t_left->t_op == OP_STAR ? n->t_left->t_left : nullptr;
+        const TypeRecord *vt = via ? typeUnqual(via->t_type) : nullptr;
+        if (vt && vt->t_item == T_PTR && vt->t_size > n->t_type->t_size && !typeIsFunction(t))
+          n->t_type->t_size = vt->t_size;
       } else if (arity != NULLARY && n->t_left && !n->t_type) {
         n->t_type = n->t_left->t_type;
       } else if (arity != NULLARY && n->t_left && n->t_type == cg.tyVoid) {

@@ -59,6 +59,10 @@ struct FuncFrame {
   bool isCopy = false;
   SymbolRecord *source = nullptr;                     // a copy's source function
   uint32_t work = 0;
+  // Bytes of temporaries that the callers above this function keep in the
+  // temporaries' space (see mach_tempSpace): its own frame leaves room there.
+  uint32_t tempsAbove = 0;
+  uint32_t tempsKept = 0;  // its own temporaries' bytes kept there (0: they go to a bank)
 };
 
 // A level of interrupt code and its functions.
@@ -86,6 +90,8 @@ struct WholeState {
   uint32_t stackSize = 0;           // the data report's stack size
   uint32_t swTotal = 0, hwTotal = 0;
   std::vector<SpaceUsage> prevRoot; // the previous root's frames
+  VarSpace *tempSpace = nullptr;    // where every frame's temporaries lie (null: anywhere)
+  uint32_t tempReserve = 0;         // temporaries' bytes the roots placed later need there
   std::vector<SymbolRecord *> placementList;
   std::unordered_set<const SymbolRecord *> placementSet;
   std::unordered_set<const SymbolRecord *> warned2028;
@@ -159,8 +165,9 @@ bool sym_isBit(const SymbolRecord *s);
 
 // ---- frames and space usage ---------------------------------------------------------
 SpaceUsage *usage_find(CodeGen &cg, SymbolRecord *f, VarSpace *space);
+// `reserve` bytes of the temporaries' space stay free above the block.
 VarSpace *usage_chooseSpace(CodeGen &cg, SymbolRecord *f, uint32_t size, const TypeRecord *type, uint32_t flags,
-                            VarSpace *preferred);
+                            VarSpace *preferred, uint32_t reserve = 0);
 void usage_setParams(CodeGen &cg, SymbolRecord *f, VarSpace *space, uint32_t size);
 uint64_t auto_priority(const SymbolRecord *s);
 bool auto_priorityBefore(CodeGen &cg, SymbolRecord *a, SymbolRecord *b);

@@ -23,6 +23,7 @@
 #include "codegen/whole.h"
 #include "codegen/vyk/calls.h"
 #include "codegen/vyk/escapes.h"
+#include "codegen/vyk/placement.h"
 #include "codegen/vyk/program.h"
 #include "codegen/vyk/state.h"
 #include "common/alert.h"
@@ -263,7 +264,13 @@ void delay(CodeGen &cg, TreeNode *n, uint32_t level, bool wdt) {
   const SymbolRecord *func = cg.tmpl.func;
   const uint32_t reg = level >= 9 ? 0 : n->t_xreg[level] >= 100 ? n->t_xreg[level] : n->t_ret[level];
   std::string counter = "btemp";
-  if (reg >= 100 && func) counter = cache_sprintf("??%s+%u", symCallName(func), reg - 100);
+  if (reg >= 100 && func) {
+    counter = cache_sprintf("??%s+%u", symCallName(func), reg - 100);
+    // The loop touches nothing but its counter: one selection ahead of it.
+    temp_selectBank(cg);
+    const int32_t tb = temp_bank(cg);
+    if (tb >= 1) counter = cache_sprintf("(%s)^0%Xh", counter.c_str(), chip_bankAddr(cg.chip, static_cast<uint32_t>(tb)));
+  }
   const std::string label = cache_sprintf("u%llu", static_cast<unsigned long long>(node_label(cg, n)));
   gen_delay(cg, arg, p, [&](const std::string &text) {
     std::string out;

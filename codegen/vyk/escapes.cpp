@@ -19,6 +19,7 @@
 #include "codegen/vyk/escapes.h"
 #include "codegen/vyk/shifts.h"
 #include "codegen/vyk/indirect.h"
+#include "codegen/vyk/placement.h"
 #include "codegen/vyk/state.h"
 #include "common/alert.h"
 #include "common/kvdebug.h"
@@ -409,9 +410,12 @@ void emit_addr_operand(CodeGen &cg, TreeNode *, uint32_t temp) {
       cg.chip->c_banks > chip_commonTopBank(cg.chip) + 1)
     bank_select(cg, nullptr, 0, BANK_REMEMBERED);
   bank_select(cg, nullptr, 0, BANK_LOCAL);
+  temp_selectBank(cg);
   if (cg.suppressOutput) return;
   asm_printf(cg, "(??%s+%lld)", f ? symCallName(f) : "", static_cast<long long>(temp) - 100);
-  if (b.localBank >= 1) asm_printf(cg, "^0%Xh", chip_bankAddr(cg.chip, static_cast<uint32_t>(b.localBank)));
+  const int32_t tb = temp_bank(cg);
+  const int32_t suffix = tb >= 0 ? tb : b.localBank;
+  if (suffix >= 1) asm_printf(cg, "^0%Xh", chip_bankAddr(cg.chip, static_cast<uint32_t>(suffix)));
 }
 
 void emit_bank_suffix(CodeGen &cg, int32_t bank, bool low) {

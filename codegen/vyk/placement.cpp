@@ -14,6 +14,8 @@
 #include "c/common/classes.h"
 #include "codegen/core.h"
 #include "codegen/target.h"
+#include "codegen/vyk/escapes.h"
+#include "codegen/vyk/placement.h"
 #include "codegen/vyk/state.h"
 #include "common/alert.h"
 #include "common/kvinstdir.h"
@@ -337,4 +339,30 @@ bool btemp_isFree(CodeGen &cg, const SymbolRecord *object) {
 
 bool sym_inAbsoluteOwner(const SymbolRecord *sym) {
   return (sym->s_flags & SF_INOWNER) && sym->s_owner && (sym->s_owner->s_flags & SF_ABSADDR);
+}
+
+// The templates write a temporary's operand without selecting its bank, so
+// on a device with several banks the temporaries live in common memory.
+VarSpace *mach_tempSpace(CodeGen &cg) {
+  if (!cg.chip || cg.chip->c_banks <= 1) return nullptr;
+  for (VarSpace *s : cg.stackSpaces)
+    if (isCommon(s) && s->v_width == 8 && s->v_spaceno == 1 && !(s->v_flags & VF_SFR)) return s;
+  return nullptr;
+}
+
+int32_t temp_bank(CodeGen &cg) {
+  SymbolRecord *f = const_cast<SymbolRecord *>(cg.tmpl.func);
+  if (!f || (f->s_track & TR_REENTRANT)) return BANK_NONE;
+  const SymbolRecord *area = funcAutoAreaSym(cg, f);
+  const VarSpace *s = area ? area->s_space : nullptr;
+  if (!s || std::find(cg.stackSpaces.begin(), cg.stackSpaces.end(), s) == cg.stackSpaces.end()) return BANK_UNKNOWN;
+  return s->v_bank >= 0 ? s->v_bank : BANK_NONE;
+}
+
+// Temporaries that did not fit common memory are selected like any other
+// banked operand; the templates touch a temporary before a skip whenever
+// one follows it, so the selection never lands behind a skip.
+void temp_selectBank(CodeGen &cg) {
+  const int32_t bank = temp_bank(cg);
+  if (bank >= 0) bank_select(cg, nullptr, 0, bank);
 }

@@ -5,6 +5,7 @@
 #include <cstdint>
 #include <vector>
 
+struct CodeGen;
 struct SymbolRecord;
 
 struct PlacementState {
@@ -12,3 +13,10 @@ struct PlacementState {
   std::vector<SymbolRecord *> linear;
   bool anyLinear = false, placed = false, absConst = false, sectionConst = false;
 };
+
+// The bank of the current function's temporaries (BANK_NONE in common
+// memory, BANK_UNKNOWN before its frame is placed).
+int32_t temp_bank(CodeGen &cg);
+// Selects the bank of the current function's temporaries ahead of an
+// operand that names one.
+void temp_selectBank(CodeGen &cg);

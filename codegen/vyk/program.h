@@ -56,6 +56,7 @@ struct ProgramState {
   int init12Decision = 0;   // 0 undecided, 1 straight-line, 2 routine
   bool factsSet = false;
   bool linearObjects = false;
+  uint32_t clearLinear = 0;  // labels of the linear objects' clearing loops
   // The lowest address of each BIGRAM psect, for uninitialised and for
   // initialised objects, as the object writer places them.
   std::vector<std::pair<std::string, uint32_t>> bigramBss, bigramData;

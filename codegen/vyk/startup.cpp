@@ -12,6 +12,7 @@
 #include "c/common/chipinfo.h"
 #include "codegen/core.h"
 #include "codegen/facts.h"
+#include "codegen/progdata.h"
 #include "codegen/target.h"
 #include "codegen/vyk/program.h"
 #include "codegen/vyk/state.h"
@@ -264,6 +265,59 @@ void vyk14_initRam(CodeGen &cg, const std::vector<VarSpace *> &spaces) {
 }
 
 // ---- VYK14E and VYK14EX ------------------------------------------------------------------
+namespace {
+
+// The objects in linear memory lie wherever their runs of banks were free,
+// not in one psect: each uninitialised one is cleared through FSR0 by its
+// own address and size (a word count in btemp).
+void clearLinearObjects(CodeGen &cg, const VarSpace *space) {
+  ProgramState &p = prog(cg);
+  for (SymbolRecord *o : cg.target->place.linear) {
+    if (o->s_space != space || symData(cg, o).queue != Q_UNINITLIST) continue;
+    const uint32_t size = typeSizeof(o->s_type);
+    if (!size) continue;
+    const uint32_t label = p.clearLinear++;
+    cg.target->btempUsed = true;
+    asm_printf(cg, "; Clear %s in linear memory\npsect cinit,class=CODE,delta=2,merge=1\n", o->s_basename);
+    p.curPsect = "cinit";
+    asm_printf(cg,
+               "\tmovlw\tlow(%s)\n\tmovwf\tfsr0l\n\tmovlw\thigh(%s)\n\tmovwf\tfsr0h\n\tmovlw\tlow(0%Xh)\n\tmovwf\tbtemp\n"
+               "\tmovlw\thigh(0%Xh)\n\tmovwf\tbtemp+1\nclrlin%u:\n\tclrf\tindf0\n\taddfsr\t0,1\n\tmovlw\t1\n\tsubwf\tbtemp,f\n"
+               "\tmovlw\t0\n\tsubwfb\tbtemp+1,f\n\tmovf\tbtemp+1,w\n\tiorwf\tbtemp,w\n\tskipz\n\tgoto\tclrlin%u\n",
+               o->s_basename, o->s_basename, size, size, label, label);
+  }
+}
+
+// Each initialised linear object is copied from its initialiser, in the
+// order the space's initialisers were written, to its own linear address
+// (FSR0 reads program memory, FSR1 writes, a word count in btemp).
+void initLinearObjects(CodeGen &cg, const VarSpace *space) {
+  ProgramState &p = prog(cg);
+  auto it = cg.data.spaceInit.find(space);
+  if (it == cg.data.spaceInit.end()) return;
+  const char *ip = space->v_idata->pd_name;
+  uint32_t at = 0;
+  for (const SymbolRecord *o : it->second) {
+    const uint32_t size = typeSizeof(o->s_type);
+    if (!size) continue;
+    const uint32_t label = p.clearLinear++;
+    cg.target->btempUsed = true;
+    asm_printf(cg, "; Initialize %s in linear memory\n\tglobal __p%s\npsect cinit,class=CODE,delta=2,merge=1\n",
+               o->s_basename, ip);
+    p.curPsect = "cinit";
+    asm_printf(cg,
+               "\tmovlw\tlow(__p%s+0%Xh)\n\tmovwf\tfsr0l\n\tmovlw\thigh(__p%s+0%Xh)|80h\n\tmovwf\tfsr0h\n"
+               "\tmovlw\tlow(%s)\n\tmovwf\tfsr1l\n\tmovlw\thigh(%s)\n\tmovwf\tfsr1h\n\tmovlw\tlow(0%Xh)\n\tmovwf\tbtemp\n"
+               "\tmovlw\thigh(0%Xh)\n\tmovwf\tbtemp+1\ninitlin%u:\n\tmoviw\tfsr0++\n\tmovwi\tfsr1++\n\tmovlw\t1\n"
+               "\tsubwf\tbtemp,f\n\tmovlw\t0\n\tsubwfb\tbtemp+1,f\n\tmovf\tbtemp+1,w\n\tiorwf\tbtemp,w\n\tskipz\n"
+               "\tgoto\tinitlin%u\n",
+               ip, at, ip, at, o->s_basename, o->s_basename, size, size, label, label);
+    at += size;
+  }
+}
+
+}  // namespace
+
 void vyk14e_clearRam(CodeGen &cg, const std::vector<VarSpace *> &spaces) {
   ProgramState &p = prog(cg);
   const bool L = p.linearObjects;
@@ -295,6 +349,10 @@ void vyk14e_clearRam(CodeGen &cg, const std::vector<VarSpace *> &spaces) {
   for (const VarSpace *s : spaces) {
     const uint32_t n = s->v_bssbytes;
     if (!n || s->v_kind == 3 || !(written(s->v_bss) || (s->v_flags & VF_BIGRAM)) || !s->v_bss) continue;
+    if (s->v_flags & VF_BIGRAM) {
+      clearLinearObjects(cg, s);
+      continue;
+    }
     const char *ps = s->v_bss->pd_name, *sfx = bitSuffix(s);
     asm_printf(cg, "; Clear objects allocated to %s\n", s->v_name);
     asm_printf(cg, "psect cinit,class=CODE,delta=2,merge=1\n\tglobal __p%s\n", ps);
@@ -340,6 +398,10 @@ void vyk14e_initRam(CodeGen &cg, const std::vector<VarSpace *> &spaces) {
   }
   for (const VarSpace *s : spaces) {
     const uint32_t d = s->v_databytes;
+    if (d && (s->v_flags & VF_BIGRAM) && s->v_idata && written(s->v_idata)) {
+      initLinearObjects(cg, s);
+      continue;
+    }
     if (!d || (s->v_qualbits & static_cast<uint32_t>(Q_EEPROM)) || !written(s->v_idata) || !written(s->v_data)) continue;
     const char *ip = s->v_idata->pd_name, *dp = s->v_data->pd_name;
     const uint32_t start = s->v_base + s->v_bssbytes;

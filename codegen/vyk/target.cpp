@@ -141,6 +141,10 @@ bool mach_classIsBanked(CodeGen &, const LinkerClass *cls, uint32_t spaceNumber)
   return spaceNumber == 1;
 }
 
+bool mach_classIsLinear(CodeGen &cg, const LinkerClass *cls) {
+  return enhanced(cg) && startsWith(cls->lc_name, "BIGRAM");
+}
+
 bool setup_classes(CodeGen &cg, VarSpace *space, const LinkerClass *cls, uint32_t spaceNumber) {
   TargetState &t = *cg.target;
   const char *name = cls->lc_name;

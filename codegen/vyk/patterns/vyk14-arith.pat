@@ -304,7 +304,7 @@ pattern ar_predecv_b  is w8  match '=-'(mem, kone)  pred ISBYTE  use inW  clobbe
 
 pattern ar_pincv_2  is wtmp  match '++'(ar_mb, kone)  pred OBJ_2_BYTES !ISFLOAT  need tmp  result x  flags xval
   clobber wreg zflag
-  code "movf ~0/2L,w\n" "movwf X0N\n" "movf ~1/2L,w\n" "movwf X1N\n" "incf E40L~0/2L,f\n" "skipnz\n" "incf ~1/2L,f"
+  code "movf E40L~0/2L,w\n" "movwf X0N\n" "movf E40L~1/2L,w\n" "movwf X1N\n" "incf E40L~0/2L,f\n" "skipnz\n" "incf ~1/2L,f"
   opnd "XN"
 pattern ar_pdecv_2  is wtmp  match '--'(mem, kone)  pred OBJ_2_BYTES !ISFLOAT  need tmp  result x  flags xval
   clobber wreg zflag cflag
@@ -315,7 +315,7 @@ pattern ar_preincv_2  is wv  match '=+'(ar_mb, kone)  pred OBJ_2_BYTES !ISFLOAT 
   opnd "E40LL"
 pattern ar_pincv_3  is wtmp  match '++'(ar_mb, kone)  pred OBJ_3_BYTES !ISFLOAT  need tmp  result x  flags xval
   clobber wreg zflag
-  code "movf ~0/3L,w\n" "movwf X0N\n" "movf ~1/3L,w\n" "movwf X1N\n" "movf ~2/3L,w\n" "movwf X2N\n" "incf E40L~0/3L,f\n" "skipnz\n" "incf ~1/3L,f\n" "skipnz\n" "incf ~2/3L,f"
+  code "movf E40L~0/3L,w\n" "movwf X0N\n" "movf E40L~1/3L,w\n" "movwf X1N\n" "movf E40L~2/3L,w\n" "movwf X2N\n" "incf E40L~0/3L,f\n" "skipnz\n" "incf ~1/3L,f\n" "skipnz\n" "incf ~2/3L,f"
   opnd "XN"
 pattern ar_pdecv_3  is wtmp  match '--'(mem, kone)  pred OBJ_3_BYTES !ISFLOAT  need tmp  result x  flags xval
   clobber wreg zflag cflag
@@ -326,7 +326,7 @@ pattern ar_preincv_3  is wv  match '=+'(ar_mb, kone)  pred OBJ_3_BYTES !ISFLOAT 
   opnd "E40LL"
 pattern ar_pincv_4  is wtmp  match '++'(ar_mb, kone)  pred OBJ_4_BYTES !ISFLOAT  need tmp  result x  flags xval
   clobber wreg zflag
-  code "movf ~0/4L,w\n" "movwf X00N\n" "movf ~1/4L,w\n" "movwf X01N\n" "movf ~2/4L,w\n" "movwf X10N\n" "movf ~3/4L,w\n" "movwf X11N\n" "incf E40L~0/4L,f\n" "skipnz\n" "incf ~1/4L,f\n" "skipnz\n" "incf ~2/4L,f\n" "skipnz\n" "incf ~3/4L,f"
+  code "movf E40L~0/4L,w\n" "movwf X00N\n" "movf E40L~1/4L,w\n" "movwf X01N\n" "movf E40L~2/4L,w\n" "movwf X10N\n" "movf E40L~3/4L,w\n" "movwf X11N\n" "incf E40L~0/4L,f\n" "skipnz\n" "incf ~1/4L,f\n" "skipnz\n" "incf ~2/4L,f\n" "skipnz\n" "incf ~3/4L,f"
   opnd "XN"
 pattern ar_pdecv_4  is wtmp  match '--'(mem, kone)  pred OBJ_4_BYTES !ISFLOAT  need tmp  result x  flags xval
   clobber wreg zflag cflag

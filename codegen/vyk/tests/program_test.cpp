@@ -23,6 +23,7 @@
 #include "c/common/classes.h"
 #include "c/common/intspec.h"
 #include "codegen/core.h"
+#include "codegen/progdata.h"
 #include "codegen/switchplan.h"
 #include "codegen/target.h"
 #include "codegen/vyk/program.h"
@@ -538,6 +539,8 @@ TEST_F(Program, BaselineClearingSavingsBelowTheRoutineCost) {
 }
 
 TEST_F(Program, EnhancedClearingWithLinearSizes) {
+  // A linear object lies at its own address, not in a psect: it is cleared
+  // through FSR0 from that address with a word count.
   start(kE82);
   cg.target->prog.linearObjects = true;
   VarSpace *b = space("BANK1");
@@ -545,10 +548,22 @@ TEST_F(Program, EnhancedClearingWithLinearSizes) {
   b->v_bssbytes = 300;
   b->v_bss->pd_written = false;
   b->v_flags |= VF_BIGRAM;  // never written, still cleared
+  SymbolRecord *big = symNewFake(cg);
+  big->s_basename = "_big";
+  TypeRecord *a = typeDerive(cg, typeParse(cg, "uc"), T_ARRAY);
+  a->t_dim = 300;
+  big->s_type = a;
+  big->s_space = b;
+  symData(cg, big).queue = Q_UNINITLIST;
+  cg.target->place.linear.push_back(big);
   emit_clear_ram(cg, {b});
   const std::string out = finish();
-  EXPECT_NE(out.find("\tmovlw\tlow(012Ch)\n\tmovwf\tbtemp\n\tmovlw\thigh(012Ch)\n\tmovwf\tbtemp+1\n"), std::string::npos)
+  EXPECT_NE(out.find("\tmovlw\tlow(_big)\n\tmovwf\tfsr0l\n\tmovlw\thigh(_big)\n\tmovwf\tfsr0h\n"
+                     "\tmovlw\tlow(012Ch)\n\tmovwf\tbtemp\n\tmovlw\thigh(012Ch)\n\tmovwf\tbtemp+1\nclrlin0:\n"
+                     "\tclrf\tindf0\n\taddfsr\t0,1\n"),
+            std::string::npos)
       << out;
+  EXPECT_EQ(out.find("__pbss"), std::string::npos) << out;
 }
 
 TEST_F(Program, EepromSpacesAreNotClearedOnMidRange) {
