@@ -526,7 +526,16 @@ void Expansion::constPart(const Escape &e) {
   if (!t) return;
   const uint32_t size = sizeOf(t);
   if (t->t_op == OP_FCONST) {
-    if (size <= 4) {
+    if (size <= 4 && s.base > 0 && size) {
+      // One part of the constant's bit image, as a part of an integer.
+      const uint32_t image = float_image(size, false, t->t_fval);
+      const int byte = e.k + s.offset;
+      const uint32_t bytes = std::max<uint32_t>(1, size / static_cast<uint32_t>(s.base));
+      uint64_t v = byte >= 0 && byte < 4 ? uint64_t{image} >> (8 * byte) : 0;
+      v &= (uint64_t{1} << (8 * bytes)) - 1;
+      if (v) asm_printf(cg, "0%llXh", static_cast<unsigned long long>(v));
+      else asm_printf(cg, "0");
+    } else if (size <= 4) {
       asm_printf(cg, "0x%llx", static_cast<unsigned long long>(float_image(size ? size : 4, false, t->t_fval)));
     } else {
       const int byte = e.k + s.offset;
