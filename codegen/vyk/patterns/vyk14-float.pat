@@ -12,3 +12,14 @@ for N in 3 4
 pattern fl_st_k_${N}  is code  match '='(mem, fl_k)  pred OBJ_${N}_BYTES  result none  clobber wreg
   code $[k in 0..N-1: "movlw ~${k}/${N}R\n" "movwf ~${k}/${N}L\n"]
 endfor
+
+# An integer call result converted to the 24-bit format: the value of a
+# call of 1, 2 or 4 bytes goes to the helper of its size and class like an
+# integer in memory.  A 3-byte result is left alone: the conversion helpers
+# hand back their own 3-byte bit pattern that way.
+goal fl_call "a call, its result converted by its parent"
+pattern fl_call_any  is fl_call  match CALL(_, _)  result none
+pattern fl_rw_toft_c  is rewrite  match '->'(fl_call, _)  pred TRIFLOAT !LISFLOAT L.OBJ_LESSTHAN_3_BYTES
+  opnd "-> ( ___ALWLtoft (1 L `W9N ]"
+pattern fl_rw_toft_cl  is rewrite  match '->'(fl_call, _)  pred TRIFLOAT !LISFLOAT L.OBJ_4_BYTES
+  opnd "-> ( ___ALWLtoft (1 L `W9N ]"
