@@ -12,8 +12,6 @@
 #include "c/common/chipinfo.h"
 #include "codegen/core.h"
 #include "codegen/facts.h"
-#include "codegen/progdata.h"
-#include "codegen/rewrite.h"
 #include "codegen/target.h"
 #include "codegen/vyk/copies.h"
 #include "codegen/vyk/compare.h"
@@ -410,24 +408,7 @@ void emit_addr_operand(CodeGen &cg, TreeNode *, uint32_t temp) {
   if (bank_arch(cg) == BankArch::vyk12e && b.localBank == BANK_NONE &&
       cg.chip->c_banks > chip_commonTopBank(cg.chip) + 1)
     bank_select(cg, nullptr, 0, BANK_REMEMBERED);
-  // A local area whose bank is not known yet (placed after this function's
-  // code is written) is selected by its name, like any unplaced object:
-  // the temporaries need not share a bank with the named locals just used.
-  SymbolRecord *area = f ? (f->s_autoarea ? f->s_autoarea : funcAutoAreaSym(cg, const_cast<SymbolRecord *>(f))) : nullptr;
-  if (b.localBank == BANK_UNKNOWN && area && cg.chip && cg.chip->c_banks > 1) {
-    const uint64_t id = static_cast<uint64_t>(area->s_serial) << 20;
-    const uint64_t named = facts_value(cg, KS_BANKSEL_ID);
-    if (named == 0 || named != id) {
-      if (!cg.suppressOutput) asm_putsf(cg, "\tbanksel\t%s\n", symCallName(area));
-      const BankArch arch = bank_arch(cg);
-      facts_forget(cg, arch == BankArch::vyk14e || arch == BankArch::vyk12e ? bsr_bits(cg) : KS_BANKBITS);
-      facts_set(cg, KS_BANKSEL_ID, id);
-      b.trackedObject = nullptr;
-      b.trackedBank = BANK_UNKNOWN;
-    }
-  } else {
-    bank_select(cg, nullptr, 0, BANK_LOCAL);
-  }
+  bank_select(cg, nullptr, 0, BANK_LOCAL);
   if (cg.suppressOutput) return;
   asm_printf(cg, "(??%s+%lld)", f ? symCallName(f) : "", static_cast<long long>(temp) - 100);
   if (b.localBank >= 1) asm_printf(cg, "^0%Xh", chip_bankAddr(cg.chip, static_cast<uint32_t>(b.localBank)));
