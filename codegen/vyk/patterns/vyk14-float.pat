@@ -23,3 +23,10 @@ pattern fl_rw_toft_c  is rewrite  match '->'(fl_call, _)  pred TRIFLOAT !LISFLOA
   opnd "-> ( ___ALWLtoft (1 L `W9N ]"
 pattern fl_rw_toft_cl  is rewrite  match '->'(fl_call, _)  pred TRIFLOAT !LISFLOAT L.OBJ_4_BYTES
   opnd "-> ( ___ALWLtoft (1 L `W9N ]"
+
+# Integers of 1 to 4 bytes in memory to the 32-bit format: ___xxtofl takes
+# a signedness flag and the value widened to 32 bits.
+pattern fl_rw_tofl_s  is rewrite  match '->'(mem, _)  pred ISDOUBLE !LISFLOAT L.OBJ_LESSTHAN_5_BYTES !L.UNSIGNED
+  opnd "-> ( ___xxtofl (2 , 1 -> L `l `W9N ]"
+pattern fl_rw_tofl_u  is rewrite  match '->'(mem, _)  pred ISDOUBLE !LISFLOAT L.OBJ_LESSTHAN_5_BYTES L.UNSIGNED
+  opnd "-> ( ___xxtofl (2 , 0 -> L `ul `W9N ]"
