@@ -15,14 +15,17 @@ endfor
 
 # An integer call result converted to the 24-bit format: the value of a
 # call of 1, 2 or 4 bytes goes to the helper of its size and class like an
-# integer in memory.  A 3-byte result is left alone: the conversion helpers
-# hand back their own 3-byte bit pattern that way.
+# integer in memory.  The helper's call replaces the conversion itself (its
+# result is the 3-byte bit pattern of the value), so that the new tree holds
+# no conversion of a call that this rewrite would take again, whatever
+# type an undeclared helper's call is given.  A 3-byte integer result is
+# left alone.
 goal fl_call "a call, its result converted by its parent"
 pattern fl_call_any  is fl_call  match CALL(_, _)  result none
 pattern fl_rw_toft_c  is rewrite  match '->'(fl_call, _)  pred TRIFLOAT !LISFLOAT L.OBJ_LESSTHAN_3_BYTES
-  opnd "-> ( ___ALWLtoft (1 L `W9N ]"
+  opnd "( ___ALWLtoft (1 L ]"
 pattern fl_rw_toft_cl  is rewrite  match '->'(fl_call, _)  pred TRIFLOAT !LISFLOAT L.OBJ_4_BYTES
-  opnd "-> ( ___ALWLtoft (1 L `W9N ]"
+  opnd "( ___ALWLtoft (1 L ]"
 
 # Integers of 1 to 4 bytes in memory to the 32-bit format: ___xxtofl takes
 # a signedness flag and the value widened to 32 bits.
