@@ -33,3 +33,48 @@ pattern fl_rw_tofl_s  is rewrite  match '->'(mem, _)  pred ISDOUBLE !LISFLOAT L.
   opnd "-> ( ___xxtofl (2 , 1 -> L `l `W9N ]"
 pattern fl_rw_tofl_u  is rewrite  match '->'(mem, _)  pred ISDOUBLE !LISFLOAT L.OBJ_LESSTHAN_5_BYTES L.UNSIGNED
   opnd "-> ( ___xxtofl (2 , 0 -> L `ul `W9N ]"
+
+# ---- moving a 24-bit pattern within 32 bits ---------------------------------------------
+
+# The 24-bit helpers hand their operands to the 32-bit core as 3 bytes
+# widened to 4 and shifted up by a byte, and take the result back down by a
+# byte: these move the bytes in place, with no temporary.
+goal fl_wu3 "an unsigned 3-byte value widened to 4 bytes"
+pattern fl_wu3_mem  is fl_wu3  match '->'(mem, _)  pred OBJ_4_BYTES L.OBJ_3_BYTES L.UNSIGNED !LISFLOAT  result none
+  opnd "L"
+pattern fl_st_l_ut  is code  match '='(mem, fl_wu3)  pred OBJ_4_BYTES !ISFLOAT  result none  prio 2  clobber wreg zflag
+  code "movf ~0/3R,w\n" "movwf ~0/4L\n" "movf ~1/3R,w\n" "movwf ~1/4L\n" "movf ~2/3R,w\n" "movwf ~2/4L\n" "clrf ~3/4L"
+pattern fl_shr8_4  is code  match '=>>'(mem, sh_k8)  pred OBJ_4_BYTES UNSIGNED !ISFLOAT  result none  prio 2
+  clobber wreg zflag
+  code "movf ~1/4L,w\n" "movwf ~0/4L\n" "movf ~2/4L,w\n" "movwf ~1/4L\n" "movf ~3/4L,w\n" "movwf ~2/4L\n" "clrf ~3/4L"
+pattern fl_shl8_4  is code  match '=<<'(mem, sh_k8)  pred OBJ_4_BYTES !ISFLOAT  result none  prio 2
+  clobber wreg zflag
+  code "movf ~2/4L,w\n" "movwf ~3/4L\n" "movf ~1/4L,w\n" "movwf ~2/4L\n" "movf ~0/4L,w\n" "movwf ~1/4L\n" "clrf ~0/4L"
+
+# ---- equality of 24-bit values ------------------------------------------------------------
+
+# Zeros of either sign are equal: values whose bits differ are still equal
+# when neither has an exponent (bits 15 to 22).  Like the other byte-wise
+# comparisons, every exit follows an access to the left operand.
+pattern fl_eq_vv_3  is cm_t  match '!='(cm_v, cm_v)  also '=='  pred L.TRIFLOAT  result none  clobber wreg zflag
+  prio 2
+  opnd "movf ~0/3R,w\n" "xorwf ~0/3L,w\n"
+       "skipz\n" "goto uNN5\n"
+       "movf ~1/3R,w\n" "xorwf ~1/3L,w\n"
+       "skipz\n" "goto uNN5\n"
+       "movf ~2/3R,w\n" "xorwf ~2/3L,w\n"
+       "skipnz\n" "goto uNN6\n"
+       "\buNN5:\n"
+       "movf ~2/3R,w\n" "iorwf ~2/3L,w\n" "andlw 07fh\n"
+       "skipz\n" "goto uNN6\n"
+       "movf ~1/3R,w\n" "iorwf ~1/3L,w\n" "andlw 080h\n"
+       "\buNN6:\n"
+       "skipQNz\n" "goto uNN1\n" "goto uNN0"
+# Against a zero constant (0.0 or -0.0): the exponent alone decides.
+pattern fl_eq_vz_3  is cm_t  match '!='(cm_v, fl_k)  also '=='  pred L.TRIFLOAT R.ISZERO  result none  clobber wreg zflag
+  prio 2
+  opnd "movf ~2/3L,w\n" "andlw 07fh\n"
+       "skipz\n" "goto uNN6\n"
+       "movf ~1/3L,w\n" "andlw 080h\n"
+       "\buNN6:\n"
+       "skipQNz\n" "goto uNN1\n" "goto uNN0"
