@@ -34,11 +34,11 @@ rt_s16 __fp_exp(rt_u32 bits) {
 }
 
 rt_u32 __fp_pack(rt_u8 neg, rt_s16 exp, rt_u32 mant, rt_u8 mbits) {
-  rt_u32 keep, rest, half, mask, r;
+  rt_u32 keep, rest, t;
   rt_u8 shift, up;
-  r = 0;
-  if (neg) r = FP_SIGN;
-  if (mant == 0) return r;
+  keep = 0;
+  if (neg) keep = FP_SIGN;
+  if (mant == 0) return keep;
   /* Bring the leading one to bit 30; a bit shifted out to the right stays
    * as a sticky bit. */
   if (mant & 0x80000000UL) {
@@ -55,40 +55,41 @@ rt_u32 __fp_pack(rt_u8 neg, rt_s16 exp, rt_u32 mant, rt_u8 mbits) {
   if (mbits == 16) shift = 15;
   keep = mant;
   keep >>= shift;
-  half = 1;
-  shift -= 1;
-  half <<= shift;
-  mask = half;
-  mask <<= 1;
-  mask -= 1;
-  rest = mant & mask;
+  /* The bits below the result's precision against half its last place. */
+  t = 1;
+  t <<= shift;
+  t -= 1;
+  rest = mant & t;
+  t += 1;
+  t >>= 1;
   up = 0;
-  if (rest > half) {
+  if (rest > t) {
     up = 1;
-  } else if (rest == half) {
+  } else if (rest == t) {
     if (keep & 1) up = 1;
   }
   if (up) {
     ++keep;
     /* keep has mbits + 1 bits after a carry out of the top. */
-    mask = 1;
-    mask <<= mbits;
-    if (keep == mask) {
+    t = 1;
+    t <<= mbits;
+    if (keep == t) {
       keep >>= 1;
       ++exp;
     }
   }
   exp += 127;
   if (exp >= 255) {
-    r |= FP_INF32;
-    return r;
+    keep = FP_INF32;
+  } else if (exp <= 0) {
+    keep = 0; /* too small: zero */
+  } else {
+    if (mbits == 16) keep <<= 8;
+    keep &= 0x7FFFFFUL;
+    t = (rt_u32)exp;
+    t <<= 23;
+    keep |= t;
   }
-  if (exp <= 0) return r; /* too small: zero */
-  if (mbits == 16) keep <<= 8;
-  keep &= 0x7FFFFFUL;
-  mask = (rt_u32)exp;
-  mask <<= 23;
-  r |= mask;
-  r |= keep;
-  return r;
+  if (neg) keep |= FP_SIGN;
+  return keep;
 }

@@ -6,24 +6,24 @@
 rt_u32 __fp_mul(rt_u32 a, rt_u32 b, rt_u8 mbits) {
   rt_u8 ca, cb, neg, i;
   rt_s16 e, eb;
-  rt_u32 xa, xb, hi, lo, t;
-  t = a ^ b;
+  rt_u32 xa, xb, hi, lo;
+  xa = a ^ b;
   neg = 0;
-  if (t & FP_SIGN) neg = 1;
+  if (xa & FP_SIGN) neg = 1;
   ca = __fp_class(a);
   cb = __fp_class(b);
   if (ca == 3) return FP_NAN32;
   if (cb == 3) return FP_NAN32;
   if (ca == 2 || cb == 2) {
     if (ca == 0 || cb == 0) return FP_NAN32;
-    t = FP_INF32;
-    if (neg) t |= FP_SIGN;
-    return t;
+    xa = FP_INF32;
+    if (neg) xa |= FP_SIGN;
+    return xa;
   }
   if (ca == 0 || cb == 0) {
-    t = 0;
-    if (neg) t = FP_SIGN;
-    return t;
+    xa = 0;
+    if (neg) xa = FP_SIGN;
+    return xa;
   }
   xa = __fp_mant(a);
   xb = __fp_mant(b);
@@ -42,11 +42,11 @@ rt_u32 __fp_mul(rt_u32 a, rt_u32 b, rt_u8 mbits) {
    * 17 up, the rest sticky. */
   xa = hi;
   xa <<= 7;
-  t = lo;
-  t >>= 25;
-  xa |= t;
-  t = lo & 0x1FFFFFFUL;
-  if (t != 0) xa |= 1;
+  xb = lo;
+  xb >>= 25;
+  xa |= xb;
+  xb = lo & 0x1FFFFFFUL;
+  if (xb != 0) xa |= 1;
   e = __fp_exp(a);
   eb = __fp_exp(b);
   e += eb;
