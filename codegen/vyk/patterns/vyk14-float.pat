@@ -78,3 +78,23 @@ pattern fl_eq_vz_3  is cm_t  match '!='(cm_v, fl_k)  also '=='  pred L.TRIFLOAT 
        "movf ~1/3L,w\n" "andlw 080h\n"
        "\buNN6:\n"
        "skipQNz\n" "goto uNN1\n" "goto uNN0"
+
+# ---- 24-bit values through a pointer --------------------------------------------------
+
+# A 3-byte value read through a pointer straight into memory (a double
+# taken from a variable argument list, for instance), like the word and
+# long copies of the pointer patterns.
+pattern fl_ind_cp_3  is code  match '='(mem, ind_at)  when VYKMID  pred OBJ_3_BYTES  result none  clobber wreg zflag
+  prio 1  code "movf indf,w\n" "movwf ~0/3L\n" "incf fsr,f\n" "movf indf,w\n" "movwf ~1/3L\n" "incf fsr,f\n"
+               "movf indf,w\n" "movwf ~2/3L"
+pattern fl_ind_cp_3_e  is code  match '='(mem, ind_at)  when VYK14E  pred OBJ_3_BYTES  result none
+  clobber wreg zflag  prio 1  code $[k in 0..2: "moviw [${k}]fsr0\n" "movwf ~${k}/3L\n"]
+
+# ---- comparisons with a floating constant on the left -------------------------------------
+
+# A double constant is typed by the format of 32-bit doubles, so the
+# comparisons of the 24-bit format are known by their right operand here.
+pattern fl_rw_ftlt_k  is rewrite  match '<'(fl_k, _)  pred R.TRIFLOAT  opnd "== 0 ( ___ftge (2 , L R ]"
+pattern fl_rw_ftge_k  is rewrite  match '>='(fl_k, _)  pred R.TRIFLOAT  opnd "!= 0 ( ___ftge (2 , L R ]"
+pattern fl_rw_ftgt_k  is rewrite  match '>'(fl_k, _)  pred R.TRIFLOAT  opnd "== 0 ( ___ftge (2 , R L ]"
+pattern fl_rw_ftle_k  is rewrite  match '<='(fl_k, _)  pred R.TRIFLOAT  opnd "!= 0 ( ___ftge (2 , R L ]"
