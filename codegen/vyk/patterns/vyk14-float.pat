@@ -70,8 +70,12 @@ pattern fl_eq_vv_3  is cm_t  match '!='(cm_v, cm_v)  also '=='  pred L.TRIFLOAT 
        "movf ~1/3R,w\n" "iorwf ~1/3L,w\n" "andlw 080h\n"
        "\buNN6:\n"
        "skipQNz\n" "goto uNN1\n" "goto uNN0"
-# Against a zero constant (0.0 or -0.0): the exponent alone decides.
-pattern fl_eq_vz_3  is cm_t  match '!='(cm_v, fl_k)  also '=='  pred L.TRIFLOAT R.ISZERO  result none  clobber wreg zflag
+# Against a zero constant (0.0 or -0.0, or the integer 0 the tree passes
+# leave for it): the exponent alone decides.
+goal fl_z "a zero constant compared with a float"
+pattern fl_z_f  is fl_z  match FCONST  pred ISZERO  result none  opnd "VN"
+pattern fl_z_k  is fl_z  match CONST  range 0..0  result none  opnd "VN"
+pattern fl_eq_vz_3  is cm_t  match '!='(cm_v, fl_z)  also '=='  pred L.TRIFLOAT  result none  clobber wreg zflag
   prio 2
   opnd "movf ~2/3L,w\n" "andlw 07fh\n"
        "skipz\n" "goto uNN6\n"
@@ -98,3 +102,13 @@ pattern fl_rw_ftlt_k  is rewrite  match '<'(fl_k, _)  pred R.TRIFLOAT  opnd "== 
 pattern fl_rw_ftge_k  is rewrite  match '>='(fl_k, _)  pred R.TRIFLOAT  opnd "!= 0 ( ___ftge (2 , L R ]"
 pattern fl_rw_ftgt_k  is rewrite  match '>'(fl_k, _)  pred R.TRIFLOAT  opnd "== 0 ( ___ftge (2 , R L ]"
 pattern fl_rw_ftle_k  is rewrite  match '<='(fl_k, _)  pred R.TRIFLOAT  opnd "!= 0 ( ___ftge (2 , R L ]"
+
+# The same as the branch of a statement (before the base set's byte-wise
+# test of a constant, which would take -0.0 for nonzero).
+pattern fl_eq_vz_br  is br  match '!='(mem, fl_z)  also '=='  pred L.TRIFLOAT  result none  clobber wreg zflag
+  prio 3
+  code "movf ~2/3L,w\n" "andlw 07fh\n"
+       "skipz\n" "goto uNN6\n"
+       "movf ~1/3L,w\n" "andlw 080h\n"
+       "\buNN6:\n"
+       "skipQNz\n" "goto uNN1\n" "goto uNN0"
