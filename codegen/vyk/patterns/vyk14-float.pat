@@ -112,3 +112,18 @@ pattern fl_eq_vz_br  is br  match '!='(mem, fl_z)  also '=='  pred L.TRIFLOAT  r
        "movf ~1/3L,w\n" "andlw 080h\n"
        "\buNN6:\n"
        "skipQNz\n" "goto uNN1\n" "goto uNN0"
+
+# ---- between the two formats (--float=24 with --double=32) --------------------------------
+
+# The 32-bit layout is the 24-bit one with 8 more fraction bits, so a float
+# widens exactly by a byte moved up, and a double narrows by dropping its
+# low fraction byte (toward zero: the value is one of the two nearest ones
+# of the shorter format, as the language allows).
+goal fl_f2d "a 24-bit float widened to the 32-bit format"
+goal fl_d2f "a 32-bit double narrowed to the 24-bit format"
+pattern fl_f2d_mem  is fl_f2d  match '->'(mem, _)  pred TRI_TO_DOUBLE  result none  opnd "L"
+pattern fl_d2f_mem  is fl_d2f  match '->'(mem, _)  pred DOUBLE_TO_TRI  result none  opnd "L"
+pattern fl_st_f2d  is code  match '='(mem, fl_f2d)  pred OBJ_4_BYTES  result none  prio 2  clobber wreg zflag
+  code "movf ~2/3R,w\n" "movwf ~3/4L\n" "movf ~1/3R,w\n" "movwf ~2/4L\n" "movf ~0/3R,w\n" "movwf ~1/4L\n" "clrf ~0/4L"
+pattern fl_st_d2f  is code  match '='(mem, fl_d2f)  pred OBJ_3_BYTES  result none  prio 2  clobber wreg zflag
+  code "movf ~1/4R,w\n" "movwf ~0/3L\n" "movf ~2/4R,w\n" "movwf ~1/3L\n" "movf ~3/4R,w\n" "movwf ~2/3L"
