@@ -526,7 +526,20 @@ void Expansion::constPart(const Escape &e) {
   if (!t) return;
   const uint32_t size = sizeOf(t);
   if (t->t_op == OP_FCONST) {
-    if (size <= 4) {
+    if (size <= 4 && s.base > 0 && size) {
+      // One part of the constant's bit image, as a part of an integer; a
+      // constant read as parts of another float size (a double constant
+      // stored into a 3-byte float) takes that size's image.
+      const uint32_t base = static_cast<uint32_t>(s.base);
+      const uint32_t imageSize = size % base == 0 || (base != 3 && base != 4) ? size : base;
+      const uint32_t image = float_image(imageSize, false, t->t_fval);
+      const int byte = e.k + s.offset;
+      const uint32_t bytes = std::max<uint32_t>(1, imageSize / base);
+      uint64_t v = byte >= 0 && byte < 4 ? uint64_t{image} >> (8 * byte) : 0;
+      v &= (uint64_t{1} << (8 * bytes)) - 1;
+      if (v) asm_printf(cg, "0%llXh", static_cast<unsigned long long>(v));
+      else asm_printf(cg, "0");
+    } else if (size <= 4) {
       asm_printf(cg, "0x%llx", static_cast<unsigned long long>(float_image(size ? size : 4, false, t->t_fval)));
     } else {
       const int byte = e.k + s.offset;

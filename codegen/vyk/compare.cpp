@@ -78,7 +78,9 @@ void cmp_equality(CodeGen &cg, TreeNode *node) {
   if (s.c->t_op == OP_CONST) {
     value = static_cast<uint64_t>(s.c->t_val);
   } else if (s.c->t_op == OP_FCONST) {
-    value = float_image(tree_size(s.c), false, s.c->t_fval);
+    // The image in the compared operand's format: a double constant
+    // compared with a 24-bit value is a 24-bit constant.
+    value = float_image(n == 3 || n == 4 ? n : tree_size(s.c), false, s.c->t_fval);
   } else {
     DB_CHECK_TEXT(false, "cnp->t_op == CONST || cnp->t_op == FCONST");
   }

@@ -12,6 +12,7 @@
 #include "c/common/chipinfo.h"
 #include "codegen/core.h"
 #include "codegen/target.h"
+#include "codegen/whole.h"
 #include "codegen/vyk/program.h"
 #include "codegen/vyk/state.h"
 #include "common/alert.h"
@@ -126,7 +127,16 @@ void startfun(CodeGen &cg, SymbolRecord *f) {
     asm_printf(cg, "\tglobal %s_absaddr\n\t%s_absaddr equ 0x%llX\n", f->s_basename, f->s_basename,
                static_cast<unsigned long long>(f->s_address & 0xFFFFFFFFu));
   const SymbolRecord *area = f->s_autoarea;
-  mach_setKnownBank(cg, area && area->s_space ? area->s_space->v_bank : BANK_UNKNOWN);
+  int32_t localBank = area && area->s_space ? area->s_space->v_bank : BANK_UNKNOWN;
+  // The temporaries share the first space of the frame that holds
+  // temporaries or autos (where the auto area's label goes); that space
+  // may be a bank when the common memory is full.
+  for (const SpaceUsage &u : frame_of(cg, f).usage)
+    if (u.u_space && (u.u_temps || u.u_vars)) {
+      localBank = u.u_space->v_bank;
+      break;
+    }
+  mach_setKnownBank(cg, localBank);
   if (vyk_addressTaken(f) && !cg.suppressOutput) fptable_add(cg, f);
   if (vyk_isInterrupt(f)) {
     vyk_forgetFacts(cg);

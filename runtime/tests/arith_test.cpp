@@ -250,13 +250,17 @@ TEST(FloatHelpers, SignedZerosAndSpecialValues) {
   EXPECT_TRUE(isNan24(__ftsub(0x7F8000, 0x7F8000)));  // inf - inf
 }
 
+// Values of 2^31 up to 2^32 give their low 32 bits, so that the conversion
+// to unsigned long (which goes through the same helper) is exact; beyond
+// that the result saturates by the sign.
 TEST(FloatHelpers, FloatToLongTruncatesAndSaturates) {
   struct {
     float v;
     int32_t want;
   } cases[] = {{0.0f, 0},          {0.99f, 0},         {-0.99f, 0},        {1.0f, 1},
                {-1.5f, -1},        {123456.7f, 123456}, {-8388607.5f, -8388607}, {2147483520.0f, 2147483520},
-               {-2147483648.0f, INT32_MIN}, {3e9f, INT32_MAX}, {-3e9f, INT32_MIN}, {INFINITY, INT32_MAX},
+               {-2147483648.0f, INT32_MIN}, {3e9f, (int32_t)3000000000u}, {-3e9f, (int32_t)1294967296},
+               {4294901760.0f, (int32_t)0xFFFF0000u}, {5e9f, INT32_MAX}, {-5e9f, INT32_MIN}, {INFINITY, INT32_MAX},
                {NAN, 0}};
   for (const auto &c : cases) {
     EXPECT_EQ(__fltol(bitsOf(c.v)), c.want) << c.v;
@@ -264,6 +268,8 @@ TEST(FloatHelpers, FloatToLongTruncatesAndSaturates) {
     const long double v24 = value24(f24);
     if (std::fabs(v24) < 2147483648.0L || std::isnan(v24))
       EXPECT_EQ(__fttol(f24), std::isnan(v24) ? 0 : (int32_t)std::trunc(v24)) << c.v;
+    else if (std::fabs(v24) < 4294967296.0L)
+      EXPECT_EQ(__fttol(f24), (int32_t)(uint32_t)(int64_t)std::trunc(v24)) << c.v;
     else
       EXPECT_EQ(__fttol(f24), v24 < 0 ? INT32_MIN : INT32_MAX) << c.v;
   }

@@ -2,7 +2,15 @@
 #include "__rt.h"
 
 rt_f24 __altoft(rt_s32 v) {
-  rt_u32 m = (rt_u32)(rt_s32)v;
-  if (v < 0) m = 0 - m;
-  return (rt_f24)__fp_fromu32(m, (rt_u8)(v < 0), 16);
+  rt_u32 m;
+  rt_u8 neg;
+  m = v;
+  neg = 0;
+  if (v < 0) {
+    neg = 1;
+    m = 0 - m;
+  }
+  m = __fp_fromu32(m, neg, 16);
+  m >>= 8;
+  return (rt_f24)m;
 }

@@ -2,7 +2,16 @@
 #include "__rt.h"
 
 rt_f24 __aotoft(rt_s64 v) {
-  rt_u64 m = (rt_u64)v;
-  if (v < 0) m = 0 - m;
-  return (rt_f24)__fp_fromu64(m, (rt_u8)(v < 0), 16);
+  rt_u64 m;
+  rt_u32 x;
+  rt_u8 neg;
+  m = (rt_u64)v;
+  neg = 0;
+  if (v < 0) {
+    neg = 1;
+    m = 0 - m;
+  }
+  x = __fp_fromu64(m, neg, 16);
+  x >>= 8;
+  return (rt_f24)x;
 }

@@ -2,4 +2,4 @@
  * equal, a NaN equals nothing), else 0. */
 #include "__rt.h"
 
-rt_u8 __fleq(rt_f32 a, rt_f32 b) { return __fp_eq(a, b, 24); }
+rt_u8 __fleq(rt_f32 a, rt_f32 b) { return __fp_eq(a, b); }

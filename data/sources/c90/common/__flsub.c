@@ -1,4 +1,4 @@
-/* __flsub: 32-bit float subtraction, a - b (the right operand first). */
+/* __flsub: 32-bit float subtraction, a - b. */
 #include "__rt.h"
 
-rt_f32 __flsub(rt_f32 b, rt_f32 a) { return (rt_f32)__fp_add(a, b, 1, 24); }
+rt_f32 __flsub(rt_f32 b, rt_f32 a) { return __fp_add(a, b, 1, 24); }

@@ -1,45 +1,77 @@
 /* __fpadd.c: addition and subtraction of floating values, a + b (or a - b
  * when negb is set), rounded to nearest. */
 #include "__rt.h"
-#include "__fpspec.h"
 
 rt_u32 __fp_add(rt_u32 a, rt_u32 b, rt_u8 negb, rt_u8 mbits) {
-  rt_fp x, y, t;
-  rt_s16 d;
-  rt_u32 sticky;
-  if (negb) b ^= FP_SIGNBIT(mbits);
-  if (FP_ISNAN(a, mbits) || FP_ISNAN(b, mbits)) return FP_NAN(mbits);
-  if (FP_ISSPEC(a, mbits)) {
-    if (FP_ISSPEC(b, mbits) && ((a ^ b) & FP_SIGNBIT(mbits))) return FP_NAN(mbits);
+  rt_u8 ca, cb, sa, sb, sw, d8;
+  rt_s16 ea, eb, d;
+  rt_u32 ma, mb, t;
+  if (negb) b ^= FP_SIGN;
+  ca = __fp_class(a);
+  cb = __fp_class(b);
+  if (ca == 3) return FP_NAN32;
+  if (cb == 3) return FP_NAN32;
+  if (ca == 2) {
+    if (cb == 2) {
+      t = a ^ b;
+      if (t & FP_SIGN) return FP_NAN32;
+    }
     return a;
   }
-  if (FP_ISSPEC(b, mbits)) return b;
-  __fp_unpack(&x, a, mbits);
-  __fp_unpack(&y, b, mbits);
-  if (y.mant == 0) {
-    if (x.mant == 0) x.sign &= y.sign;
-    return __fp_pack(&x, mbits);
+  if (cb == 2) return b;
+  sa = 0;
+  if (a & FP_SIGN) sa = 1;
+  sb = 0;
+  if (b & FP_SIGN) sb = 1;
+  if (cb == 0) {
+    if (ca != 0) return a;
+    /* Both zero: negative only when both are. */
+    if (sa == 0) return 0;
+    if (sb == 0) return 0;
+    return FP_SIGN;
   }
-  if (x.mant == 0) return __fp_pack(&y, mbits);
-  if (x.exp < y.exp || (x.exp == y.exp && x.mant < y.mant)) {
-    t = x;
-    x = y;
-    y = t;
+  if (ca == 0) return b;
+  ea = __fp_exp(a);
+  eb = __fp_exp(b);
+  ma = __fp_mant(a);
+  mb = __fp_mant(b);
+  /* Make |a| >= |b|. */
+  sw = 0;
+  if (ea < eb) {
+    sw = 1;
+  } else if (ea == eb) {
+    if (ma < mb) sw = 1;
   }
-  /* |x| >= |y|: align y to x's exponent, keeping what falls out as a
-   * sticky bit. */
-  d = (rt_s16)(x.exp - y.exp);
+  if (sw) {
+    t = ma;
+    ma = mb;
+    mb = t;
+    d = ea;
+    ea = eb;
+    eb = d;
+    d8 = sa;
+    sa = sb;
+    sb = d8;
+  }
+  /* Align b to a's exponent, keeping what falls out as a sticky bit. */
+  d = ea;
+  d -= eb;
   if (d > 31) {
-    y.mant = 1;
+    mb = 1;
   } else if (d > 0) {
-    sticky = (y.mant & ((1UL << d) - 1)) != 0;
-    y.mant = (y.mant >> d) | sticky;
+    d8 = (rt_u8)d;
+    t = 1;
+    t <<= d8;
+    t -= 1;
+    t &= mb;
+    mb >>= d8;
+    if (t != 0) mb |= 1;
   }
-  if (x.sign == y.sign) {
-    x.mant += y.mant;
+  if (sa == sb) {
+    ma += mb;
   } else {
-    x.mant -= y.mant;
-    if (x.mant == 0) x.sign = 0;
+    ma -= mb;
+    if (ma == 0) sa = 0;
   }
-  return __fp_pack(&x, mbits);
+  return __fp_pack(sa, ea, ma, mbits);
 }

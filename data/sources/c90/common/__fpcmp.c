@@ -1,22 +1,34 @@
-/* __fpcmp.c: comparisons of floating values.  Zeros of either sign are
- * equal; a NaN compares false with everything. */
+/* __fpcmp.c: comparisons of floating values in the 32-bit layout.  Zeros
+ * of either sign are equal; a NaN compares false with everything. */
 #include "__rt.h"
-#include "__fpspec.h"
 
 /* The value as a signed key that orders like the number. */
-static rt_s32 fp_key(rt_u32 v, rt_u8 mbits) {
-  rt_s32 mag;
-  if (FP_ISZERO(v, mbits)) return 0;
-  mag = (rt_s32)(v & (FP_SIGNBIT(mbits) - 1));
-  return (v & FP_SIGNBIT(mbits)) ? -mag : mag;
+static rt_s32 fp_key(rt_u32 v) {
+  rt_u32 mag;
+  rt_u8 c;
+  c = __fp_class(v);
+  if (c == 0) return 0;
+  mag = v & 0x7FFFFFFFUL;
+  if (v & FP_SIGN) mag = 0 - mag;
+  return (rt_s32)mag;
 }
 
-rt_u8 __fp_ge(rt_u32 a, rt_u32 b, rt_u8 mbits) {
-  if (FP_ISNAN(a, mbits) || FP_ISNAN(b, mbits)) return 0;
-  return (rt_u8)(fp_key(a, mbits) >= fp_key(b, mbits));
+rt_u8 __fp_ge(rt_u32 a, rt_u32 b) {
+  rt_s32 ka, kb;
+  if (__fp_class(a) == 3) return 0;
+  if (__fp_class(b) == 3) return 0;
+  ka = fp_key(a);
+  kb = fp_key(b);
+  if (ka >= kb) return 1;
+  return 0;
 }
 
-rt_u8 __fp_eq(rt_u32 a, rt_u32 b, rt_u8 mbits) {
-  if (FP_ISNAN(a, mbits) || FP_ISNAN(b, mbits)) return 0;
-  return (rt_u8)(fp_key(a, mbits) == fp_key(b, mbits));
+rt_u8 __fp_eq(rt_u32 a, rt_u32 b) {
+  rt_s32 ka, kb;
+  if (__fp_class(a) == 3) return 0;
+  if (__fp_class(b) == 3) return 0;
+  ka = fp_key(a);
+  kb = fp_key(b);
+  if (ka == kb) return 1;
+  return 0;
 }

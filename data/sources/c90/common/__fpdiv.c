@@ -1,23 +1,37 @@
 /* __fpdiv.c: division of floating values, a / b, rounded to nearest; the
  * mantissas are divided by restoring shift-and-subtract. */
 #include "__rt.h"
-#include "__fpspec.h"
 
 rt_u32 __fp_div(rt_u32 a, rt_u32 b, rt_u8 mbits) {
-  rt_fp x, y;
-  rt_u8 k = (rt_u8)(30 - FP_FBITS(mbits));
-  rt_u8 i;
-  rt_u32 r, d, q = 0;
-  rt_u32 sign = (a ^ b) & FP_SIGNBIT(mbits);
-  if (FP_ISNAN(a, mbits) || FP_ISNAN(b, mbits)) return FP_NAN(mbits);
-  if (FP_ISSPEC(a, mbits)) return FP_ISSPEC(b, mbits) ? FP_NAN(mbits) : sign | FP_INF(mbits);
-  if (FP_ISSPEC(b, mbits)) return sign;
-  __fp_unpack(&x, a, mbits);
-  __fp_unpack(&y, b, mbits);
-  if (y.mant == 0) return x.mant == 0 ? FP_NAN(mbits) : sign | FP_INF(mbits);
-  if (x.mant == 0) return sign;
-  r = x.mant >> k;
-  d = y.mant >> k;
+  rt_u8 ca, cb, neg, i;
+  rt_s16 e, eb;
+  rt_u32 r, d, q, t;
+  t = a ^ b;
+  neg = 0;
+  if (t & FP_SIGN) neg = 1;
+  ca = __fp_class(a);
+  cb = __fp_class(b);
+  if (ca == 3) return FP_NAN32;
+  if (cb == 3) return FP_NAN32;
+  t = 0;
+  if (neg) t = FP_SIGN;
+  if (ca == 2) {
+    if (cb == 2) return FP_NAN32;
+    t |= FP_INF32;
+    return t;
+  }
+  if (cb == 2) return t;
+  if (cb == 0) {
+    if (ca == 0) return FP_NAN32;
+    t |= FP_INF32;
+    return t;
+  }
+  if (ca == 0) return t;
+  r = __fp_mant(a);
+  d = __fp_mant(b);
+  r >>= 7;
+  d >>= 7;
+  q = 0;
   for (i = 0; i < 31; ++i) {
     q <<= 1;
     if (r >= d) {
@@ -27,8 +41,9 @@ rt_u32 __fp_div(rt_u32 a, rt_u32 b, rt_u8 mbits) {
     r <<= 1;
   }
   /* q = a/b * 2^30, truncated; the rest of the remainder is sticky. */
-  x.mant = q | (r != 0);
-  x.exp = (rt_s16)(x.exp - y.exp);
-  x.sign = (rt_u8)(sign != 0);
-  return __fp_pack(&x, mbits);
+  if (r != 0) q |= 1;
+  e = __fp_exp(a);
+  eb = __fp_exp(b);
+  e -= eb;
+  return __fp_pack(neg, e, q, mbits);
 }

@@ -1,35 +1,55 @@
 /* __fpmul.c: multiplication of floating values, rounded to nearest.  The
- * mantissas are multiplied by shifts and adds into a 64-bit product held
- * in two 32-bit halves. */
+ * 24-bit mantissas are multiplied by shifts and adds into a 48-bit product
+ * held in two 32-bit halves. */
 #include "__rt.h"
-#include "__fpspec.h"
 
 rt_u32 __fp_mul(rt_u32 a, rt_u32 b, rt_u8 mbits) {
-  rt_fp x, y;
-  rt_u8 fbits = FP_FBITS(mbits);
-  rt_u8 k = (rt_u8)(30 - fbits);
-  rt_u8 i;
-  rt_u32 xa, xb, hi = 0, lo = 0;
-  rt_u32 sign = (a ^ b) & FP_SIGNBIT(mbits);
-  if (FP_ISNAN(a, mbits) || FP_ISNAN(b, mbits)) return FP_NAN(mbits);
-  if (FP_ISSPEC(a, mbits) || FP_ISSPEC(b, mbits)) {
-    if (FP_ISZERO(a, mbits) || FP_ISZERO(b, mbits)) return FP_NAN(mbits);
-    return sign | FP_INF(mbits);
+  rt_u8 ca, cb, neg, i;
+  rt_s16 e, eb;
+  rt_u32 xa, xb, hi, lo;
+  xa = a ^ b;
+  neg = 0;
+  if (xa & FP_SIGN) neg = 1;
+  ca = __fp_class(a);
+  cb = __fp_class(b);
+  if (ca == 3) return FP_NAN32;
+  if (cb == 3) return FP_NAN32;
+  if (ca == 2 || cb == 2) {
+    if (ca == 0 || cb == 0) return FP_NAN32;
+    xa = FP_INF32;
+    if (neg) xa |= FP_SIGN;
+    return xa;
   }
-  __fp_unpack(&x, a, mbits);
-  __fp_unpack(&y, b, mbits);
-  if (x.mant == 0 || y.mant == 0) return sign;
-  xa = x.mant >> k;
-  xb = y.mant >> k;
-  for (i = 0; i <= fbits; ++i) {
+  if (ca == 0 || cb == 0) {
+    xa = 0;
+    if (neg) xa = FP_SIGN;
+    return xa;
+  }
+  xa = __fp_mant(a);
+  xb = __fp_mant(b);
+  xa >>= 7;
+  xb >>= 7;
+  hi = 0;
+  lo = 0;
+  for (i = 0; i < 24; ++i) {
     if (xb & 1) hi += xa;
-    lo = (lo >> 1) | ((hi & 1) << 31);
+    lo >>= 1;
+    if (hi & 1) lo |= 0x80000000UL;
     hi >>= 1;
     xb >>= 1;
   }
-  /* The product is hi * 2^(fbits+1) + (lo >> (31 - fbits)). */
-  x.mant = (hi << k) | (lo >> (32 - k)) | ((lo << k) != 0);
-  x.exp = (rt_s16)(x.exp + y.exp + 1);
-  x.sign = (rt_u8)(sign != 0);
-  return __fp_pack(&x, mbits);
+  /* The product is hi * 2^24 + (lo >> 8); the mantissa is its bits from
+   * 17 up, the rest sticky. */
+  xa = hi;
+  xa <<= 7;
+  xb = lo;
+  xb >>= 25;
+  xa |= xb;
+  xb = lo & 0x1FFFFFFUL;
+  if (xb != 0) xa |= 1;
+  e = __fp_exp(a);
+  eb = __fp_exp(b);
+  e += eb;
+  e += 1;
+  return __fp_pack(neg, e, xa, mbits);
 }

@@ -1,4 +1,13 @@
-/* __ftadd: 24-bit float addition, a + b. */
+/* __ftadd: 24-bit float addition. */
 #include "__rt.h"
 
-rt_f24 __ftadd(rt_f24 b, rt_f24 a) { return (rt_f24)__fp_add(a, b, 0, 16); }
+rt_f24 __ftadd(rt_f24 b, rt_f24 a) {
+  rt_u32 x, y;
+  x = a;
+  x <<= 8;
+  y = b;
+  y <<= 8;
+  x = __fp_add(x, y, 0, 16);
+  x >>= 8;
+  return (rt_f24)x;
+}

@@ -1,4 +1,13 @@
-/* __ftsub: 24-bit float subtraction, a - b (the right operand first). */
+/* __ftsub: 24-bit float subtraction, a - b. */
 #include "__rt.h"
 
-rt_f24 __ftsub(rt_f24 b, rt_f24 a) { return (rt_f24)__fp_add(a, b, 1, 16); }
+rt_f24 __ftsub(rt_f24 b, rt_f24 a) {
+  rt_u32 x, y;
+  x = a;
+  x <<= 8;
+  y = b;
+  y <<= 8;
+  x = __fp_add(x, y, 1, 16);
+  x >>= 8;
+  return (rt_f24)x;
+}

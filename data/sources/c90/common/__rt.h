@@ -135,26 +135,34 @@ typedef unsigned int rt_uptr;
 typedef rt_u24 rt_f24;
 typedef rt_u32 rt_f32;
 
-/* The shared floating-point core (__fpcore.c).  A value is unpacked into a
- * sign, an unbiased exponent and a 32-bit mantissa whose leading one is at
- * bit 30 (value = mant * 2^(exp - 30)); a zero has mant 0.  Bits below the
- * result's precision act as guard and sticky bits when __fp_pack rounds
- * (to nearest, ties to even) to `mbits` significant bits (24 or 16). */
-typedef struct {
-  rt_u8 sign;
-  rt_s16 exp;
-  rt_u32 mant;
-} rt_fp;
-
-extern void __fp_unpack(rt_fp *f, rt_u32 bits, rt_u8 mbits);
-extern rt_u32 __fp_pack(rt_fp *f, rt_u8 mbits);
-extern void __fp_norm(rt_fp *f);
+/* The shared floating-point core (__fpcore.c).  It works on the 32-bit
+ * layout only: a 24-bit value shifted left by 8 is a 32-bit value with the
+ * same sign, exponent and leading fraction bits, so the 24-bit helpers
+ * widen their operands that way and shift the result back.  `mbits` is the
+ * number of significant bits a result is rounded to (to nearest, ties to
+ * even): 24 for the 32-bit float, 16 for the 24-bit one.  A value is taken
+ * apart into a sign, an unbiased exponent (__fp_exp) and a 32-bit mantissa
+ * whose leading one is at bit 30 (__fp_mant; value = mant * 2^(exp - 30),
+ * 0 for a zero); __fp_pack puts such a triple back together, the bits below
+ * the result's precision acting as guard and sticky bits.  The sources are
+ * written as simple statements (one operation each) so that the code
+ * generator meets no compound expression of long values. */
+#define FP_SIGN 0x80000000UL
+#define FP_EXPMASK 0x7F800000UL
+#define FP_INF32 0x7F800000UL
+#define FP_NAN32 0x7FC00000UL
+/* __fp_class: 0 a zero (or a denormal), 1 a normal number, 2 an infinity,
+ * 3 a NaN. */
+extern rt_u8 __fp_class(rt_u32 bits);
+extern rt_u32 __fp_mant(rt_u32 bits);
+extern rt_s16 __fp_exp(rt_u32 bits);
+extern rt_u32 __fp_pack(rt_u8 neg, rt_s16 exp, rt_u32 mant, rt_u8 mbits);
 extern rt_u32 __fp_add(rt_u32 a, rt_u32 b, rt_u8 negb, rt_u8 mbits);
 extern rt_u32 __fp_mul(rt_u32 a, rt_u32 b, rt_u8 mbits);
 extern rt_u32 __fp_div(rt_u32 a, rt_u32 b, rt_u8 mbits);
-extern rt_u8 __fp_ge(rt_u32 a, rt_u32 b, rt_u8 mbits);
-extern rt_u8 __fp_eq(rt_u32 a, rt_u32 b, rt_u8 mbits);
-extern rt_s32 __fp_tol(rt_u32 a, rt_u8 mbits);
+extern rt_u8 __fp_ge(rt_u32 a, rt_u32 b);
+extern rt_u8 __fp_eq(rt_u32 a, rt_u32 b);
+extern rt_s32 __fp_tol(rt_u32 a);
 extern rt_u32 __fp_fromu32(rt_u32 v, rt_u8 neg, rt_u8 mbits);
 extern rt_u32 __fp_fromu64(rt_u64 v, rt_u8 neg, rt_u8 mbits);
 

@@ -4,6 +4,13 @@
 #include "__rt.h"
 
 rt_f32 __xxtofl(rt_u8 sgn, rt_u32 v) {
-  rt_u8 neg = (rt_u8)(sgn && (v & 0x80000000UL));
-  return __fp_fromu32(neg ? 0 - v : v, neg, 24);
+  rt_u8 neg;
+  neg = 0;
+  if (sgn) {
+    if (v & FP_SIGN) {
+      neg = 1;
+      v = 0 - v;
+    }
+  }
+  return __fp_fromu32(v, neg, 24);
 }

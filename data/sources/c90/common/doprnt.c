@@ -20,7 +20,9 @@
  * Floating conversions work on the value with the precision of the
  * device's double: at most nine significant digits are exact, later ones
  * are zeros, and a value half-way between two results rounds away from
- * zero. */
+ * zero.  The precision of a floating conversion is at most 24 digits, so
+ * that its text (at most 39 integer digits, the point and the fraction)
+ * fits a buffer that one bank of the device's RAM holds. */
 #include "__rt.h"
 #ifndef RT_HOST
 #include <stdio.h>
@@ -166,29 +168,66 @@ static char *dp_utoa64(char *end, rt_u64 v, rt_u8 base, rt_u8 upper) {
 /* The significant digits of a finite v > 0: nine digits in *digits (the
  * first not 0) and the decimal exponent of the first. */
 static int dp_decompose(double v, rt_u32 *digits) {
-  static const double big[] = {1e32, 1e16, 1e8, 1e4, 1e2, 1e1};
-  static const double small[] = {1e-32, 1e-16, 1e-8, 1e-4, 1e-2, 1e-1};
-  static const int step[] = {32, 16, 8, 4, 2, 1};
   int e10 = 0;
-  rt_u8 i;
   rt_u32 u;
-  for (i = 0; i < 6; ++i) {
-    if (v >= big[i]) {
-      v *= small[i];
-      e10 += step[i];
-    }
+  /* Scaled into [1, 10) by powers of ten written out, largest first (the
+   * constants stay literals: no table of doubles is read). */
+  if (v >= 1e32) {
+    v *= 1e-32;
+    e10 += 32;
   }
-  for (i = 0; i < 6; ++i) {
-    if (v < 1.0 && v * big[i] < 10.0) {
-      v *= big[i];
-      e10 -= step[i];
-    }
+  if (v >= 1e16) {
+    v *= 1e-16;
+    e10 += 16;
+  }
+  if (v >= 1e8) {
+    v *= 1e-8;
+    e10 += 8;
+  }
+  if (v >= 1e4) {
+    v *= 1e-4;
+    e10 += 4;
+  }
+  if (v >= 1e2) {
+    v *= 1e-2;
+    e10 += 2;
+  }
+  if (v >= 1e1) {
+    v *= 1e-1;
+    e10 += 1;
+  }
+  if (v < 1e-31) {
+    v *= 1e32;
+    e10 -= 32;
+  }
+  if (v < 1e-15) {
+    v *= 1e16;
+    e10 -= 16;
+  }
+  if (v < 1e-7) {
+    v *= 1e8;
+    e10 -= 8;
+  }
+  if (v < 1e-3) {
+    v *= 1e4;
+    e10 -= 4;
+  }
+  if (v < 1e-1) {
+    v *= 1e2;
+    e10 -= 2;
   }
   if (v < 1.0) {
     v *= 10.0;
     --e10;
   }
-  u = (rt_u32)(v * 1e8 + 0.5);
+  /* Once more where the scaling rounded just below 1. */
+  if (v < 1.0) {
+    v *= 10.0;
+    --e10;
+  }
+  v *= 1e8;
+  v += 0.5;
+  u = (rt_u32)v;
   if (u >= 1000000000UL) {
     u = 100000000UL;
     ++e10;
@@ -197,13 +236,22 @@ static int dp_decompose(double v, rt_u32 *digits) {
   return e10;
 }
 
+/* 10 to the power k, 0 <= k <= 9. */
+static rt_u32 dp_pow10(int k) {
+  rt_u32 p = 1;
+  while (k > 0) {
+    p *= 10;
+    --k;
+  }
+  return p;
+}
+
 /* Rounds the nine digits to n significant ones (n <= 0 means the value
  * rounds to one unit of the next place or to nothing); writes them to out
  * and returns the digit count; *e10 moves when rounding carries. */
 static int dp_round(rt_u32 digits, int n, int *e10, char *out) {
-  static const rt_u32 pow10[] = {1UL,      10UL,      100UL,      1000UL,      10000UL,
-                                 100000UL, 1000000UL, 10000000UL, 100000000UL, 1000000000UL};
   int i;
+  rt_u32 p, h;
   if (n > 9) n = 9;
   if (n <= 0) {
     if (n == 0 && digits >= 500000000UL) {
@@ -213,8 +261,12 @@ static int dp_round(rt_u32 digits, int n, int *e10, char *out) {
     }
     return 0;
   }
-  digits = (digits + pow10[9 - n] / 2) / pow10[9 - n];
-  if (digits >= pow10[n]) {
+  p = dp_pow10(9 - n);
+  h = p >> 1;
+  digits += h;
+  digits /= p;
+  p = dp_pow10(n);
+  if (digits >= p) {
     digits /= 10;
     ++*e10;
   }
@@ -231,7 +283,7 @@ static int dp_round(rt_u32 digits, int n, int *e10, char *out) {
 
 /* %e, %f, %g of v.  conv is 'e', 'f' or 'g' (upper case by F_UPPER). */
 static void dp_float(dp_sink *s, double v, char conv, int prec, int width, rt_u8 flags) {
-  char body[100];
+  char body[64];
   char dig[10];
   char prefix[2];
   int n = 0, nd = 0, e10 = 0, k, exp10;
@@ -272,7 +324,7 @@ static void dp_float(dp_sink *s, double v, char conv, int prec, int width, rt_u8
     }
     strip = (rt_u8)!(flags & F_ALT);
   }
-  if (prec > 30) prec = 30;
+  if (prec > 24) prec = 24;
   if (conv == 'e') {
     if (v != 0) nd = dp_round(digits, prec + 1, &e10, dig);
     body[n++] = DIGIT(0);
