@@ -72,3 +72,44 @@ pattern b2_sk_0  is b2_sk  match ':s'(_)  when VYK12  need fsr0  result x  flags
   code "movlw low(E11N-__stringbase)\n" "movwf fsr\n" "E62N"
 pattern b2_ld_s  is w8  match '*U'(b2_sk)  when VYK12  pred ISBYTE  use inW  clobber fsr0 btemp1 zflag  prio 1
   code "movlw 80h\n" "movwf btemp+1\n" "E97NE86Nfcall E43N"  opnd "XN"
+
+# ---- values of 2 and 4 bytes shifted by a constant, into a temporary -----------------------
+
+# The loop counts (count + 1) down in a btemp and is entered at its test,
+# as the count-in-memory forms above.
+pattern b2_vkshl_2  is wtmp  match '<<'(wv, kc)  when VYK12  pred OBJ_2_BYTES  need wtemps  extra tmp1  result x
+  flags xval  clobber wreg zflag cflag
+  code "movf ~0/2L,w\n" "movwf X0N\n" "movf ~1/2L,w\n" "movwf X1N\n"
+       "movlw (R)+1\n" "movwf YN\n" "goto uNN1\n" "\buNN0:\n" "clrc\n" "rlf X0N,f\n" "rlf X1N,f\n" "\buNN1:\n"
+       "decfsz YN,f\n" "goto uNN0\n" "E60N"
+  opnd "XN"
+pattern b2_vkshr_2  is wtmp  match '>>'(wv, kc)  when VYK12  pred OBJ_2_BYTES !SIGNED  need wtemps  extra tmp1
+  result x  flags xval  clobber wreg zflag cflag
+  code "movf ~0/2L,w\n" "movwf X0N\n" "movf ~1/2L,w\n" "movwf X1N\n"
+       "movlw (R)+1\n" "movwf YN\n" "goto uNN1\n" "\buNN0:\n" "clrc\n" "rrf X1N,f\n" "rrf X0N,f\n" "\buNN1:\n"
+       "decfsz YN,f\n" "goto uNN0\n" "E60N"
+  opnd "XN"
+pattern b2_vkshl_4  is wtmp  match '<<'(wv, kc)  when VYK12  pred OBJ_4_BYTES  need ltemps  extra tmp1  result x
+  flags xval  clobber wreg zflag cflag
+  code $[k in 0..3: "movf ~${k}/4L,w\n" "movwf X${k}N\n"]
+       "movlw (R)+1\n" "movwf YN\n" "goto uNN1\n" "\buNN0:\n" "clrc\n" "rlf X0N,f\n" "rlf X1N,f\n" "rlf X2N,f\n"
+       "rlf X3N,f\n" "\buNN1:\n" "decfsz YN,f\n" "goto uNN0\n" "E60N"
+  opnd "XN"
+pattern b2_vkshr_4  is wtmp  match '>>'(wv, kc)  when VYK12  pred OBJ_4_BYTES !SIGNED  need ltemps  extra tmp1
+  result x  flags xval  clobber wreg zflag cflag
+  code $[k in 0..3: "movf ~${k}/4L,w\n" "movwf X${k}N\n"]
+       "movlw (R)+1\n" "movwf YN\n" "goto uNN1\n" "\buNN0:\n" "clrc\n" "rrf X3N,f\n" "rrf X2N,f\n" "rrf X1N,f\n"
+       "rrf X0N,f\n" "\buNN1:\n" "decfsz YN,f\n" "goto uNN0\n" "E60N"
+  opnd "XN"
+
+# ---- word constants stored ------------------------------------------------------------------
+
+# Shorter forms of the literal stores, as for the arguments of a call:
+# a high byte of zero is cleared, and -1 stores the one literal twice.
+goal b2_km1 "the constant -1 (all bits set) of a word"
+pattern b2_km1_s  is b2_km1  match CONST  range -1..-1  result none  opnd "VN"
+pattern b2_km1_u  is b2_km1  match CONST  range 65535..65535  result none  opnd "VN"
+pattern b2_st_wkb  is code  match '='(mem, b12_kb)  also ':='  when VYK12  pred WORD  result none  clobber wreg zflag  prio 1
+  code "movlw ~0/2R\n" "movwf ~0/2L\n" "clrf ~1/2L"
+pattern b2_st_wm1  is code  match '='(mem, b2_km1)  also ':='  when VYK12  pred WORD  result none  clobber wreg  prio 1
+  code "movlw 0ffh\n" "movwf ~0/2L\n" "movwf ~1/2L"
