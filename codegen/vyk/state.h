@@ -13,6 +13,7 @@
 #include "codegen/vyk/dataout.h"
 #include "codegen/vyk/program.h"
 #include "codegen/vyk/copies.h"
+#include "codegen/vyk/base2.h"
 
 struct TargetState {
   uint32_t btempBase = 0, btempSize = 0;
@@ -39,4 +40,5 @@ struct TargetState {
   DataOutState dataout;
   ProgramState prog;  // start-up, functions, interrupts, switches
   CopyState copy;     // byte copies and copy loops
+  Base2State base2;   // checks of the baseline devices' program-memory reads
 };
