@@ -113,3 +113,16 @@ pattern b2_st_wkb  is code  match '='(mem, b12_kb)  also ':='  when VYK12  pred 
   code "movlw ~0/2R\n" "movwf ~0/2L\n" "clrf ~1/2L"
 pattern b2_st_wm1  is code  match '='(mem, b2_km1)  also ':='  when VYK12  pred WORD  result none  clobber wreg  prio 1
   code "movlw 0ffh\n" "movwf ~0/2L\n" "movwf ~1/2L"
+
+# ---- a word of a constant table subtracted in place ---------------------------------------
+
+# Each table call gives the next byte in W, which is subtracted from the
+# object at once; the borrow of the low bytes is taken from the high byte
+# before the table's computed jump (an addwf) loses the carry.  No word
+# temporary is needed, where building the difference in one would take a
+# frame temporary beside the table word's (the table call clears btemp+0
+# and uses btemp+1).
+pattern b2_subfrom_c2  is code  match '=-'(mem, bt_cpt)  when VYK12  pred OBJ_2_BYTES  result none
+  clobber wreg fsr0 btemp0 btemp1 zflag cflag  prio 2
+  code "movlw 80h\n" "movwf btemp+1\n" "E97NE86Nfcall E43N\n" "subwf E40L~0/2L,f\n" "movlw 0\n" "skipc\n" "movlw 1\n"
+       "subwf ~1/2L,f\n" "fcall E43N\n" "subwf E40L~1/2L,f"
