@@ -15,6 +15,7 @@
 #include "codegen/facts.h"
 #include "codegen/progdata.h"
 #include "codegen/select.h"
+#include "codegen/vyk/base2.h"
 #include "codegen/target.h"
 #include "codegen/template.h"
 #include "codegen/vyk/escapes.h"
@@ -510,6 +511,7 @@ bool ind_escape(CodeGen &cg, TreeNode *node, uint32_t escape, uint32_t level) {
         if ((cg.tmpl.levelMask & ~1u) || vyk_isInterrupt(f)) cg.target->prog.saveBtemp1 = true;
       }
       cg.target->dataout.strtabNeeded = true;
+      b2_checkStringTable(cg);
       break;
     }
     case 97: cg.target->btempUsed = true; break;

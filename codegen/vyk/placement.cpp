@@ -17,6 +17,7 @@
 #include "codegen/vyk/escapes.h"
 #include "codegen/vyk/placement.h"
 #include "codegen/vyk/state.h"
+#include "codegen/whole.h"
 #include "common/alert.h"
 #include "common/kvinstdir.h"
 
@@ -223,8 +224,32 @@ std::vector<Piece> findRun(const CodeGen &cg, const std::vector<VarSpace *> &lis
 
 }  // namespace
 
+namespace {
+
+// A baseline device has no linear memory: an object larger than its
+// largest bank can never be placed, and is refused before any code is
+// generated for it (objects that fit a bank are placed with the frames).
+void refuseOversized(CodeGen &cg) {
+  uint32_t largest = 0;
+  for (const VarSpace *s : cg.spaceList)
+    if (s->v_spaceno == 1 && s->v_kind == 1 && s->v_width == 8 && !(s->v_flags & VF_SFR) && s->v_bank >= -1)
+      largest = std::max(largest, s->v_size);
+  if (!largest) return;
+  for (SymbolRecord *o : alloc_candidates(cg)) {
+    if ((o->s_flags & (SF_EXTERN | SF_ABSADDR)) || sym_isBit(o) || isEepromQualified(o->s_type)) continue;
+    const uint32_t size = typeSizeof(o->s_type);
+    if (size <= largest) continue;
+    msg_setPosition(o->s_filename, &o->s_line, nullptr, nullptr);
+    msg(1250, static_cast<long>(size), size == 1 ? "" : "s", symSrcName(o));
+    msg_setPosition(nullptr, nullptr);
+  }
+}
+
+}  // namespace
+
 void place_ram_objects(CodeGen &cg) {
   TargetState &t = *cg.target;
+  if (!cg.opt.firstRun && cg.chip && chip_isBaseline(cg.chip)) refuseOversized(cg);
   if (cg.opt.firstRun || !cg.chip || !chip_isEMidrange(cg.chip)) return;
   t.place.placed = true;
   if (t.place.linear.empty()) return;

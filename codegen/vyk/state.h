@@ -14,6 +14,7 @@
 #include "codegen/vyk/program.h"
 #include "codegen/vyk/copies.h"
 #include "codegen/vyk/reent.h"
+#include "codegen/vyk/base2.h"
 
 struct TargetState {
   uint32_t btempBase = 0, btempSize = 0;
@@ -41,4 +42,5 @@ struct TargetState {
   ProgramState prog;  // start-up, functions, interrupts, switches
   CopyState copy;     // byte copies and copy loops
   ReentState reent;   // frames of reentrant functions on the software stack
+  Base2State base2;   // checks of the baseline devices' program-memory reads
 };

@@ -45,6 +45,16 @@ void setFlags(PsectDesc *p, uint32_t kindBits, uint32_t delta, const char *flags
   if (flags) p->pd_flags = cache_string(flags);
 }
 
+// A baseline device without common RAM takes its btemp area from the top
+// of bank 0, where the bank's class still reaches: the bank space ends
+// below the area, or objects would be given the btemps' bytes.
+void trimBelowBtemp(CodeGen &cg, VarSpace *space) {
+  const TargetState &t = *cg.target;
+  if (!baseline(cg) || !t.btempSize || space->v_width != 8 || space->v_bank < 0 || (space->v_flags & VF_SFR)) return;
+  const uint32_t end = space->v_base + space->v_size;
+  if (space->v_base < t.btempBase && end > t.btempBase) space->v_size = t.btempBase - space->v_base;
+}
+
 // Carves the btemp area from the top of the COMMON space.
 void carveBtemp(CodeGen &cg, VarSpace *space) {
   TargetState &t = *cg.target;
@@ -73,6 +83,7 @@ void carveBtemp(CodeGen &cg, VarSpace *space) {
   t.btempSize = size;
   t.btempBase = space->v_base + space->v_size;
   t.btempUsed = true;
+  for (VarSpace *s : cg.spaceList) trimBelowBtemp(cg, s);
 }
 
 // The library routines the generated code may call, by float sizes.
@@ -193,6 +204,7 @@ bool setup_classes(CodeGen &cg, VarSpace *space, const LinkerClass *cls, uint32_
       space->v_qualbits |= 0x8;
       if (space->v_width == 8 && !t.btempUsed) carveBtemp(cg, space);
     }
+    trimBelowBtemp(cg, space);
     if (!skipBankTable && space->v_bank >= 0 && space->v_bank <= 3)
       space->v_qualbits |= 0x10000u << space->v_bank;
   }

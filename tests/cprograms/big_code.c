@@ -1,5 +1,5 @@
 /* targets: VYK16A87 VYK16E82 */
-/* rejects: VYK12A50 1346 */
+/* rejects: VYK12A50 1250 */
 /* Much code: 40 distinct functions of 32-bit arithmetic, several pages of
  * program memory, so that calls and returns cross page boundaries.  Each
  * result computed at run time is compared with the same expression of

@@ -1,4 +1,5 @@
-/* targets: VYK12A50 VYK16A87 VYK16E82 */
+/* targets: VYK16A87 VYK16E82 */
+/* rejects: VYK12A50 1250 */
 /* Bitwise and, or, exclusive or and complement of 8- and 16-bit values,
  * plain and as compound assignments, and the logical operators. */
 #include "check.h"

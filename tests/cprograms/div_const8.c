@@ -1,4 +1,5 @@
-/* targets: VYK12A50 VYK16A87 VYK16E82 */
+/* targets: VYK16A87 VYK16E82 */
+/* rejects: VYK12A50 1250 */
 /* 8-bit division and modulus by constants: powers of two (shifts for
  * unsigned operands, a correction for signed ones) and others.  Signed
  * quotients truncate toward zero. */

@@ -1,4 +1,5 @@
-/* targets: VYK12A50 VYK16A87 VYK16E82 */
+/* targets: VYK16A87 VYK16E82 */
+/* rejects: VYK12A50 1250 */
 /* 8-bit arithmetic: unsigned and signed char wrap at their edges, and the
  * operands are promoted to int before the operation. */
 #include "check.h"

@@ -1,4 +1,5 @@
-/* targets: VYK12A50 VYK16A87 VYK16E82 */
+/* targets: VYK16A87 VYK16E82 */
+/* rejects: VYK12A50 1250 */
 /* 8-bit shifts by constants and by variables, including counts of 0 and
  * 7, and the arithmetic right shift of a negative signed char. */
 #include "check.h"

@@ -1,4 +1,5 @@
-/* targets: VYK12A50 VYK16A87 VYK16E82 */
+/* targets: VYK16A87 VYK16E82 */
+/* rejects: VYK12A50 2370 */
 /* A dense switch (a jump table's shape) with a default: every case,
  * the values just outside the range on both sides, and fall-through. */
 #include "check.h"
