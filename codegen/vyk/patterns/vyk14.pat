@@ -359,3 +359,4 @@ include "vyk14-stack.pat"
 
 include "vyk14-baseline.pat"
 include "vyk14-basetab.pat"
+include "vyk14-prog.pat"
