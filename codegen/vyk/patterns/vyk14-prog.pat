@@ -48,3 +48,52 @@ pattern pg_addto_4t  is code  match '=+'(mem, wtmp)  when VYKMID  pred OBJ_4_BYT
   code "movf ~0/4L,w\n" "addwf ~0/4R,f\n"
        $[k in 1..3: "movf ~${k}/4L,w\n" "skipnc\n" "addlw 1\n" "movf ~${k}/4R,f\n" "skipc\n" "addwf ~${k}/4R,f\n"]
        $[k in 0..3: "movf ~${k}/4R,w\n" "movwf ~${k}/4L\n"]
+
+# ---- words read through a one-byte pointer to program memory -------------------------------
+
+# The mid-range core's one-byte pointers to constants hold the offset in
+# the string table; each call of the table reads the next byte.
+pattern pg_ldc1_2  is wtmp  match '*U'(w8)  when VYKMID  pred OBJ_2_BYTES L.ISBYTE L.PTR_TO_CONST  lreg wreg
+  need tmp  result x  flags xval  clobber wreg fsr0 btemp1 zflag
+  code "movwf fsr\n" "movlw 80h\n" "movwf btemp+1\n" "E97NE86Nfcall E43N\n" "movwf X0N\n" "fcall E43N\n" "movwf X1N"
+  opnd "XN"
+pattern pg_ldc1_4  is wtmp  match '*U'(w8)  when VYKMID  pred OBJ_4_BYTES L.ISBYTE L.PTR_TO_CONST  lreg wreg
+  need tmp  result x  flags xval  clobber wreg fsr0 btemp1 zflag
+  code "movwf fsr\n" "movlw 80h\n" "movwf btemp+1\n" "E97NE86Nfcall E43N\n" "movwf X00N\n" "fcall E43N\n"
+       "movwf X01N\n" "fcall E43N\n" "movwf X10N\n" "fcall E43N\n" "movwf X11N"
+  opnd "XN"
+
+# ---- calls through the first entry of a table of function pointers in program memory --------
+
+# The tree passes leave ops[0] of a constant table as the table's name:
+# the pointer is read from program memory first (through the string table
+# on the mid-range core, through FSR0 on the enhanced core).
+goal pg_fpc "a function pointer in program memory, by name"
+pattern pg_fpc  is pg_fpc  match '*U'(ind_csym)  result none  opnd "L"
+pattern pg_callc_v  is code  match CALL(pg_fpc, code)  when VYKMID  result none  flags call
+  code "E13NE17Nmovlw low(L)\n" "movwf fsr\n" "movlw high(L)|80h\n" "movwf btemp+1\n" "E97NE86Nfcall E43N\n"
+       "fcall E92NfptableE14NE42N"
+pattern pg_callcs_v  is code  match CALL(pg_fpc, code)  when VYKMID  pred SMALL_CONST_DATA  result none  flags call  prio 1
+  code "E13NE17Nmovlw low(L-__stringbase)\n" "movwf fsr\n" "movlw 80h\n" "movwf btemp+1\n" "E97NE86Nfcall E43N\n"
+       "fcall E92NfptableE14NE42N"
+pattern pg_callc_v_e  is code  match CALL(pg_fpc, code)  when VYK14E  result none  flags call
+  code "E13Nmovlw low(L)\n" "movwf fsr0l\n" "movlw high(L)|80h\n" "movwf fsr0h\n" "moviw [1]fsr0\n" "movwf pclath\n"
+       "moviw [0]fsr0\n" "callw\n" "pagesel $E14NE42N"
+pattern pg_callc_w  is w8  match CALL(pg_fpc, code)  when VYKMID  pred ISBYTE  use inW  flags call
+  code "E13NE17Nmovlw low(L)\n" "movwf fsr\n" "movlw high(L)|80h\n" "movwf btemp+1\n" "E97NE86Nfcall E43N\n"
+       "fcall E92NfptableE14NE42N" opnd "XN"
+pattern pg_callcs_w  is w8  match CALL(pg_fpc, code)  when VYKMID  pred SMALL_CONST_DATA ISBYTE  use inW  flags call  prio 1
+  code "E13NE17Nmovlw low(L-__stringbase)\n" "movwf fsr\n" "movlw 80h\n" "movwf btemp+1\n" "E97NE86Nfcall E43N\n"
+       "fcall E92NfptableE14NE42N" opnd "XN"
+pattern pg_callc_w_e  is w8  match CALL(pg_fpc, code)  when VYK14E  pred ISBYTE  use inW  flags call
+  code "E13Nmovlw low(L)\n" "movwf fsr0l\n" "movlw high(L)|80h\n" "movwf fsr0h\n" "moviw [1]fsr0\n" "movwf pclath\n"
+       "moviw [0]fsr0\n" "callw\n" "pagesel $E14NE42N" opnd "XN"
+pattern pg_callc_r  is cres  match CALL(pg_fpc, code)  when VYKMID  pred !ISBYTE  result none  flags call
+  code "E13NE17Nmovlw low(L)\n" "movwf fsr\n" "movlw high(L)|80h\n" "movwf btemp+1\n" "E97NE86Nfcall E43N\n"
+       "fcall E92NfptableE14NE42N" opnd "E40N(?SN)E45N"
+pattern pg_callcs_r  is cres  match CALL(pg_fpc, code)  when VYKMID  pred SMALL_CONST_DATA !ISBYTE  result none  flags call  prio 1
+  code "E13NE17Nmovlw low(L-__stringbase)\n" "movwf fsr\n" "movlw 80h\n" "movwf btemp+1\n" "E97NE86Nfcall E43N\n"
+       "fcall E92NfptableE14NE42N" opnd "E40N(?SN)E45N"
+pattern pg_callc_r_e  is cres  match CALL(pg_fpc, code)  when VYK14E  pred !ISBYTE  result none  flags call
+  code "E13Nmovlw low(L)\n" "movwf fsr0l\n" "movlw high(L)|80h\n" "movwf fsr0h\n" "moviw [1]fsr0\n" "movwf pclath\n"
+       "moviw [0]fsr0\n" "callw\n" "pagesel $E14NE42N" opnd "E40N(?SN)E45N"
