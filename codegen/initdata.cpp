@@ -123,6 +123,16 @@ InitValue valueOf(CodeGen &cg, const TreeNode *t, uint32_t depth = 0) {
     a.value = sp[0] == '+' ? a.value + b.value : a.value - b.value;
     return a;
   }
+  // The size of an array's element, as the parser writes an index's
+  // scale (sizeof of an access to the array).
+  if (std::strcmp(sp, "#") == 0 && t->t_left) {
+    const TreeNode *x = t->t_left;
+    const TreeNode *arr = x->t_op == OP_STAR && x->t_left && x->t_left->t_op == OP_ADDR ? x->t_left->t_left : nullptr;
+    const TypeRecord *at = arr && arr->t_op == OP_ID && arr->t_sym ? typeUnqual(arr->t_sym->s_type) : nullptr;
+    TypeRecord *elem = at && at->t_item == T_ARRAY ? at->t_next : x->t_type;
+    if (elem && typeSizeof(elem)) v.ok = true, v.value = typeSizeof(elem);
+    return v;
+  }
   // An index scaled by its element's size: a product of plain numbers.
   if (std::strcmp(sp, "*") == 0 && t->t_left && t->t_right) {
     InitValue a = valueOf(cg, t->t_left, depth + 1), b = valueOf(cg, t->t_right, depth + 1);
