@@ -94,6 +94,15 @@ InitValue valueOf(CodeGen &cg, const TreeNode *t, uint32_t depth = 0) {
     case OP_ADDR:
       if (t->t_left && t->t_left->t_op == OP_ID) v.ok = true, v.sym = t->t_left->t_sym;
       else if (t->t_left && t->t_left->t_op == OP_STAR) return valueOf(cg, t->t_left->t_left, depth + 1);
+      else if (t->t_left && t->t_left->t_op == OP_MEMBER && t->t_left->t_sym && t->t_left->t_left) {
+        // The address of a member: the object's address plus the member's
+        // offset.
+        const TreeNode *obj = t->t_left->t_left;
+        if (obj->t_op == OP_ID) v.ok = true, v.sym = obj->t_sym;
+        else if (obj->t_op == OP_STAR) v = valueOf(cg, obj->t_left, depth + 1);
+        if (v.ok && !v.isFloat) v.value += static_cast<int64_t>(t->t_left->t_sym->s_offset);
+        else v = InitValue{};
+      }
       return v;
     case OP_ID:
       // A function or an array names its address.
@@ -112,6 +121,23 @@ InitValue valueOf(CodeGen &cg, const TreeNode *t, uint32_t depth = 0) {
     InitValue a = valueOf(cg, t->t_left, depth + 1), b = valueOf(cg, t->t_right, depth + 1);
     if (!a.ok || !b.ok || a.isFloat || b.isFloat || b.sym) return v;
     a.value = sp[0] == '+' ? a.value + b.value : a.value - b.value;
+    return a;
+  }
+  // The size of an array's element, as the parser writes an index's
+  // scale (sizeof of an access to the array).
+  if (std::strcmp(sp, "#") == 0 && t->t_left) {
+    const TreeNode *x = t->t_left;
+    const TreeNode *arr = x->t_op == OP_STAR && x->t_left && x->t_left->t_op == OP_ADDR ? x->t_left->t_left : nullptr;
+    const TypeRecord *at = arr && arr->t_op == OP_ID && arr->t_sym ? typeUnqual(arr->t_sym->s_type) : nullptr;
+    TypeRecord *elem = at && at->t_item == T_ARRAY ? at->t_next : x->t_type;
+    if (elem && typeSizeof(elem)) v.ok = true, v.value = typeSizeof(elem);
+    return v;
+  }
+  // An index scaled by its element's size: a product of plain numbers.
+  if (std::strcmp(sp, "*") == 0 && t->t_left && t->t_right) {
+    InitValue a = valueOf(cg, t->t_left, depth + 1), b = valueOf(cg, t->t_right, depth + 1);
+    if (!a.ok || !b.ok || a.isFloat || b.isFloat || a.sym || b.sym) return v;
+    a.value *= b.value;
     return a;
   }
   if (std::strcmp(sp, "-U") == 0 && t->t_left) {

@@ -767,6 +767,31 @@ std::vector<SymbolRecord *> pointResizePtrs(CodeGen &cg) {
 // which stands for that element's value here, not for the array's address.
 static ExprPoint calledPoint(CodeGen &cg, const TreeNode *f) {
   const TreeNode *p = f->t_op == OP_STAR ? f->t_left : f;
+  // A function-pointer member reached by its offset, *(&s + k) or
+  // *(&a[i] + k), as the tree passes leave s.fn and a[i].fn: the member of
+  // the structure type, whose targets every copy of it shares.
+  const TreeNode *a = f->t_op == OP_STAR && p && p->t_op == OP_STAR ? p->t_left : nullptr;
+  if (a && std::strcmp(kOperators[a->t_op].spelling, "+") == 0 && a->t_left && a->t_right &&
+      a->t_right->t_op == OP_CONST && a->t_right->t_val >= 0) {
+    // The structure is the type of the object the address is made from
+    // (the address itself may be typed as a byte pointer by now).
+    const TreeNode *b = a->t_left;
+    for (int guard = 0; b && b->t_op != OP_ID && guard < 64; ++guard) b = b->t_left;
+    const TypeRecord *st = b && b->t_sym ? typeUnqual(skipArrays(b->t_sym->s_type)) : nullptr;
+    const uint32_t size = st && st->t_item == T_STRUCT && !(st->t_flags & TF_UNION) ? typeSizeof(st) : 0;
+    if (size) {
+      const uint64_t k = static_cast<uint64_t>(a->t_right->t_val) % size;
+      for (SymbolRecord *m : st->t_members) {
+        const TypeRecord *mt = m ? typeUnqual(m->s_type) : nullptr;
+        if (m && !m->s_isbitfld && m->s_offset == k && mt && mt->t_item == T_PTR && typeIsFunction(mt->t_next)) {
+          ExprPoint r;
+          r.node = symPoint(cg, m);
+          r.level = 1;
+          return r;
+        }
+      }
+    }
+  }
   ExprPoint r = exprPoint(cg, p);
   if (r.node && r.level == 0 && f->t_op == OP_STAR && p && p->t_op == OP_ID && p->t_sym) {
     const TypeRecord *u = typeUnqual(p->t_sym->s_type);

@@ -348,7 +348,10 @@ void Expansion::operandRef(const char *&p, bool tilde) {
   } else {
     // Inside an indirection a pending part selection becomes a byte offset.
     if (node->t_op == OP_STAR && s.base != 0) {
-      const uint32_t size = sizeOf(node);
+      // A function reached through a pointer: its parts are the pointer's
+      // (the function type has the size of its value).
+      const bool function = node->t_type && typeIsFunction(node->t_type) && node->t_left;
+      const uint32_t size = function ? sizeOf(node->t_left) : sizeOf(node);
       DB_CHECK_TEXT(size % static_cast<uint32_t>(s.base) == 0, "base divides the size");
       if (s.base > 0 && size % static_cast<uint32_t>(s.base) == 0)
         s.offset = static_cast<int16_t>(s.offset * static_cast<int>(size / static_cast<uint32_t>(s.base)));

@@ -187,7 +187,13 @@ __attribute__((noinline)) TreeNode *finishNode(CodeGen &cg, TreeNode *n) {
       if (!n->t_type || n->t_op != OP_ASM) n->t_type = cg.tyVoid;
       break;
     default:
-      if (n->t_op == OP_CONV && n->t_right) {
+      if (n->t_op == OP_STRING && cg.tyStringLit) {
+        // A string literal is the address of its first character (the
+        // intermediate code writes only the literal's number); the literal
+        // lies in program memory, whose addresses take two bytes.
+        n->t_type = typeDerive(cg, cg.tyStringLit, T_PTR);
+        n->t_type->t_size = 2;
+      } else if (n->t_op == OP_CONV && n->t_right) {
         n->t_type = n->t_right->t_type;
         if (n->t_left && (n->t_left->t_flag & TN_COMPILER)) n->t_flag |= TN_COMPILER;
       } else if ((n->t_op == kSeqOp || n->t_op == kSeqArgsOp) && n->t_right && n->t_right->t_type) {

@@ -79,7 +79,10 @@ uint32_t indexType(const ParserType &, bool isUnsigned) { return isUnsigned ? TI
 ExprNode *elemSize(Syn &s, const ParserType &ptr, uint32_t idx, const ExprNode *p = nullptr) {
   ParserType target = ptr;
   typeDeref(s, target);
-  if (p && p->op == OP_ADDR && p->left && p->left->op == OP_IDENT && isptr(target) && !isftn(target)) {
+  // A structure holding pointers changes its size with them, so its
+  // elements are scaled the same way.
+  if (p && p->op == OP_ADDR && p->left && p->left->op == OP_IDENT &&
+      ((isptr(target) && !isftn(target)) || isaggr(target))) {
     ExprNode *access = expr_new(s, OP_DEREF);
     access->left = expr_dup(s, p);
     access->type = target;

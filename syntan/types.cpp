@@ -322,6 +322,11 @@ bool isptr(const ParserType &t) {
   const ParserType &l = look(t);
   return l.ty_modif == MNORM && (l.ty_ref & 1u);
 }
+// A structure or a union (not a pointer to one, not an array of them).
+bool isaggr(const ParserType &t) {
+  const ParserType &l = look(t);
+  return l.ty_modif == MNORM && !(l.ty_ref & 1u) && (l.ty_basic == TSTRUCT || l.ty_basic == TUNION);
+}
 bool typeIsBasic(const ParserType &t, uint32_t code) {
   return !t.ty_ref && t.ty_modif == MNORM && t.ty_basic == code;
 }

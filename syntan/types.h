@@ -89,6 +89,7 @@ bool protoIsVoid(const ProtoList *p);
 bool isftn(const ParserType &t);
 bool isaray(const ParserType &t);
 bool isptr(const ParserType &t);
+bool isaggr(const ParserType &t);
 bool typeIsBasic(const ParserType &t, uint32_t code);
 bool typeIsVoidPtr(const ParserType &t);
 const ParserType *typeFnPtrTarget(const ParserType &t);

@@ -545,19 +545,19 @@ TreeNode *lowerVisit(CodeGen &cg, void *, TreeNode *n, WalkFlags) {
   switch (n->t_op) {
     case O_SIZEOF: {
       TreeNode *x = n->t_left;
-      if (tree_is_ptr(x) && !cg.pointGraphComplete) return n;
+      const TreeNode *arr = x->t_op == O_STAR && x->t_left && x->t_left->t_op == O_ADDR ? x->t_left->t_left : nullptr;
+      const TypeRecord *at = arr && arr->t_op == O_ID && arr->t_sym ? typeUnqual(arr->t_sym->s_type) : nullptr;
+      const TypeRecord *elem = at && at->t_item == T_ARRAY && at->t_next ? typeUnqual(at->t_next) : nullptr;
+      // A structure's size is settled with the sizes of its pointers.
+      const bool aggregate = elem && elem->t_item == T_STRUCT;
+      if ((tree_is_ptr(x) || aggregate) && !cg.pointGraphComplete) return n;
       uint32_t size = tree_size(x);
+      if (aggregate) size = typeSizeof(at->t_next);
       // The parser scales an index into an array of pointers by the size
       // of an access to the array's first element, which is the size its
       // elements have now that the pointers are sized (the access node is
       // typed as it was read).
-      const TreeNode *arr = x->t_op == O_STAR && x->t_left && x->t_left->t_op == O_ADDR ? x->t_left->t_left : nullptr;
-      if (arr && arr->t_op == O_ID && arr->t_sym) {
-        const TypeRecord *at = typeUnqual(arr->t_sym->s_type);
-        if (at && at->t_item == T_ARRAY && at->t_next && typeUnqual(at->t_next) &&
-            typeUnqual(at->t_next)->t_item == T_PTR)
-          size = typeSizeof(at->t_next);
-      }
+      if (elem && elem->t_item == T_PTR) size = typeSizeof(at->t_next);
       if (size == 0) msg_once(761);
       TreeNode *c = new_const(cg, size, n->t_type);
       free_tree(cg, n);

@@ -402,6 +402,11 @@ bool ind_ptrFlags(CodeGen &cg, const TreeNode *tree, uint64_t &flags) {
     else flags = pflag(PF_ANYBANK);
     return true;
   }
+  if (t->t_op == OP_STRING) {
+    // A string literal lies in program memory.
+    flags = pflag(PF_CODEM);
+    return true;
+  }
   const PointRecord *p = ind_pointOf(cg, t);
   if (!p) {
     // A pointer read from an array or a structure: what its points say.
