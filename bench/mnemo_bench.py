@@ -10,7 +10,9 @@ tail, calls of an inline function and of one small enough to copy with
 both ways of a test, a loop entered by a jump, page selections before
 long calls, and start-up fetches of initial values; -O runs on the 14-bit and on the
 enhanced core (page selections go only there), and there also for
-space (procedural abstraction).
+space (procedural abstraction), and last one psect of equal instructions
+(a fifth of the size, then two fifths) with --opt=space, where every place
+starts the same run.
 
     python3 bench/mnemo_bench.py [BIN_DIR] [INSTRUCTIONS]
 
@@ -116,6 +118,16 @@ def source(n, chip="VYK16A87"):
     return "\n".join(lines) + "\n"
 
 
+def same_source(n):
+    """One psect of n equal instructions: every place starts the same run,
+    the worst case for grouping the candidates of procedural abstraction."""
+    lines = ["\tprocessor\tVYK16E82", "\tglobal\t_main", "\tpsect\tmaintext,class=CODE,delta=2",
+             "start_initialization:", "_main:", "\tcallstack\t4"]
+    lines += ["\tincf\t20h,f"] * n
+    lines += ["stop:", "\tgoto\tstop"]
+    return "\n".join(lines) + "\n"
+
+
 def best(cmd):
     times = []
     for _ in range(3):
@@ -145,6 +157,16 @@ def main():
             a, b = results[(n, chip, opt)], results[(2 * n, chip, opt)]
             print("mnemo %-8s %-14s %7d instructions: %.3f s   %7d: %.3f s   ratio %.2f"
                   % (chip, opt or "", n, a, 2 * n, b, b / a))
+        # A fifth of the size as one run of equal instructions.
+        same = {}
+        for size in (n // 5, 2 * n // 5):
+            src = os.path.join(d, "same%d.as" % size)
+            with open(src, "w") as f:
+                f.write(same_source(size))
+            same[size] = best([mnemo, "--chip=VYK16E82", "-O", "--opt=space", "-o" + os.path.join(d, "b.obj"), src])
+        a, b = same[n // 5], same[2 * n // 5]
+        print("mnemo VYK16E82 -O --opt=space %7d equal instructions: %.3f s   %7d: %.3f s   ratio %.2f"
+              % (n // 5, a, 2 * n // 5, b, b / a))
 
 
 if __name__ == "__main__":

@@ -14,7 +14,11 @@ faults; the medians and the ratios to the trivial C++ program are printed.  CPU 
 figure on a loaded machine; the instructions each job runs (bench/icount.py:
 perf's counter, or callgrind where the host has no counter; a job of several
 processes is also shown per process) do not depend on the load at all.  A trivial C program and a C++ one linked
-against the shared C++ runtime are shown for reference.  Not part of the
+against the shared C++ runtime are shown for reference, and the trivial
+C++ program writing one small file through a temporary renamed over the
+target, as every program writes its output: the jobs that replace an
+output file (dump, fettle, romform, binder) pay that file-system work too,
+so romform is also run with its output to /dev/null.  Not part of the
 test run; the figures go into docs/BENCHMARKS.md.
 """
 import os
@@ -36,6 +40,27 @@ int main(int argc, char **argv) {
   return 0;
 }
 """
+# The same trivial program writing one small file the way the programs
+# write theirs: a temporary beside the target, then renamed over it.
+CPP_WRITE = """#include <cstdio>
+#include <cstdlib>
+#include <string>
+#include <sys/stat.h>
+#include <unistd.h>
+int main(int argc, char **argv) {
+  if (argc < 2) return 2;
+  std::string t = std::string(argv[1]) + ".XXXXXX";
+  int fd = mkstemp(&t[0]);
+  if (fd < 0) return 1;
+  mode_t m = umask(0);
+  umask(m);
+  fchmod(fd, 0666 & ~m);
+  FILE *f = fdopen(fd, "w");
+  std::fprintf(f, ":00000001FF\\n");
+  if (std::fclose(f) != 0 || std::rename(t.c_str(), argv[1]) != 0) return 1;
+  return 0;
+}
+"""
 C = """#include <stdio.h>
 int main(int argc, char **argv) { printf("%s %d\\n", argv[0], argc); return 0; }
 """
@@ -45,13 +70,15 @@ LINK = ["-static-libstdc++", "-static-libgcc", "-Wl,--as-needed", "-Wl,-z,pack-r
 def build(work):
     cxx = shutil.which("c++") or "g++"
     cc = shutil.which("cc") or "gcc"
-    for name, text in (("triv.cpp", CPP), ("triv.c", C)):
+    for name, text in (("triv.cpp", CPP), ("triv.c", C), ("trivw.cpp", CPP_WRITE)):
         with open(os.path.join(work, name), "w") as f:
             f.write(text)
     subprocess.run([cc, "-O2", "-o", os.path.join(work, "spawnt"),
                     os.path.join(HERE, "startup", "spawnt.c")], check=True)
     subprocess.run([cxx, "-O2", "-g", "-o", os.path.join(work, "cpp_same")]
                    + [os.path.join(work, "triv.cpp")] + LINK, check=True)
+    subprocess.run([cxx, "-O2", "-g", "-o", os.path.join(work, "cpp_write")]
+                   + [os.path.join(work, "trivw.cpp")] + LINK, check=True)
     subprocess.run([cxx, "-O2", "-g", "-o", os.path.join(work, "cpp_shared"),
                     os.path.join(work, "triv.cpp")], check=True)
     subprocess.run([cc, "-O2", "-o", os.path.join(work, "c_plain"), os.path.join(work, "triv.c")],
@@ -87,10 +114,12 @@ def main():
             ("trivial C++ (same build)", [w("cpp_same")]),
             ("trivial C++ (shared runtime)", [w("cpp_shared")]),
             ("trivial C", [w("c_plain")]),
+            ("trivial C++ writing a file", [w("cpp_write"), w("w.hex")]),
             ("dump x.obj", [os.path.join(b, "dump"), "-O" + w("d.txt"), objs[0]]),
             ("shelver m t.lib", [os.path.join(b, "shelver"), "m", w("t.lib")]),
             ("fettle t.hex", [os.path.join(b, "fettle"), w("t.hex"), "-O" + w("f.hex")]),
             ("romform l.obj", [os.path.join(b, "romform"), "-I", w("l.obj"), w("r.hex")]),
+            ("romform l.obj > /dev/null", [os.path.join(b, "romform"), "-I", w("l.obj"), "/dev/null"]),
             ("drover --chipinfo", [os.path.join(b, "drover"), "--chipinfo"]),
             ("binder 2 objects", link),
             ("merrow (usage)", [os.path.join(b, "merrow")]),

@@ -24,6 +24,7 @@
 #include <climits>
 #include <cstdlib>
 #include <cstring>
+#include <memory>
 #include <string>
 #include <vector>
 
@@ -501,9 +502,15 @@ char *osdep_normalizePath(const char *path) {
 }
 
 char *osdep_getcwd() {
-  std::vector<char> buf(20480);
-  if (!getcwd(buf.data(), buf.size())) return osdep_strdup("");
-  return osdep_strdup(buf.data());
+  // A buffer on the stack for the usual case; a longer directory name
+  // gets the large one (left unfilled: zeroing 20 KB would fault in pages
+  // of every process that asks for its directory).
+  char small[4096];
+  if (getcwd(small, sizeof small)) return osdep_strdup(small);
+  if (errno != ERANGE) return osdep_strdup("");
+  std::unique_ptr<char[]> buf(new char[20480]);
+  if (!getcwd(buf.get(), 20480)) return osdep_strdup("");
+  return osdep_strdup(buf.get());
 }
 
 char *osdep_absolutePath(const char *path) {

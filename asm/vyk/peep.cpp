@@ -734,10 +734,15 @@ bool rotateLoop(OpNode *j) {
     if (isLabel(n)) continue;
     if (!is_insn_kind(n->op_type) || fixed(n) || vyk_protected(n) || ++count > 256) return false;
     if (isSkip(n)) {
-      // The skipped node goes with its skip.
-      OpNode *skipped = n->next;
-      while (!sentinel(skipped) && isLabel(skipped)) skipped = skipped->next;
-      if (sentinel(skipped) || !is_insn_kind(skipped->op_type) || fixed(skipped) || skipped == j) return false;
+      // The skipped node goes with its skip; a skip that a skip guards
+      // takes the node it guards along too (a label may stand between).
+      OpNode *skipped = n;
+      while (isSkip(skipped)) {
+        skipped = skipped->next;
+        while (!sentinel(skipped) && isLabel(skipped)) skipped = skipped->next;
+        if (sentinel(skipped) || !is_insn_kind(skipped->op_type) || fixed(skipped) || skipped == j || ++count > 256)
+          return false;
+      }
       n = skipped;
       continue;
     }

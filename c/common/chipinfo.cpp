@@ -197,7 +197,8 @@ struct ChipTexts {
     size_t n = std::strlen(s) + 1;
     if (n > room) {
       size_t size = n > kTextBlock ? n : kTextBlock;
-      blocks.push_back(std::make_unique<char[]>(size));
+      // Left unfilled: every byte is written before it is read.
+      blocks.push_back(std::unique_ptr<char[]>(new char[size]));
       used = 0;
       room = size;
     }

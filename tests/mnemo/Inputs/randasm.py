@@ -6,7 +6,7 @@ stops.  Only forward jumps, so every program ends.
 
     python3 randasm.py BIN VYKSIM CHIP FIRST COUNT
 
-assembles each program with and without -O, links, converts and runs both
+assembles each program without -O, with -O and with -O --opt=space, links, converts and runs both
 in the simulator, and prints one line per program whose two runs differ,
 then "N programs, M differ".  With one argument (a seed) it prints that
 program."""
@@ -30,6 +30,17 @@ def prog(seed, chip="VYK16A87"):
         L += ["\tmovf\t%02Xh,w" % r, "\tmovwf\tOUT"]
     L += ["\tclrf\tEXIT"]
     lab = [0]
+    # Straight runs that recur (for procedural abstraction), a test inside.
+    blocks = []
+    for _ in range(2):
+        blk = []
+        for k in range(R.randrange(7, 11)):
+            r = "%02Xh" % R.choice(regs)
+            if k == 3:
+                blk += ["\tbtfsc\t%s,%d" % (r, R.randrange(8)), "\tincf\t%s,f" % r]
+            else:
+                blk.append(R.choice(["\tmovf\t%s,w", "\tmovwf\t%s", "\taddwf\t%s,f", "\tincf\t%s,f", "\txorwf\t%s,w"]) % r)
+        blocks.append(blk)
     def body(fn, n):
         B = []
         pending = []  # labels to place later
@@ -37,6 +48,10 @@ def prog(seed, chip="VYK16A87"):
         while i < n:
             # place pending labels sometimes
             if pending and R.random() < 0.3:
+                # Sometimes the label stands between a test and the
+                # instruction it guards.
+                if R.random() < 0.3:
+                    B.append("\t%s\t%02Xh,%d" % (R.choice(["btfsc", "btfss"]), R.choice(regs), R.randrange(8)))
                 B.append(pending.pop(0) + ":")
             r = "%02Xh" % R.choice(regs)
             b = R.randrange(8)
@@ -50,6 +65,7 @@ def prog(seed, chip="VYK16A87"):
             elif c < 0.52: B.append("\t%s\t%s,%d" % (R.choice(["bcf", "bsf"]), r if R.random() < 0.8 else "3", b if R.random() < 0.8 else R.choice([0, 2])))
             elif c < 0.58: B.append("\t%s\t%d" % (R.choice(["addlw", "sublw", "andlw", "iorlw", "xorlw"]), R.choice([0, 1, 0xFF, R.randrange(256)])))
             elif c < 0.62: B.append("\tclrw")
+            elif c < 0.66: B += R.choice(blocks)
             elif c < 0.80:
                 # a test then one instruction or a forward jump
                 reg = r if R.random() < 0.7 else "3"
@@ -63,7 +79,8 @@ def prog(seed, chip="VYK16A87"):
                 else:
                     B.append("\tincf\t%s,f" % r)
             elif c < 0.88:
-                lab[0] += 1; name = "L%d" % lab[0]; pending.append(name); B.append("\tgoto\t%s" % name)
+                lab[0] += 1; name = "L%d" % lab[0]; pending.append(name)
+                B.append("\t%s\t%s" % ("bra" if chip == "VYK16E82" and R.random() < 0.5 else "goto", name))
             elif c < 0.92 and fn + 1 < nf + 2:
                 B.append("\tcall\t_g%d" % R.randrange(2))
             elif c < 0.95:
@@ -79,7 +96,7 @@ def prog(seed, chip="VYK16A87"):
         B.append("\treturn")
         return B
     for f in range(3):
-        L += ["_f%d:" % f] + body(f, R.randrange(10, 40))
+        L += ["_f%d:" % f, "\tcallstack\t4"] + body(f, R.randrange(10, 40))
     for g in range(2):
         L += ["_g%d:" % g] + [x for x in body(9, R.randrange(3, 10)) if "call" not in x]
     return "\n".join(L) + "\n"
@@ -93,7 +110,7 @@ def run(bindir, vyksim, chip, first, count):
             with open(src, "w") as f:
                 f.write(prog(seed, chip))
             outputs = []
-            for opt in ([], ["-O"]):
+            for opt in ([], ["-O"], ["-O", "--opt=space"]):
                 obj, ab, hexf = (os.path.join(d, "p" + e) for e in (".obj", ".abs", ".hex"))
                 subprocess.run([os.path.join(bindir, "mnemo"), "--chip=" + chip] + opt + ["-o" + obj, src], check=True)
                 subprocess.run([os.path.join(bindir, "binder"), "-o" + ab, obj], check=True, stderr=subprocess.DEVNULL)
@@ -101,9 +118,9 @@ def run(bindir, vyksim, chip, first, count):
                 r = subprocess.run(shlex.split(vyksim) + ["--chip=" + chip, hexf], stdout=subprocess.PIPE,
                                    stderr=subprocess.STDOUT, timeout=60)
                 outputs.append(r.stdout.split(b" at PC")[0])
-            if outputs[0] != outputs[1]:
+            if outputs[0] != outputs[1] or outputs[0] != outputs[2]:
                 differ += 1
-                print("seed %d: %r without -O, %r with" % (seed, outputs[0], outputs[1]))
+                print("seed %d: %r without -O, %r with, %r for space" % (seed, outputs[0], outputs[1], outputs[2]))
     print("%d programs, %d differ" % (count, differ))
 
 
