@@ -1,6 +1,7 @@
 // Expression trees: the operator list (also the keyword table of the
 // intermediate code) with its property words, the node pool, copies, and
 // the building of one tree from a statement's prefix-order word list.
+#include <algorithm>
 #include <cstring>
 #include <string>
 
@@ -240,6 +241,10 @@ __attribute__((noinline)) TreeNode *finishNode(CodeGen &cg, TreeNode *n) {
           if (quals) t = typeQualify(cg, t, quals);
         }
         n->t_type = typeDerive(cg, t, T_PTR);
+        // The address of a constant in program memory takes the size its
+        // pointers have (two bytes when the string table is large).
+        if (n->t_left->t_op == OP_ID)
+          n->t_type->t_size = std::max(n->t_type->t_size, pointAddrSize(cg, n->t_left->t_sym));
       } else if (arity != NULLARY && n->t_left && !n->t_type) {
         n->t_type = n->t_left->t_type;
       } else if (arity != NULLARY && n->t_left && n->t_type == cg.tyVoid) {

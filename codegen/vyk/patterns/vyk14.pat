@@ -359,3 +359,5 @@ include "vyk14-stack.pat"
 
 include "vyk14-baseline.pat"
 include "vyk14-basetab.pat"
+
+include "vyk14-wrong.pat"
