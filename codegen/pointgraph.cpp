@@ -635,6 +635,17 @@ void pointGraphFinish(CodeGen &cg) {
   msg_setPosition(nullptr, nullptr);
 }
 
+std::vector<SymbolRecord *> pointRefreshFlags(CodeGen &cg) {
+  std::vector<SymbolRecord *> changed;
+  for (PointRecord *n : cg.data.pointers) {
+    if (!n->p_sym || !n->hasTargets) continue;
+    const uint64_t before = n->p_flags;
+    ptr_sizeFromTargets(cg, n);
+    if (n->p_flags != before) changed.push_back(n->p_sym);
+  }
+  return changed;
+}
+
 uint32_t pointAddrSize(CodeGen &cg, SymbolRecord *sym) {
   if (!cg.pointGraphComplete || !sym || typeIsFunction(sym->s_type)) return 0;
   const VarSpace *sp = sym->s_space;

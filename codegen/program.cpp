@@ -288,6 +288,9 @@ void gen_program(CodeGen &cg) {
     }
     const std::vector<SymbolRecord *> moved = w.relocated;
     for (SymbolRecord *s : moved) addDependents(s);
+    // A pointer's flags name the banks of its targets: the functions that
+    // use a pointer whose targets moved select the new banks.
+    for (SymbolRecord *s : pointRefreshFlags(cg)) addDependents(s);
     // Helpers that generation called for the first time are generated in
     // the next pass, their frames placed with the others'.
     if (!w.lateCallees.empty()) {
