@@ -726,6 +726,29 @@ void pointGraphFinish(CodeGen &cg) {
   msg_setPosition(nullptr, nullptr);
 }
 
+std::vector<SymbolRecord *> pointRefreshFlags(CodeGen &cg) {
+  std::vector<SymbolRecord *> changed;
+  for (PointRecord *n : cg.data.pointers) {
+    if (!n->p_sym || !n->hasTargets) continue;
+    const uint64_t before = n->p_flags;
+    ptr_sizeFromTargets(cg, n);
+    if (n->p_flags != before) changed.push_back(n->p_sym);
+  }
+  return changed;
+}
+
+uint32_t pointAddrSize(CodeGen &cg, SymbolRecord *sym) {
+  if (!cg.pointGraphComplete || !sym || typeIsFunction(sym->s_type)) return 0;
+  const VarSpace *sp = sym->s_space;
+  if (!sp || (sp != cg.spCode && sp->v_kind != 0)) return 0;
+  // Within 256 bytes an element's offset fits a byte, and the patterns add
+  // it to the whole address with its carry: the byte-sized address stays.
+  if (typeSizeof(sym->s_type) <= 256) return 0;
+  PointRecord probe;
+  probe.targets.insert(symPoint(cg, sym));
+  return ptr_sizeFromTargets(cg, &probe);
+}
+
 std::vector<SymbolRecord *> pointResizePtrs(CodeGen &cg) {
   std::vector<SymbolRecord *> changed;
   for (PointRecord *n : cg.data.pointers) {

@@ -245,6 +245,13 @@ bool pointGraphComplete(CodeGen &cg);
 // sets the completed flag.
 void pointGraphFinish(CodeGen &cg);
 std::vector<SymbolRecord *> pointResizePtrs(CodeGen &cg);
+// Works the flags of every pointer out again from where its targets are
+// placed now (sizes stay); returns the pointers whose flags changed.
+std::vector<SymbolRecord *> pointRefreshFlags(CodeGen &cg);
+// The size the address of an object of more than 256 bytes in program
+// memory takes once the pointers are sized (what a pointer reaching only
+// that object needs), or 0 for any other object.
+uint32_t pointAddrSize(CodeGen &cg, SymbolRecord *sym);
 SymbolRecord *callTarget(CodeGen &cg, TreeNode *call);
 // The call arcs of the calls through pointers of one function, once the
 // graph is complete: one arc to every function the pointer may reach.

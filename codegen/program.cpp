@@ -297,6 +297,9 @@ void gen_program(CodeGen &cg) {
     // A function whose code took more temporaries in the facts passes is
     // generated again with its frame placed anew.
     for (SymbolRecord *s : grown) addDependents(s);
+    // A pointer's flags name the banks of its targets: the functions that
+    // use a pointer whose targets moved select the new banks.
+    for (SymbolRecord *s : pointRefreshFlags(cg)) addDependents(s);
     // Helpers that generation called for the first time are generated in
     // the next pass, their frames placed with the others'.
     if (!w.lateCallees.empty()) {

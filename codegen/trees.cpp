@@ -1,6 +1,7 @@
 // Expression trees: the operator list (also the keyword table of the
 // intermediate code) with its property words, the node pool, copies, and
 // the building of one tree from a statement's prefix-order word list.
+#include <algorithm>
 #include <cstring>
 #include <string>
 
@@ -254,6 +255,10 @@ __attribute__((noinline)) TreeNode *finishNode(CodeGen &cg, TreeNode *n) {
         const TypeRecord *vt = via ? typeUnqual(via->t_type) : nullptr;
         if (vt && vt->t_item == T_PTR && vt->t_size > n->t_type->t_size && !typeIsFunction(t))
           n->t_type->t_size = vt->t_size;
+        // The address of a constant in program memory takes the size its
+        // pointers have (two bytes when the string table is large).
+        if (n->t_left->t_op == OP_ID)
+          n->t_type->t_size = std::max(n->t_type->t_size, pointAddrSize(cg, n->t_left->t_sym));
       } else if (arity != NULLARY && n->t_left && !n->t_type) {
         n->t_type = n->t_left->t_type;
       } else if (arity != NULLARY && n->t_left && n->t_type == cg.tyVoid) {

@@ -29,8 +29,26 @@ void collectObjects(const TreeNode *t, Objects &o, uint32_t depth) {
   if (isBinary(t)) collectObjects(t->t_right, o, depth + 1);
 }
 
+// Whether a symbol is the parameter (and return value) area or the auto
+// area of its owner: the area overlays the owner's parameters or autos.
+bool isFunctionArea(CodeGen &cg, const SymbolRecord *s) {
+  const SymbolRecord *f = s->s_owner;
+  if (!f || !typeIsFunction(f->s_type)) return false;
+  const SymData &d = symData(cg, f);
+  return s == d.area || s == d.autoarea;
+}
+
+// Whether two named objects may share storage: the same symbol, or a
+// function's area and another object of that function (a value built in
+// the return value's place overwrites the parameters it still reads).
+bool mayShareStorage(CodeGen &cg, const SymbolRecord *a, const SymbolRecord *b) {
+  if (a == b) return true;
+  if (!a->s_owner || a->s_owner != b->s_owner) return false;
+  return isFunctionArea(cg, a) || isFunctionArea(cg, b);
+}
+
 // Whether the two operands of a binary node may refer to the same object.
-bool operandsMayAlias(const TreeNode *t) {
+bool operandsMayAlias(CodeGen &cg, const TreeNode *t) {
   if (!isBinary(t)) return false;
   Objects l, r;
   collectObjects(t->t_left, l, 0);
@@ -38,7 +56,7 @@ bool operandsMayAlias(const TreeNode *t) {
   if (l.anyObject || r.anyObject) return true;
   for (const SymbolRecord *a : l.syms)
     for (const SymbolRecord *b : r.syms)
-      if (a == b) return true;
+      if (mayShareStorage(cg, a, b)) return true;
   return false;
 }
 
@@ -68,7 +86,7 @@ TreeNode *rulesAssign(CodeGen &cg, TreeNode *n, bool &done) {
     cg.treeChanged = done = true;
     return n;
   }
-  if (tuned_context(cg) && l->t_op == O_ID && has(r, P_ASGOP) && isBinary(r) && !operandsMayAlias(r)) {
+  if (tuned_context(cg) && l->t_op == O_ID && has(r, P_ASGOP) && isBinary(r) && !operandsMayAlias(cg, r)) {
     if (tree_equal(r->t_left, l) && isNeutralShiftClass(l, r)) {  // x = x op y -> x op= y
       n->t_op = assign_op_of(r->t_op);
       n->t_right = takeRight(cg, r);
@@ -88,7 +106,7 @@ TreeNode *rulesAssign(CodeGen &cg, TreeNode *n, bool &done) {
     // parameters: a value computed from them is not built up there.
     const bool intoParams = cg.rw.func && l->t_sym && l->t_sym == funcParamAreaSym(cg, cg.rw.func);
     if (!tree_is_const(r) && mach_assignHook(cg, n) && r->t_height >= 3 && !tree_effects(cg, l) &&
-        !operandsMayAlias(n) && !intoParams && !byteShift && isNeutralShiftClass(l, r)) {
+        !operandsMayAlias(cg, n) && !intoParams && !byteShift && isNeutralShiftClass(l, r)) {
       // x = a op b -> (x = a; x op= b)
       TreeNode *a = r->t_left, *b = r->t_right;
       const uint32_t op = r->t_op;

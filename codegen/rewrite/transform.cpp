@@ -611,6 +611,15 @@ TreeNode *lowerVisit(CodeGen &cg, void *, TreeNode *n, WalkFlags) {
       SymbolRecord *m = st->t_members[static_cast<size_t>(idx)];
       TreeNode *addr = make_node(cg, O_ADDR, s);
       addr->t_type = typeDerive(cg, typeQualify(cg, m->s_type, typeQuals(s->t_type)), T_PTR);
+      // A structure reached through a pointer: the member's address is
+      // that pointer plus the offset, so it keeps the pointer's size (a
+      // pointer made after the pointers were sized starts at one byte,
+      // which would drop the page of a table in program memory or the
+      // bank of a structure in RAM).
+      if (s->t_op == O_STAR && s->t_left && tree_is_ptr(s->t_left))
+        addr->t_type->t_size = std::max<uint32_t>(addr->t_type->t_size, tree_size(s->t_left));
+      else if (s->t_op == O_ID)
+        addr->t_type->t_size = std::max(addr->t_type->t_size, pointAddrSize(cg, s->t_sym));
       TypeRecord *ux = cg.basicTypes["ux"];
       TreeNode *sum = make_node(cg, O_PLUS, addr, new_const(cg, m->s_offset, ux));
       TreeNode *star = make_node(cg, O_STAR, sum);

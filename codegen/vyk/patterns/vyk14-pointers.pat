@@ -188,8 +188,8 @@ pattern ind_at_cix_e  is ind_at  match '*U'(ind_cix)  when VYK14E  result left  
 # The mid-range core reads a constant through the string table: the
 # pointer's low byte in FSR, its high byte (80h and the page for program
 # memory) in btemp+1; the byte comes back in W.
-pattern ind_ld_c1  is w8  match '*U'(w8)  when VYKMID  pred ISBYTE L.ISBYTE L.PTR_TO_CONST  lreg wreg
-  result left  flags lsets lres  clobber fsr0 btemp1 zflag
+pattern ind_ld_c1  is w8  match '*U'(w8)  when VYKMID  pred ISBYTE L.ISBYTE L.PTR_TO_CONST SMALL_CONST_DATA
+  lreg wreg  result left  flags lsets lres  clobber fsr0 btemp1 zflag
   code "movwf fsr\n" "movlw 80h\n" "movwf btemp+1\n" "E97NE86Nfcall E43N"
 pattern ind_ld_c2  is w8  match '*U'(wv)  when VYKMID  pred ISBYTE L.WORD  need wreg  result x  flags xval
   clobber fsr0 btemp1 zflag

@@ -366,3 +366,5 @@ include "vyk14-place.pat"
 include "vyk14-float.pat"
 include "vyk14-base2.pat"
 include "vyk14-prog.pat"
+
+include "vyk14-wrong.pat"
