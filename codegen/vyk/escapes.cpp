@@ -406,14 +406,19 @@ void emit_addr_operand(CodeGen &cg, TreeNode *, uint32_t temp) {
     return;
   }
   BankState &b = es(cg).bank;
-  if (bank_arch(cg) == BankArch::vyk12e && b.localBank == BANK_NONE &&
-      cg.chip->c_banks > chip_commonTopBank(cg.chip) + 1)
-    bank_select(cg, nullptr, 0, BANK_REMEMBERED);
-  bank_select(cg, nullptr, 0, BANK_LOCAL);
+  const int32_t tb = temp_bank(cg);
+  // Temporaries in a bank of their own select that bank alone: selecting
+  // the local area's bank first would write a selection before every
+  // temporary, also after a skip that guards one.
+  if (tb < 0) {
+    if (bank_arch(cg) == BankArch::vyk12e && b.localBank == BANK_NONE &&
+        cg.chip->c_banks > chip_commonTopBank(cg.chip) + 1)
+      bank_select(cg, nullptr, 0, BANK_REMEMBERED);
+    bank_select(cg, nullptr, 0, BANK_LOCAL);
+  }
   temp_selectBank(cg);
   if (cg.suppressOutput) return;
   asm_printf(cg, "(??%s+%lld)", f ? symCallName(f) : "", static_cast<long long>(temp) - 100);
-  const int32_t tb = temp_bank(cg);
   const int32_t suffix = tb >= 0 ? tb : b.localBank;
   if (suffix >= 1) asm_printf(cg, "^0%Xh", chip_bankAddr(cg.chip, static_cast<uint32_t>(suffix)));
 }
