@@ -107,8 +107,13 @@ void parse_top_level(Syn &s) {
       continue;
     }
     lex_pushBack(s, tok);
+    const size_t before = s.lex.pos;
     external_decl(s);
     srcline_flush(s, s.ic.code);
+    // A declaration that took nothing (its recovery stopped at the token it
+    // started on, a stray closing brace) would be tried again forever: the
+    // token is dropped.
+    if (s.lex.pos == before && s.lex.pushedTok == tok) lex_next(s);
   }
 }
 
