@@ -871,7 +871,14 @@ SymbolRecord *callTarget(CodeGen &cg, TreeNode *call) {
     SymbolRecord *s = t->p_sym;
     if (!s || (s->s_flags & SF_FAKE) || !typeIsFunction(s->s_type)) continue;
     if (callType && !sameFunctionType(cg, s->s_type, callType)) continue;
-    return s;
+    // The functions a call may reach share the area of their set's lead:
+    // the call names the lead, where its value is read.
+    SymbolRecord *lead = s;
+    for (SymbolRecord *g : s->s_indpeers)
+      if (g && g->s_func && PointNewestFirst{}(symPoint(cg, g), symPoint(cg, lead)) &&
+          (!callType || sameFunctionType(cg, g->s_type, callType)))
+        lead = g;
+    return lead;
   }
   if (!cg.pointGraphComplete) return pointSymbol(p.node);
   SymbolRecord *null = absFuncSym(cg, 0, nullptr);
