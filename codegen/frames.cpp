@@ -426,7 +426,12 @@ void placeFrames(CodeGen &cg, SymbolRecord *root) {
     if (group.count(f)) continue;
     group[f] = groups.size();
     groups.push_back({f});
-    for (SymbolRecord *g : f->s_indpeers) {
+    // A level's copy of a function shares its area with the copies of its
+    // source's peers at that level.
+    const FuncFrame &ff = frame_of(cg, f);
+    const SymbolRecord *src = ff.isCopy && ff.source ? ff.source : f;
+    for (SymbolRecord *g0 : src->s_indpeers) {
+      SymbolRecord *g = g0 ? funcForLevel(cg, g0, w.curLevel) : nullptr;
       if (!g || g == f || group.count(g) || func_isStacked(g) || (g->s_track & TR_UNREACHED)) continue;
       if (std::find(order.begin(), order.end(), g) == order.end()) continue;
       group[g] = groups.size() - 1;
