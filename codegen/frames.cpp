@@ -8,7 +8,9 @@
 // number of paths through the call graph.
 #include <algorithm>
 #include <cstring>
+#include <set>
 #include <unordered_map>
+#include <unordered_set>
 
 #include "codegen/core.h"
 #include "codegen/emit.h"
@@ -286,9 +288,11 @@ void spaceBase(CodeGen &cg, SymbolRecord *f) {
   }
 }
 
-void framePlace(CodeGen &cg, SymbolRecord *f, uint32_t, void *) {
+// The start of placing a function's frame: its level and placed marks and
+// its bases.  False when the frame has no compiled-stack part to place.
+bool frameBegin(CodeGen &cg, SymbolRecord *f) {
   WholeState &w = cg.whole;
-  if (!typeIsFunction(f->s_type)) return;
+  if (!typeIsFunction(f->s_type)) return false;
   // A function that its interrupt_level pragma lets run at several levels
   // has one frame, placed in the walk of the highest such level.
   if (f->s_func) {
@@ -296,22 +300,71 @@ void framePlace(CodeGen &cg, SymbolRecord *f, uint32_t, void *) {
     if (named) {
       uint32_t highest = named;
       while (highest & (highest - 1)) highest &= highest - 1;
-      if (!(w.curLevel & highest)) return;
+      if (!(w.curLevel & highest)) return false;
     }
   }
   f->s_track |= TR_FRAMEPLACED;
   f->s_levels |= static_cast<uint16_t>(w.curLevel);
-  if ((f->s_track & TR_NOSTACK) || sym_isAbsExtern(f) || hasNoUsage(f)) return;
-  FuncFrame &ff = frame_of(cg, f);
+  if ((f->s_track & TR_NOSTACK) || sym_isAbsExtern(f) || hasNoUsage(f)) return false;
   spaceBase(cg, f);
-  if (func_isStacked(f)) return;
+  return !func_isStacked(f);
+}
+
+void frameRest(CodeGen &cg, SymbolRecord *f);
+
+void framePlace(CodeGen &cg, SymbolRecord *f, uint32_t, void *) {
+  if (!frameBegin(cg, f)) return;
+  FuncFrame &ff = frame_of(cg, f);
   const uint32_t parsize = ff.parsavesize + ff.parsize;
-  const uint32_t temps = ff.savesize + ff.tempsize;
   if (parsize && !(f->s_flags & SF_ATADDRESS)) {
     VarSpace *s = usage_chooseSpace(cg, f, parsize, nullptr, 0, f->s_space, ff.tempsAbove + ff.tempsKept);
     if (!s) msg_fatal(1359, f->s_basename);
     usage_setParams(cg, f, s, parsize);
   }
+  frameRest(cg, f);
+}
+
+// The functions one call through a pointer may reach (peers) have one
+// parameter area: the caller stores its arguments, and reads the result,
+// at one address whichever of them runs.  Their frames start at one base,
+// above the callees of every one of them, and their parameter blocks take
+// the size of the largest.
+void framePlacePeers(CodeGen &cg, const std::vector<SymbolRecord *> &set) {
+  std::vector<SymbolRecord *> members;
+  for (SymbolRecord *f : set)
+    if (frameBegin(cg, f)) members.push_back(f);
+  if (members.empty()) return;
+  std::vector<SpaceUsage> &lead = usageOf(cg, members.front());
+  for (size_t i = 0; i < lead.size(); ++i) {
+    uint32_t base = 0;
+    for (SymbolRecord *f : members) base = std::max(base, usageOf(cg, f)[i].u_base);
+    for (SymbolRecord *f : members) usageOf(cg, f)[i].u_base = base;
+  }
+  uint32_t parsize = 0, reserve = 0;
+  bool atAddress = false;
+  for (SymbolRecord *f : members) {
+    const FuncFrame &ff = frame_of(cg, f);
+    parsize = std::max(parsize, ff.parsavesize + ff.parsize);
+    reserve = std::max(reserve, ff.tempsAbove + ff.tempsKept);
+    atAddress |= (f->s_flags & SF_ATADDRESS) != 0;
+  }
+  // A function at a fixed address keeps its own parameters: no call
+  // through a pointer can share them.
+  if (atAddress && members.size() > 1) msg_fatal(712);
+  if (parsize && !atAddress) {
+    SymbolRecord *f = members.front();
+    VarSpace *s = usage_chooseSpace(cg, f, parsize, nullptr, 0, f->s_space, reserve);
+    if (!s) msg_fatal(1359, f->s_basename);
+    for (SymbolRecord *g : members) usage_setParams(cg, g, s, parsize);
+  }
+  for (SymbolRecord *f : members) frameRest(cg, f);
+}
+
+// Temporaries and autos, above the parameters.
+void frameRest(CodeGen &cg, SymbolRecord *f) {
+  WholeState &w = cg.whole;
+  FuncFrame &ff = frame_of(cg, f);
+  const uint32_t temps = ff.savesize + ff.tempsize;
   if (temps) {
     // The target's space for temporaries first (they are reached there
     // without a bank selection); any space when they do not fit it.
@@ -351,6 +404,99 @@ void framePlace(CodeGen &cg, SymbolRecord *f, uint32_t, void *) {
 
 }  // namespace
 
+namespace {
+
+// Places the frames of everything the root reaches, callees first.  Peers
+// are placed together, once all their callees are: the set takes the place
+// in the order of its last member to become ready, and everything calling
+// any of them comes after it.
+void placeFrames(CodeGen &cg, SymbolRecord *root) {
+  WholeState &w = cg.whole;
+  std::vector<SymbolRecord *> order;
+  auto collectOne = +[](CodeGen &, SymbolRecord *s, uint32_t, void *c) {
+    static_cast<std::vector<SymbolRecord *> *>(c)->push_back(s);
+  };
+  callgraph_walk(cg, root, collectOne, &order);
+  std::reverse(order.begin(), order.end());
+  for (SymbolRecord *&s : order) s = funcForLevel(cg, s, w.curLevel);
+  std::unordered_map<const SymbolRecord *, size_t> group;
+  std::vector<std::vector<SymbolRecord *>> groups;
+  bool shared = false;
+  for (SymbolRecord *f : order) {
+    if (group.count(f)) continue;
+    group[f] = groups.size();
+    groups.push_back({f});
+    // A level's copy of a function shares its area with the copies of its
+    // source's peers at that level.
+    const FuncFrame &ff = frame_of(cg, f);
+    const SymbolRecord *src = ff.isCopy && ff.source ? ff.source : f;
+    for (SymbolRecord *g0 : src->s_indpeers) {
+      SymbolRecord *g = g0 ? funcForLevel(cg, g0, w.curLevel) : nullptr;
+      if (!g || g == f || group.count(g) || func_isStacked(g) || (g->s_track & TR_UNREACHED)) continue;
+      if (std::find(order.begin(), order.end(), g) == order.end()) continue;
+      group[g] = groups.size() - 1;
+      groups.back().push_back(g);
+      shared = true;
+    }
+  }
+  if (!shared) {
+    for (SymbolRecord *f : order) framePlace(cg, f, 0, nullptr);
+    return;
+  }
+  // Callees first over the sets: a set is ready when the sets its members
+  // call are placed; among the ready ones the earliest in the walk goes
+  // first.  A cycle (recursion) takes its earliest set when none is ready.
+  const size_t n = groups.size();
+  std::vector<std::vector<size_t>> callers(n);
+  std::vector<size_t> pending(n, 0);
+  for (size_t k = 0; k < n; ++k) {
+    std::unordered_set<size_t> seen;
+    for (SymbolRecord *f : groups[k]) {
+      if (!f->s_calls) continue;
+      for (CallRecord *c : f->s_calls->c_callees) {
+        SymbolRecord *g = funcForLevel(cg, c->c_sym, f->s_levels ? f->s_levels : w.curLevel);
+        auto it = group.find(g);
+        if (it == group.end() || it->second == k || !seen.insert(it->second).second) continue;
+        callers[it->second].push_back(k);
+        ++pending[k];
+      }
+    }
+  }
+  std::set<size_t> ready, left;
+  for (size_t k = 0; k < n; ++k) {
+    left.insert(k);
+    if (!pending[k]) ready.insert(k);
+  }
+  while (!left.empty()) {
+    const size_t k = ready.empty() ? *left.begin() : *ready.begin();
+    ready.erase(k);
+    left.erase(k);
+    if (groups[k].size() == 1) framePlace(cg, groups[k].front(), 0, nullptr);
+    else framePlacePeers(cg, groups[k]);
+    for (size_t c : callers[k])
+      if (pending[c] && --pending[c] == 0 && left.count(c)) ready.insert(c);
+  }
+  // A peer whose frame could not lie above what it calls (a peer reaching
+  // another through its calls) would have its parameters overwritten by
+  // that call: refuse the program rather than build it wrong.
+  for (const auto &set : groups) {
+    if (set.size() < 2) continue;
+    for (SymbolRecord *f : set) {
+      if (!f->s_calls || hasNoUsage(f) || func_isStacked(f)) continue;
+      const std::vector<SpaceUsage> &fu = usageOf(cg, f);
+      for (CallRecord *c : f->s_calls->c_callees) {
+        SymbolRecord *g = funcForLevel(cg, c->c_sym, f->s_levels ? f->s_levels : w.curLevel);
+        if (g == f || !typeIsFunction(g->s_type) || hasNoUsage(g) || func_isStacked(g)) continue;
+        const std::vector<SpaceUsage> &gu = usageOf(cg, g);
+        for (size_t i = 0; i < fu.size() && i < gu.size(); ++i)
+          if (gu[i].end() > fu[i].u_base) msg_fatal(712);
+      }
+    }
+  }
+}
+
+}  // namespace
+
 void frame_allocAll(CodeGen &cg, SymbolRecord *root) {
   if (!root) return;
   Walk w{frameReset, nullptr, {}};
@@ -359,8 +505,7 @@ void frame_allocAll(CodeGen &cg, SymbolRecord *root) {
   walkRoot(cg, root, w, true);
   if (!cg.whole.framePlacement) return;
   chainTemps(cg, root, cg.whole.tempReserve, true);
-  w.visit = framePlace;
-  walkRoot(cg, root, w, true);
+  placeFrames(cg, root);
   // Every automatic space holds at least the root's frame.
   SymbolRecord *r = funcForLevel(cg, root, cg.whole.curLevel);
   if (hasNoUsage(r)) return;

@@ -605,28 +605,64 @@ bool pointGraphComplete(CodeGen &cg) {
   }
   // The functions one pointer may call share one parameter area per
   // call-graph level (the main line counts for a function without levels),
-  // so a call through the pointer leaves its arguments once.
-  for (PointRecord *n : pointers) {
-    if (!n->p_sym || !pointIsFuncPtr(n)) continue;
-    for (uint16_t bit : {uint16_t(1), uint16_t(2), uint16_t(4)}) {
+  // so a call through the pointer leaves its arguments once.  Two pointers
+  // that reach a common function join their sets: each set is one area,
+  // and its members are one another's peers (their frames place the
+  // parameters at one address).
+  std::unordered_map<SymbolRecord *, std::vector<SymbolRecord *>> peers;
+  for (uint16_t bit : {uint16_t(1), uint16_t(2), uint16_t(4)}) {
+    std::unordered_map<SymbolRecord *, SymbolRecord *> parent;
+    std::vector<SymbolRecord *> members;
+    auto root = [&](SymbolRecord *f) {
+      while (parent[f] != f) f = parent[f] = parent[parent[f]];
+      return f;
+    };
+    for (PointRecord *n : pointers) {
+      if (!n->p_sym || !pointIsFuncPtr(n)) continue;
       SymbolRecord *first = nullptr;
       for (PointRecord *t : n->targets) {
         SymbolRecord *f = t->p_sym;
         if (!f || !typeIsFunction(f->s_type) || symIsNullAddr(f) || !f->s_func) continue;
         const uint16_t levels = f->s_levels ? f->s_levels : 1;
         if (!(levels & bit)) continue;
-        if (!first) {
-          first = f;
-          continue;
-        }
-        SymbolRecord *area = funcParamAreaSym(cg, first);
-        SymData &d = symData(cg, f);
-        funcMakeAreaSyms(cg, f);
-        if (d.area != area) {
-          d.area = area;
-          changed = true;
-        }
+        if (parent.emplace(f, f).second) members.push_back(f);
+        if (!first) first = f;
+        SymbolRecord *a = root(first), *b = root(f);
+        if (a == b) continue;
+        // The set's lead is its member that pointer target sets list first
+        // (the one a call through any of the pointers names), whatever
+        // order the sets meet in.
+        if (PointNewestFirst{}(symPoint(cg, b), symPoint(cg, a))) std::swap(a, b);
+        parent[b] = a;
       }
+    }
+    std::unordered_map<SymbolRecord *, std::vector<SymbolRecord *>> sets;
+    for (SymbolRecord *f : members) sets[root(f)].push_back(f);
+    for (auto &[lead, set] : sets) {
+      if (set.size() < 2) continue;
+      SymbolRecord *area = funcParamAreaSym(cg, lead);
+      for (SymbolRecord *f : set) {
+        if (f != lead) {
+          SymData &d = symData(cg, f);
+          funcMakeAreaSyms(cg, f);
+          if (d.area != area) {
+            d.area = area;
+            changed = true;
+          }
+        }
+        std::vector<SymbolRecord *> &mine = peers[f];
+        for (SymbolRecord *g : set)
+          if (g != f && std::find(mine.begin(), mine.end(), g) == mine.end()) mine.push_back(g);
+      }
+    }
+  }
+  for (SymbolRecord *f : cg.funcList) {
+    auto it = peers.find(f);
+    std::vector<SymbolRecord *> now = it == peers.end() ? std::vector<SymbolRecord *>{} : it->second;
+    std::sort(now.begin(), now.end(), [](const SymbolRecord *a, const SymbolRecord *b) { return a->s_serial < b->s_serial; });
+    if (now != f->s_indpeers) {
+      f->s_indpeers = std::move(now);
+      changed = true;
     }
   }
   // The parameters of a function pointer and of each function it may
@@ -835,7 +871,14 @@ SymbolRecord *callTarget(CodeGen &cg, TreeNode *call) {
     SymbolRecord *s = t->p_sym;
     if (!s || (s->s_flags & SF_FAKE) || !typeIsFunction(s->s_type)) continue;
     if (callType && !sameFunctionType(cg, s->s_type, callType)) continue;
-    return s;
+    // The functions a call may reach share the area of their set's lead:
+    // the call names the lead, where its value is read.
+    SymbolRecord *lead = s;
+    for (SymbolRecord *g : s->s_indpeers)
+      if (g && g->s_func && PointNewestFirst{}(symPoint(cg, g), symPoint(cg, lead)) &&
+          (!callType || sameFunctionType(cg, g->s_type, callType)))
+        lead = g;
+    return lead;
   }
   if (!cg.pointGraphComplete) return pointSymbol(p.node);
   SymbolRecord *null = absFuncSym(cg, 0, nullptr);
