@@ -180,6 +180,10 @@ struct Pass {
         node_link(p->prev, n);
         changed = true;
         setLiteral(n->op1);
+        // The walk visits the nodes it moved past once more: what it learnt
+        // of the file-select registers from them would count them twice
+        // (a clrf FSR0H seen as clearing a register already clear).
+        fsrMask = 0;
         return true;
       }
     if (mayChange(n, cond)) {

@@ -421,10 +421,21 @@ bool ind_ptrFlags(CodeGen &cg, const TreeNode *tree, uint64_t &flags) {
 }
 
 int32_t ind_pointeeBank(CodeGen &cg, TreeNode *tree) {
+  // A pointer variable: its targets say which pair it reaches.  This comes
+  // before the variable's own storage, which for a parameter or an auto is
+  // the local area's bank and says nothing of where the pointer points.
+  const TreeNode *base = ind_pointerBase(tree);
+  uint64_t f = 0;
+  if (base && base->t_op == OP_ID && ind_pointOf(cg, base) && ind_ptrFlags(cg, tree, f)) {
+    const uint64_t banks = f & kAllBankFlags;
+    if (!banks && (f & ~pflag(PF_NULL) & ~pflag(PF_WARNED)) == pflag(PF_COMMON)) return BANK_NONE;
+    if (banks && !(f & pflag(PF_ANYBANK)) && !(banks & ~(pflag(PF_BANK0 + static_cast<uint32_t>(firstPair(f))) |
+                                                          pflag(PF_BANK0 + static_cast<uint32_t>(firstPair(f)) + 1))))
+      return firstPair(f);
+    if (!banks && (f & pflag(PF_NULL))) return 0;
+  }
   int32_t b = bank_ofPointee(cg, tree);
   if (b != BANK_UNKNOWN) return b;
-  // A pointer variable: its targets say which pair it reaches.
-  uint64_t f = 0;
   if (!ind_ptrFlags(cg, tree, f)) return BANK_UNKNOWN;
   return firstPair(f);
 }
