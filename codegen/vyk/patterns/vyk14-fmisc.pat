@@ -42,3 +42,13 @@ pattern fm_cpc_3  is code  match '='(mem, ind_cpt)  when VYKMID  pred OBJ_3_BYTE
 pattern fm_ldc_3  is wtmp  match '*U'(ind_cixm)  when VYKMID  pred OBJ_3_BYTES  need tmp  result x  flags xval
   clobber wreg fsr0 btemp1 zflag
   code "E97NE86Nfcall E43N\n" "movwf X0N\n" "fcall E43N\n" "movwf X1N\n" "fcall E43N\n" "movwf X2N"  opnd "XN"
+
+# ---- a byte index times 3 (the offset of a 3-byte element) ----------------------------------
+
+# Twice the byte plus the byte, in W, rather than a call of the byte
+# multiplication: the rewrite that would make that call is held back.
+pattern fm_rw_mul3  is rewrite  match '*'(sh_bm, px_k3)  when VYK14  pred ISBYTE  prio 1
+pattern fm_mul3_b  is w8  match '*'(sh_bm, px_k3)  when VYKMID  pred ISBYTE  use inW  clobber zflag cflag  prio 2
+  code "rlf L,w\n" "andlw 0feh\n" "addwf L,w"  opnd "XN"
+pattern fm_mul3_b_e  is w8  match '*'(sh_bm, px_k3)  when VYK14E  pred ISBYTE  use inW  clobber zflag cflag  prio 2
+  code "lslf L,w\n" "addwf L,w"  opnd "XN"
