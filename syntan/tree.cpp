@@ -71,6 +71,24 @@ ExprNode *addrOf(Syn &s, ExprNode *e) { return node(s, OP_ADDR, e, nullptr, poin
 
 uint32_t indexType(const ParserType &, bool isUnsigned) { return isUnsigned ? TINDEX + 1 : TINDEX; }
 
+// Whether a value of type `t` is or holds a float or a double (through
+// typedefs, arrays and the members of structures and unions).
+bool holdsFloat(const ParserType &t, int depth = 0) {
+  if (depth > 64) return false;
+  const ParserType *p = &t;
+  for (int guard = 0; guard < 1000; ++guard) {
+    if (p->ty_ref) return false;
+    if (p->ty_basic != TLINK || !p->ty_link) break;
+    p = &p->ty_link->sy_type;
+  }
+  if (p->ty_modif == MFUNC) return false;
+  if (p->ty_basic == TFLOAT || p->ty_basic == TDOUBLE) return true;
+  if ((p->ty_basic == TSTRUCT || p->ty_basic == TUNION) && p->ty_tag)
+    for (const ParserSymbol *m = p->ty_tag->sy_next; m && m != p->ty_tag; m = m->sy_next)
+      if (holdsFloat(m->sy_type, depth + 1)) return true;
+  return false;
+}
+
 // sizeof the element a pointer points to, in index type `idx`.  The size
 // of a pointer is the code generator's to settle (it sizes each pointer by
 // what it may point to), so an element of an array of pointers is scaled
@@ -88,6 +106,17 @@ ExprNode *elemSize(Syn &s, const ParserType &ptr, uint32_t idx, const ExprNode *
     access->type = target;
     ExprNode *e = expr_new(s, OP_SIZEOF);
     e->left = access;
+    e->type = basic_type(idx);
+    return e;
+  }
+  // The sizes of the floating types are the code generator's (the float
+  // and double formats are chosen when it runs), so an element that is or
+  // holds one is scaled by the sizeof of its type, folded there.
+  if (holdsFloat(target)) {
+    ExprNode *t = expr_new(s, OP_TYPE);
+    t->type = target;
+    ExprNode *e = expr_new(s, OP_SIZEOF);
+    e->left = t;
     e->type = basic_type(idx);
     return e;
   }

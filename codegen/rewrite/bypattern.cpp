@@ -4,9 +4,11 @@
 // a few macros, is expanded and read back into the tree that replaces the
 // old one.  The general optimiser and the pattern rewrite alternate until
 // neither changes the tree, at most 30 rounds.
+#include <algorithm>
 #include <cctype>
 #include <cstdio>
 #include <cstring>
+#include <vector>
 
 #include "codegen/rewrite/internal.h"
 #include "codegen/select.h"
@@ -134,11 +136,14 @@ TreeNode *pathTarget(TreeNode *node, const std::string &w) {
   return t;
 }
 
-// Types a rebuilt tree bottom up as the tree builder does.
-void retype(CodeGen &cg, TreeNode *t, uint32_t depth) {
+// Types a rebuilt tree bottom up as the tree builder does.  The copies of
+// the old tree's parts keep the types they have (a member read at offset 0
+// is typed as the member, not as the structure its address names).
+void retype(CodeGen &cg, TreeNode *t, uint32_t depth, const std::vector<const TreeNode *> &kept) {
   if (!t || depth > 4000 || isLeaf(t)) return;
-  retype(cg, t->t_left, depth + 1);
-  if (isBinary(t)) retype(cg, t->t_right, depth + 1);
+  if (std::find(kept.begin(), kept.end(), t) != kept.end()) return;
+  retype(cg, t->t_left, depth + 1, kept);
+  if (isBinary(t)) retype(cg, t->t_right, depth + 1, kept);
   TreeNode *l = t->t_left;
   switch (props(t->t_op) & DOPTYPE) {
     case DT_LONG: t->t_type = cg.tyLong; break;
@@ -165,7 +170,7 @@ void retype(CodeGen &cg, TreeNode *t, uint32_t depth) {
 }
 
 TreeNode *substitute(CodeGen &cg, TreeNode *t, TreeNode *node, const std::vector<std::pair<SymbolRecord *, std::string>> &holes,
-                     uint32_t depth) {
+                     uint32_t depth, std::vector<const TreeNode *> &copies) {
   if (!t || depth > 4000) return t;
   if (t->t_op == O_ID)
     for (const auto &h : holes)
@@ -173,11 +178,13 @@ TreeNode *substitute(CodeGen &cg, TreeNode *t, TreeNode *node, const std::vector
         TreeNode *part = pathTarget(node, h.second);
         if (!part) msg_fatal(1119, h.second.c_str());
         free_node(cg, t);
-        return copy_tree(cg, part);
+        TreeNode *copy = copy_tree(cg, part);
+        copies.push_back(copy);
+        return copy;
       }
-  for (TreeNode *&a : t->t_args) a = substitute(cg, a, node, holes, depth + 1);
-  if (isUnary(t) || isBinary(t)) t->t_left = substitute(cg, t->t_left, node, holes, depth + 1);
-  if (isBinary(t)) t->t_right = substitute(cg, t->t_right, node, holes, depth + 1);
+  for (TreeNode *&a : t->t_args) a = substitute(cg, a, node, holes, depth + 1, copies);
+  if (isUnary(t) || isBinary(t)) t->t_left = substitute(cg, t->t_left, node, holes, depth + 1, copies);
+  if (isBinary(t)) t->t_right = substitute(cg, t->t_right, node, holes, depth + 1, copies);
   return t;
 }
 
@@ -233,8 +240,9 @@ TreeNode *readRewriteExpr(CodeGen &cg, TreeNode *node, const std::string &text) 
   TreeNode *t = buildtree(cg, list);
   for (TreeNode *n : list) free_node(cg, n);
   if (!t) return nullptr;
-  t = substitute(cg, t, node, holes, 0);
-  retype(cg, t, 0);
+  std::vector<const TreeNode *> copies;
+  t = substitute(cg, t, node, holes, 0, copies);
+  retype(cg, t, 0, copies);
   return floatHelperResults(cg, t, 0);
 }
 

@@ -368,3 +368,4 @@ include "vyk14-base2.pat"
 include "vyk14-prog.pat"
 
 include "vyk14-wrong.pat"
+include "vyk14-fmisc.pat"
