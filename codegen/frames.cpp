@@ -191,9 +191,11 @@ uint32_t tempNeed(CodeGen &cg, SymbolRecord *f) {
   if (!typeIsFunction(f->s_type) || (f->s_track & TR_NOSTACK) || sym_isAbsExtern(f) || hasNoUsage(f) ||
       func_isStacked(f))
     return 0;
-  const FuncFrame &ff = frame_of(cg, f);
+  FuncFrame &ff = frame_of(cg, f);
   uint32_t temps = std::max(ff.tempsize, f->s_tempsize);
   if (f->s_func) temps = std::max(temps, func_blocks(cg, f->s_func).tempSize);
+  // The save slots an interrupt function's entry code counted.
+  ff.savesize = std::max(ff.savesize, f->s_savesize);
   return ff.savesize + temps;
 }
 
@@ -364,6 +366,9 @@ void framePlacePeers(CodeGen &cg, const std::vector<SymbolRecord *> &set) {
 void frameRest(CodeGen &cg, SymbolRecord *f) {
   WholeState &w = cg.whole;
   FuncFrame &ff = frame_of(cg, f);
+  // The save slots an interrupt function's entry code counted lie with its
+  // temporaries.
+  ff.savesize = std::max(ff.savesize, f->s_savesize);
   const uint32_t temps = ff.savesize + ff.tempsize;
   if (temps) {
     // The target's space for temporaries first (they are reached there

@@ -18,6 +18,7 @@
 #include "codegen/facts.h"
 #include "codegen/select.h"
 #include "codegen/target.h"
+#include "codegen/whole.h"
 #include "codegen/template.h"
 #include "common/alert.h"
 #include "common/stringcache.h"
@@ -244,7 +245,12 @@ void writeHeader(CodeGen &cg, SymbolRecord *func, const FuncBlocks &fb) {
   func_printf(cg, ";;\n");
 }
 
-void writeVisit(CodeGen &cg, SymbolRecord *sym, uint32_t depth, void *) { func_write(cg, sym, depth); }
+void writeVisit(CodeGen &cg, SymbolRecord *sym, uint32_t depth, void *) {
+  // The walk's level (main-line, then each interrupt level) is the level
+  // the function is written at.
+  cg.emit.levelMask = cg.whole.curLevel;
+  func_write(cg, sym, depth);
+}
 
 }  // namespace
 
@@ -356,5 +362,9 @@ void write_functions(CodeGen &cg) {
   if (!cg.patterns || cg.patterns->recordCount <= 1) return;
   cg.suppressOutput = false;
   cg.emit.levelMask = 1;
-  callgraph_walkLevels(cg, writeVisit, nullptr);
+  // Every level's functions: main's call graph, then each interrupt
+  // function's (walking main's graph alone left interrupt functions and
+  // what only they call unwritten).
+  whole_walkLevels(cg, writeVisit, nullptr, false);
+  cg.emit.levelMask = 1;
 }

@@ -10,6 +10,7 @@
 #include "codegen/core.h"
 #include "codegen/facts.h"
 #include "codegen/target.h"
+#include "codegen/whole.h"
 #include "codegen/vyk/escapes.h"
 #include "codegen/vyk/program.h"
 #include "codegen/vyk/state.h"
@@ -150,9 +151,9 @@ const char *vyk_levelPrefix(CodeGen &cg) {
   return vyk_maskName(mask);
 }
 
-bool vyk_isInterrupt(const SymbolRecord *func) {
-  return func && func->s_type && (typeQuals(func->s_type) & QF_INTERRUPT);
-}
+// The interrupt qualifier may stand on the function's type or on its
+// return type (void interrupt isr(void)): the core's test reads both.
+bool vyk_isInterrupt(const SymbolRecord *func) { return int_isInterruptFunc(func); }
 bool vyk_isReentrant(const SymbolRecord *func) { return func && (func->s_track & TR_STACKBASED); }
 bool vyk_isMain(const SymbolRecord *func) {
   return func && ((func->s_flags & SF_MAIN) || (func->s_basename && std::strcmp(func->s_basename, "_main") == 0));
