@@ -73,6 +73,21 @@ bool generatesNothing(const TreeNode *s) {
          !(s->t_sym->s_type && (typeQuals(s->t_sym->s_type) & Q_VOLATILE));
 }
 
+// A dry run of a function's blocks from its entry facts (output
+// suppressed), with the block facts propagated: the bytes of temporaries
+// its code uses.
+uint32_t dryRun(CodeGen &cg, SymbolRecord *sym, FuncRecord *fp) {
+  KnownState &ks = cg.tmpl.facts;
+  ks.factsUsed = 1;
+  std::tie(ks.known, ks.values) = facts_startOf(cg, sym);
+  ks.used = ks.changed = ~uint64_t{0};
+  cg.sel.tempMax = 0;
+  temp_reset(cg);
+  emit_blocks(cg, fp, 2);
+  blocks_propagate(cg, fp);
+  return (sym->s_track & TR_STACKED) ? 0 : cg.sel.tempMax;
+}
+
 void fileStatement(CodeGen &cg, SymbolRecord *sym, FuncRecord *fp, TreeNode *s) {
   // A return value whose pointer class the whole-program pass sized only
   // after the returns were rebuilt: one byte travels in W, a wider one is
@@ -214,16 +229,7 @@ void func_generate(CodeGen &cg, SymbolRecord *sym) {
   if (flow) flow_finish(cg, fp, refile);
 
   calls->c_flags |= CF_GENERATED;
-  KnownState &ks = cg.tmpl.facts;
-  ks.factsUsed = 1;
-  std::tie(ks.known, ks.values) = facts_startOf(cg, sym);
-  ks.used = ks.changed = ~uint64_t{0};
-  cg.sel.tempMax = 0;
-  temp_reset(cg);
-
-  emit_blocks(cg, fp, 2);
-  blocks_propagate(cg, fp);
-  fb.tempSize = (sym->s_track & TR_STACKED) ? 0 : cg.sel.tempMax;
+  fb.tempSize = dryRun(cg, sym, fp);
   // The frame holds the temporaries the code uses.
   sym->s_tempsize = fb.tempSize;
   frame_of(cg, sym).tempsize = fb.tempSize;
@@ -242,17 +248,9 @@ bool func_regen(CodeGen &cg, SymbolRecord *sym) {
   e.curFunc = cg.sel.func = cg.tmpl.func = sym;
   cg.rw.func = sym;
   msg_setPosition(sym->s_filename, &sym->s_line, nullptr, nullptr);
-  KnownState &ks = cg.tmpl.facts;
-  ks.factsUsed = 1;
-  std::tie(ks.known, ks.values) = facts_startOf(cg, sym);
-  ks.used = ks.changed = ~uint64_t{0};
-  cg.sel.tempMax = 0;
-  temp_reset(cg);
-  emit_blocks(cg, fp, 2);
-  blocks_propagate(cg, fp);
   // Other bank selections may ask for other temporaries: a frame that is
   // now too small makes the function's frame be placed again.
-  const uint32_t temps = (sym->s_track & TR_STACKED) ? 0 : cg.sel.tempMax;
+  const uint32_t temps = dryRun(cg, sym, fp);
   sym->s_regsused = regset_real(cg, fb.usedRegs);
   if (temps <= fb.tempSize) return false;
   fb.tempSize = temps;
