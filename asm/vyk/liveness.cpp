@@ -270,6 +270,17 @@ OpNode *vyk_nextInsn(const OpNode *n, bool *labelBetween) {
   return nullptr;
 }
 
+bool vyk_commentIs(const OpNode *n, const char *text) {
+  const char *c = n->trailingComment;
+  if (!c) return false;
+  while (*c == ' ' || *c == '\t') ++c;
+  const size_t len = std::strlen(text);
+  if (std::strncmp(c, text, len) != 0) return false;
+  for (c += len; *c; ++c)
+    if (*c != ' ' && *c != '\t' && *c != '\r' && *c != '\n') return false;
+  return true;
+}
+
 bool vyk_protected(const OpNode *n) {
   if (n->op_flags & (NF_VOLATILE | NF_NOOPT | NF_CPOS)) return true;
   return n->trailingComment && std::strncmp(n->trailingComment, ";#", 2) == 0;

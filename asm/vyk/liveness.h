@@ -55,6 +55,9 @@ OpNode *vyk_nextInsn(const OpNode *n, bool *labelBetween);
 // A node that no rule may change: in-line assembly of the C source
 // (";#"), a volatile access or an unoptimisable line.
 bool vyk_protected(const OpNode *n);
+// The comment of a node's line, without the blanks after it, is `text`
+// (the markers the code generator leaves: ";switch padding", ...).
+bool vyk_commentIs(const OpNode *n, const char *text);
 // The register an instruction names, reduced to its offset within a bank
 // (-1 when the operand is not a constant).
 int64_t vyk_register(AsmContext &ctx, const OpNode *n);

@@ -25,23 +25,11 @@ namespace {
 
 bool emitted(const OpNode *n) { return !(n->op_flags & NF_NOEMIT); }
 
-// The comment of a node's line, without the blanks after it, is `text`.
-bool commentIs(const OpNode *n, const char *text) {
-  const char *c = n->trailingComment;
-  if (!c) return false;
-  while (*c == ' ' || *c == '\t') ++c;
-  const size_t len = std::strlen(text);
-  if (std::strncmp(c, text, len) != 0) return false;
-  for (c += len; *c; ++c)
-    if (*c != ' ' && *c != '\t' && *c != '\r' && *c != '\n') return false;
-  return true;
-}
-
 bool plainSymbol(const ExprValue &v) { return v.kind == EK_SYMREF && v.symbol && !v.left && !v.right; }
 
 // A fetch of one initial value: its target symbol and offset.
 bool isFetch(AsmContext &ctx, OpNode *n, Symbol **sym, int64_t *offset) {
-  if (n->op_type != T_FCALL || !emitted(n) || vyk_protected(n) || !commentIs(n, ";fetch initializer")) return false;
+  if (n->op_type != T_FCALL || !emitted(n) || vyk_protected(n) || !vyk_commentIs(n, ";fetch initializer")) return false;
   ExprValue v;
   expr_copy(ctx, v, n->op1);
   expr_simplify(ctx, v);

@@ -431,17 +431,6 @@ namespace {
 
 // ---- jump tables padded by the code generator
 
-bool commentIs(const OpNode *n, const char *text) {
-  const char *c = n->trailingComment;
-  if (!c) return false;
-  while (*c == ' ' || *c == '\t') ++c;
-  const size_t len = std::strlen(text);
-  if (std::strncmp(c, text, len) != 0) return false;
-  for (c += len; *c; ++c)
-    if (*c != ' ' && *c != '\t' && *c != '\r' && *c != '\n') return false;
-  return true;
-}
-
 bool plainLabelRef(const ExprValue &v) {
   return v.kind == EK_SYMREF && v.symbol && !v.left && !v.right && v.v_offs == 0;
 }
@@ -455,7 +444,7 @@ bool plainLabelRef(const ExprValue &v) {
 bool paddingRules(AsmContext &ctx, OpNode *g) {
   if (!isGoto(g) || (g->op_flags & NF_NOEMIT) || !plainLabelRef(g->op1)) return false;
   OpNode *pad = g->next;
-  if (sentinel(pad) || !isGoto(pad) || (pad->op_flags & NF_NOEMIT) || !commentIs(pad, ";switch padding") ||
+  if (sentinel(pad) || !isGoto(pad) || (pad->op_flags & NF_NOEMIT) || !vyk_commentIs(pad, ";switch padding") ||
       !plainLabelRef(pad->op1))
     return false;
   if (g->op1.symbol == pad->op1.symbol) {
