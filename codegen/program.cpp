@@ -351,6 +351,8 @@ void gen_program(CodeGen &cg) {
   cg.suppressOutput = false;
   emitInitialisers(cg);
   if (msg_hasErrors()) return;
+  // The functions' call depths, which their entry code states.
+  hwstack_compute(cg);
   write_functions(cg);
   whole_output(cg);
 }

@@ -7,6 +7,7 @@
 // a member once per root (a member reached again is not entered again), so
 // no report grows with the number of paths through the call graph.
 #include <algorithm>
+#include <bit>
 #include <cstring>
 #include <string>
 #include <unordered_map>
@@ -266,6 +267,10 @@ void hwstack_compute(CodeGen &cg) {
       });
     }
   };
+  // Every function reached from a root, with the levels already taken when
+  // its body runs: its callers' return addresses (main is jumped to, so its
+  // own level is not among them) and, below, what interrupts may push on top.
+  std::vector<std::pair<SymbolRecord *, uint32_t>> reached;
   auto base = [&](SymbolRecord *root, uint32_t from) {
     ctx.order.clear();
     callgraph_walk(cg, root, collect, &ctx);
@@ -276,9 +281,11 @@ void hwstack_compute(CodeGen &cg) {
       FuncFrame &ff = frame_of(cg, f);
       ff.hwBase = start[f] + ff.hwOwn;
       calleesOf(f, [&](SymbolRecord *g) { start[g] = std::max(start[g], ff.hwBase); });
+      reached.emplace_back(f, w.curLevel);
     }
   };
-  uint32_t running = 0;
+  uint32_t running = 0, mainTotal = 0;
+  std::vector<uint32_t> levelEnd(w.levels.size(), 0);
   for (size_t l = w.levels.size(); l-- > 1;) {
     w.curLevel = 1u << l;
     for (SymbolRecord *f : w.levels[l].funcs) need(f);
@@ -288,7 +295,7 @@ void hwstack_compute(CodeGen &cg) {
     need(m);
     base(m, 0);
     FuncFrame &mf = frame_of(cg, m);
-    running = mf.hwOwn + mf.hwCallees;
+    running = mainTotal = mf.hwOwn + mf.hwCallees;
   }
   for (size_t l = 1; l < w.levels.size(); ++l) {
     w.curLevel = 1u << l;
@@ -299,8 +306,21 @@ void hwstack_compute(CodeGen &cg) {
       maxLevel = std::max(maxLevel, ff.hwOwn + ff.hwCallees);
     }
     running += maxLevel;
+    levelEnd[l] = running;
   }
   w.curLevel = 1;
+  // A function's call depth: the levels in use while its body runs, with
+  // room for every interrupt level above its own, so that the free levels
+  // the function writer states (and the assembler's optimiser relies on
+  // when it adds calls) hold at the deepest point.  Main's is the program's
+  // whole estimate (return addresses only: main itself is jumped to),
+  // which its overflow warning reports.
+  for (const auto &[f, level] : reached) {
+    const size_t l = static_cast<size_t>(std::countr_zero(level));
+    const uint32_t above = running - (l == 0 ? mainTotal : levelEnd[l]);
+    const uint32_t depth = int_isMain(f) ? (running ? running - 1 : 0) : frame_of(cg, f).hwBase - 1 + above;
+    f->s_calldepth = std::max(f->s_calldepth, depth);
+  }
 }
 
 // ---- call lines -------------------------------------------------------------------------
