@@ -121,7 +121,7 @@ pattern st_k_${N}  is code  match '='(mem, imm)  pred OBJ_${N}_BYTES  result non
   code $[k in 0..N-1: "movlw ~${k}/${N}R\n" "movwf ~${k}/${N}L\n"]
 pattern st_zero_${N}  is code  match '='(mem, kzero)  pred OBJ_${N}_BYTES  result none  clobber zflag
   prio 1  code $[k in 0..N-1: "clrf ~${k}/${N}L\n"]
-pattern st_copy_${N}  is code  match '='(mem, wv)  pred OBJ_${N}_BYTES  result none  clobber wreg zflag
+pattern st_copy_${N}  is code  match '='(mem, wv)  also ':='  pred OBJ_${N}_BYTES  result none  clobber wreg zflag
   code $[k in 0..N-1: "movf ~${k}/${N}R,w\n" "movwf ~${k}/${N}L\n"]
 endfor
 
