@@ -40,6 +40,25 @@ bool hasEffect(const TreeNode *t) {
   return any;
 }
 
+// Detaches from a tree evaluated only for its effects the parts that have
+// any, in evaluation order: an operator that has effects itself, a control
+// operator (its later operands run only on a condition), inline assembly
+// or a volatile read is kept whole; an operator without effects of its own
+// (a comparison of a helper call's result) gives its operands' parts.
+void effectParts(TreeNode *&slot, std::vector<TreeNode *> &out) {
+  TreeNode *t = slot;
+  if (!t || !hasEffect(t)) return;
+  const uint32_t props = kOperators[t->t_op].props;
+  const uint32_t ar = props & ARITY;
+  if ((props & (SIDEFX | CTLOP)) || t->t_op == OP_ASM || ar == NULLARY || !t->t_args.empty()) {
+    out.push_back(t);
+    slot = nullptr;
+    return;
+  }
+  effectParts(t->t_left, out);
+  if (ar == BINARY) effectParts(t->t_right, out);
+}
+
 // The labels a switch may jump to: each case's label and the default.
 void switchLabels(const TreeNode *n, std::vector<int64_t> &out, uint32_t depth) {
   if (!n || depth > 100000) return;
@@ -411,12 +430,27 @@ bool blocks_link(CodeGen &cg, FuncRecord *fp) {
         TreeNode *cond = last->t_left;
         last->t_left = nullptr;
         if (cond && hasEffect(cond)) {
-          cond->t_note = last->t_note;
-          if (select_tree(cg, cond, cg.patterns->goalCode, cg.sel.freeRegs) != 0) {
-            atTree(cg, cond);
-            msg_once(712);
+          const char *note = last->t_note;
+          if (select_tree(cg, cond, cg.patterns->goalCode, cg.sel.freeRegs) == 0) {
+            cond->t_note = note;
+            b->b_trees.push_back(cond);
+          } else {
+            // No pattern evaluates the whole condition as a statement: its
+            // effectful parts are the statements.
+            std::vector<TreeNode *> parts;
+            effectParts(cond, parts);
+            free_tree(cg, cond);
+            for (TreeNode *p : parts) {
+              p->t_note = note;
+              note = nullptr;
+              if (select_tree(cg, p, cg.patterns->goalCode, cg.sel.freeRegs) != 0) {
+                atTree(cg, p);
+                if (kvdebug_tracing()) kvdebug_printLine("no cover: %s", tree_text(p).c_str());
+                msg_once(712);
+              }
+              b->b_trees.push_back(p);
+            }
           }
-          b->b_trees.push_back(cond);
         } else {
           free_tree(cg, cond);
         }

@@ -15,6 +15,9 @@ pattern tv_op_ft  is w8  match '+'(mem, px_bt)  also '-' '&' '|' '^'  pred ISBYT
   code "movf R,w\n" "ONwf L,w"  opnd "XN"
 pattern tv_op_tk  is w8  match '+'(px_bt, imm)  also '-' '&' '|' '^'  pred ISBYTE  use inW  clobber zflag cflag
   code "movlw R\n" "ONwf L,w"  opnd "XN"
+# A computed byte in a temporary combined into an object in place.
+pattern tv_opto_t  is code  match '=+'(mem, px_bt)  also '=-' '=&' '=|' '=^'  pred ISBYTE  result none
+  clobber wreg zflag cflag  code "movf R,w\n" "ONwf L,f"
 # A byte shifted by a constant as a value: copied into a temporary and
 # shifted there, counting in W (the counts 1 and 4, which W can take
 # directly, have their own patterns).
@@ -71,3 +74,12 @@ pattern tv_wsb_4  is wtmp  match '->'(px_bt, _)  pred OBJ_4_BYTES !ISFLOAT LSIGN
   clobber wreg zflag
   code "movf L,w\n" "movwf X00N\n" "movlw 0\n" "btfsc X00N,7\n" "movlw 0ffh\n" "movwf X01N\n" "movwf X10N\n" "movwf X11N"
   opnd "XN"
+# A computed byte kept in a temporary compared with a constant, as a
+# condition (a shifted byte's truth value).
+pattern tv_eq_tk  is cm_t  match '!='(px_bt, imm)  also '=='  pred L.ISBYTE  result none  clobber wreg zflag
+  opnd "movlw R\n" "xorwf L,w\n"
+       "skipQNz\n" "goto uNN1\n" "goto uNN0"
+pattern tv_ord_tk  is cm_t  match '<'(px_bt, imm)  also '>='  pred L.ISBYTE !L.SIGNED  result none
+  clobber wreg zflag cflag
+  opnd "movlw R\n" "subwf L,w\n"
+       "skipQNc\n" "goto uNN1\n" "goto uNN0"
