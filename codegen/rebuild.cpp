@@ -115,10 +115,9 @@ void rebuild_paramEntry(CodeGen &cg, SymbolRecord *f) {
   a->t_left = home;
   a->t_right = value;
   a->t_type = p->s_type;
-  if (!r->f_trees.empty()) {
-    a->t_file = r->f_trees.front()->t_file;
-    a->t_line = r->f_trees.front()->t_line;
-  }
+  // The store belongs to the function's opening line.
+  a->t_file = f->s_filename;
+  a->t_line = f->s_line;
   r->f_trees.insert(r->f_trees.begin(), a);
 }
 
