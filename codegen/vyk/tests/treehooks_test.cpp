@@ -68,6 +68,9 @@ TEST_F(TreeHooks, ParametersAndReturnValuesInW) {
     p->s_refcount = 1;
   }
   f->s_paramlist = {p1, p2};
+  // Nothing travels in W before the pointer graph says what pointers reach.
+  EXPECT_EQ(mach_paramInW(cg, p1, 0), 0u);
+  cg.pointGraphComplete = true;
   // Only the first parameter, of one byte, of a function called directly.
   EXPECT_EQ(mach_paramInW(cg, p1, 0), 1u);
   EXPECT_EQ(mach_paramInW(cg, p2, 1), 0u);
