@@ -60,7 +60,7 @@ bool pointed(CodeGen &cg, const SymbolRecord *f) {
       for (const PointRecord *t : n->targets)
         if (t->p_sym && typeIsFunction(t->p_sym->s_type)) w.pointed.insert(t->p_sym);
   }
-  return w.pointed.count(f) != 0;
+  return w.pointed.count(f) != 0 || symData(cg, f).addrTaken;
 }
 
 }  // namespace
