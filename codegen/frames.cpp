@@ -154,11 +154,16 @@ void usage_setParams(CodeGen &cg, SymbolRecord *f, VarSpace *space, uint32_t siz
   }
   // The parameters at their offsets within the block, in order.
   uint32_t at = f->s_offset;
-  for (SymbolRecord *p : f->s_paramlist) {
+  for (size_t i = 0; i < f->s_paramlist.size(); ++i) {
+    SymbolRecord *p = f->s_paramlist[i];
+    // A parameter passed in a register is homed with the autos (frameRest);
+    // until then it names the block's start.
+    const bool inReg = mach_paramInW(cg, p, static_cast<uint32_t>(i)) != 0;
+    if (inReg && p->s_space) continue;
     if (p->s_space != space) addRelocated(cg, p);
     p->s_space = space;
     p->s_offset = at;
-    at += typeSizeof(p->s_type);
+    if (!inReg) at += typeSizeof(p->s_type);
   }
 }
 
@@ -387,8 +392,11 @@ void frameRest(CodeGen &cg, SymbolRecord *f) {
   std::vector<SymbolRecord *> vars;
   for (SymbolRecord *a : f->s_autos)
     if (a->s_track & TR_MEMORY) vars.push_back(a);
-  for (SymbolRecord *p : f->s_paramlist)
+  for (size_t i = 0; i < f->s_paramlist.size(); ++i) {
+    SymbolRecord *p = f->s_paramlist[i];
     if ((p->s_flags & SF_REGPARAM) && (p->s_track & TR_MEMORY) && (p->s_track & TR_INREG)) vars.push_back(p);
+    else if ((p->s_track & TR_MEMORY) && mach_paramInW(cg, p, static_cast<uint32_t>(i))) vars.push_back(p);
+  }
   std::stable_sort(vars.begin(), vars.end(), [&](SymbolRecord *a, SymbolRecord *b) { return auto_priorityBefore(cg, a, b); });
   uint32_t total = 0;
   for (SymbolRecord *v : vars)

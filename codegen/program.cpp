@@ -60,6 +60,7 @@ void gen_function(CodeGen &cg, SymbolRecord *func) {
   reBuild(cg, f);
   rebuild_returns(cg, func);
   rebuild_shortenAssignments(cg, func);
+  rebuild_paramEntry(cg, func);
   f->f_generations++;
   func_generate(cg, func);
 }

@@ -98,6 +98,29 @@ void rebuild_returns(CodeGen &cg, SymbolRecord *f) {
   r->f_trees = std::move(out);
 }
 
+void rebuild_paramEntry(CodeGen &cg, SymbolRecord *f) {
+  FuncRecord *r = f->s_func;
+  if (!r || f->s_paramlist.empty() || cg.opt.firstRun) return;
+  SymbolRecord *p = f->s_paramlist[0];
+  // Only a parameter the body uses has a home (TR_MEMORY, frame placement).
+  const uint32_t reg = p && (p->s_track & TR_MEMORY) ? mach_paramInW(cg, p, 0) : 0;
+  if (!reg) return;
+  TreeNode *home = new_node(cg, OP_ID);
+  home->t_sym = p;
+  home->t_type = p->s_type;
+  TreeNode *value = new_node(cg, OP_REG);
+  value->t_val = reg;
+  value->t_type = p->s_type;
+  TreeNode *a = new_node(cg, OP_ASSIGN);
+  a->t_left = home;
+  a->t_right = value;
+  a->t_type = p->s_type;
+  // The store belongs to the function's opening line.
+  a->t_file = f->s_filename;
+  a->t_line = f->s_line;
+  r->f_trees.insert(r->f_trees.begin(), a);
+}
+
 void rebuild_shortenAssignments(CodeGen &cg, SymbolRecord *f) {
   FuncRecord *r = f->s_func;
   if (!r) return;

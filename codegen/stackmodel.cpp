@@ -421,7 +421,11 @@ void param_sizes(CodeGen &cg) {
   for (SymbolRecord *f : cg.funcList) {
     FuncFrame &ff = frame_of(cg, f);
     uint32_t size = 0;
-    for (const SymbolRecord *p : f->s_paramlist) size += sym_isBit(p) ? 1 : typeSizeof(p->s_type);
+    // A parameter passed in a register has its home with the autos.
+    for (size_t i = 0; i < f->s_paramlist.size(); ++i) {
+      const SymbolRecord *p = f->s_paramlist[i];
+      if (!mach_paramInW(cg, p, static_cast<uint32_t>(i))) size += sym_isBit(p) ? 1 : typeSizeof(p->s_type);
+    }
     const TypeRecord *ft = typeUnqual(f->s_type);
     const uint32_t ret = ft && ft->t_item == T_FTN && ft->t_next ? typeSizeof(ft->t_next) : 0;
     // A used return value that W does not carry (wider than a byte, or any

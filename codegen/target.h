@@ -188,8 +188,9 @@ uint32_t mach_operandRank(CodeGen &cg, const TreeNode *tree);
 bool mach_allowIncDec(CodeGen &cg, const TreeNode *node);
 // Whether the operand of a postfix "++"/"--" is floating or boolean.
 bool mach_leftFloatOrBool(CodeGen &cg, const TreeNode *node);
-// Whether a parameter (position 0 for the first) is passed in W.
-bool mach_paramInW(CodeGen &cg, const SymbolRecord *param, uint32_t position);
+// The register a parameter (position 0 for the first) is passed in (W),
+// or 0 when it travels in memory.
+uint32_t mach_paramInW(CodeGen &cg, const SymbolRecord *param, uint32_t position);
 // The register a function's return value travels in (W), or 0.
 uint32_t mach_retvInW(CodeGen &cg, const SymbolRecord *func);
 // The register the target chooses for a value (0: none).

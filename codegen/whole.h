@@ -217,6 +217,9 @@ void param_sizes(CodeGen &cg);
 // caller uses are replaced by their side effects (with a comment), and
 // leading chains of more than five nested assignments are cut.
 void rebuild_returns(CodeGen &cg, SymbolRecord *f);
+// A function whose first parameter arrives in a register stores it into
+// the parameter's home as its first statement.
+void rebuild_paramEntry(CodeGen &cg, SymbolRecord *f);
 void rebuild_shortenAssignments(CodeGen &cg, SymbolRecord *f);
 // The level walk of the whole pass: main, then every interrupt level, with
 // the current level set.

@@ -392,7 +392,17 @@ void addCallArg(CodeGen &cg, CallLowering &cl, TreeNode *a) {
   if (cl.callee && k < cl.callee->s_paramlist.size() && cl.callee->s_paramlist[k] &&
       !(cl.callee->s_track & TR_STACKED)) {
     SymbolRecord *p = cl.callee->s_paramlist[k];
-    TreeNode *dest = new_id_node(cg, p);
+    TreeNode *dest = nullptr;
+    // A parameter the target passes in a register is loaded into it, last
+    // of the arguments, once the program's frames are being laid out.
+    const uint32_t reg = cg.phase >= 3 && !cg.opt.firstRun ? mach_paramInW(cg, p, k) : 0;
+    if (reg) {
+      dest = new_node(cg, O_REG);
+      dest->t_val = reg;
+      dest->t_type = p->s_type;
+    } else {
+      dest = new_id_node(cg, p);
+    }
     home = make_node(cg, O_ASSIGN, dest, floatBitsArg(cl.callee, a, p->s_type) ? a : tree_convert(cg, a, p->s_type));
     cl.bytes += typeSizeof(p->s_type);
   } else if (cl.direct && cl.callee && !(cl.callee->s_track & TR_STACKED) && cl.ftype &&

@@ -18,7 +18,8 @@ bool mach_allowIncDec(CodeGen &, const TreeNode *) { return true; }
 bool mach_leftFloatOrBool(CodeGen &, const TreeNode *node) {
   return node->t_left && (tree_arith(node->t_left) == ARITH_FLOAT || type_is_bool(node->t_left->t_type));
 }
-bool mach_paramInW(CodeGen &, const SymbolRecord *, uint32_t position) { return position == 0; }
+// The core's tests keep every parameter in memory.
+uint32_t mach_paramInW(CodeGen &, const SymbolRecord *, uint32_t) { return 0; }
 uint32_t mach_retvInW(CodeGen &, const SymbolRecord *) { return 0; }
 uint32_t mach_chooseReg(CodeGen &, const TreeNode *, const RegisterSet &) { return 0; }
 bool mach_isSimpleOperand(CodeGen &, const TreeNode *t) { return (kOperators[t->t_op].props & 0x10) != 0; }

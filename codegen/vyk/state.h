@@ -15,6 +15,7 @@
 #include "codegen/vyk/copies.h"
 #include "codegen/vyk/reent.h"
 #include "codegen/vyk/base2.h"
+#include "codegen/vyk/wreg.h"
 
 struct TargetState {
   uint32_t btempBase = 0, btempSize = 0;
@@ -43,4 +44,5 @@ struct TargetState {
   CopyState copy;     // byte copies and copy loops
   ReentState reent;   // frames of reentrant functions on the software stack
   Base2State base2;   // checks of the baseline devices' program-memory reads
+  WregState wreg;     // functions taking their first byte parameter in W
 };

@@ -4,6 +4,7 @@
 #include "codegen/core.h"
 #include "codegen/rewrite.h"
 #include "codegen/target.h"
+#include "codegen/vyk/wreg.h"
 
 namespace {
 
@@ -22,11 +23,7 @@ TypeRecord *returnType(const SymbolRecord *f) {
   return t && t->t_item == T_FTN ? t->t_next : nullptr;
 }
 
-// Called through the jump table or with its address taken.
-// Called through the jump table (the non-stack call), or with its address
-// taken; s_flags 0x20 marks a used return value in this tree, not an
-// indirect call.
-bool indirect(const SymbolRecord *f) { return f && (f->s_track & (0x8000000u | 0x100u)); }
+// Called through the jump table (the non-stack call).
 bool tableCalled(const SymbolRecord *f) { return f && (f->s_track & 0x8000000u); }
 
 }  // namespace
@@ -81,22 +78,10 @@ bool mach_leftFloatOrBool(CodeGen &, const TreeNode *node) {
   return l && (tree_arith(l) == ARITH_FLOAT || type_is_bool(l->t_type));
 }
 
-bool mach_paramInW(CodeGen &cg, const SymbolRecord *param, uint32_t position) {
-  const SymbolRecord *f = param ? param->s_owner : nullptr;
-  if (indirect(f)) return false;
-  const bool unused = param->s_refcount == 0;
-  if ((typeQuals(param->s_type) & Q_MINTZL) && unused) return false;
-  if (!(typeQuals(param->s_type) & Q_MINTZL) && cg.opt.mintzl && unused) return false;
-  const bool firstByte = position == 0 && typeSizeof(param->s_type) == 1;
-  // A function that saves its frame first copies its parameters from memory.
-  if (f && (f->s_track & TR_FRAMESAVE)) return false;
-  if (f && (f->s_track & TR_REENTRANT)) {
-    if (!f->s_func) return false;
-    const TypeRecord *ft = typeUnqual(f->s_type);
-    const bool variadic = ft && (ft->t_flags & TF_VARIADIC);
-    return firstByte && !variadic;
-  }
-  return firstByte;
+uint32_t mach_paramInW(CodeGen &cg, const SymbolRecord *param, uint32_t position) {
+  if (!param || position != 0 || typeSizeof(param->s_type) != 1) return 0;
+  const SymbolRecord *f = param->s_owner;
+  return f && !f->s_paramlist.empty() && f->s_paramlist[0] == param && wreg_takesFirstInW(cg, f) ? 1 : 0;
 }
 
 uint32_t mach_retvInW(CodeGen &cg, const SymbolRecord *func) {

@@ -369,3 +369,5 @@ include "vyk14-prog.pat"
 
 include "vyk14-wrong.pat"
 include "vyk14-fmisc.pat"
+
+include "vyk14-wreg.pat"

@@ -440,22 +440,12 @@ TEST_F(RealTables, StatementsOnBothMidRangeCores) {
     arg->t_type = arg->t_left->t_type;
     args->t_args = {arg};
     call->t_right = args;
-    // The W argument is computed into W itself, so the store into the REG
-    // must not be ordered against its value: without bits 5 and 6 (and no
-    // X register) the orders conflict over W and the call finds no cover.
-    EXPECT_EQ(select_tree(*cg, t, pattern_table().goalCode, cg->sel.allocatable), MATCH_NEED);
-    EXPECT_TRUE(cg->sel.need.has(1));
-    const PatternTable &real = pattern_table();
-    std::vector<PatternRecord> recs(real.records, real.records + real.recordCount);
-    for (uint32_t k = 1; k < real.recordCount; ++k)
-      if (std::string(real.patternNames[k]) == "arg_w") recs[k].p_bits |= (1u << 5) | (1u << 6);
-    PatternTable patched = real;
-    patched.records = recs.data();
-    cg->patterns = &patched;
+    // The W argument is computed into W itself: W as the destination holds
+    // no value of its own (wr_dw_reg), so the store into the REG is not
+    // ordered against its value and the call is covered.
     ASSERT_EQ(select_tree(*cg, t, pattern_table().goalCode, cg->sel.allocatable), 0)
         << device << " need " << regset_name(*cg, cg->sel.need);
-    cg->patterns = nullptr;
-    EXPECT_EQ(covers(*cg, t), "st_b_w id_mem call_w fn_id args arg_w reg_w id_mem/w_mem") << device;
+    EXPECT_EQ(covers(*cg, t), "st_b_w id_mem call_w fn_id args wr_arg_w wr_dw_reg id_mem/w_mem") << device;
   }
 }
 

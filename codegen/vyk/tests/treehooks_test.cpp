@@ -67,9 +67,36 @@ TEST_F(TreeHooks, ParametersAndReturnValuesInW) {
     p->s_owner = f;
     p->s_refcount = 1;
   }
-  EXPECT_TRUE(mach_paramInW(cg, p1, 0));
-  EXPECT_FALSE(mach_paramInW(cg, p2, 1));
-  EXPECT_FALSE(mach_paramInW(cg, p3, 0));
+  f->s_paramlist = {p1, p2};
+  // Nothing travels in W before the pointer graph says what pointers reach.
+  EXPECT_EQ(mach_paramInW(cg, p1, 0), 0u);
+  cg.pointGraphComplete = true;
+  // Only the first parameter, of one byte, of a function called directly.
+  EXPECT_EQ(mach_paramInW(cg, p1, 0), 1u);
+  EXPECT_EQ(mach_paramInW(cg, p2, 1), 0u);
+  EXPECT_EQ(mach_paramInW(cg, p3, 0), 0u);
+  struct Case {
+    const char *what;
+    uint32_t track;
+    const char *name;
+    uint32_t runtime;
+  };
+  for (const Case &c : {Case{"address taken", 0x100, "_f", 0}, Case{"jump-table call", 0x8000000, "_f", 0},
+                        Case{"reentrant", 0x4000, "_f", 0}, Case{"runtime helper", 0, "___bmul", 0},
+                        Case{"calls beyond the hardware stack", 0, "_f", RT_STACKCALL},
+                        Case{"profiled", 0, "_f", RT_FLP}}) {
+    const uint32_t track = f->s_track;
+    const char *name = f->s_basename, *call = f->s_callname;
+    f->s_track |= c.track;
+    f->s_basename = f->s_callname = c.name;
+    cg.opt.runtime |= c.runtime;
+    EXPECT_EQ(mach_paramInW(cg, p1, 0), 0u) << c.what;
+    f->s_track = track;
+    f->s_basename = name;
+    f->s_callname = call;
+    cg.opt.runtime &= ~c.runtime;
+  }
+  f->s_paramlist.clear();
   EXPECT_EQ(mach_retvInW(cg, f), 1u);
   EXPECT_EQ(mach_retvInW(cg, symFind(cg, "_g")), 0u);
   cg.opt.mode |= M_VYK12;
