@@ -1,0 +1,78 @@
+# ---- the data EEPROM --------------------------------------------------------------------
+#
+# Objects qualified eeprom and pointers to them are not in data memory:
+# every read and write of one is a call of the runtime's access routines
+# (vyk/__eeprom.c), which take the object's EEPROM address as a byte.  A
+# read becomes ___eetoc, ___eetoi, ___eetoft, ___eetol/___eetofl or
+# ___eetoo by size; a write ___ctoee, ___itoee, ... which return the value
+# they stored, so that an assignment keeps its value.  The address of an
+# eeprom object is never rewritten again (the target marks it), so each
+# rewrite is made once.
+
+# An object in EEPROM, and its address there (a byte: EEPROM addresses
+# start at 0 in the object's space).
+goal ee_id "an object in the data EEPROM"
+pattern ee_id  is ee_id  match ID  pred ISEEPROM  result none  opnd "SN"
+pattern ee_aimm  is imm  match '&U'(ee_id)  result none  opnd ["low(L)", "high(L)"]
+
+# Reads.
+pattern ee_rd_c  is rewrite  match ID  pred ISEEPROM ISBYTE
+  opnd "-> ( ___eetoc (1 -> &U N `uc `W9N ]"
+pattern ee_rdp_c  is rewrite  match STAR(_)  pred ISEEPROM ISBYTE
+  opnd "-> ( ___eetoc (1 -> &U N `uc `W9N ]"
+pattern ee_rd_i  is rewrite  match ID  pred ISEEPROM WORD
+  opnd "-> ( ___eetoi (1 -> &U N `uc `W9N ]"
+pattern ee_rdp_i  is rewrite  match STAR(_)  pred ISEEPROM WORD
+  opnd "-> ( ___eetoi (1 -> &U N `uc `W9N ]"
+pattern ee_rd_ft  is rewrite  match ID  pred ISEEPROM TRIWORD
+  opnd "-> ( ___eetoft (1 -> &U N `uc `W9N ]"
+pattern ee_rdp_ft  is rewrite  match STAR(_)  pred ISEEPROM TRIWORD
+  opnd "-> ( ___eetoft (1 -> &U N `uc `W9N ]"
+pattern ee_rd_l  is rewrite  match ID  pred ISEEPROM DWORD !ISFLOAT
+  opnd "-> ( ___eetol (1 -> &U N `uc `W9N ]"
+pattern ee_rdp_l  is rewrite  match STAR(_)  pred ISEEPROM DWORD !ISFLOAT
+  opnd "-> ( ___eetol (1 -> &U N `uc `W9N ]"
+pattern ee_rd_fl  is rewrite  match ID  pred ISEEPROM DWORD ISFLOAT
+  opnd "-> ( ___eetofl (1 -> &U N `uc `W9N ]"
+pattern ee_rdp_fl  is rewrite  match STAR(_)  pred ISEEPROM DWORD ISFLOAT
+  opnd "-> ( ___eetofl (1 -> &U N `uc `W9N ]"
+
+# Writes: the helper returns the value it stored.
+pattern ee_st_c  is rewrite  match '='(_, _)  pred L.ISEEPROM ISBYTE
+  opnd "-> ( ___ctoee (2 , -> &U L `uc R `W9N ]"
+pattern ee_st_i  is rewrite  match '='(_, _)  pred L.ISEEPROM WORD
+  opnd "-> ( ___itoee (2 , -> &U L `uc R `W9N ]"
+pattern ee_st_ft  is rewrite  match '='(_, _)  pred L.ISEEPROM TRIWORD
+  opnd "-> ( ___fttoee (2 , -> &U L `uc R `W9N ]"
+pattern ee_st_l  is rewrite  match '='(_, _)  pred L.ISEEPROM DWORD !ISFLOAT
+  opnd "-> ( ___ltoee (2 , -> &U L `uc R `W9N ]"
+pattern ee_st_fl  is rewrite  match '='(_, _)  pred L.ISEEPROM DWORD ISFLOAT
+  opnd "-> ( ___fltoee (2 , -> &U L `uc R `W9N ]"
+
+# Updates in place: read, operate, write back.  An eeprom object is named
+# twice; a place reached through a pointer only when naming it has no side
+# effect.
+pattern ee_upd_add  is rewrite  match '=+'(ee_id, _)  opnd "= L + L R"
+pattern ee_upd_sub  is rewrite  match '=-'(ee_id, _)  opnd "= L - L R"
+pattern ee_upd_and  is rewrite  match '=&'(ee_id, _)  opnd "= L & L R"
+pattern ee_upd_or  is rewrite  match '=|'(ee_id, _)  opnd "= L | L R"
+pattern ee_upd_xor  is rewrite  match '=^'(ee_id, _)  opnd "= L ^ L R"
+pattern ee_upd_mul  is rewrite  match '=*'(ee_id, _)  opnd "= L * L R"
+pattern ee_upd_div  is rewrite  match '=/'(ee_id, _)  opnd "= L / L R"
+pattern ee_upd_mod  is rewrite  match '=%'(ee_id, _)  opnd "= L % L R"
+pattern ee_upd_shl  is rewrite  match '=<<'(ee_id, _)  opnd "= L << L R"
+pattern ee_upd_shr  is rewrite  match '=>>'(ee_id, _)  opnd "= L >> L R"
+pattern ee_updp_add  is rewrite  match '=+'(_, _)  pred L.ISEEPROM !L.SIDE_EFFECT  opnd "= L + L R"
+pattern ee_updp_sub  is rewrite  match '=-'(_, _)  pred L.ISEEPROM !L.SIDE_EFFECT  opnd "= L - L R"
+pattern ee_updp_and  is rewrite  match '=&'(_, _)  pred L.ISEEPROM !L.SIDE_EFFECT  opnd "= L & L R"
+pattern ee_updp_or  is rewrite  match '=|'(_, _)  pred L.ISEEPROM !L.SIDE_EFFECT  opnd "= L | L R"
+pattern ee_updp_xor  is rewrite  match '=^'(_, _)  pred L.ISEEPROM !L.SIDE_EFFECT  opnd "= L ^ L R"
+pattern ee_updp_mul  is rewrite  match '=*'(_, _)  pred L.ISEEPROM !L.SIDE_EFFECT  opnd "= L * L R"
+pattern ee_updp_div  is rewrite  match '=/'(_, _)  pred L.ISEEPROM !L.SIDE_EFFECT  opnd "= L / L R"
+pattern ee_updp_mod  is rewrite  match '=%'(_, _)  pred L.ISEEPROM !L.SIDE_EFFECT  opnd "= L % L R"
+pattern ee_updp_shl  is rewrite  match '=<<'(_, _)  pred L.ISEEPROM !L.SIDE_EFFECT  opnd "= L << L R"
+pattern ee_updp_shr  is rewrite  match '=>>'(_, _)  pred L.ISEEPROM !L.SIDE_EFFECT  opnd "= L >> L R"
+pattern ee_inc  is rewrite  match '++'(ee_id, _)  opnd "= L + L R"
+pattern ee_dec  is rewrite  match '--'(ee_id, _)  opnd "= L - L R"
+pattern ee_incp  is rewrite  match '++'(_, _)  pred L.ISEEPROM !L.SIDE_EFFECT  opnd "= L + L R"
+pattern ee_decp  is rewrite  match '--'(_, _)  pred L.ISEEPROM !L.SIDE_EFFECT  opnd "= L - L R"
