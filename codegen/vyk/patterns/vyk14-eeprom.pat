@@ -76,3 +76,22 @@ pattern ee_inc  is rewrite  match '++'(ee_id, _)  opnd "= L + L R"
 pattern ee_dec  is rewrite  match '--'(ee_id, _)  opnd "= L - L R"
 pattern ee_incp  is rewrite  match '++'(_, _)  pred L.ISEEPROM !L.SIDE_EFFECT  opnd "= L + L R"
 pattern ee_decp  is rewrite  match '--'(_, _)  pred L.ISEEPROM !L.SIDE_EFFECT  opnd "= L - L R"
+
+# Anything else that names EEPROM is refused with message 712 rather than
+# compiled as an access to data memory: an update through a pointer whose
+# naming has a side effect, and values of sizes no routine moves.
+pattern ee_updx_add  is rewrite  match '=+'(_, _)  pred L.ISEEPROM L.SIDE_EFFECT  opnd "C9N"
+pattern ee_updx_sub  is rewrite  match '=-'(_, _)  pred L.ISEEPROM L.SIDE_EFFECT  opnd "C9N"
+pattern ee_updx_and  is rewrite  match '=&'(_, _)  pred L.ISEEPROM L.SIDE_EFFECT  opnd "C9N"
+pattern ee_updx_or  is rewrite  match '=|'(_, _)  pred L.ISEEPROM L.SIDE_EFFECT  opnd "C9N"
+pattern ee_updx_xor  is rewrite  match '=^'(_, _)  pred L.ISEEPROM L.SIDE_EFFECT  opnd "C9N"
+pattern ee_updx_mul  is rewrite  match '=*'(_, _)  pred L.ISEEPROM L.SIDE_EFFECT  opnd "C9N"
+pattern ee_updx_div  is rewrite  match '=/'(_, _)  pred L.ISEEPROM L.SIDE_EFFECT  opnd "C9N"
+pattern ee_updx_mod  is rewrite  match '=%'(_, _)  pred L.ISEEPROM L.SIDE_EFFECT  opnd "C9N"
+pattern ee_updx_shl  is rewrite  match '=<<'(_, _)  pred L.ISEEPROM L.SIDE_EFFECT  opnd "C9N"
+pattern ee_updx_shr  is rewrite  match '=>>'(_, _)  pred L.ISEEPROM L.SIDE_EFFECT  opnd "C9N"
+pattern ee_incx  is rewrite  match '++'(_, _)  pred L.ISEEPROM L.SIDE_EFFECT  opnd "C9N"
+pattern ee_decx  is rewrite  match '--'(_, _)  pred L.ISEEPROM L.SIDE_EFFECT  opnd "C9N"
+pattern ee_stx  is rewrite  match '='(_, _)  pred L.ISEEPROM  opnd "C9N"
+pattern ee_rdx  is rewrite  match ID  pred ISEEPROM  opnd "C9N"
+pattern ee_rdpx  is rewrite  match STAR(_)  pred ISEEPROM  opnd "C9N"
