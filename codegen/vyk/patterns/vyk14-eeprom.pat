@@ -95,3 +95,19 @@ pattern ee_decx  is rewrite  match '--'(_, _)  pred L.ISEEPROM L.SIDE_EFFECT  op
 pattern ee_stx  is rewrite  match '='(_, _)  pred L.ISEEPROM  opnd "C9N"
 pattern ee_rdx  is rewrite  match ID  pred ISEEPROM  opnd "C9N"
 pattern ee_rdpx  is rewrite  match STAR(_)  pred ISEEPROM  opnd "C9N"
+
+# ---- a 24-bit float compared for equality with a nonzero constant -------------------------
+
+# Any compared value (one read through a pointer into a temporary, for
+# instance) against the bit image of the constant: with a nonzero constant
+# the bits alone decide, as only zeros of either sign differ in bits and
+# still compare equal (those take the exponent-only test of the float set).
+pattern ee_feq_vk_3  is cm_t  match '!='(cm_v, fl_k)  also '=='  pred L.TRIFLOAT !R.ISZERO  result none
+  clobber wreg zflag  prio 2
+  opnd "movlw ~0/3R\n" "xorwf ~0/3L,w\n"
+       "skipz\n" "goto uNN5\n"
+       "movlw ~1/3R\n" "xorwf ~1/3L,w\n"
+       "skipz\n" "goto uNN5\n"
+       "movlw ~2/3R\n" "xorwf ~2/3L,w\n"
+       "\buNN5:\n"
+       "skipQNz\n" "goto uNN1\n" "goto uNN0"
