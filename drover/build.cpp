@@ -13,7 +13,6 @@
 #include <cstdlib>
 #include <cstring>
 
-#include "c/common/chip.h"
 #include "c/common/chipinfo.h"
 #include "c/common/classes.h"
 #include "c/common/lkm/obj.h"
@@ -124,12 +123,6 @@ bool assemble_source(const char *path, int kind) {
 }
 
 bool build_runtime_modules(int stage) {
-  // eeprom_read or eeprom_write on a device without a data EEPROM: the
-  // library routines have nothing to reach.
-  if (stage == 1 && (features.eepromRead || features.eepromWrite) && opts.chip && !chip_hasEEPROM(opts.chip)) {
-    msg(1479);
-    return false;
-  }
   Vector *sources = runtime_support_sources(stage);
   const bool onlyLibraries = opts.output && !(opts.output & ~static_cast<uint64_t>(OUT_LPP | OUT_A | OUT_LIB));
   if (count_of(sources) == 0 || onlyLibraries || opts.preOnly || (opts.dep & DEP_STOP) ||

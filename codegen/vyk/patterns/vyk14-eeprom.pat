@@ -102,7 +102,7 @@ pattern ee_rdpx  is rewrite  match STAR(_)  pred ISEEPROM  opnd "C9N"
 # instance) against the bit image of the constant: with a nonzero constant
 # the bits alone decide, as only zeros of either sign differ in bits and
 # still compare equal (those take the exponent-only test of the float set).
-pattern ee_feq_vk_3  is cm_t  match '!='(cm_v, fl_k)  also '=='  pred L.TRIFLOAT !R.ISZERO  result none
+pattern ee_feq_vk_3  is cm_t  match '!='(cm_v, fl_k)  also '=='  pred L.TRIFLOAT !L.SIDE_EFFECT !R.ISZERO  result none
   clobber wreg zflag  prio 2
   opnd "movlw ~0/3R\n" "xorwf ~0/3L,w\n"
        "skipz\n" "goto uNN5\n"
@@ -111,3 +111,18 @@ pattern ee_feq_vk_3  is cm_t  match '!='(cm_v, fl_k)  also '=='  pred L.TRIFLOAT
        "movlw ~2/3R\n" "xorwf ~2/3L,w\n"
        "\buNN5:\n"
        "skipQNz\n" "goto uNN1\n" "goto uNN0"
+
+# ---- a byte updated in place by a byte shifted left by 2 to 7 -------------------------------
+
+# Such a shift has no form in W on its own; as the plain assignment of the
+# operation it takes the shift's in-place forms.  The object is named twice,
+# so only when naming it has no side effect.
+goal ee_shk "a shift count of 2 to 7"
+pattern ee_shk  is ee_shk  match CONST  range 2..7  result none  opnd "VN"
+goal ee_shl "a byte shifted left by 2 to 7"
+pattern ee_shl  is ee_shl  match '<<'(_, ee_shk)  pred ISBYTE  result none
+pattern ee_shl_or  is rewrite  match '=|'(_, ee_shl)  pred ISBYTE !L.SIDE_EFFECT  opnd "= L | L R"
+pattern ee_shl_and  is rewrite  match '=&'(_, ee_shl)  pred ISBYTE !L.SIDE_EFFECT  opnd "= L & L R"
+pattern ee_shl_xor  is rewrite  match '=^'(_, ee_shl)  pred ISBYTE !L.SIDE_EFFECT  opnd "= L ^ L R"
+pattern ee_shl_add  is rewrite  match '=+'(_, ee_shl)  pred ISBYTE !L.SIDE_EFFECT  opnd "= L + L R"
+pattern ee_shl_sub  is rewrite  match '=-'(_, ee_shl)  pred ISBYTE !L.SIDE_EFFECT  opnd "= L - L R"
