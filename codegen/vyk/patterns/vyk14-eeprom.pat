@@ -49,33 +49,250 @@ pattern ee_st_l  is rewrite  match '='(_, _)  pred L.ISEEPROM DWORD !ISFLOAT
 pattern ee_st_fl  is rewrite  match '='(_, _)  pred L.ISEEPROM DWORD ISFLOAT
   opnd "-> ( ___fltoee (2 , -> &U L `uc R `W9N ]"
 
-# Updates in place: read, operate, write back.  An eeprom object is named
-# twice; a place reached through a pointer only when naming it has no side
-# effect.
-pattern ee_upd_add  is rewrite  match '=+'(ee_id, _)  opnd "= L + L R"
-pattern ee_upd_sub  is rewrite  match '=-'(ee_id, _)  opnd "= L - L R"
-pattern ee_upd_and  is rewrite  match '=&'(ee_id, _)  opnd "= L & L R"
-pattern ee_upd_or  is rewrite  match '=|'(ee_id, _)  opnd "= L | L R"
-pattern ee_upd_xor  is rewrite  match '=^'(ee_id, _)  opnd "= L ^ L R"
-pattern ee_upd_mul  is rewrite  match '=*'(ee_id, _)  opnd "= L * L R"
-pattern ee_upd_div  is rewrite  match '=/'(ee_id, _)  opnd "= L / L R"
-pattern ee_upd_mod  is rewrite  match '=%'(ee_id, _)  opnd "= L % L R"
-pattern ee_upd_shl  is rewrite  match '=<<'(ee_id, _)  opnd "= L << L R"
-pattern ee_upd_shr  is rewrite  match '=>>'(ee_id, _)  opnd "= L >> L R"
-pattern ee_updp_add  is rewrite  match '=+'(_, _)  pred L.ISEEPROM !L.SIDE_EFFECT  opnd "= L + L R"
-pattern ee_updp_sub  is rewrite  match '=-'(_, _)  pred L.ISEEPROM !L.SIDE_EFFECT  opnd "= L - L R"
-pattern ee_updp_and  is rewrite  match '=&'(_, _)  pred L.ISEEPROM !L.SIDE_EFFECT  opnd "= L & L R"
-pattern ee_updp_or  is rewrite  match '=|'(_, _)  pred L.ISEEPROM !L.SIDE_EFFECT  opnd "= L | L R"
-pattern ee_updp_xor  is rewrite  match '=^'(_, _)  pred L.ISEEPROM !L.SIDE_EFFECT  opnd "= L ^ L R"
-pattern ee_updp_mul  is rewrite  match '=*'(_, _)  pred L.ISEEPROM !L.SIDE_EFFECT  opnd "= L * L R"
-pattern ee_updp_div  is rewrite  match '=/'(_, _)  pred L.ISEEPROM !L.SIDE_EFFECT  opnd "= L / L R"
-pattern ee_updp_mod  is rewrite  match '=%'(_, _)  pred L.ISEEPROM !L.SIDE_EFFECT  opnd "= L % L R"
-pattern ee_updp_shl  is rewrite  match '=<<'(_, _)  pred L.ISEEPROM !L.SIDE_EFFECT  opnd "= L << L R"
-pattern ee_updp_shr  is rewrite  match '=>>'(_, _)  pred L.ISEEPROM !L.SIDE_EFFECT  opnd "= L >> L R"
-pattern ee_inc  is rewrite  match '++'(ee_id, _)  opnd "= L + L R"
-pattern ee_dec  is rewrite  match '--'(ee_id, _)  opnd "= L - L R"
-pattern ee_incp  is rewrite  match '++'(_, _)  pred L.ISEEPROM !L.SIDE_EFFECT  opnd "= L + L R"
-pattern ee_decp  is rewrite  match '--'(_, _)  pred L.ISEEPROM !L.SIDE_EFFECT  opnd "= L - L R"
+# Updates in place: the stored value is the operation on the object's
+# value, so that one rewrite makes the call (the read inside it is
+# rewritten as any read).  An object in EEPROM is named twice; a place
+# reached through a pointer only when naming it has no side effect.
+pattern ee_upd_add_c  is rewrite  match '=+'(ee_id, _)  pred ISBYTE
+  opnd "-> ( ___ctoee (2 , -> &U L `uc + L R `W9N ]"
+pattern ee_upd_sub_c  is rewrite  match '=-'(ee_id, _)  pred ISBYTE
+  opnd "-> ( ___ctoee (2 , -> &U L `uc - L R `W9N ]"
+pattern ee_upd_and_c  is rewrite  match '=&'(ee_id, _)  pred ISBYTE
+  opnd "-> ( ___ctoee (2 , -> &U L `uc & L R `W9N ]"
+pattern ee_upd_or_c  is rewrite  match '=|'(ee_id, _)  pred ISBYTE
+  opnd "-> ( ___ctoee (2 , -> &U L `uc | L R `W9N ]"
+pattern ee_upd_xor_c  is rewrite  match '=^'(ee_id, _)  pred ISBYTE
+  opnd "-> ( ___ctoee (2 , -> &U L `uc ^ L R `W9N ]"
+pattern ee_upd_mul_c  is rewrite  match '=*'(ee_id, _)  pred ISBYTE
+  opnd "-> ( ___ctoee (2 , -> &U L `uc * L R `W9N ]"
+pattern ee_upd_div_c  is rewrite  match '=/'(ee_id, _)  pred ISBYTE
+  opnd "-> ( ___ctoee (2 , -> &U L `uc / L R `W9N ]"
+pattern ee_upd_mod_c  is rewrite  match '=%'(ee_id, _)  pred ISBYTE
+  opnd "-> ( ___ctoee (2 , -> &U L `uc % L R `W9N ]"
+pattern ee_upd_shl_c  is rewrite  match '=<<'(ee_id, _)  pred ISBYTE
+  opnd "-> ( ___ctoee (2 , -> &U L `uc << L R `W9N ]"
+pattern ee_upd_shr_c  is rewrite  match '=>>'(ee_id, _)  pred ISBYTE
+  opnd "-> ( ___ctoee (2 , -> &U L `uc >> L R `W9N ]"
+pattern ee_inc_c  is rewrite  match '++'(ee_id, _)  pred ISBYTE
+  opnd "-> ( ___ctoee (2 , -> &U L `uc + L R `W9N ]"
+pattern ee_dec_c  is rewrite  match '--'(ee_id, _)  pred ISBYTE
+  opnd "-> ( ___ctoee (2 , -> &U L `uc - L R `W9N ]"
+pattern ee_updp_add_c  is rewrite  match '=+'(_, _)  pred ISBYTE L.ISEEPROM !L.SIDE_EFFECT
+  opnd "-> ( ___ctoee (2 , -> &U L `uc + L R `W9N ]"
+pattern ee_updp_sub_c  is rewrite  match '=-'(_, _)  pred ISBYTE L.ISEEPROM !L.SIDE_EFFECT
+  opnd "-> ( ___ctoee (2 , -> &U L `uc - L R `W9N ]"
+pattern ee_updp_and_c  is rewrite  match '=&'(_, _)  pred ISBYTE L.ISEEPROM !L.SIDE_EFFECT
+  opnd "-> ( ___ctoee (2 , -> &U L `uc & L R `W9N ]"
+pattern ee_updp_or_c  is rewrite  match '=|'(_, _)  pred ISBYTE L.ISEEPROM !L.SIDE_EFFECT
+  opnd "-> ( ___ctoee (2 , -> &U L `uc | L R `W9N ]"
+pattern ee_updp_xor_c  is rewrite  match '=^'(_, _)  pred ISBYTE L.ISEEPROM !L.SIDE_EFFECT
+  opnd "-> ( ___ctoee (2 , -> &U L `uc ^ L R `W9N ]"
+pattern ee_updp_mul_c  is rewrite  match '=*'(_, _)  pred ISBYTE L.ISEEPROM !L.SIDE_EFFECT
+  opnd "-> ( ___ctoee (2 , -> &U L `uc * L R `W9N ]"
+pattern ee_updp_div_c  is rewrite  match '=/'(_, _)  pred ISBYTE L.ISEEPROM !L.SIDE_EFFECT
+  opnd "-> ( ___ctoee (2 , -> &U L `uc / L R `W9N ]"
+pattern ee_updp_mod_c  is rewrite  match '=%'(_, _)  pred ISBYTE L.ISEEPROM !L.SIDE_EFFECT
+  opnd "-> ( ___ctoee (2 , -> &U L `uc % L R `W9N ]"
+pattern ee_updp_shl_c  is rewrite  match '=<<'(_, _)  pred ISBYTE L.ISEEPROM !L.SIDE_EFFECT
+  opnd "-> ( ___ctoee (2 , -> &U L `uc << L R `W9N ]"
+pattern ee_updp_shr_c  is rewrite  match '=>>'(_, _)  pred ISBYTE L.ISEEPROM !L.SIDE_EFFECT
+  opnd "-> ( ___ctoee (2 , -> &U L `uc >> L R `W9N ]"
+pattern ee_incp_c  is rewrite  match '++'(_, _)  pred ISBYTE L.ISEEPROM !L.SIDE_EFFECT
+  opnd "-> ( ___ctoee (2 , -> &U L `uc + L R `W9N ]"
+pattern ee_decp_c  is rewrite  match '--'(_, _)  pred ISBYTE L.ISEEPROM !L.SIDE_EFFECT
+  opnd "-> ( ___ctoee (2 , -> &U L `uc - L R `W9N ]"
+pattern ee_upd_add_i  is rewrite  match '=+'(ee_id, _)  pred WORD
+  opnd "-> ( ___itoee (2 , -> &U L `uc + L R `W9N ]"
+pattern ee_upd_sub_i  is rewrite  match '=-'(ee_id, _)  pred WORD
+  opnd "-> ( ___itoee (2 , -> &U L `uc - L R `W9N ]"
+pattern ee_upd_and_i  is rewrite  match '=&'(ee_id, _)  pred WORD
+  opnd "-> ( ___itoee (2 , -> &U L `uc & L R `W9N ]"
+pattern ee_upd_or_i  is rewrite  match '=|'(ee_id, _)  pred WORD
+  opnd "-> ( ___itoee (2 , -> &U L `uc | L R `W9N ]"
+pattern ee_upd_xor_i  is rewrite  match '=^'(ee_id, _)  pred WORD
+  opnd "-> ( ___itoee (2 , -> &U L `uc ^ L R `W9N ]"
+pattern ee_upd_mul_i  is rewrite  match '=*'(ee_id, _)  pred WORD
+  opnd "-> ( ___itoee (2 , -> &U L `uc * L R `W9N ]"
+pattern ee_upd_div_i  is rewrite  match '=/'(ee_id, _)  pred WORD
+  opnd "-> ( ___itoee (2 , -> &U L `uc / L R `W9N ]"
+pattern ee_upd_mod_i  is rewrite  match '=%'(ee_id, _)  pred WORD
+  opnd "-> ( ___itoee (2 , -> &U L `uc % L R `W9N ]"
+pattern ee_upd_shl_i  is rewrite  match '=<<'(ee_id, _)  pred WORD
+  opnd "-> ( ___itoee (2 , -> &U L `uc << L R `W9N ]"
+pattern ee_upd_shr_i  is rewrite  match '=>>'(ee_id, _)  pred WORD
+  opnd "-> ( ___itoee (2 , -> &U L `uc >> L R `W9N ]"
+pattern ee_inc_i  is rewrite  match '++'(ee_id, _)  pred WORD
+  opnd "-> ( ___itoee (2 , -> &U L `uc + L R `W9N ]"
+pattern ee_dec_i  is rewrite  match '--'(ee_id, _)  pred WORD
+  opnd "-> ( ___itoee (2 , -> &U L `uc - L R `W9N ]"
+pattern ee_updp_add_i  is rewrite  match '=+'(_, _)  pred WORD L.ISEEPROM !L.SIDE_EFFECT
+  opnd "-> ( ___itoee (2 , -> &U L `uc + L R `W9N ]"
+pattern ee_updp_sub_i  is rewrite  match '=-'(_, _)  pred WORD L.ISEEPROM !L.SIDE_EFFECT
+  opnd "-> ( ___itoee (2 , -> &U L `uc - L R `W9N ]"
+pattern ee_updp_and_i  is rewrite  match '=&'(_, _)  pred WORD L.ISEEPROM !L.SIDE_EFFECT
+  opnd "-> ( ___itoee (2 , -> &U L `uc & L R `W9N ]"
+pattern ee_updp_or_i  is rewrite  match '=|'(_, _)  pred WORD L.ISEEPROM !L.SIDE_EFFECT
+  opnd "-> ( ___itoee (2 , -> &U L `uc | L R `W9N ]"
+pattern ee_updp_xor_i  is rewrite  match '=^'(_, _)  pred WORD L.ISEEPROM !L.SIDE_EFFECT
+  opnd "-> ( ___itoee (2 , -> &U L `uc ^ L R `W9N ]"
+pattern ee_updp_mul_i  is rewrite  match '=*'(_, _)  pred WORD L.ISEEPROM !L.SIDE_EFFECT
+  opnd "-> ( ___itoee (2 , -> &U L `uc * L R `W9N ]"
+pattern ee_updp_div_i  is rewrite  match '=/'(_, _)  pred WORD L.ISEEPROM !L.SIDE_EFFECT
+  opnd "-> ( ___itoee (2 , -> &U L `uc / L R `W9N ]"
+pattern ee_updp_mod_i  is rewrite  match '=%'(_, _)  pred WORD L.ISEEPROM !L.SIDE_EFFECT
+  opnd "-> ( ___itoee (2 , -> &U L `uc % L R `W9N ]"
+pattern ee_updp_shl_i  is rewrite  match '=<<'(_, _)  pred WORD L.ISEEPROM !L.SIDE_EFFECT
+  opnd "-> ( ___itoee (2 , -> &U L `uc << L R `W9N ]"
+pattern ee_updp_shr_i  is rewrite  match '=>>'(_, _)  pred WORD L.ISEEPROM !L.SIDE_EFFECT
+  opnd "-> ( ___itoee (2 , -> &U L `uc >> L R `W9N ]"
+pattern ee_incp_i  is rewrite  match '++'(_, _)  pred WORD L.ISEEPROM !L.SIDE_EFFECT
+  opnd "-> ( ___itoee (2 , -> &U L `uc + L R `W9N ]"
+pattern ee_decp_i  is rewrite  match '--'(_, _)  pred WORD L.ISEEPROM !L.SIDE_EFFECT
+  opnd "-> ( ___itoee (2 , -> &U L `uc - L R `W9N ]"
+pattern ee_upd_add_ft  is rewrite  match '=+'(ee_id, _)  pred TRIWORD
+  opnd "-> ( ___fttoee (2 , -> &U L `uc + L R `W9N ]"
+pattern ee_upd_sub_ft  is rewrite  match '=-'(ee_id, _)  pred TRIWORD
+  opnd "-> ( ___fttoee (2 , -> &U L `uc - L R `W9N ]"
+pattern ee_upd_and_ft  is rewrite  match '=&'(ee_id, _)  pred TRIWORD
+  opnd "-> ( ___fttoee (2 , -> &U L `uc & L R `W9N ]"
+pattern ee_upd_or_ft  is rewrite  match '=|'(ee_id, _)  pred TRIWORD
+  opnd "-> ( ___fttoee (2 , -> &U L `uc | L R `W9N ]"
+pattern ee_upd_xor_ft  is rewrite  match '=^'(ee_id, _)  pred TRIWORD
+  opnd "-> ( ___fttoee (2 , -> &U L `uc ^ L R `W9N ]"
+pattern ee_upd_mul_ft  is rewrite  match '=*'(ee_id, _)  pred TRIWORD
+  opnd "-> ( ___fttoee (2 , -> &U L `uc * L R `W9N ]"
+pattern ee_upd_div_ft  is rewrite  match '=/'(ee_id, _)  pred TRIWORD
+  opnd "-> ( ___fttoee (2 , -> &U L `uc / L R `W9N ]"
+pattern ee_upd_mod_ft  is rewrite  match '=%'(ee_id, _)  pred TRIWORD
+  opnd "-> ( ___fttoee (2 , -> &U L `uc % L R `W9N ]"
+pattern ee_upd_shl_ft  is rewrite  match '=<<'(ee_id, _)  pred TRIWORD
+  opnd "-> ( ___fttoee (2 , -> &U L `uc << L R `W9N ]"
+pattern ee_upd_shr_ft  is rewrite  match '=>>'(ee_id, _)  pred TRIWORD
+  opnd "-> ( ___fttoee (2 , -> &U L `uc >> L R `W9N ]"
+pattern ee_inc_ft  is rewrite  match '++'(ee_id, _)  pred TRIWORD
+  opnd "-> ( ___fttoee (2 , -> &U L `uc + L R `W9N ]"
+pattern ee_dec_ft  is rewrite  match '--'(ee_id, _)  pred TRIWORD
+  opnd "-> ( ___fttoee (2 , -> &U L `uc - L R `W9N ]"
+pattern ee_updp_add_ft  is rewrite  match '=+'(_, _)  pred TRIWORD L.ISEEPROM !L.SIDE_EFFECT
+  opnd "-> ( ___fttoee (2 , -> &U L `uc + L R `W9N ]"
+pattern ee_updp_sub_ft  is rewrite  match '=-'(_, _)  pred TRIWORD L.ISEEPROM !L.SIDE_EFFECT
+  opnd "-> ( ___fttoee (2 , -> &U L `uc - L R `W9N ]"
+pattern ee_updp_and_ft  is rewrite  match '=&'(_, _)  pred TRIWORD L.ISEEPROM !L.SIDE_EFFECT
+  opnd "-> ( ___fttoee (2 , -> &U L `uc & L R `W9N ]"
+pattern ee_updp_or_ft  is rewrite  match '=|'(_, _)  pred TRIWORD L.ISEEPROM !L.SIDE_EFFECT
+  opnd "-> ( ___fttoee (2 , -> &U L `uc | L R `W9N ]"
+pattern ee_updp_xor_ft  is rewrite  match '=^'(_, _)  pred TRIWORD L.ISEEPROM !L.SIDE_EFFECT
+  opnd "-> ( ___fttoee (2 , -> &U L `uc ^ L R `W9N ]"
+pattern ee_updp_mul_ft  is rewrite  match '=*'(_, _)  pred TRIWORD L.ISEEPROM !L.SIDE_EFFECT
+  opnd "-> ( ___fttoee (2 , -> &U L `uc * L R `W9N ]"
+pattern ee_updp_div_ft  is rewrite  match '=/'(_, _)  pred TRIWORD L.ISEEPROM !L.SIDE_EFFECT
+  opnd "-> ( ___fttoee (2 , -> &U L `uc / L R `W9N ]"
+pattern ee_updp_mod_ft  is rewrite  match '=%'(_, _)  pred TRIWORD L.ISEEPROM !L.SIDE_EFFECT
+  opnd "-> ( ___fttoee (2 , -> &U L `uc % L R `W9N ]"
+pattern ee_updp_shl_ft  is rewrite  match '=<<'(_, _)  pred TRIWORD L.ISEEPROM !L.SIDE_EFFECT
+  opnd "-> ( ___fttoee (2 , -> &U L `uc << L R `W9N ]"
+pattern ee_updp_shr_ft  is rewrite  match '=>>'(_, _)  pred TRIWORD L.ISEEPROM !L.SIDE_EFFECT
+  opnd "-> ( ___fttoee (2 , -> &U L `uc >> L R `W9N ]"
+pattern ee_incp_ft  is rewrite  match '++'(_, _)  pred TRIWORD L.ISEEPROM !L.SIDE_EFFECT
+  opnd "-> ( ___fttoee (2 , -> &U L `uc + L R `W9N ]"
+pattern ee_decp_ft  is rewrite  match '--'(_, _)  pred TRIWORD L.ISEEPROM !L.SIDE_EFFECT
+  opnd "-> ( ___fttoee (2 , -> &U L `uc - L R `W9N ]"
+pattern ee_upd_add_l  is rewrite  match '=+'(ee_id, _)  pred DWORD !ISFLOAT
+  opnd "-> ( ___ltoee (2 , -> &U L `uc + L R `W9N ]"
+pattern ee_upd_sub_l  is rewrite  match '=-'(ee_id, _)  pred DWORD !ISFLOAT
+  opnd "-> ( ___ltoee (2 , -> &U L `uc - L R `W9N ]"
+pattern ee_upd_and_l  is rewrite  match '=&'(ee_id, _)  pred DWORD !ISFLOAT
+  opnd "-> ( ___ltoee (2 , -> &U L `uc & L R `W9N ]"
+pattern ee_upd_or_l  is rewrite  match '=|'(ee_id, _)  pred DWORD !ISFLOAT
+  opnd "-> ( ___ltoee (2 , -> &U L `uc | L R `W9N ]"
+pattern ee_upd_xor_l  is rewrite  match '=^'(ee_id, _)  pred DWORD !ISFLOAT
+  opnd "-> ( ___ltoee (2 , -> &U L `uc ^ L R `W9N ]"
+pattern ee_upd_mul_l  is rewrite  match '=*'(ee_id, _)  pred DWORD !ISFLOAT
+  opnd "-> ( ___ltoee (2 , -> &U L `uc * L R `W9N ]"
+pattern ee_upd_div_l  is rewrite  match '=/'(ee_id, _)  pred DWORD !ISFLOAT
+  opnd "-> ( ___ltoee (2 , -> &U L `uc / L R `W9N ]"
+pattern ee_upd_mod_l  is rewrite  match '=%'(ee_id, _)  pred DWORD !ISFLOAT
+  opnd "-> ( ___ltoee (2 , -> &U L `uc % L R `W9N ]"
+pattern ee_upd_shl_l  is rewrite  match '=<<'(ee_id, _)  pred DWORD !ISFLOAT
+  opnd "-> ( ___ltoee (2 , -> &U L `uc << L R `W9N ]"
+pattern ee_upd_shr_l  is rewrite  match '=>>'(ee_id, _)  pred DWORD !ISFLOAT
+  opnd "-> ( ___ltoee (2 , -> &U L `uc >> L R `W9N ]"
+pattern ee_inc_l  is rewrite  match '++'(ee_id, _)  pred DWORD !ISFLOAT
+  opnd "-> ( ___ltoee (2 , -> &U L `uc + L R `W9N ]"
+pattern ee_dec_l  is rewrite  match '--'(ee_id, _)  pred DWORD !ISFLOAT
+  opnd "-> ( ___ltoee (2 , -> &U L `uc - L R `W9N ]"
+pattern ee_updp_add_l  is rewrite  match '=+'(_, _)  pred DWORD !ISFLOAT L.ISEEPROM !L.SIDE_EFFECT
+  opnd "-> ( ___ltoee (2 , -> &U L `uc + L R `W9N ]"
+pattern ee_updp_sub_l  is rewrite  match '=-'(_, _)  pred DWORD !ISFLOAT L.ISEEPROM !L.SIDE_EFFECT
+  opnd "-> ( ___ltoee (2 , -> &U L `uc - L R `W9N ]"
+pattern ee_updp_and_l  is rewrite  match '=&'(_, _)  pred DWORD !ISFLOAT L.ISEEPROM !L.SIDE_EFFECT
+  opnd "-> ( ___ltoee (2 , -> &U L `uc & L R `W9N ]"
+pattern ee_updp_or_l  is rewrite  match '=|'(_, _)  pred DWORD !ISFLOAT L.ISEEPROM !L.SIDE_EFFECT
+  opnd "-> ( ___ltoee (2 , -> &U L `uc | L R `W9N ]"
+pattern ee_updp_xor_l  is rewrite  match '=^'(_, _)  pred DWORD !ISFLOAT L.ISEEPROM !L.SIDE_EFFECT
+  opnd "-> ( ___ltoee (2 , -> &U L `uc ^ L R `W9N ]"
+pattern ee_updp_mul_l  is rewrite  match '=*'(_, _)  pred DWORD !ISFLOAT L.ISEEPROM !L.SIDE_EFFECT
+  opnd "-> ( ___ltoee (2 , -> &U L `uc * L R `W9N ]"
+pattern ee_updp_div_l  is rewrite  match '=/'(_, _)  pred DWORD !ISFLOAT L.ISEEPROM !L.SIDE_EFFECT
+  opnd "-> ( ___ltoee (2 , -> &U L `uc / L R `W9N ]"
+pattern ee_updp_mod_l  is rewrite  match '=%'(_, _)  pred DWORD !ISFLOAT L.ISEEPROM !L.SIDE_EFFECT
+  opnd "-> ( ___ltoee (2 , -> &U L `uc % L R `W9N ]"
+pattern ee_updp_shl_l  is rewrite  match '=<<'(_, _)  pred DWORD !ISFLOAT L.ISEEPROM !L.SIDE_EFFECT
+  opnd "-> ( ___ltoee (2 , -> &U L `uc << L R `W9N ]"
+pattern ee_updp_shr_l  is rewrite  match '=>>'(_, _)  pred DWORD !ISFLOAT L.ISEEPROM !L.SIDE_EFFECT
+  opnd "-> ( ___ltoee (2 , -> &U L `uc >> L R `W9N ]"
+pattern ee_incp_l  is rewrite  match '++'(_, _)  pred DWORD !ISFLOAT L.ISEEPROM !L.SIDE_EFFECT
+  opnd "-> ( ___ltoee (2 , -> &U L `uc + L R `W9N ]"
+pattern ee_decp_l  is rewrite  match '--'(_, _)  pred DWORD !ISFLOAT L.ISEEPROM !L.SIDE_EFFECT
+  opnd "-> ( ___ltoee (2 , -> &U L `uc - L R `W9N ]"
+pattern ee_upd_add_fl  is rewrite  match '=+'(ee_id, _)  pred DWORD ISFLOAT
+  opnd "-> ( ___fltoee (2 , -> &U L `uc + L R `W9N ]"
+pattern ee_upd_sub_fl  is rewrite  match '=-'(ee_id, _)  pred DWORD ISFLOAT
+  opnd "-> ( ___fltoee (2 , -> &U L `uc - L R `W9N ]"
+pattern ee_upd_and_fl  is rewrite  match '=&'(ee_id, _)  pred DWORD ISFLOAT
+  opnd "-> ( ___fltoee (2 , -> &U L `uc & L R `W9N ]"
+pattern ee_upd_or_fl  is rewrite  match '=|'(ee_id, _)  pred DWORD ISFLOAT
+  opnd "-> ( ___fltoee (2 , -> &U L `uc | L R `W9N ]"
+pattern ee_upd_xor_fl  is rewrite  match '=^'(ee_id, _)  pred DWORD ISFLOAT
+  opnd "-> ( ___fltoee (2 , -> &U L `uc ^ L R `W9N ]"
+pattern ee_upd_mul_fl  is rewrite  match '=*'(ee_id, _)  pred DWORD ISFLOAT
+  opnd "-> ( ___fltoee (2 , -> &U L `uc * L R `W9N ]"
+pattern ee_upd_div_fl  is rewrite  match '=/'(ee_id, _)  pred DWORD ISFLOAT
+  opnd "-> ( ___fltoee (2 , -> &U L `uc / L R `W9N ]"
+pattern ee_upd_mod_fl  is rewrite  match '=%'(ee_id, _)  pred DWORD ISFLOAT
+  opnd "-> ( ___fltoee (2 , -> &U L `uc % L R `W9N ]"
+pattern ee_upd_shl_fl  is rewrite  match '=<<'(ee_id, _)  pred DWORD ISFLOAT
+  opnd "-> ( ___fltoee (2 , -> &U L `uc << L R `W9N ]"
+pattern ee_upd_shr_fl  is rewrite  match '=>>'(ee_id, _)  pred DWORD ISFLOAT
+  opnd "-> ( ___fltoee (2 , -> &U L `uc >> L R `W9N ]"
+pattern ee_inc_fl  is rewrite  match '++'(ee_id, _)  pred DWORD ISFLOAT
+  opnd "-> ( ___fltoee (2 , -> &U L `uc + L R `W9N ]"
+pattern ee_dec_fl  is rewrite  match '--'(ee_id, _)  pred DWORD ISFLOAT
+  opnd "-> ( ___fltoee (2 , -> &U L `uc - L R `W9N ]"
+pattern ee_updp_add_fl  is rewrite  match '=+'(_, _)  pred DWORD ISFLOAT L.ISEEPROM !L.SIDE_EFFECT
+  opnd "-> ( ___fltoee (2 , -> &U L `uc + L R `W9N ]"
+pattern ee_updp_sub_fl  is rewrite  match '=-'(_, _)  pred DWORD ISFLOAT L.ISEEPROM !L.SIDE_EFFECT
+  opnd "-> ( ___fltoee (2 , -> &U L `uc - L R `W9N ]"
+pattern ee_updp_and_fl  is rewrite  match '=&'(_, _)  pred DWORD ISFLOAT L.ISEEPROM !L.SIDE_EFFECT
+  opnd "-> ( ___fltoee (2 , -> &U L `uc & L R `W9N ]"
+pattern ee_updp_or_fl  is rewrite  match '=|'(_, _)  pred DWORD ISFLOAT L.ISEEPROM !L.SIDE_EFFECT
+  opnd "-> ( ___fltoee (2 , -> &U L `uc | L R `W9N ]"
+pattern ee_updp_xor_fl  is rewrite  match '=^'(_, _)  pred DWORD ISFLOAT L.ISEEPROM !L.SIDE_EFFECT
+  opnd "-> ( ___fltoee (2 , -> &U L `uc ^ L R `W9N ]"
+pattern ee_updp_mul_fl  is rewrite  match '=*'(_, _)  pred DWORD ISFLOAT L.ISEEPROM !L.SIDE_EFFECT
+  opnd "-> ( ___fltoee (2 , -> &U L `uc * L R `W9N ]"
+pattern ee_updp_div_fl  is rewrite  match '=/'(_, _)  pred DWORD ISFLOAT L.ISEEPROM !L.SIDE_EFFECT
+  opnd "-> ( ___fltoee (2 , -> &U L `uc / L R `W9N ]"
+pattern ee_updp_mod_fl  is rewrite  match '=%'(_, _)  pred DWORD ISFLOAT L.ISEEPROM !L.SIDE_EFFECT
+  opnd "-> ( ___fltoee (2 , -> &U L `uc % L R `W9N ]"
+pattern ee_updp_shl_fl  is rewrite  match '=<<'(_, _)  pred DWORD ISFLOAT L.ISEEPROM !L.SIDE_EFFECT
+  opnd "-> ( ___fltoee (2 , -> &U L `uc << L R `W9N ]"
+pattern ee_updp_shr_fl  is rewrite  match '=>>'(_, _)  pred DWORD ISFLOAT L.ISEEPROM !L.SIDE_EFFECT
+  opnd "-> ( ___fltoee (2 , -> &U L `uc >> L R `W9N ]"
+pattern ee_incp_fl  is rewrite  match '++'(_, _)  pred DWORD ISFLOAT L.ISEEPROM !L.SIDE_EFFECT
+  opnd "-> ( ___fltoee (2 , -> &U L `uc + L R `W9N ]"
+pattern ee_decp_fl  is rewrite  match '--'(_, _)  pred DWORD ISFLOAT L.ISEEPROM !L.SIDE_EFFECT
+  opnd "-> ( ___fltoee (2 , -> &U L `uc - L R `W9N ]"
 
 # Anything else that names EEPROM is refused with message 712 rather than
 # compiled as an access to data memory: an update through a pointer whose
@@ -116,13 +333,15 @@ pattern ee_feq_vk_3  is cm_t  match '!='(cm_v, fl_k)  also '=='  pred L.TRIFLOAT
 
 # Such a shift has no form in W on its own; as the plain assignment of the
 # operation it takes the shift's in-place forms.  The object is named twice,
-# so only when naming it has no side effect.
+# so only when naming it has no side effect; and not where the tree
+# optimiser turns x = x op y back into x op= y (optimisation for speed or
+# space, reentrant code), which would undo the rewrite at every round.
 goal ee_shk "a shift count of 2 to 7"
 pattern ee_shk  is ee_shk  match CONST  range 2..7  result none  opnd "VN"
 goal ee_shl "a byte shifted left by 2 to 7"
 pattern ee_shl  is ee_shl  match '<<'(_, ee_shk)  pred ISBYTE  result none
-pattern ee_shl_or  is rewrite  match '=|'(_, ee_shl)  pred ISBYTE !L.SIDE_EFFECT  opnd "= L | L R"
-pattern ee_shl_and  is rewrite  match '=&'(_, ee_shl)  pred ISBYTE !L.SIDE_EFFECT  opnd "= L & L R"
-pattern ee_shl_xor  is rewrite  match '=^'(_, ee_shl)  pred ISBYTE !L.SIDE_EFFECT  opnd "= L ^ L R"
-pattern ee_shl_add  is rewrite  match '=+'(_, ee_shl)  pred ISBYTE !L.SIDE_EFFECT  opnd "= L + L R"
-pattern ee_shl_sub  is rewrite  match '=-'(_, ee_shl)  pred ISBYTE !L.SIDE_EFFECT  opnd "= L - L R"
+pattern ee_shl_or  is rewrite  match '=|'(_, ee_shl)  pred ISBYTE !L.SIDE_EFFECT !OPTIM_3S_OR_REENT  opnd "= L | L R"
+pattern ee_shl_and  is rewrite  match '=&'(_, ee_shl)  pred ISBYTE !L.SIDE_EFFECT !OPTIM_3S_OR_REENT  opnd "= L & L R"
+pattern ee_shl_xor  is rewrite  match '=^'(_, ee_shl)  pred ISBYTE !L.SIDE_EFFECT !OPTIM_3S_OR_REENT  opnd "= L ^ L R"
+pattern ee_shl_add  is rewrite  match '=+'(_, ee_shl)  pred ISBYTE !L.SIDE_EFFECT !OPTIM_3S_OR_REENT  opnd "= L + L R"
+pattern ee_shl_sub  is rewrite  match '=-'(_, ee_shl)  pred ISBYTE !L.SIDE_EFFECT !OPTIM_3S_OR_REENT  opnd "= L - L R"
