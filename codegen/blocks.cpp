@@ -12,6 +12,7 @@
 
 #include "codegen/core.h"
 #include "codegen/emit.h"
+#include "codegen/rewrite.h"
 #include "codegen/select.h"
 #include "common/alert.h"
 #include "common/kvdebug.h"
@@ -38,6 +39,36 @@ bool hasEffect(const TreeNode *t) {
     if (n->t_op == OP_ID && n->t_type && (typeQuals(n->t_type) & Q_VOLATILE)) any = true;
   });
   return any;
+}
+
+// What is left of a condition whose value nobody reads: the operands of a
+// comparison, a negation or a conversion (which do nothing themselves),
+// each only when it does something, in their order; anything else stays
+// whole (the short-circuit and conditional operators keep their order of
+// evaluation that way).
+TreeNode *conditionEffects(CodeGen &cg, TreeNode *t) {
+  constexpr uint32_t kNot = 1, kNe = 2, kLt = 39, kLe = 41, kEq = 50, kGt = 54, kGe = 55, kSemi = 37;
+  if (!t) return t;
+  const uint32_t op = t->t_op;
+  const bool binary = op == kNe || op == kLt || op == kLe || op == kEq || op == kGt || op == kGe;
+  if (!binary && op != kNot && op != OP_CONV) return t;
+  TreeNode *l = t->t_left, *r = binary ? t->t_right : nullptr;
+  t->t_left = nullptr;
+  if (binary) t->t_right = nullptr;
+  if (op == OP_CONV) {
+    free_tree(cg, t->t_right);
+    t->t_right = nullptr;
+  }
+  free_tree(cg, t);
+  auto part = [&](TreeNode *x) -> TreeNode * {
+    if (x && hasEffect(x)) return conditionEffects(cg, x);
+    free_tree(cg, x);
+    return nullptr;
+  };
+  l = part(l);
+  r = part(r);
+  if (l && r) return make_node(cg, kSemi, l, r);
+  return l ? l : r;
 }
 
 // The labels a switch may jump to: each case's label and the default.
@@ -411,11 +442,15 @@ bool blocks_link(CodeGen &cg, FuncRecord *fp) {
         TreeNode *cond = last->t_left;
         last->t_left = nullptr;
         if (cond && hasEffect(cond)) {
-          cond->t_note = last->t_note;
           if (select_tree(cg, cond, cg.patterns->goalCode, cg.sel.freeRegs) != 0) {
-            atTree(cg, cond);
-            msg_once(712);
+            // No code for the condition as a statement: only what it does.
+            cond = conditionEffects(cg, cond);
+            if (select_tree(cg, cond, cg.patterns->goalCode, cg.sel.freeRegs) != 0) {
+              atTree(cg, cond);
+              msg_once(712);
+            }
           }
+          cond->t_note = last->t_note;
           b->b_trees.push_back(cond);
         } else {
           free_tree(cg, cond);
