@@ -40,11 +40,17 @@ void noteLateCalls(CodeGen &cg, SymbolRecord *caller, TreeNode *root) {
     SymbolRecord *callee = n->t_left->t_sym;
     if (!callee || !callee->s_func) return;
     // Calls the call graph already has are left alone (an arc counts its
-    // callee once).
+    // callee once), except that a call whose result is used now keeps the
+    // callee's return value, which an earlier call as a statement did not.
     const CallRecord *from = caller->s_calls;
     if (from && callee->s_calls &&
-        std::find(from->c_callees.begin(), from->c_callees.end(), callee->s_calls) != from->c_callees.end())
+        std::find(from->c_callees.begin(), from->c_callees.end(), callee->s_calls) != from->c_callees.end()) {
+      if (n != root) {
+        callee->s_flags |= SF_RETUSED;
+        callee->s_calls->c_flags |= CF_RETUSED;
+      }
       return;
+    }
     // Unreached until now: it is in no generation list yet.
     const bool late = callee->s_refcount == 0;
     call_addArc(cg, caller, callee, n != root);

@@ -332,12 +332,15 @@ VarSpace *symAssignSpace(CodeGen &cg, SymbolRecord *sym, bool report) {
     else lists.push_back(local ? cg.stackSpaces : globalSpaces(cg));
   } else {
     std::vector<VarSpace *> group;
-    if (cg.opt.addrqual != AQ_IGNORE && qual)
+    // eeprom names the memory an object lives in, not an address within
+    // it: it is honoured whatever the address-qualifier mode.
+    const bool eeprom = (qual & static_cast<uint32_t>(Q_EEPROM)) != 0;
+    if ((cg.opt.addrqual != AQ_IGNORE || eeprom) && qual)
       for (VarSpace *s : cg.spaceList)
         if ((s->v_qualbits & qual) == qual && s->v_qualbits) group.push_back(s);
     if (!group.empty()) {
       lists.push_back(group);
-      if (cg.opt.addrqual != AQ_REQUIRE) lists.push_back(local ? cg.stackSpaces : globalSpaces(cg));
+      if (cg.opt.addrqual != AQ_REQUIRE && !eeprom) lists.push_back(local ? cg.stackSpaces : globalSpaces(cg));
     } else {
       lists.push_back(local ? cg.stackSpaces : globalSpaces(cg));
     }

@@ -257,6 +257,9 @@ TreeNode *rewriteBelow(CodeGen &cg, TreeNode *tree, uint32_t depth);
 
 TreeNode *rewriteAt(CodeGen &cg, TreeNode *tree, uint32_t depth) {
   if (!tree || depth > 4000) return nullptr;
+  // The target marks eeprom accesses and keeps the address of an eeprom
+  // object (and what lies below it) from being rewritten again.
+  if (!mark_eeprom_access(cg, tree)) return nullptr;
   if (cg.patterns && select_tree(cg, tree, cg.patterns->goalRewrite, cg.sel.allocatable) == 0 && tree->t_nlevel) {
     const int16_t pn = tree->t_pat[tree->t_nlevel - 1];
     if (pn > 0 && static_cast<uint32_t>(pn) < cg.patterns->recordCount) {

@@ -143,11 +143,16 @@ bool directAddr(CodeGen &cg, const TreeNode *t) {
   return s->s_space->v_kind == 1;
 }
 
-bool isEeprom(const TreeNode *t) {
+bool isEeprom(CodeGen &cg, const TreeNode *t) {
   if (!t) return false;
   if (t->t_op == O_ID && t->t_sym && t->t_sym->s_space)
     return (typeQuals(t->t_sym->s_type) & kQEeprom) && t->t_sym->s_space->v_kind == 3;
-  return false;  // a dereference needs its pointer's facts
+  // A place reached through a pointer: declared to point into EEPROM, or
+  // pointing there by what the pointer graph found.
+  if (t->t_op != O_STAR || !t->t_left || !isPtr(t->t_left)) return false;
+  if (typeQuals(t->t_type) & kQEeprom) return true;
+  uint64_t f = 0;
+  return ind_ptrFlags(cg, t->t_left, f) && (f & pflag(PF_EEPROM));
 }
 
 bool sameBank(const TreeNode *t, uint32_t bytes) {
@@ -333,8 +338,8 @@ bool target_pred(CodeGen &cg, TreeNode *node, uint32_t id) {
         return t->t_sym->s_space->v_bank == -1;
       return false;
     case 43: return L && R && sameId(L, R->t_left);
-    case 78: return isEeprom(t);
-    case 223: return L && isEeprom(L);
+    case 78: return isEeprom(cg, t);
+    case 223: return L && isEeprom(cg, L);
     case 87:
       if (t->t_op == O_STAR) {
         uint64_t f = 0;

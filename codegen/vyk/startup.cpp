@@ -16,6 +16,7 @@
 #include "codegen/target.h"
 #include "codegen/vyk/program.h"
 #include "codegen/vyk/state.h"
+#include "common/alert.h"
 #include "common/stringcache.h"
 
 namespace {
@@ -519,6 +520,10 @@ void note_runtime_use(CodeGen &cg, const SymbolRecord *sym) {
   }
   if (!sym->s_type || !typeIsFunction(sym->s_type)) return;
   const bool inC = !(sym->s_flags & SF_EXTERN);
+  // The library's eeprom_read and eeprom_write have nothing to reach on a
+  // device without a data EEPROM (a program's own definitions are its own).
+  const bool eeBuiltin = std::strcmp(n, "_eeprom_read") == 0 || std::strcmp(n, "_eeprom_write") == 0;
+  if (eeBuiltin && !inC && cg.chip && !chip_hasEEPROM(cg.chip)) msg_once(1479);
   if (std::strcmp(n, "_eeprom_read") == 0) {
     t.usesEepromRead = true;
     if (!p.eeReadSeen) p.eeReadInC = inC;

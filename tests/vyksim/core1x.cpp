@@ -40,6 +40,8 @@ enum : uint8_t {
   K_STKPTR,
   K_TOSL,
   K_TOSH,
+  K_EECON1,  // the data EEPROM's control registers
+  K_EECON2,
 };
 
 // ---- handlers ----------------------------------------------------------------
@@ -422,6 +424,11 @@ void Core1x::reset() {
     kind[lastBank_ + 0x6E] = K_TOSL;
     kind[lastBank_ + 0x6F] = K_TOSH;
   }
+  if (dev.eeSize && dev.eeCon1 < dataSize_ && dev.eeCon2 < dataSize_) {
+    kind[map_[dev.eeCon1]] = K_EECON1;
+    kind[map_[dev.eeCon2]] = K_EECON2;
+    eeUnlock_ = 0;
+  }
   updateBank();
   armInterrupts();
 }
@@ -643,6 +650,11 @@ void Core1x::writeSlow(uint32_t a, uint8_t k, uint8_t v, uint8_t flags) {
       updateBank();
       return;
     case K_WREG: W = v; return;
+    case K_EECON1: eeControl(a, v); return;
+    case K_EECON2:
+      // The unlock sequence: 0x55, then 0xAA, then the write bit.
+      eeUnlock_ = v == 0x55 ? 1 : (v == 0xAA && eeUnlock_ == 1) ? 2 : 0;
+      return;
     case K_STKPTR:
     case K_TOSL:
     case K_TOSH: {
@@ -653,6 +665,21 @@ void Core1x::writeSlow(uint32_t a, uint8_t k, uint8_t v, uint8_t flags) {
     }
     default: ram[a] = v; return;
   }
+}
+
+// The data EEPROM: EECON1 bit 0 RD reads the byte at EEADR into EEDATA,
+// bit 1 WR writes EEDATA to EEADR when WREN (bit 2) is set and EECON2 was
+// given 0x55 and 0xAA just before; a write without them is ignored.  Both
+// complete at once, so RD and WR read back clear.  Bit 7 (program memory)
+// is not modelled: the registers always reach the data EEPROM.
+void Core1x::eeControl(uint32_t a, uint8_t v) {
+  if (eeprom.size() != dev.eeSize) eeprom.resize(dev.eeSize, 0xFF);
+  const uint32_t addr = ram[map_[dev.eeAdr]] % dev.eeSize;
+  const bool unlocked = eeUnlock_ == 2;
+  eeUnlock_ = 0;
+  if (v & 0x01) ram[map_[dev.eeData]] = eeprom[addr];
+  if ((v & 0x06) == 0x06 && unlocked) eeprom[addr] = ram[map_[dev.eeData]];
+  ram[a] = static_cast<uint8_t>(v & ~0x03);
 }
 
 // ---- running -----------------------------------------------------------------

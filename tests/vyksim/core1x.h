@@ -142,6 +142,8 @@ private:
   uint32_t linearToData(uint32_t address) const;
   void interrupt();
   void traceLine();
+  void eeControl(uint32_t a, uint8_t v);
+  uint8_t eeUnlock_ = 0;  // how far the EEPROM unlock sequence has come
 };
 
 }  // namespace vyksim

@@ -63,6 +63,17 @@ Device loadDevice(const char *name) {
         d.sfrs.push_back(s->sfr_address);
       }
     }
+    // The data EEPROM, when the device has it and names its registers.
+    const Sfr *adr = chip_findSFR(ci, "EEADR"), *dat = chip_findSFR(ci, "EEDATA");
+    const Sfr *con1 = chip_findSFR(ci, "EECON1"), *con2 = chip_findSFR(ci, "EECON2");
+    if (ci->c_eeprom.hi > ci->c_eeprom.lo && adr && dat && con1 && con2) {
+      d.eeWordLo = static_cast<uint32_t>(ci->c_eeprom.lo);
+      d.eeSize = static_cast<uint32_t>(ci->c_eeprom.hi - ci->c_eeprom.lo + 1);
+      d.eeAdr = adr->sfr_address;
+      d.eeData = dat->sfr_address;
+      d.eeCon1 = con1->sfr_address;
+      d.eeCon2 = con2->sfr_address;
+    }
   }
   chipinfo_free(ci);
   return d;

@@ -133,4 +133,13 @@ std::vector<std::pair<uint32_t, uint16_t>> imageWords(const Device &dev,
   return words;
 }
 
+std::vector<uint8_t> imageEeprom(const Device &dev, const std::vector<std::pair<uint32_t, uint8_t>> &bytes) {
+  std::vector<uint8_t> ee(dev.eeSize, 0xFF);
+  for (const auto &[addr, byte] : bytes) {
+    uint32_t w = addr >> 1;
+    if (!(addr & 1) && w >= dev.eeWordLo && w - dev.eeWordLo < dev.eeSize) ee[w - dev.eeWordLo] = byte;
+  }
+  return ee;
+}
+
 }  // namespace vyksim

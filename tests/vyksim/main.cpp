@@ -165,6 +165,7 @@ int main(int argc, char **argv) {
 
   std::unique_ptr<Machine> m(makeMachine(dev, cl.opt));
   m->load(imageWords(dev, bytes));
+  m->eeprom = imageEeprom(dev, bytes);
   // Both addresses must be plain data bytes of the device (a core register
   // keeps its own meaning and would never print or stop the run).
   for (uint32_t a : {io.out, io.exit}) {

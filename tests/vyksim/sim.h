@@ -66,6 +66,10 @@ struct Device {
   uint32_t accessSplit = 0x80;  // VYK18: access-bank offsets below it are RAM
   uint32_t bsrBits = 4;         // VYK18
   uint32_t ramSize = 0;         // VYK18: implemented GPR bytes
+  // 14-bit data EEPROM: its place in the hex image (program-word
+  // addresses, one byte a word) and the data addresses of its registers.
+  uint32_t eeWordLo = 0, eeSize = 0;
+  uint32_t eeAdr = 0, eeData = 0, eeCon1 = 0, eeCon2 = 0;
 };
 
 enum class Stop : uint8_t { Running, Exit, Sleep, Fail };
@@ -109,6 +113,9 @@ public:
   std::vector<uint8_t> kind;
 
   std::vector<uint32_t> stack;
+
+  // The data EEPROM (erased bytes read 0xFF), loaded from the image.
+  std::vector<uint8_t> eeprom;
 
   // Loads program words (from the hex image) and resets the machine.
   virtual void load(const std::vector<std::pair<uint32_t, uint16_t>> &words) = 0;
@@ -170,6 +177,9 @@ Machine *makeMachine(const Device &dev, const Options &opt);
 // program memory (configuration, ID, EEPROM) are left out.
 std::vector<std::pair<uint32_t, uint16_t>> imageWords(const Device &dev,
                                                       const std::vector<std::pair<uint32_t, uint8_t>> &bytes);
+// The data EEPROM's contents from image bytes: the low byte of each word
+// at the EEPROM's addresses; bytes the image leaves out read 0xFF.
+std::vector<uint8_t> imageEeprom(const Device &dev, const std::vector<std::pair<uint32_t, uint8_t>> &bytes);
 
 }  // namespace vyksim
 

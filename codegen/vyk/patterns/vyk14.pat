@@ -371,3 +371,4 @@ include "vyk14-wrong.pat"
 include "vyk14-fmisc.pat"
 
 include "vyk14-wreg.pat"
+include "vyk14-eeprom.pat"

@@ -131,3 +131,45 @@ TEST(Vyk14Interrupt, EntryClearsGieAndSavesNothing) {
 }
 
 }  // namespace
+
+namespace {
+
+using namespace simtest;
+
+// The data EEPROM: loaded from the image's low bytes at its word
+// addresses, read by RD, written by WR with WREN only after the unlock
+// sequence, on both 14-bit cores' devices.
+TEST(Vyk14Eeprom, ImageReadAndUnlockedWrite) {
+  for (const char *name : {"VYK16A87", "VYK16E82"}) {
+    SCOPED_TRACE(name);
+    const Device dev = device(name);
+    ASSERT_EQ(dev.eeSize, 256u);
+    const uint32_t at = dev.eeWordLo * 2;
+    const std::vector<uint8_t> ee = imageEeprom(dev, {{at, 0x11}, {at + 1, 0x77}, {at + 4, 0x22}});
+    EXPECT_EQ(ee[0], 0x11);
+    EXPECT_EQ(ee[1], 0xFF);  // not in the image; the high byte of word 0 is not data
+    EXPECT_EQ(ee[2], 0x22);
+    Options opt;
+    Core1x m(dev, opt);
+    m.load({});
+    m.eeprom = ee;
+    m.poke(dev.eeAdr, 2);
+    m.poke(dev.eeCon1, 0x01);
+    EXPECT_EQ(m.peek(dev.eeData), 0x22);
+    EXPECT_EQ(m.peek(dev.eeCon1), 0x00);  // RD reads back clear
+    m.poke(dev.eeAdr, 1);
+    m.poke(dev.eeData, 0x5A);
+    m.poke(dev.eeCon1, 0x06);  // WREN and WR without the sequence: lost
+    EXPECT_EQ(m.eeprom[1], 0xFF);
+    m.poke(dev.eeCon2, 0x55);
+    m.poke(dev.eeCon2, 0xAA);
+    m.poke(dev.eeCon1, 0x06);
+    EXPECT_EQ(m.eeprom[1], 0x5A);
+    EXPECT_EQ(m.peek(dev.eeCon1), 0x04);  // WR done, WREN kept
+    m.poke(dev.eeData, 0x33);
+    m.poke(dev.eeCon1, 0x06);  // the sequence unlocks one write only
+    EXPECT_EQ(m.eeprom[1], 0x5A);
+  }
+}
+
+}  // namespace

@@ -11,11 +11,11 @@
 extern rt_u8 __eerdbyte(rt_u8 addr);
 extern void __eewrbyte(rt_u8 addr, rt_u8 value);
 
-#if !defined(RT_HOST) && !defined(_VYK14E) && !defined(_VYK14EX)
-/* The 14-bit core: EEADR, EEDATA and EECON1 (RD bit 0, WR bit 1, WREN bit
- * 2, EEPGD bit 7 where the device has program-memory access), unlocked by
- * writing 0x55 and 0xAA to EECON2; the device header declares them at
- * their addresses. */
+#if !defined(RT_HOST) && defined(_EEPROM_INT) && _EEPROM_INT == 1
+/* Devices whose EEPROM is reached through the EE registers: EEADR, EEDATA
+ * and EECON1 (RD bit 0, WR bit 1, WREN bit 2, EEPGD bit 7 where the device
+ * has program-memory access), unlocked by writing 0x55 and 0xAA to EECON2;
+ * the device header declares them at their addresses. */
 #include <kv.h>
 
 rt_u8 __eerdbyte(rt_u8 addr) {
@@ -42,10 +42,9 @@ void __eewrbyte(rt_u8 addr, rt_u8 value) {
   EECON1 &= 0xFB;
 }
 #endif
-/* The enhanced cores reach their EEPROM through registers the device
- * database does not describe yet: there the two byte routines stay
- * undefined, so that a program that touches EEPROM fails to link rather
- * than running wrong code. */
+/* A device whose EEPROM registers the device database does not describe
+ * leaves the two byte routines undefined, so that a program that touches
+ * EEPROM fails to link rather than running wrong code. */
 
 void *__eetom(void *dst, rt_u8 addr, rt_u8 n) {
   rt_u8 *p = (rt_u8 *)dst;
