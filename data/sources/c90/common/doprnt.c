@@ -72,20 +72,26 @@ static void dp_rep(dp_sink *s, char c, int n) {
 #define F_ALT 16
 #define F_UPPER 32
 
-/* Writes a field: the prefix (sign, "0x"), `zeros` leading zeros, then the
- * n characters of body, padded to the width. */
-static void dp_field(dp_sink *s, const char *prefix, int zeros, const char *body, int n, int width,
-                     rt_u8 flags) {
-  int plen = 0;
-  int pad;
-  while (prefix[plen]) ++plen;
-  pad = width - plen - zeros - n;
+/* The start of a field: the padding that goes before the prefix (sign,
+ * "0x"), the prefix, and the zeros of the "0" flag after it. */
+static void dp_head(dp_sink *s, const char *prefix, int pad, rt_u8 flags) {
   if (!(flags & (F_LEFT | F_ZERO))) dp_rep(s, ' ', pad);
   while (*prefix) {
     dp_out(s, *prefix);
     ++prefix;
   }
   if ((flags & (F_LEFT | F_ZERO)) == F_ZERO) dp_rep(s, '0', pad);
+}
+
+/* Writes a field: the prefix, `zeros` leading zeros, then the n characters
+ * of body, padded to the width. */
+static void dp_field(dp_sink *s, const char *prefix, int zeros, const char *body, int n, int width,
+                     rt_u8 flags) {
+  int plen = 0;
+  int pad;
+  while (prefix[plen]) ++plen;
+  pad = width - plen - zeros - n;
+  dp_head(s, prefix, pad, flags);
   dp_rep(s, '0', zeros);
   while (n > 0) {
     dp_out(s, *body);
@@ -167,6 +173,10 @@ static char *dp_utoa64(char *end, rt_u64 v, rt_u8 base, rt_u8 upper) {
 #endif
 
 #ifdef FLOATS
+/* The low exponent bits in the byte below the top one: one of a 24-bit or
+ * 32-bit double, four of a host's 64-bit one. */
+#define DP_EXPLOW (sizeof(double) > 4 ? 0xF0 : 0x80)
+
 /* Powers of ten that scale a value into [1, 10), largest first: v at or
  * above dp_up[i] is multiplied by dp_down[i], v below dp_low[i] by dp_up[i],
  * and the exponent moves by dp_step[i]. */
@@ -196,7 +206,8 @@ static rt_s8 dp_decompose(double v, char *dig) {
     v *= 10.0;
     --e10;
   }
-  if (sizeof(double) < 4) {
+#if defined(__SIZEOF_DOUBLE__) && __SIZEOF_DOUBLE__ < 4
+  {
     /* A 24-bit double holds five significant digits (and 1e8 is not one
      * of its values): the later ones are zeros. */
     u = (rt_u32)(v * 1e4 + 0.5);
@@ -206,7 +217,9 @@ static rt_s8 dp_decompose(double v, char *dig) {
     }
     dp_utoa(dig + 5, u, 10, 0);
     for (i = 5; i < 9; ++i) dig[i] = '0';
-  } else {
+  }
+#else
+  {
     v *= 1e8;
     v += 0.5;
     u = (rt_u32)v;
@@ -216,6 +229,7 @@ static rt_s8 dp_decompose(double v, char *dig) {
     }
     dp_utoa(dig + 9, u, 10, 0);
   }
+#endif
   return e10;
 }
 
@@ -259,38 +273,46 @@ static rt_s8 dp_round(char *dig, rt_s8 n, rt_s8 *e10) {
 static void dp_float(dp_sink *s, double v, char conv, int prec, int width, rt_u8 flags) {
   char dig[9];
   char prefix[2];
+  /* The value's bytes: the device and the hosts the library is tested on
+   * are little-endian, so the sign and the exponent's top bits are in the
+   * last byte and the rest of the exponent at the top of the one before. */
+  rt_u8 *b = (rt_u8 *)&v;
   rt_s8 p, nd = 0, e10 = 0, top, frac, q, j, x = 0;
-  rt_u8 point, len, strip = 0;
+  rt_u8 point, len, strip = 0, nz;
+  int pad;
   prefix[0] = prefix[1] = 0;
   /* Beyond 70 the precision changes nothing: at most 24 digits are
    * written and the exponent is below 40. */
   p = prec < 0 ? 6 : prec > 70 ? 70 : (rt_s8)prec;
-  if (v != v) {
-    flags &= (rt_u8)~F_ZERO;
-    dp_field(s, "", 0, (flags & F_UPPER) ? "NAN" : "nan", 3, width, flags);
-    return;
-  }
-  /* The sign bit (of -0.0 too) is the top bit of the value's last byte:
-   * the device and the hosts the library is tested on are little-endian. */
-  if (((const rt_u8 *)&v)[sizeof v - 1] & 0x80) {
+  if (b[sizeof v - 1] & 0x80)
     prefix[0] = '-';
-    v = -v;
-  } else if (flags & F_PLUS) {
+  else if (flags & F_PLUS)
     prefix[0] = '+';
-  } else if (flags & F_SPACE) {
+  else if (flags & F_SPACE)
     prefix[0] = ' ';
-  }
-  if (v > 1.0e38 && v - v != 0) {
+  b[sizeof v - 1] &= 0x7F;
+  if (b[sizeof v - 1] == 0x7F && (b[sizeof v - 2] & DP_EXPLOW) == DP_EXPLOW) {
+    /* Every exponent bit set: an infinity, or a NaN (printed without a
+     * sign) when a fraction bit is set too. */
+    const char *t = "infINFnanNAN";
+    rt_u8 m = (rt_u8)(b[sizeof v - 2] & (rt_u8)~DP_EXPLOW);
+    for (q = 0; q < (rt_s8)sizeof v - 2; ++q) m |= b[q];
+    if (m) {
+      t += 6;
+      prefix[0] = 0;
+    }
+    if (flags & F_UPPER) t += 3;
     flags &= (rt_u8)~F_ZERO;
-    dp_field(s, prefix, 0, (flags & F_UPPER) ? "INF" : "inf", 3, width, flags);
+    dp_field(s, prefix, 0, t, 3, width, flags);
     return;
   }
-  if (v != 0) e10 = dp_decompose(v, dig);
+  nz = (rt_u8)(v != 0);
+  if (nz) e10 = dp_decompose(v, dig);
   if (conv == 'g') {
     /* The style by the exponent after rounding to p digits. */
     if (p == 0) p = 1;
     x = e10;
-    if (v != 0) x += (rt_s8)dp_carry(dig, p);
+    if (nz) x += (rt_s8)dp_carry(dig, p);
     if (x < -4 || x >= p) {
       conv = 'e';
       p -= 1;
@@ -304,10 +326,10 @@ static void dp_float(dp_sink *s, double v, char conv, int prec, int width, rt_u8
   /* The digit of place 10^q is dig[j], j = top place - q: the first digit
    * stands in the ones place for %e, in place e10 for %f. */
   if (conv == 'e') {
-    if (v != 0) nd = dp_round(dig, (rt_s8)(p + 1), &e10);
-    x = v != 0 ? e10 : 0;
+    if (nz) nd = dp_round(dig, (rt_s8)(p + 1), &e10);
+    x = e10;
     e10 = 0;
-  } else if (v != 0) {
+  } else if (nz) {
     nd = dp_round(dig, (rt_s8)(e10 + 1 + p), &e10);
     if (nd == 0) e10 = 0;
   }
@@ -323,7 +345,8 @@ static void dp_float(dp_sink *s, double v, char conv, int prec, int width, rt_u8
   point = (rt_u8)(frac > 0 || (flags & F_ALT));
   len = (rt_u8)(top + 1 + point + frac);
   if (conv == 'e') len += x <= -100 || x >= 100 ? 5 : 4;
-  dp_field(s, prefix, 0, "", 0, (flags & F_LEFT) ? 0 : width - len, flags);
+  pad = width - len - (prefix[0] != 0);
+  dp_head(s, prefix, pad, flags);
   for (q = top; q >= -frac; --q) {
     j = (rt_s8)(e10 - q);
     dp_out(s, j >= 0 && j < nd ? dig[j] : '0');
@@ -347,7 +370,7 @@ static void dp_float(dp_sink *s, double v, char conv, int prec, int width, rt_u8
     dp_out(s, d);
     dp_out(s, (char)('0' + x));
   }
-  if (flags & F_LEFT) dp_rep(s, ' ', width - len - (prefix[0] != 0));
+  if (flags & F_LEFT) dp_rep(s, ' ', pad);
 }
 #endif
 
