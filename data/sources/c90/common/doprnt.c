@@ -104,7 +104,13 @@ static void dp_field(dp_sink *s, const char *prefix, int zeros, const char *body
 #if defined(TEN) || defined(UNSIGN) || defined(EIGHT) || defined(HEXLOWCASE) || \
     defined(HEXUPCASE) || defined(POINTER) || defined(FLOATS)
 #define INTEGERS 1
+#if defined(HEXLOWCASE) || defined(HEXUPCASE) || defined(POINTER)
+#define DP_HEX 1
+#endif
+#if defined(EIGHT) || defined(DP_HEX) || defined(LONG)
+#define DP_BASES 1
 static const char dp_digits[] = "0123456789abcdef0123456789ABCDEF";
+#endif
 
 /* Powers of ten from the largest below 2^32 down to 1. */
 static const rt_u32 dp_p10[] = {1000000000UL, 100000000UL, 10000000UL, 1000000UL, 100000UL,
@@ -117,10 +123,11 @@ static const rt_u32 dp_p10[] = {1000000000UL, 100000000UL, 10000000UL, 1000000UL
  * by ten once per digit and needs neither a division nor a multiplication
  * routine. */
 static char *dp_utoa(char *end, rt_u32 v, rt_u8 base, rt_u8 upper) {
-  const char *dig = dp_digits;
   char *start;
   rt_u8 k;
   rt_u32 p;
+#ifdef DP_BASES
+  const char *dig = dp_digits;
   if (upper) dig += 16;
   if (base != 10) {
     rt_u8 mask = (rt_u8)(base - 1);
@@ -135,6 +142,10 @@ static char *dp_utoa(char *end, rt_u32 v, rt_u8 base, rt_u8 upper) {
     } while (v != 0);
     return end;
   }
+#else
+  (void)base;
+  (void)upper;
+#endif
   /* The first power of ten not above v (1 for 0). */
   for (k = 0; k < 9 && v < dp_p10[k]; ++k) continue;
   start = end - (10 - k);
@@ -177,13 +188,14 @@ static char *dp_utoa64(char *end, rt_u64 v, rt_u8 base, rt_u8 upper) {
  * 32-bit double, four of a host's 64-bit one. */
 #define DP_EXPLOW (sizeof(double) > 4 ? 0xF0 : 0x80)
 
-/* Powers of ten that scale a value into [1, 10), largest first: v at or
- * above dp_up[i] is multiplied by dp_down[i], v below dp_low[i] by dp_up[i],
- * and the exponent moves by dp_step[i]. */
-static const double dp_up[] = {1e32, 1e16, 1e8, 1e4, 1e2, 1e1};
-static const double dp_down[] = {1e-32, 1e-16, 1e-8, 1e-4, 1e-2, 1e-1};
-static const double dp_low[] = {1e-31, 1e-15, 1e-7, 1e-3, 1e-1, 1.0};
-static const rt_u8 dp_step[] = {32, 16, 8, 4, 2, 1};
+/* The steps that scale a value into [1, 10), as the exponent moves by
+ * dp_step[i]: down by dp_by[i] while v is at or above dp_lim[i] (the first
+ * six), up while it is below (the rest; the last once more where the
+ * scaling rounded just below 1). */
+#define DP_DOWN 6
+static const double dp_lim[] = {1e32, 1e16, 1e8, 1e4, 1e2, 1e1, 1e-31, 1e-15, 1e-7, 1e-3, 1e-1, 1.0, 1.0};
+static const double dp_by[] = {1e-32, 1e-16, 1e-8, 1e-4, 1e-2, 1e-1, 1e32, 1e16, 1e8, 1e4, 1e2, 1e1, 1e1};
+static const rt_s8 dp_step[] = {32, 16, 8, 4, 2, 1, -32, -16, -8, -4, -2, -1, -1};
 
 /* The significant digits of a finite v > 0: nine digits at dig (the first
  * not '0'); returns the decimal exponent of the first. */
@@ -191,20 +203,13 @@ static rt_s8 dp_decompose(double v, char *dig) {
   rt_s8 e10 = 0;
   rt_u8 i;
   rt_u32 u;
-  for (i = 0; i < sizeof dp_step; ++i)
-    if (v >= dp_up[i]) {
-      v *= dp_down[i];
-      e10 += (rt_s8)dp_step[i];
+  for (i = 0; i < sizeof dp_step; ++i) {
+    rt_u8 hit = (rt_u8)(v >= dp_lim[i]);
+    if (i >= DP_DOWN) hit = (rt_u8)!hit;
+    if (hit) {
+      v *= dp_by[i];
+      e10 = (rt_s8)(e10 + dp_step[i]);
     }
-  for (i = 0; i < sizeof dp_step; ++i)
-    if (v < dp_low[i]) {
-      v *= dp_up[i];
-      e10 -= (rt_s8)dp_step[i];
-    }
-  /* Once more where the scaling rounded just below 1. */
-  if (v < 1.0) {
-    v *= 10.0;
-    --e10;
   }
 #if defined(__SIZEOF_DOUBLE__) && __SIZEOF_DOUBLE__ < 4
   {
@@ -344,7 +349,8 @@ static void dp_float(dp_sink *s, double v, char conv, int prec, int width, rt_u8
   }
   point = (rt_u8)(frac > 0 || (flags & F_ALT));
   len = (rt_u8)(top + 1 + point + frac);
-  if (conv == 'e') len += x <= -100 || x >= 100 ? 5 : 4;
+  /* The exponent of a value that the scaling reaches has two digits. */
+  if (conv == 'e') len += 4;
   pad = width - len - (prefix[0] != 0);
   dp_head(s, prefix, pad, flags);
   for (q = top; q >= -frac; --q) {
@@ -357,12 +363,6 @@ static void dp_float(dp_sink *s, double v, char conv, int prec, int width, rt_u8
     dp_out(s, (flags & F_UPPER) ? 'E' : 'e');
     dp_out(s, x < 0 ? '-' : '+');
     if (x < 0) x = (rt_s8)-x;
-    while (x >= 100) {
-      x -= 100;
-      ++d;
-    }
-    if (d != '0') dp_out(s, d);
-    d = '0';
     while (x >= 10) {
       x -= 10;
       ++d;
@@ -567,14 +567,21 @@ static int _doprnt(dp_sink *s, const char *f, va_list ap) {
       prefix[1] = 0;
       prefix[2] = 0;
       (void)lng;
+#ifdef EIGHT
       if (c == 'o') base = 8;
+#endif
+#ifdef DP_HEX
       if (c == 'x' || c == 'X' || c == 'p') base = 16;
+#endif
+#ifdef POINTER
       if (c == 'p') {
         v = (rt_u32)(rt_uptr)va_arg(ap, void *);
         flags |= F_ALT;
         lng = 0;
+      } else
+#endif
 #ifdef LONG
-      } else if (lng == 2) {
+      if (lng == 2) {
         if (sgn)
           vv = (rt_u64)va_arg(ap, rt_s64);
         else
@@ -593,8 +600,9 @@ static int _doprnt(dp_sink *s, const char *f, va_list ap) {
           neg = 1;
           v = ~v + 1;
         }
+      } else
 #endif
-      } else {
+      {
         rt_u16 w = (rt_u16)va_arg(ap, int);
         if (shrt == 2) w = sgn ? (rt_u16)(rt_s16)(rt_s8)w : (rt_u16)(rt_u8)w;
         if (sgn && (w & 0x8000U)) {
@@ -620,13 +628,19 @@ static int _doprnt(dp_sink *s, const char *f, va_list ap) {
         prefix[0] = '+';
       else if (sgn && (flags & F_SPACE))
         prefix[0] = ' ';
+#if defined(EIGHT) || defined(DP_HEX)
       if (flags & F_ALT) {
+#ifdef EIGHT
         if (base == 8 && (n == 0 || *p != '0') && prec <= n) zeros = 1;
+#endif
+#ifdef DP_HEX
         if (base == 16 && (c == 'p' || v != 0)) {
           prefix[0] = '0';
           prefix[1] = c == 'X' ? 'X' : 'x';
         }
+#endif
       }
+#endif
       if (prec >= 0) {
         if (prec > n) zeros = prec - n;
         flags &= (rt_u8)~F_ZERO;
