@@ -430,8 +430,13 @@ void param_sizes(CodeGen &cg) {
     const uint32_t ret = ft && ft->t_item == T_FTN && ft->t_next ? typeSizeof(ft->t_next) : 0;
     // A used return value that W does not carry (wider than a byte, or any
     // value of a core whose return overwrites W) travels in the parameter
-    // area.
-    if ((f->s_flags & SF_RETUSED) && (ret > 1 || (ret == 1 && !mach_retvInW(cg, f)))) size = std::max(size, ret);
+    // area.  The runtime's helpers count as used: the calls that the
+    // rewrites make during selection read their results, and no arc said
+    // so when the areas were sized (___fttol's 4-byte result beside its
+    // 3-byte operand would reach past its frame).
+    const bool helper = std::strncmp(symCallName(f), "___", 3) == 0;
+    if (((f->s_flags & SF_RETUSED) || helper) && (ret > 1 || (ret == 1 && !mach_retvInW(cg, f))))
+      size = std::max(size, ret);
     f->s_parsize = std::max(f->s_parsize, size);
     ff.parsize = f->s_parsize;
   }

@@ -303,6 +303,11 @@ TreeNode *areaArg(CodeGen &cg, CallLowering &cl, TreeNode *a) {
     a = make_node(cg, O_CONV, a, new_type_node(cg, t));
     a->t_type = t;
   }
+  // A floating constant travels as a double of the device's size, the size
+  // va_arg(ap, double) reads back (a constant is typed by the format of
+  // 32-bit doubles, also beside 24-bit ones).
+  if (a->t_op == O_FCONST)
+    if (TypeRecord *d = cg.basicTypes["d"]; d && typeSizeof(d) != tree_size(a)) a->t_type = d;
   TypeRecord *at = a->t_type;
   TreeNode *addr = make_node(cg, O_ADDR, new_id_node(cg, area));
   addr->t_type = typeDerive(cg, at, T_PTR);
@@ -386,6 +391,17 @@ bool floatBitsArg(const SymbolRecord *callee, const TreeNode *a, const TypeRecor
   return (c == ARITH_SIGNED || c == ARITH_UNSIGNED) && typeSizeof(param) == tree_size(a);
 }
 
+// The floating type of `size` bytes (float, double or long double), or null.
+TypeRecord *floatTypeOfSize(CodeGen &cg, uint32_t size) {
+  for (const char *name : {"f", "d", "D"}) {
+    auto it = cg.basicTypes.find(name);
+    if (it != cg.basicTypes.end() && it->second && typeArith(it->second) == ARITH_FLOAT &&
+        typeSizeof(it->second) == size)
+      return it->second;
+  }
+  return nullptr;
+}
+
 void addCallArg(CodeGen &cg, CallLowering &cl, TreeNode *a) {
   TreeNode *home = nullptr;
   const uint32_t k = cl.placed++;
@@ -403,6 +419,17 @@ void addCallArg(CodeGen &cg, CallLowering &cl, TreeNode *a) {
     } else {
       dest = new_id_node(cg, p);
     }
+    // A floating constant of another size than the helper's operand (a
+    // double constant, typed as a 32-bit double, beside 24-bit floats) is
+    // taken to the floating type of the operand's size first, so that it
+    // is stored as that format's bits, not converted by value to the
+    // integer that carries them.
+    if (a->t_op == O_FCONST && !floatBitsArg(cl.callee, a, p->s_type))
+      if (TypeRecord *ft = floatTypeOfSize(cg, typeSizeof(p->s_type))) {
+        TypeRecord *was = a->t_type;
+        a->t_type = ft;
+        if (!floatBitsArg(cl.callee, a, p->s_type)) a->t_type = was;
+      }
     home = make_node(cg, O_ASSIGN, dest, floatBitsArg(cl.callee, a, p->s_type) ? a : tree_convert(cg, a, p->s_type));
     cl.bytes += typeSizeof(p->s_type);
   } else if (cl.direct && cl.callee && !(cl.callee->s_track & TR_STACKED) && cl.ftype &&

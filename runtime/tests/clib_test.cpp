@@ -8,6 +8,7 @@
 #include <cstdarg>
 #include <cstdio>
 #include <cstdlib>
+#include <cmath>
 #include <cstring>
 #include <random>
 #include <string>
@@ -118,6 +119,11 @@ TEST(Doprnt, FloatingConversionsMatchTheHost) {
   SAME("%.3g %#g %g %g %.10f", 3.14159, 2.0, 0.0, 123.456, 0.5);
   SAME("%08.2f %-8.1e|", -1.5, 2.5e5);
   SAME("%e", 1.2e-38);
+  // The sign of a zero, infinities and a positive NaN (written without a
+  // sign, as every NaN is).
+  SAME("%f|%+.1e|%g", -0.0, -0.0, -0.0);
+  SAME("%f|%-6f|%+E|%05g|%G", HUGE_VAL, -HUGE_VAL, HUGE_VAL, -HUGE_VAL, HUGE_VAL);
+  SAME("%f|%6E|%-4g|", NAN, NAN, NAN);
 }
 
 TEST(Doprnt, FloatingDigitsBeyondNineAreZeros) {

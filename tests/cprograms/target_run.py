@@ -167,8 +167,7 @@ def main():
             print("%s %s %s" % key)
         return 0
     print("%d of %d builds pass on the target" % (total - failed - expected, total))
-    if known:
-        print("%d builds fail as known, %d otherwise" % (expected, failed))
+    print("%d builds fail as known, %d otherwise" % (expected, failed))
     return 1 if failed or not total else 0
 
 

@@ -18,11 +18,12 @@
  * The "h", "hh" and "b" modifiers are always understood.
  *
  * Floating conversions work on the value with the precision of the
- * device's double: at most nine significant digits are exact, later ones
- * are zeros, and a value half-way between two results rounds away from
- * zero.  The precision of a floating conversion is at most 24 digits, so
- * that its text (at most 39 integer digits, the point and the fraction)
- * fits a buffer that one bank of the device's RAM holds. */
+ * device's double: at most nine significant digits are exact (five of a
+ * 24-bit double), later ones are zeros, and a value half-way between two
+ * results rounds away from zero.  The precision of a floating conversion is at most 24 digits.
+ * Its text is written digit by digit as it is made, with no buffer, so
+ * that the frames of the floating conversions stay small beside a
+ * program's own data. */
 #include "__rt.h"
 #ifndef RT_HOST
 #include <stdio.h>
@@ -71,20 +72,26 @@ static void dp_rep(dp_sink *s, char c, int n) {
 #define F_ALT 16
 #define F_UPPER 32
 
-/* Writes a field: the prefix (sign, "0x"), `zeros` leading zeros, then the
- * n characters of body, padded to the width. */
-static void dp_field(dp_sink *s, const char *prefix, int zeros, const char *body, int n, int width,
-                     rt_u8 flags) {
-  int plen = 0;
-  int pad;
-  while (prefix[plen]) ++plen;
-  pad = width - plen - zeros - n;
+/* The start of a field: the padding that goes before the prefix (sign,
+ * "0x"), the prefix, and the zeros of the "0" flag after it. */
+static void dp_head(dp_sink *s, const char *prefix, int pad, rt_u8 flags) {
   if (!(flags & (F_LEFT | F_ZERO))) dp_rep(s, ' ', pad);
   while (*prefix) {
     dp_out(s, *prefix);
     ++prefix;
   }
   if ((flags & (F_LEFT | F_ZERO)) == F_ZERO) dp_rep(s, '0', pad);
+}
+
+/* Writes a field: the prefix, `zeros` leading zeros, then the n characters
+ * of body, padded to the width. */
+static void dp_field(dp_sink *s, const char *prefix, int zeros, const char *body, int n, int width,
+                     rt_u8 flags) {
+  int plen = 0;
+  int pad;
+  while (prefix[plen]) ++plen;
+  pad = width - plen - zeros - n;
+  dp_head(s, prefix, pad, flags);
   dp_rep(s, '0', zeros);
   while (n > 0) {
     dp_out(s, *body);
@@ -97,18 +104,30 @@ static void dp_field(dp_sink *s, const char *prefix, int zeros, const char *body
 #if defined(TEN) || defined(UNSIGN) || defined(EIGHT) || defined(HEXLOWCASE) || \
     defined(HEXUPCASE) || defined(POINTER) || defined(FLOATS)
 #define INTEGERS 1
+#if defined(HEXLOWCASE) || defined(HEXUPCASE) || defined(POINTER)
+#define DP_HEX 1
+#endif
+#if defined(EIGHT) || defined(DP_HEX) || defined(LONG)
+#define DP_BASES 1
 static const char dp_digits[] = "0123456789abcdef0123456789ABCDEF";
+#endif
+
+/* Powers of ten from the largest below 2^32 down to 1. */
+static const rt_u32 dp_p10[] = {1000000000UL, 100000000UL, 10000000UL, 1000000UL, 100000UL,
+                                10000UL,      1000UL,      100UL,      10UL,      1UL};
 
 /* The digits of v in base `base` (8, 10 or 16), written backwards from
  * `end`; returns the first.  No division: octal and hexadecimal digits are
  * bit fields, and decimal ones are counted by subtracting powers of ten
- * (made by shifts and adds), which on these cores is several times faster
- * than dividing by ten once per digit and needs no division routine. */
+ * from a table, which on these cores is several times faster than dividing
+ * by ten once per digit and needs neither a division nor a multiplication
+ * routine. */
 static char *dp_utoa(char *end, rt_u32 v, rt_u8 base, rt_u8 upper) {
-  const char *dig = dp_digits;
   char *start;
-  rt_u8 nd = 1, k, i;
-  rt_u32 p = 1;
+  rt_u8 k;
+  rt_u32 p;
+#ifdef DP_BASES
+  const char *dig = dp_digits;
   if (upper) dig += 16;
   if (base != 10) {
     rt_u8 mask = (rt_u8)(base - 1);
@@ -123,23 +142,23 @@ static char *dp_utoa(char *end, rt_u32 v, rt_u8 base, rt_u8 upper) {
     } while (v != 0);
     return end;
   }
-  /* The number of digits: the largest power of ten not above v. */
-  while (nd < 10) {
-    rt_u32 q = (p << 3) + (p << 1);
-    if (q > v) break;
-    p = q;
-    ++nd;
-  }
-  start = end - nd;
-  for (k = 0; k < nd; ++k) {
+#else
+  (void)base;
+  (void)upper;
+#endif
+  /* The first power of ten not above v (1 for 0). */
+  for (k = 0; k < 9 && v < dp_p10[k]; ++k) continue;
+  start = end - (10 - k);
+  end = start;
+  for (; k < 10; ++k) {
     char d = '0';
-    p = 1;
-    for (i = (rt_u8)(nd - 1 - k); i != 0; --i) p = (p << 3) + (p << 1);
+    p = dp_p10[k];
     while (v >= p) {
       v -= p;
       ++d;
     }
-    start[k] = d;
+    *end = d;
+    ++end;
   }
   return start;
 }
@@ -165,213 +184,193 @@ static char *dp_utoa64(char *end, rt_u64 v, rt_u8 base, rt_u8 upper) {
 #endif
 
 #ifdef FLOATS
-/* The significant digits of a finite v > 0: nine digits in *digits (the
- * first not 0) and the decimal exponent of the first. */
-static int dp_decompose(double v, rt_u32 *digits) {
-  int e10 = 0;
+/* The low exponent bits in the byte below the top one: one of a 24-bit or
+ * 32-bit double, four of a host's 64-bit one. */
+#define DP_EXPLOW (sizeof(double) > 4 ? 0xF0 : 0x80)
+
+/* The steps that scale a value into [1, 10), as the exponent moves by
+ * dp_step[i]: down by dp_by[i] while v is at or above dp_lim[i] (the first
+ * six), up while it is below (the rest; the last once more where the
+ * scaling rounded just below 1). */
+#define DP_DOWN 6
+static const double dp_lim[] = {1e32, 1e16, 1e8, 1e4, 1e2, 1e1, 1e-31, 1e-15, 1e-7, 1e-3, 1e-1, 1.0, 1.0};
+static const double dp_by[] = {1e-32, 1e-16, 1e-8, 1e-4, 1e-2, 1e-1, 1e32, 1e16, 1e8, 1e4, 1e2, 1e1, 1e1};
+static const rt_s8 dp_step[] = {32, 16, 8, 4, 2, 1, -32, -16, -8, -4, -2, -1, -1};
+
+/* The significant digits of a finite v > 0: nine digits at dig (the first
+ * not '0'); returns the decimal exponent of the first. */
+static rt_s8 dp_decompose(double v, char *dig) {
+  rt_s8 e10 = 0;
+  rt_u8 i;
   rt_u32 u;
-  /* Scaled into [1, 10) by powers of ten written out, largest first (the
-   * constants stay literals: no table of doubles is read). */
-  if (v >= 1e32) {
-    v *= 1e-32;
-    e10 += 32;
+  for (i = 0; i < sizeof dp_step; ++i) {
+    rt_u8 hit = (rt_u8)(v >= dp_lim[i]);
+    if (i >= DP_DOWN) hit = (rt_u8)!hit;
+    if (hit) {
+      v *= dp_by[i];
+      e10 = (rt_s8)(e10 + dp_step[i]);
+    }
   }
-  if (v >= 1e16) {
-    v *= 1e-16;
-    e10 += 16;
+#if defined(__SIZEOF_DOUBLE__) && __SIZEOF_DOUBLE__ < 4
+  {
+    /* A 24-bit double holds five significant digits (and 1e8 is not one
+     * of its values): the later ones are zeros. */
+    u = (rt_u32)(v * 1e4 + 0.5);
+    if (u >= 100000UL) {
+      u = 10000UL;
+      ++e10;
+    }
+    dp_utoa(dig + 5, u, 10, 0);
+    for (i = 5; i < 9; ++i) dig[i] = '0';
   }
-  if (v >= 1e8) {
-    v *= 1e-8;
-    e10 += 8;
-  }
-  if (v >= 1e4) {
-    v *= 1e-4;
-    e10 += 4;
-  }
-  if (v >= 1e2) {
-    v *= 1e-2;
-    e10 += 2;
-  }
-  if (v >= 1e1) {
-    v *= 1e-1;
-    e10 += 1;
-  }
-  if (v < 1e-31) {
-    v *= 1e32;
-    e10 -= 32;
-  }
-  if (v < 1e-15) {
-    v *= 1e16;
-    e10 -= 16;
-  }
-  if (v < 1e-7) {
+#else
+  {
     v *= 1e8;
-    e10 -= 8;
+    v += 0.5;
+    u = (rt_u32)v;
+    if (u >= 1000000000UL) {
+      u = 100000000UL;
+      ++e10;
+    }
+    dp_utoa(dig + 9, u, 10, 0);
   }
-  if (v < 1e-3) {
-    v *= 1e4;
-    e10 -= 4;
-  }
-  if (v < 1e-1) {
-    v *= 1e2;
-    e10 -= 2;
-  }
-  if (v < 1.0) {
-    v *= 10.0;
-    --e10;
-  }
-  /* Once more where the scaling rounded just below 1. */
-  if (v < 1.0) {
-    v *= 10.0;
-    --e10;
-  }
-  v *= 1e8;
-  v += 0.5;
-  u = (rt_u32)v;
-  if (u >= 1000000000UL) {
-    u = 100000000UL;
-    ++e10;
-  }
-  *digits = u;
+#endif
   return e10;
 }
 
-/* 10 to the power k, 0 <= k <= 9. */
-static rt_u32 dp_pow10(int k) {
-  rt_u32 p = 1;
-  while (k > 0) {
-    p *= 10;
-    --k;
-  }
-  return p;
+/* Whether rounding the nine digits at dig to n significant ones (n >= 0)
+ * carries out of the first: the next digit is 5 or more and all n are 9. */
+static rt_u8 dp_carry(const char *dig, rt_s8 n) {
+  rt_s8 i;
+  if (n >= 9 || dig[n] < '5') return 0;
+  for (i = 0; i < n; ++i)
+    if (dig[i] != '9') return 0;
+  return 1;
 }
 
-/* Rounds the nine digits to n significant ones (n <= 0 means the value
- * rounds to one unit of the next place or to nothing); writes them to out
- * and returns the digit count; *e10 moves when rounding carries. */
-static int dp_round(rt_u32 digits, int n, int *e10, char *out) {
-  int i;
-  rt_u32 p, h;
+/* Rounds the nine digits at dig in place to n significant ones (n <= 0
+ * means the value rounds to one unit of the next place or to nothing);
+ * returns the digit count; *e10 moves when rounding carries. */
+static rt_s8 dp_round(char *dig, rt_s8 n, rt_s8 *e10) {
+  rt_s8 i;
   if (n > 9) n = 9;
-  if (n <= 0) {
-    if (n == 0 && digits >= 500000000UL) {
-      out[0] = '1';
-      ++*e10;
-      return 1;
-    }
-    return 0;
-  }
-  p = dp_pow10(9 - n);
-  h = p >> 1;
-  digits += h;
-  digits /= p;
-  p = dp_pow10(n);
-  if (digits >= p) {
-    digits /= 10;
+  if (n < 0) return 0;
+  if (dp_carry(dig, n)) {
+    dig[0] = '1';
+    for (i = 1; i < n; ++i) dig[i] = '0';
     ++*e10;
+    return n ? n : 1;
   }
-  for (i = n - 1; i >= 0; --i) {
-    out[i] = (char)('0' + (rt_u8)(digits % 10));
-    digits /= 10;
+  if (n != 0 && n < 9 && dig[n] >= '5') {
+    i = (rt_s8)(n - 1);
+    while (dig[i] == '9') {
+      dig[i] = '0';
+      --i;
+    }
+    ++dig[i];
   }
   return n;
 }
 
-/* The digit at position k (0 the first) of a rounded digit string, with
- * zeros past its end. */
-#define DIGIT(k) ((k) < nd ? dig[k] : '0')
-
-/* %e, %f, %g of v.  conv is 'e', 'f' or 'g' (upper case by F_UPPER). */
+/* %e, %f, %g of v.  conv is 'e', 'f' or 'g' (upper case by F_UPPER).  The
+ * text is written as it is made: its length is known beforehand, so the
+ * field's padding needs no buffer. */
 static void dp_float(dp_sink *s, double v, char conv, int prec, int width, rt_u8 flags) {
-  char body[64];
-  char dig[10];
+  char dig[9];
   char prefix[2];
-  int n = 0, nd = 0, e10 = 0, k, exp10;
-  rt_u32 digits = 0;
-  rt_u8 strip = 0;
+  /* The value's bytes: the device and the hosts the library is tested on
+   * are little-endian, so the sign and the exponent's top bits are in the
+   * last byte and the rest of the exponent at the top of the one before. */
+  rt_u8 *b = (rt_u8 *)&v;
+  rt_s8 p, nd = 0, e10 = 0, top, frac, q, j, x = 0;
+  rt_u8 point, len, strip = 0, nz;
+  int pad;
   prefix[0] = prefix[1] = 0;
-  if (prec < 0) prec = 6;
-  if (v != v) {
-    flags &= (rt_u8)~F_ZERO;
-    dp_field(s, "", 0, (flags & F_UPPER) ? "NAN" : "nan", 3, width, flags);
-    return;
-  }
-  if (v < 0 || (v == 0 && 1.0 / v < 0)) {
+  /* Beyond 70 the precision changes nothing: at most 24 digits are
+   * written and the exponent is below 40. */
+  p = prec < 0 ? 6 : prec > 70 ? 70 : (rt_s8)prec;
+  if (b[sizeof v - 1] & 0x80)
     prefix[0] = '-';
-    v = -v;
-  } else if (flags & F_PLUS) {
+  else if (flags & F_PLUS)
     prefix[0] = '+';
-  } else if (flags & F_SPACE) {
+  else if (flags & F_SPACE)
     prefix[0] = ' ';
-  }
-  if (v > 1.0e38 && v - v != 0) {
+  b[sizeof v - 1] &= 0x7F;
+  if (b[sizeof v - 1] == 0x7F && (b[sizeof v - 2] & DP_EXPLOW) == DP_EXPLOW) {
+    /* Every exponent bit set: an infinity, or a NaN (printed without a
+     * sign) when a fraction bit is set too. */
+    const char *t = "infINFnanNAN";
+    rt_u8 m = (rt_u8)(b[sizeof v - 2] & (rt_u8)~DP_EXPLOW);
+    for (q = 0; q < (rt_s8)sizeof v - 2; ++q) m |= b[q];
+    if (m) {
+      t += 6;
+      prefix[0] = 0;
+    }
+    if (flags & F_UPPER) t += 3;
     flags &= (rt_u8)~F_ZERO;
-    dp_field(s, prefix, 0, (flags & F_UPPER) ? "INF" : "inf", 3, width, flags);
+    dp_field(s, prefix, 0, t, 3, width, flags);
     return;
   }
-  if (v != 0) e10 = dp_decompose(v, &digits);
+  nz = (rt_u8)(v != 0);
+  if (nz) e10 = dp_decompose(v, dig);
   if (conv == 'g') {
-    /* The style by the exponent after rounding to prec digits. */
-    if (prec == 0) prec = 1;
-    exp10 = e10;
-    if (v != 0) dp_round(digits, prec, &exp10, dig);
-    if (exp10 < -4 || exp10 >= prec) {
+    /* The style by the exponent after rounding to p digits. */
+    if (p == 0) p = 1;
+    x = e10;
+    if (nz) x += (rt_s8)dp_carry(dig, p);
+    if (x < -4 || x >= p) {
       conv = 'e';
-      prec -= 1;
+      p -= 1;
     } else {
       conv = 'f';
-      prec -= 1 + exp10;
+      p -= (rt_s8)(1 + x);
     }
     strip = (rt_u8)!(flags & F_ALT);
   }
-  if (prec > 24) prec = 24;
+  if (p > 24) p = 24;
+  /* The digit of place 10^q is dig[j], j = top place - q: the first digit
+   * stands in the ones place for %e, in place e10 for %f. */
   if (conv == 'e') {
-    if (v != 0) nd = dp_round(digits, prec + 1, &e10, dig);
-    body[n++] = DIGIT(0);
-    if (prec > 0 || (flags & F_ALT)) body[n++] = '.';
-    for (k = 1; k <= prec; ++k) body[n++] = DIGIT(k);
-  } else {
-    /* %f: the digits up to 10^-prec; the integer part has e10 + 1. */
-    if (v != 0) {
-      nd = dp_round(digits, e10 + 1 + prec, &e10, dig);
-      if (nd == 0) e10 = 0;
-    }
-    if (e10 < 0 || nd == 0) {
-      body[n++] = '0';
-      if (prec > 0 || (flags & F_ALT)) body[n++] = '.';
-      for (k = 1; k <= prec; ++k) {
-        int pos = k - 1 - (-1 - e10);
-        body[n++] = (nd == 0 || pos < 0) ? '0' : DIGIT(pos);
-      }
-    } else {
-      for (k = 0; k <= e10; ++k) body[n++] = DIGIT(k);
-      if (prec > 0 || (flags & F_ALT)) body[n++] = '.';
-      for (k = 1; k <= prec; ++k) body[n++] = DIGIT(e10 + k);
-    }
+    if (nz) nd = dp_round(dig, (rt_s8)(p + 1), &e10);
+    x = e10;
+    e10 = 0;
+  } else if (nz) {
+    nd = dp_round(dig, (rt_s8)(e10 + 1 + p), &e10);
+    if (nd == 0) e10 = 0;
   }
-  if (strip) {
-    rt_u8 dot = 0;
-    for (k = 0; k < n; ++k)
-      if (body[k] == '.') dot = 1;
-    if (dot) {
-      while (body[n - 1] == '0') --n;
-      if (body[n - 1] == '.') --n;
-    }
+  top = e10 > 0 ? e10 : 0;
+  frac = p;
+  /* %g drops the fraction's trailing zeros (and then the point) unless
+   * '#' keeps them. */
+  while (strip && frac > 0) {
+    j = (rt_s8)(e10 + frac);
+    if (j >= 0 && j < nd && dig[j] != '0') break;
+    --frac;
+  }
+  point = (rt_u8)(frac > 0 || (flags & F_ALT));
+  len = (rt_u8)(top + 1 + point + frac);
+  /* The exponent of a value that the scaling reaches has two digits. */
+  if (conv == 'e') len += 4;
+  pad = width - len - (prefix[0] != 0);
+  dp_head(s, prefix, pad, flags);
+  for (q = top; q >= -frac; --q) {
+    j = (rt_s8)(e10 - q);
+    dp_out(s, j >= 0 && j < nd ? dig[j] : '0');
+    if (q == 0 && point) dp_out(s, '.');
   }
   if (conv == 'e') {
-    int x = e10;
-    if (v == 0) x = 0;
-    body[n++] = (flags & F_UPPER) ? 'E' : 'e';
-    body[n++] = x < 0 ? '-' : '+';
-    if (x < 0) x = -x;
-    if (x >= 100) {
-      body[n++] = (char)('0' + x / 100);
-      x %= 100;
+    char d = '0';
+    dp_out(s, (flags & F_UPPER) ? 'E' : 'e');
+    dp_out(s, x < 0 ? '-' : '+');
+    if (x < 0) x = (rt_s8)-x;
+    while (x >= 10) {
+      x -= 10;
+      ++d;
     }
-    body[n++] = (char)('0' + x / 10);
-    body[n++] = (char)('0' + x % 10);
+    dp_out(s, d);
+    dp_out(s, (char)('0' + x));
   }
-  dp_field(s, prefix, 0, body, n, width, flags);
+  if (flags & F_LEFT) dp_rep(s, ' ', pad);
 }
 #endif
 
@@ -553,7 +552,7 @@ static int _doprnt(dp_sink *s, const char *f, va_list ap) {
     case 'p':
 #endif
     {
-      char buf[24];
+      char buf[(sizeof(rt_u64) * 8 + 2) / 3]; /* the octal digits of the widest value */
       char *end = buf + sizeof buf;
       char *p;
       char prefix[3];
@@ -568,14 +567,21 @@ static int _doprnt(dp_sink *s, const char *f, va_list ap) {
       prefix[1] = 0;
       prefix[2] = 0;
       (void)lng;
+#ifdef EIGHT
       if (c == 'o') base = 8;
+#endif
+#ifdef DP_HEX
       if (c == 'x' || c == 'X' || c == 'p') base = 16;
+#endif
+#ifdef POINTER
       if (c == 'p') {
         v = (rt_u32)(rt_uptr)va_arg(ap, void *);
         flags |= F_ALT;
         lng = 0;
+      } else
+#endif
 #ifdef LONG
-      } else if (lng == 2) {
+      if (lng == 2) {
         if (sgn)
           vv = (rt_u64)va_arg(ap, rt_s64);
         else
@@ -594,8 +600,9 @@ static int _doprnt(dp_sink *s, const char *f, va_list ap) {
           neg = 1;
           v = ~v + 1;
         }
+      } else
 #endif
-      } else {
+      {
         rt_u16 w = (rt_u16)va_arg(ap, int);
         if (shrt == 2) w = sgn ? (rt_u16)(rt_s16)(rt_s8)w : (rt_u16)(rt_u8)w;
         if (sgn && (w & 0x8000U)) {
@@ -621,13 +628,19 @@ static int _doprnt(dp_sink *s, const char *f, va_list ap) {
         prefix[0] = '+';
       else if (sgn && (flags & F_SPACE))
         prefix[0] = ' ';
+#if defined(EIGHT) || defined(DP_HEX)
       if (flags & F_ALT) {
+#ifdef EIGHT
         if (base == 8 && (n == 0 || *p != '0') && prec <= n) zeros = 1;
+#endif
+#ifdef DP_HEX
         if (base == 16 && (c == 'p' || v != 0)) {
           prefix[0] = '0';
           prefix[1] = c == 'X' ? 'X' : 'x';
         }
+#endif
       }
+#endif
       if (prec >= 0) {
         if (prec > n) zeros = prec - n;
         flags &= (rt_u8)~F_ZERO;
