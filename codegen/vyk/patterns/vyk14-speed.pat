@@ -151,9 +151,8 @@ pattern sp_st_w1a_e  is code  match '='(mem, sp_w1a)  when VYK14E  pred OBJ_2_BY
 # ---- speed: shift loops unrolled ----------------------------------------------------------
 
 # With SPEEDOPT a word shifted by a constant of 2 to 7, in place or into
-# another word, is one step per bit instead of a counted loop (a loop
-# costs about five cycles a step more), and so is a byte shifted into
-# another byte.
+# another word, or a long shifted in place, is one step per bit instead of
+# a counted loop (a loop costs about five cycles a step more).
 for K in 2 3 4 5 6 7
 pattern sp_fl2_ip${K}  is code  match '=<<'(mem, sp_k${K})  when SPEEDOPT  pred OBJ_2_BYTES  result none
   clobber wreg zflag cflag  prio 2  code $[k in 1..K: "clrc\n" "rlf ~0/2L,f\n" "rlf ~1/2L,f\n"]
@@ -168,6 +167,25 @@ pattern sp_fr2_ip${K}_e  is code  match '=>>'(mem, sp_k${K})  when SPEEDOPT VYK1
 pattern sp_fa2_ip${K}_e  is code  match '=>>'(mem, sp_k${K})  when SPEEDOPT VYK14E  pred OBJ_2_BYTES L.SIGNED
   result none  clobber wreg zflag cflag  prio 3  code $[k in 1..K: "asrf ~1/2L,f\n" "rrf ~0/2L,f\n"]
 
+# Longs in place, the same way.
+pattern sp_fl4_ip${K}  is code  match '=<<'(mem, sp_k${K})  when SPEEDOPT  pred OBJ_4_BYTES  result none
+  clobber wreg zflag cflag  prio 2
+  code $[k in 1..K: "clrc\n" "rlf ~0/4L,f\n" "rlf ~1/4L,f\n" "rlf ~2/4L,f\n" "rlf ~3/4L,f\n"]
+pattern sp_fr4_ip${K}  is code  match '=>>'(mem, sp_k${K})  when SPEEDOPT  pred OBJ_4_BYTES !L.SIGNED  result none
+  clobber wreg zflag cflag  prio 2
+  code $[k in 1..K: "clrc\n" "rrf ~3/4L,f\n" "rrf ~2/4L,f\n" "rrf ~1/4L,f\n" "rrf ~0/4L,f\n"]
+pattern sp_fa4_ip${K}  is code  match '=>>'(mem, sp_k${K})  when SPEEDOPT  pred OBJ_4_BYTES L.SIGNED  result none
+  clobber wreg zflag cflag  prio 2
+  code $[k in 1..K: "rlf ~3/4L,w\n" "rrf ~3/4L,f\n" "rrf ~2/4L,f\n" "rrf ~1/4L,f\n" "rrf ~0/4L,f\n"]
+pattern sp_fl4_ip${K}_e  is code  match '=<<'(mem, sp_k${K})  when SPEEDOPT VYK14E  pred OBJ_4_BYTES  result none
+  clobber wreg zflag cflag  prio 3
+  code $[k in 1..K: "lslf ~0/4L,f\n" "rlf ~1/4L,f\n" "rlf ~2/4L,f\n" "rlf ~3/4L,f\n"]
+pattern sp_fr4_ip${K}_e  is code  match '=>>'(mem, sp_k${K})  when SPEEDOPT VYK14E  pred OBJ_4_BYTES !L.SIGNED
+  result none  clobber wreg zflag cflag  prio 3
+  code $[k in 1..K: "lsrf ~3/4L,f\n" "rrf ~2/4L,f\n" "rrf ~1/4L,f\n" "rrf ~0/4L,f\n"]
+pattern sp_fa4_ip${K}_e  is code  match '=>>'(mem, sp_k${K})  when SPEEDOPT VYK14E  pred OBJ_4_BYTES L.SIGNED
+  result none  clobber wreg zflag cflag  prio 3
+  code $[k in 1..K: "asrf ~3/4L,f\n" "rrf ~2/4L,f\n" "rrf ~1/4L,f\n" "rrf ~0/4L,f\n"]
 goal sp_wl${K} "a word in memory shifted left by ${K}"
 goal sp_wr${K} "an unsigned word in memory shifted right by ${K}"
 goal sp_wa${K} "a signed word in memory shifted right by ${K}"
@@ -206,8 +224,8 @@ endfor
 # The first rotate reads the source into W, the others rotate the
 # destination in place, and a mask clears the bits the carry brought in:
 # K+3 words and cycles where the counted loop takes 8 words and about 5
-# cycles a step.  Counts of 6 and 7 are longer than the loop and are
-# taken for speed only.  The enhanced core shifts with lslf and lsrf and
+# cycles a step.  A count of 6 is longer than the loop and is taken for
+# speed only.  The enhanced core shifts with lslf and lsrf and
 # needs no mask.
 goal sp_bl2 "a byte shifted left by 2"
 goal sp_br2 "an unsigned byte shifted right by 2"
@@ -293,15 +311,9 @@ goal sp_bl7 "a byte shifted left by 7"
 goal sp_br7 "an unsigned byte shifted right by 7"
 pattern sp_bl7  is sp_bl7  match '<<'(sh_bm, sp_k7)  pred ISBYTE !SIGNED  result none
 pattern sp_br7  is sp_br7  match '>>'(sh_bm, sp_k7)  pred ISBYTE !SIGNED  result none
-pattern sp_st_bl7  is code  match '='(mem, sp_bl7)  when SPEEDOPT  pred ISBYTE  result none
-  clobber wreg zflag cflag  prio 2
-  code "rlf ~J10N,w\n" "movwf L\n" "rlf L,f\n" "rlf L,f\n" "rlf L,f\n" "rlf L,f\n" "rlf L,f\n" "rlf L,f\n" "movlw 080h\n" "andwf L,f"
-pattern sp_st_br7  is code  match '='(mem, sp_br7)  when SPEEDOPT  pred ISBYTE  result none
-  clobber wreg zflag cflag  prio 2
-  code "rrf ~J10N,w\n" "movwf L\n" "rrf L,f\n" "rrf L,f\n" "rrf L,f\n" "rrf L,f\n" "rrf L,f\n" "rrf L,f\n" "movlw 01h\n" "andwf L,f"
-pattern sp_st_bl7_e  is code  match '='(mem, sp_bl7)  when VYK14E  pred ISBYTE  result none
-  clobber wreg zflag cflag  prio 3
-  code "lslf ~J10N,w\n" "movwf L\n" "lslf L,f\n" "lslf L,f\n" "lslf L,f\n" "lslf L,f\n" "lslf L,f\n" "lslf L,f"
-pattern sp_st_br7_e  is code  match '='(mem, sp_br7)  when VYK14E  pred ISBYTE  result none
-  clobber wreg zflag cflag  prio 3
-  code "lsrf ~J10N,w\n" "movwf L\n" "lsrf L,f\n" "lsrf L,f\n" "lsrf L,f\n" "lsrf L,f\n" "lsrf L,f\n" "lsrf L,f"
+# By 7 only one bit survives: it goes through the carry into a cleared
+# destination, three words on every core.
+pattern sp_st_bl7  is code  match '='(mem, sp_bl7)  pred ISBYTE  result none  clobber wreg zflag cflag  prio 3
+  code "rrf ~J10N,w\n" "clrf L\n" "rrf L,f"
+pattern sp_st_br7  is code  match '='(mem, sp_br7)  pred ISBYTE  result none  clobber wreg zflag cflag  prio 3
+  code "rlf ~J10N,w\n" "clrf L\n" "rlf L,f"
