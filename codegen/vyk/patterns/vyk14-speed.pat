@@ -1,8 +1,8 @@
 # The optimising forms of the 12/14-bit set: constant special cases
 # (all-ones, a byte mask that clears a whole byte, comparisons with 0, 1
 # and all-ones), operations done in place on the object itself (a
-# complement or negation of an object assigned back to it, a word
-# decremented by one behind a skip), single-bit shifts of one object into
+# complement or negation of an object assigned back to it, a word or a
+# long decremented by one behind skips), single-bit shifts of one object into
 # another without a temporary, the enhanced core's lslf, lsrf and asrf for
 # short shifts in place, and the speed variants (SPEEDOPT, optimisation
 # level 9 with "f"), which unroll the counted shift loops of words and of
@@ -75,6 +75,9 @@ pattern sp_negto_${N}  is code  match '='(ar_mb, sp_negm)  pred OBJ_${N}_BYTES !
   code $[k in 0..N-1: "comf ~${k}/${N}J10N,w\n" "movwf E40L~${k}/${N}L\n"] "incf ~0/${N}L,f"
        $[k in 1..N-1: "\nskipnz\n" "incf ~${k}/${N}L,f"]
 endfor
+# y = -x on bytes: three words on every core (the baseline has no sublw).
+pattern sp_negto_1  is code  match '='(mem, sp_negm)  pred ISBYTE  result none  clobber wreg zflag  prio 3
+  code "comf ~J10N,w\n" "movwf L\n" "incf L,f"
 # The complement of a byte in memory straight into W.
 pattern sp_com_w  is w8  match '~'(mem)  pred ISBYTE  use inW  clobber zflag  prio 3
   code "comf L,w"  opnd "XN"
@@ -94,6 +97,13 @@ pattern sp_dec_2  is code  match '=-'(ar_mb, kone)  pred OBJ_2_BYTES !ISFLOAT  r
   code "movf E40L~0/2L,f\n" "skipnz\n" "decf ~1/2L,f\n" "decf ~0/2L,f"
 pattern sp_pdec_2  is code  match '--'(ar_mb, kone)  pred OBJ_2_BYTES !ISFLOAT  result none  clobber zflag  prio 3
   code "movf E40L~0/2L,f\n" "skipnz\n" "decf ~1/2L,f\n" "decf ~0/2L,f"
+
+# A long minus one: W holds 1 throughout, and each byte above the first is
+# decremented only while the one below it borrowed.
+pattern sp_dec_4  is code  match '=-'(ar_mb, kone)  pred OBJ_4_BYTES !ISFLOAT  result none  clobber wreg zflag cflag
+  prio 3  code "movlw 1\n" "subwf E40L~0/4L,f\n" $[k in 1..3: "skipc\n" "subwf ~${k}/4L,f\n"]
+pattern sp_pdec_4  is code  match '--'(ar_mb, kone)  pred OBJ_4_BYTES !ISFLOAT  result none  clobber wreg zflag cflag
+  prio 3  code "movlw 1\n" "subwf E40L~0/4L,f\n" $[k in 1..3: "skipc\n" "subwf ~${k}/4L,f\n"]
 
 # ---- comparisons with constants through a skip -----------------------------------------
 
