@@ -13,7 +13,9 @@
 # 3, above the general forms), so the shorter form is taken whenever its
 # shape and constant fit.  As elsewhere, an in-place form that skips takes
 # its destination through ar_mb and selects the bank before the first
-# instruction, so the skipped instruction needs none.
+# instruction, so the skipped instruction needs none.  A form that writes
+# its destination more than once, or reads or writes it more or less often
+# than the general form, is not used on a volatile destination.
 
 # ---- constants ---------------------------------------------------------------------
 
@@ -60,23 +62,23 @@ pattern sp_com_${N}  is code  match '='(mem, sp_comm)  pred OBJ_${N}_BYTES SAMEI
   prio 3  code $[k in 0..N-1: "comf ~${k}/${N}L,f\n"]
 endfor
 # x = -x: the complement plus one, carried up behind skips.
-pattern sp_neg_1  is code  match '='(mem, sp_negm)  pred ISBYTE SAMEID  result none  clobber zflag  prio 3
+pattern sp_neg_1  is code  match '='(mem, sp_negm)  pred ISBYTE SAMEID !L.VOLATILE  result none  clobber zflag  prio 3
   code "comf L,f\n" "incf L,f"
 for N in 2 3 4
-pattern sp_neg_${N}  is code  match '='(ar_mb, sp_negm)  pred OBJ_${N}_BYTES SAMEID !ISFLOAT  result none
+pattern sp_neg_${N}  is code  match '='(ar_mb, sp_negm)  pred OBJ_${N}_BYTES SAMEID !ISFLOAT !L.VOLATILE  result none
   clobber zflag  prio 3
   code "comf E40L~0/${N}L,f\n" $[k in 1..N-1: "comf ~${k}/${N}L,f\n"] "incf ~0/${N}L,f"
        $[k in 1..N-1: "\nskipnz\n" "incf ~${k}/${N}L,f"]
 endfor
 # y = -x: the complement stored byte by byte, then one added in place.
 for N in 2 3 4
-pattern sp_negto_${N}  is code  match '='(ar_mb, sp_negm)  pred OBJ_${N}_BYTES !ISFLOAT  result none
+pattern sp_negto_${N}  is code  match '='(ar_mb, sp_negm)  pred OBJ_${N}_BYTES !ISFLOAT !L.VOLATILE  result none
   clobber wreg zflag  prio 3
   code $[k in 0..N-1: "comf ~${k}/${N}J10N,w\n" "movwf E40L~${k}/${N}L\n"] "incf ~0/${N}L,f"
        $[k in 1..N-1: "\nskipnz\n" "incf ~${k}/${N}L,f"]
 endfor
 # y = -x on bytes: three words on every core (the baseline has no sublw).
-pattern sp_negto_1  is code  match '='(mem, sp_negm)  pred ISBYTE  result none  clobber wreg zflag  prio 3
+pattern sp_negto_1  is code  match '='(mem, sp_negm)  pred ISBYTE !L.VOLATILE  result none  clobber wreg zflag  prio 3
   code "comf ~J10N,w\n" "movwf L\n" "incf L,f"
 # The complement of a byte in memory straight into W.
 pattern sp_com_w  is w8  match '~'(mem)  pred ISBYTE  use inW  clobber zflag  prio 3
@@ -84,25 +86,25 @@ pattern sp_com_w  is w8  match '~'(mem)  pred ISBYTE  use inW  clobber zflag  pr
 
 # ---- masks that clear a whole byte ------------------------------------------------------
 
-pattern sp_andlo_2  is code  match '=&'(mem, sp_lomask)  pred OBJ_2_BYTES  result none  clobber zflag  prio 3
+pattern sp_andlo_2  is code  match '=&'(mem, sp_lomask)  pred OBJ_2_BYTES !L.VOLATILE  result none  clobber zflag  prio 3
   code "clrf ~1/2L"
-pattern sp_andhi_2  is code  match '=&'(mem, sp_himask)  pred OBJ_2_BYTES  result none  clobber zflag  prio 3
+pattern sp_andhi_2  is code  match '=&'(mem, sp_himask)  pred OBJ_2_BYTES !L.VOLATILE  result none  clobber zflag  prio 3
   code "clrf ~0/2L"
 
 # ---- decrements in place ----------------------------------------------------------------
 
 # A word minus one: the high byte borrows when the low byte was 0.  No W,
 # no carry.
-pattern sp_dec_2  is code  match '=-'(ar_mb, kone)  pred OBJ_2_BYTES !ISFLOAT  result none  clobber zflag  prio 3
+pattern sp_dec_2  is code  match '=-'(ar_mb, kone)  pred OBJ_2_BYTES !ISFLOAT !L.VOLATILE  result none  clobber zflag  prio 3
   code "movf E40L~0/2L,f\n" "skipnz\n" "decf ~1/2L,f\n" "decf ~0/2L,f"
-pattern sp_pdec_2  is code  match '--'(ar_mb, kone)  pred OBJ_2_BYTES !ISFLOAT  result none  clobber zflag  prio 3
+pattern sp_pdec_2  is code  match '--'(ar_mb, kone)  pred OBJ_2_BYTES !ISFLOAT !L.VOLATILE  result none  clobber zflag  prio 3
   code "movf E40L~0/2L,f\n" "skipnz\n" "decf ~1/2L,f\n" "decf ~0/2L,f"
 
 # A long minus one: W holds 1 throughout, and each byte above the first is
 # decremented only while the one below it borrowed.
-pattern sp_dec_4  is code  match '=-'(ar_mb, kone)  pred OBJ_4_BYTES !ISFLOAT  result none  clobber wreg zflag cflag
+pattern sp_dec_4  is code  match '=-'(ar_mb, kone)  pred OBJ_4_BYTES !ISFLOAT !L.VOLATILE  result none  clobber wreg zflag cflag
   prio 3  code "movlw 1\n" "subwf E40L~0/4L,f\n" $[k in 1..3: "skipc\n" "subwf ~${k}/4L,f\n"]
-pattern sp_pdec_4  is code  match '--'(ar_mb, kone)  pred OBJ_4_BYTES !ISFLOAT  result none  clobber wreg zflag cflag
+pattern sp_pdec_4  is code  match '--'(ar_mb, kone)  pred OBJ_4_BYTES !ISFLOAT !L.VOLATILE  result none  clobber wreg zflag cflag
   prio 3  code "movlw 1\n" "subwf E40L~0/4L,f\n" $[k in 1..3: "skipc\n" "subwf ~${k}/4L,f\n"]
 
 # ---- comparisons with constants through a skip -----------------------------------------
@@ -202,27 +204,27 @@ goal sp_wa${K} "a signed word in memory shifted right by ${K}"
 pattern sp_wl${K}  is sp_wl${K}  match '<<'(mem, sp_k${K})  pred OBJ_2_BYTES  result none
 pattern sp_wr${K}  is sp_wr${K}  match '>>'(mem, sp_k${K})  pred OBJ_2_BYTES !L.SIGNED  result none
 pattern sp_wa${K}  is sp_wa${K}  match '>>'(mem, sp_k${K})  pred OBJ_2_BYTES L.SIGNED  result none
-pattern sp_fst_wl${K}  is code  match '='(mem, sp_wl${K})  when SPEEDOPT  pred OBJ_2_BYTES  result none
+pattern sp_fst_wl${K}  is code  match '='(mem, sp_wl${K})  when SPEEDOPT  pred OBJ_2_BYTES !L.VOLATILE  result none
   clobber wreg zflag cflag  prio 2
   code "movf ~0/2J10N,w\n" "movwf ~0/2L\n" "movf ~1/2J10N,w\n" "movwf ~1/2L"
        $[k in 1..K: "\nclrc\n" "rlf ~0/2L,f\n" "rlf ~1/2L,f"]
-pattern sp_fst_wr${K}  is code  match '='(mem, sp_wr${K})  when SPEEDOPT  pred OBJ_2_BYTES  result none
+pattern sp_fst_wr${K}  is code  match '='(mem, sp_wr${K})  when SPEEDOPT  pred OBJ_2_BYTES !L.VOLATILE  result none
   clobber wreg zflag cflag  prio 2
   code "movf ~0/2J10N,w\n" "movwf ~0/2L\n" "movf ~1/2J10N,w\n" "movwf ~1/2L"
        $[k in 1..K: "\nclrc\n" "rrf ~1/2L,f\n" "rrf ~0/2L,f"]
-pattern sp_fst_wa${K}  is code  match '='(mem, sp_wa${K})  when SPEEDOPT  pred OBJ_2_BYTES  result none
+pattern sp_fst_wa${K}  is code  match '='(mem, sp_wa${K})  when SPEEDOPT  pred OBJ_2_BYTES !L.VOLATILE  result none
   clobber wreg zflag cflag  prio 2
   code "movf ~0/2J10N,w\n" "movwf ~0/2L\n" "movf ~1/2J10N,w\n" "movwf ~1/2L"
        $[k in 1..K: "\nrlf ~1/2L,w\n" "rrf ~1/2L,f\n" "rrf ~0/2L,f"]
-pattern sp_fst_wl${K}_e  is code  match '='(mem, sp_wl${K})  when SPEEDOPT VYK14E  pred OBJ_2_BYTES  result none
+pattern sp_fst_wl${K}_e  is code  match '='(mem, sp_wl${K})  when SPEEDOPT VYK14E  pred OBJ_2_BYTES !L.VOLATILE  result none
   clobber wreg zflag cflag  prio 3
   code "movf ~0/2J10N,w\n" "movwf ~0/2L\n" "movf ~1/2J10N,w\n" "movwf ~1/2L"
        $[k in 1..K: "\nlslf ~0/2L,f\n" "rlf ~1/2L,f"]
-pattern sp_fst_wr${K}_e  is code  match '='(mem, sp_wr${K})  when SPEEDOPT VYK14E  pred OBJ_2_BYTES  result none
+pattern sp_fst_wr${K}_e  is code  match '='(mem, sp_wr${K})  when SPEEDOPT VYK14E  pred OBJ_2_BYTES !L.VOLATILE  result none
   clobber wreg zflag cflag  prio 3
   code "movf ~0/2J10N,w\n" "movwf ~0/2L\n" "movf ~1/2J10N,w\n" "movwf ~1/2L"
        $[k in 1..K: "\nlsrf ~1/2L,f\n" "rrf ~0/2L,f"]
-pattern sp_fst_wa${K}_e  is code  match '='(mem, sp_wa${K})  when SPEEDOPT VYK14E  pred OBJ_2_BYTES  result none
+pattern sp_fst_wa${K}_e  is code  match '='(mem, sp_wa${K})  when SPEEDOPT VYK14E  pred OBJ_2_BYTES !L.VOLATILE  result none
   clobber wreg zflag cflag  prio 3
   code "movf ~0/2J10N,w\n" "movwf ~0/2L\n" "movf ~1/2J10N,w\n" "movwf ~1/2L"
        $[k in 1..K: "\nasrf ~1/2L,f\n" "rrf ~0/2L,f"]
@@ -241,80 +243,80 @@ goal sp_bl2 "a byte shifted left by 2"
 goal sp_br2 "an unsigned byte shifted right by 2"
 pattern sp_bl2  is sp_bl2  match '<<'(sh_bm, sp_k2)  pred ISBYTE !SIGNED  result none
 pattern sp_br2  is sp_br2  match '>>'(sh_bm, sp_k2)  pred ISBYTE !SIGNED  result none
-pattern sp_st_bl2  is code  match '='(mem, sp_bl2)  pred ISBYTE  result none
+pattern sp_st_bl2  is code  match '='(mem, sp_bl2)  pred ISBYTE !L.VOLATILE  result none
   clobber wreg zflag cflag  prio 2
   code "rlf ~J10N,w\n" "movwf L\n" "rlf L,f\n" "movlw 0fch\n" "andwf L,f"
-pattern sp_st_br2  is code  match '='(mem, sp_br2)  pred ISBYTE  result none
+pattern sp_st_br2  is code  match '='(mem, sp_br2)  pred ISBYTE !L.VOLATILE  result none
   clobber wreg zflag cflag  prio 2
   code "rrf ~J10N,w\n" "movwf L\n" "rrf L,f\n" "movlw 03fh\n" "andwf L,f"
-pattern sp_st_bl2_e  is code  match '='(mem, sp_bl2)  when VYK14E  pred ISBYTE  result none
+pattern sp_st_bl2_e  is code  match '='(mem, sp_bl2)  when VYK14E  pred ISBYTE !L.VOLATILE  result none
   clobber wreg zflag cflag  prio 3
   code "lslf ~J10N,w\n" "movwf L\n" "lslf L,f"
-pattern sp_st_br2_e  is code  match '='(mem, sp_br2)  when VYK14E  pred ISBYTE  result none
+pattern sp_st_br2_e  is code  match '='(mem, sp_br2)  when VYK14E  pred ISBYTE !L.VOLATILE  result none
   clobber wreg zflag cflag  prio 3
   code "lsrf ~J10N,w\n" "movwf L\n" "lsrf L,f"
 goal sp_bl3 "a byte shifted left by 3"
 goal sp_br3 "an unsigned byte shifted right by 3"
 pattern sp_bl3  is sp_bl3  match '<<'(sh_bm, sp_k3)  pred ISBYTE !SIGNED  result none
 pattern sp_br3  is sp_br3  match '>>'(sh_bm, sp_k3)  pred ISBYTE !SIGNED  result none
-pattern sp_st_bl3  is code  match '='(mem, sp_bl3)  pred ISBYTE  result none
+pattern sp_st_bl3  is code  match '='(mem, sp_bl3)  pred ISBYTE !L.VOLATILE  result none
   clobber wreg zflag cflag  prio 2
   code "rlf ~J10N,w\n" "movwf L\n" "rlf L,f\n" "rlf L,f\n" "movlw 0f8h\n" "andwf L,f"
-pattern sp_st_br3  is code  match '='(mem, sp_br3)  pred ISBYTE  result none
+pattern sp_st_br3  is code  match '='(mem, sp_br3)  pred ISBYTE !L.VOLATILE  result none
   clobber wreg zflag cflag  prio 2
   code "rrf ~J10N,w\n" "movwf L\n" "rrf L,f\n" "rrf L,f\n" "movlw 01fh\n" "andwf L,f"
-pattern sp_st_bl3_e  is code  match '='(mem, sp_bl3)  when VYK14E  pred ISBYTE  result none
+pattern sp_st_bl3_e  is code  match '='(mem, sp_bl3)  when VYK14E  pred ISBYTE !L.VOLATILE  result none
   clobber wreg zflag cflag  prio 3
   code "lslf ~J10N,w\n" "movwf L\n" "lslf L,f\n" "lslf L,f"
-pattern sp_st_br3_e  is code  match '='(mem, sp_br3)  when VYK14E  pred ISBYTE  result none
+pattern sp_st_br3_e  is code  match '='(mem, sp_br3)  when VYK14E  pred ISBYTE !L.VOLATILE  result none
   clobber wreg zflag cflag  prio 3
   code "lsrf ~J10N,w\n" "movwf L\n" "lsrf L,f\n" "lsrf L,f"
 goal sp_bl4 "a byte shifted left by 4"
 goal sp_br4 "an unsigned byte shifted right by 4"
 pattern sp_bl4  is sp_bl4  match '<<'(sh_bm, sp_k4)  pred ISBYTE !SIGNED  result none
 pattern sp_br4  is sp_br4  match '>>'(sh_bm, sp_k4)  pred ISBYTE !SIGNED  result none
-pattern sp_st_bl4  is code  match '='(mem, sp_bl4)  pred ISBYTE  result none
+pattern sp_st_bl4  is code  match '='(mem, sp_bl4)  pred ISBYTE !L.VOLATILE  result none
   clobber wreg zflag cflag  prio 2
   code "rlf ~J10N,w\n" "movwf L\n" "rlf L,f\n" "rlf L,f\n" "rlf L,f\n" "movlw 0f0h\n" "andwf L,f"
-pattern sp_st_br4  is code  match '='(mem, sp_br4)  pred ISBYTE  result none
+pattern sp_st_br4  is code  match '='(mem, sp_br4)  pred ISBYTE !L.VOLATILE  result none
   clobber wreg zflag cflag  prio 2
   code "rrf ~J10N,w\n" "movwf L\n" "rrf L,f\n" "rrf L,f\n" "rrf L,f\n" "movlw 0fh\n" "andwf L,f"
-pattern sp_st_bl4_e  is code  match '='(mem, sp_bl4)  when VYK14E  pred ISBYTE  result none
+pattern sp_st_bl4_e  is code  match '='(mem, sp_bl4)  when VYK14E  pred ISBYTE !L.VOLATILE  result none
   clobber wreg zflag cflag  prio 3
   code "lslf ~J10N,w\n" "movwf L\n" "lslf L,f\n" "lslf L,f\n" "lslf L,f"
-pattern sp_st_br4_e  is code  match '='(mem, sp_br4)  when VYK14E  pred ISBYTE  result none
+pattern sp_st_br4_e  is code  match '='(mem, sp_br4)  when VYK14E  pred ISBYTE !L.VOLATILE  result none
   clobber wreg zflag cflag  prio 3
   code "lsrf ~J10N,w\n" "movwf L\n" "lsrf L,f\n" "lsrf L,f\n" "lsrf L,f"
 goal sp_bl5 "a byte shifted left by 5"
 goal sp_br5 "an unsigned byte shifted right by 5"
 pattern sp_bl5  is sp_bl5  match '<<'(sh_bm, sp_k5)  pred ISBYTE !SIGNED  result none
 pattern sp_br5  is sp_br5  match '>>'(sh_bm, sp_k5)  pred ISBYTE !SIGNED  result none
-pattern sp_st_bl5  is code  match '='(mem, sp_bl5)  pred ISBYTE  result none
+pattern sp_st_bl5  is code  match '='(mem, sp_bl5)  pred ISBYTE !L.VOLATILE  result none
   clobber wreg zflag cflag  prio 2
   code "rlf ~J10N,w\n" "movwf L\n" "rlf L,f\n" "rlf L,f\n" "rlf L,f\n" "rlf L,f\n" "movlw 0e0h\n" "andwf L,f"
-pattern sp_st_br5  is code  match '='(mem, sp_br5)  pred ISBYTE  result none
+pattern sp_st_br5  is code  match '='(mem, sp_br5)  pred ISBYTE !L.VOLATILE  result none
   clobber wreg zflag cflag  prio 2
   code "rrf ~J10N,w\n" "movwf L\n" "rrf L,f\n" "rrf L,f\n" "rrf L,f\n" "rrf L,f\n" "movlw 07h\n" "andwf L,f"
-pattern sp_st_bl5_e  is code  match '='(mem, sp_bl5)  when VYK14E  pred ISBYTE  result none
+pattern sp_st_bl5_e  is code  match '='(mem, sp_bl5)  when VYK14E  pred ISBYTE !L.VOLATILE  result none
   clobber wreg zflag cflag  prio 3
   code "lslf ~J10N,w\n" "movwf L\n" "lslf L,f\n" "lslf L,f\n" "lslf L,f\n" "lslf L,f"
-pattern sp_st_br5_e  is code  match '='(mem, sp_br5)  when VYK14E  pred ISBYTE  result none
+pattern sp_st_br5_e  is code  match '='(mem, sp_br5)  when VYK14E  pred ISBYTE !L.VOLATILE  result none
   clobber wreg zflag cflag  prio 3
   code "lsrf ~J10N,w\n" "movwf L\n" "lsrf L,f\n" "lsrf L,f\n" "lsrf L,f\n" "lsrf L,f"
 goal sp_bl6 "a byte shifted left by 6"
 goal sp_br6 "an unsigned byte shifted right by 6"
 pattern sp_bl6  is sp_bl6  match '<<'(sh_bm, sp_k6)  pred ISBYTE !SIGNED  result none
 pattern sp_br6  is sp_br6  match '>>'(sh_bm, sp_k6)  pred ISBYTE !SIGNED  result none
-pattern sp_st_bl6  is code  match '='(mem, sp_bl6)  when SPEEDOPT  pred ISBYTE  result none
+pattern sp_st_bl6  is code  match '='(mem, sp_bl6)  when SPEEDOPT  pred ISBYTE !L.VOLATILE  result none
   clobber wreg zflag cflag  prio 2
   code "rlf ~J10N,w\n" "movwf L\n" "rlf L,f\n" "rlf L,f\n" "rlf L,f\n" "rlf L,f\n" "rlf L,f\n" "movlw 0c0h\n" "andwf L,f"
-pattern sp_st_br6  is code  match '='(mem, sp_br6)  when SPEEDOPT  pred ISBYTE  result none
+pattern sp_st_br6  is code  match '='(mem, sp_br6)  when SPEEDOPT  pred ISBYTE !L.VOLATILE  result none
   clobber wreg zflag cflag  prio 2
   code "rrf ~J10N,w\n" "movwf L\n" "rrf L,f\n" "rrf L,f\n" "rrf L,f\n" "rrf L,f\n" "rrf L,f\n" "movlw 03h\n" "andwf L,f"
-pattern sp_st_bl6_e  is code  match '='(mem, sp_bl6)  when VYK14E  pred ISBYTE  result none
+pattern sp_st_bl6_e  is code  match '='(mem, sp_bl6)  when VYK14E  pred ISBYTE !L.VOLATILE  result none
   clobber wreg zflag cflag  prio 3
   code "lslf ~J10N,w\n" "movwf L\n" "lslf L,f\n" "lslf L,f\n" "lslf L,f\n" "lslf L,f\n" "lslf L,f"
-pattern sp_st_br6_e  is code  match '='(mem, sp_br6)  when VYK14E  pred ISBYTE  result none
+pattern sp_st_br6_e  is code  match '='(mem, sp_br6)  when VYK14E  pred ISBYTE !L.VOLATILE  result none
   clobber wreg zflag cflag  prio 3
   code "lsrf ~J10N,w\n" "movwf L\n" "lsrf L,f\n" "lsrf L,f\n" "lsrf L,f\n" "lsrf L,f\n" "lsrf L,f"
 goal sp_bl7 "a byte shifted left by 7"
@@ -323,7 +325,7 @@ pattern sp_bl7  is sp_bl7  match '<<'(sh_bm, sp_k7)  pred ISBYTE !SIGNED  result
 pattern sp_br7  is sp_br7  match '>>'(sh_bm, sp_k7)  pred ISBYTE !SIGNED  result none
 # By 7 only one bit survives: it goes through the carry into a cleared
 # destination, three words on every core.
-pattern sp_st_bl7  is code  match '='(mem, sp_bl7)  pred ISBYTE  result none  clobber wreg zflag cflag  prio 3
+pattern sp_st_bl7  is code  match '='(mem, sp_bl7)  pred ISBYTE !L.VOLATILE  result none  clobber wreg zflag cflag  prio 3
   code "rrf ~J10N,w\n" "clrf L\n" "rrf L,f"
-pattern sp_st_br7  is code  match '='(mem, sp_br7)  pred ISBYTE  result none  clobber wreg zflag cflag  prio 3
+pattern sp_st_br7  is code  match '='(mem, sp_br7)  pred ISBYTE !L.VOLATILE  result none  clobber wreg zflag cflag  prio 3
   code "rlf ~J10N,w\n" "clrf L\n" "rlf L,f"
