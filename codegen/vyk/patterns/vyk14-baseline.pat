@@ -300,7 +300,7 @@ pattern b12_sh_l2_ip1  is code  match '=<<'(mem, sh_k1)  when VYK12  pred OBJ_2_
   code "clrc\n" "rlf ~0/2L,f\n" "rlf ~1/2L,f"
 pattern b12_sh_l2_ipk  is code  match '=<<'(mem, kc)  when VYK12  pred OBJ_2_BYTES  need btemps  result none
   clobber wreg zflag cflag
-  code "movlw R\n" "\buNN0:\n" "clrc\n" "rlf ~0/2L,f\n" "rlf ~1/2L,f\n" "decfsz XN,f\n" "goto uNN0"
+  code "movlw R\n" "movwf XN\n" "\buNN0:\n" "clrc\n" "rlf ~0/2L,f\n" "rlf ~1/2L,f\n" "decfsz XN,f\n" "goto uNN0"
 pattern b12_sh_l2_ipc  is code  match '=<<'(mem, sh_cnt)  when VYK12  pred OBJ_2_BYTES  need btemps  result none
   clobber wreg zflag cflag  prio 1
   code "incf R,w\n" "movwf XN\n" "goto uNN1\n" "\buNN0:\n" "clrc\n" "rlf ~0/2L,f\n" "rlf ~1/2L,f\n" "\buNN1:\n"
@@ -309,7 +309,7 @@ pattern b12_sh_l2_ipw  is code  match '=<<'(mem, w8)  when VYK12  pred OBJ_2_BYT
   need btemps  result none  clobber wreg zflag cflag
   code "movwf XN\n" "incf XN,f\n" "goto uNN1\n" "\buNN0:\n" "clrc\n" "rlf ~0/2L,f\n" "rlf ~1/2L,f\n" "\buNN1:\n"
        "decfsz XN,f\n" "goto uNN0\n" "E60N"
-pattern b12_sh_l2_vk  is code  match '='(mem, sh_l2_vkg)  when VYK12  pred OBJ_2_BYTES  need btemps  result none
+pattern b12_sh_l2_vk  is code  match '='(mem, sh_l2_vkg)  when VYK12  pred OBJ_2_BYTES !L.VOLATILE  need btemps  result none  prio 1
   clobber wreg zflag cflag
   code "movf ~0/2J10N,w\n" "movwf ~0/2L\n" "movf ~1/2J10N,w\n" "movwf ~1/2L\n" "movlw ~J11N\n" "movwf XN\n" "\buNN0:\n"
        "clrc\n" "rlf ~0/2L,f\n" "rlf ~1/2L,f\n" "decfsz XN,f\n" "goto uNN0"
@@ -323,7 +323,7 @@ pattern b12_sh_r2_ip1  is code  match '=>>'(mem, sh_k1)  when VYK12  pred OBJ_2_
   code "clrc\n" "rrf ~1/2L,f\n" "rrf ~0/2L,f"
 pattern b12_sh_r2_ipk  is code  match '=>>'(mem, kc)  when VYK12  pred OBJ_2_BYTES !L.SIGNED  need btemps  result none
   clobber wreg zflag cflag
-  code "movlw R\n" "\buNN0:\n" "clrc\n" "rrf ~1/2L,f\n" "rrf ~0/2L,f\n" "decfsz XN,f\n" "goto uNN0"
+  code "movlw R\n" "movwf XN\n" "\buNN0:\n" "clrc\n" "rrf ~1/2L,f\n" "rrf ~0/2L,f\n" "decfsz XN,f\n" "goto uNN0"
 pattern b12_sh_r2_ipc  is code  match '=>>'(mem, sh_cnt)  when VYK12  pred OBJ_2_BYTES !L.SIGNED  need btemps  result none
   clobber wreg zflag cflag  prio 1
   code "incf R,w\n" "movwf XN\n" "goto uNN1\n" "\buNN0:\n" "clrc\n" "rrf ~1/2L,f\n" "rrf ~0/2L,f\n" "\buNN1:\n"
@@ -332,7 +332,7 @@ pattern b12_sh_r2_ipw  is code  match '=>>'(mem, w8)  when VYK12  pred OBJ_2_BYT
   need btemps  result none  clobber wreg zflag cflag
   code "movwf XN\n" "incf XN,f\n" "goto uNN1\n" "\buNN0:\n" "clrc\n" "rrf ~1/2L,f\n" "rrf ~0/2L,f\n" "\buNN1:\n"
        "decfsz XN,f\n" "goto uNN0\n" "E60N"
-pattern b12_sh_r2_vk  is code  match '='(mem, sh_r2_vkg)  when VYK12  pred OBJ_2_BYTES  need btemps  result none
+pattern b12_sh_r2_vk  is code  match '='(mem, sh_r2_vkg)  when VYK12  pred OBJ_2_BYTES !L.VOLATILE  need btemps  result none  prio 1
   clobber wreg zflag cflag
   code "movf ~0/2J10N,w\n" "movwf ~0/2L\n" "movf ~1/2J10N,w\n" "movwf ~1/2L\n" "movlw ~J11N\n" "movwf XN\n" "\buNN0:\n"
        "clrc\n" "rrf ~1/2L,f\n" "rrf ~0/2L,f\n" "decfsz XN,f\n" "goto uNN0"
@@ -346,7 +346,7 @@ pattern b12_sh_a2_ip1  is code  match '=>>'(mem, sh_k1)  when VYK12  pred OBJ_2_
   code "rlf ~1/2L,w\n" "rrf ~1/2L,f\n" "rrf ~0/2L,f"
 pattern b12_sh_a2_ipk  is code  match '=>>'(mem, kc)  when VYK12  pred OBJ_2_BYTES L.SIGNED  need btemps  result none
   clobber wreg zflag cflag
-  code "movlw R\n" "\buNN0:\n" "clrc\n" "btfsc ~1/2L,7\n" "setc\n" "rrf ~1/2L,f\n" "rrf ~0/2L,f\n"
+  code "movlw R\n" "movwf XN\n" "\buNN0:\n" "clrc\n" "btfsc ~1/2L,7\n" "setc\n" "rrf ~1/2L,f\n" "rrf ~0/2L,f\n"
        "decfsz XN,f\n" "goto uNN0"
 pattern b12_sh_a2_ipc  is code  match '=>>'(mem, sh_cnt)  when VYK12  pred OBJ_2_BYTES L.SIGNED  need btemps  result none
   clobber wreg zflag cflag  prio 1
@@ -356,7 +356,7 @@ pattern b12_sh_a2_ipw  is code  match '=>>'(mem, w8)  when VYK12  pred OBJ_2_BYT
   need btemps  result none  clobber wreg zflag cflag
   code "movwf XN\n" "incf XN,f\n" "goto uNN1\n" "\buNN0:\n" "clrc\n" "btfsc ~1/2L,7\n" "setc\n" "rrf ~1/2L,f\n"
        "rrf ~0/2L,f\n" "\buNN1:\n" "decfsz XN,f\n" "goto uNN0\n" "E60N"
-pattern b12_sh_a2_vk  is code  match '='(mem, sh_a2_vkg)  when VYK12  pred OBJ_2_BYTES  need btemps  result none
+pattern b12_sh_a2_vk  is code  match '='(mem, sh_a2_vkg)  when VYK12  pred OBJ_2_BYTES !L.VOLATILE  need btemps  result none  prio 1
   clobber wreg zflag cflag
   code "movf ~0/2J10N,w\n" "movwf ~0/2L\n" "movf ~1/2J10N,w\n" "movwf ~1/2L\n" "movlw ~J11N\n" "movwf XN\n" "\buNN0:\n"
        "clrc\n" "btfsc ~1/2L,7\n" "setc\n" "rrf ~1/2L,f\n" "rrf ~0/2L,f\n" "decfsz XN,f\n" "goto uNN0"
@@ -370,7 +370,7 @@ pattern b12_sh_l3_ip1  is code  match '=<<'(mem, sh_k1)  when VYK12  pred OBJ_3_
   code "clrc\n" "rlf ~0/3L,f\n" "rlf ~1/3L,f\n" "rlf ~2/3L,f"
 pattern b12_sh_l3_ipk  is code  match '=<<'(mem, kc)  when VYK12  pred OBJ_3_BYTES  need btemps  result none
   clobber wreg zflag cflag
-  code "movlw R\n" "\buNN0:\n" "clrc\n" "rlf ~0/3L,f\n" "rlf ~1/3L,f\n" "rlf ~2/3L,f\n" "decfsz XN,f\n" "goto uNN0"
+  code "movlw R\n" "movwf XN\n" "\buNN0:\n" "clrc\n" "rlf ~0/3L,f\n" "rlf ~1/3L,f\n" "rlf ~2/3L,f\n" "decfsz XN,f\n" "goto uNN0"
 pattern b12_sh_l3_ipc  is code  match '=<<'(mem, sh_cnt)  when VYK12  pred OBJ_3_BYTES  need btemps  result none
   clobber wreg zflag cflag  prio 1
   code "incf R,w\n" "movwf XN\n" "goto uNN1\n" "\buNN0:\n" "clrc\n" "rlf ~0/3L,f\n" "rlf ~1/3L,f\n" "rlf ~2/3L,f\n"
@@ -379,7 +379,7 @@ pattern b12_sh_l3_ipw  is code  match '=<<'(mem, w8)  when VYK12  pred OBJ_3_BYT
   need btemps  result none  clobber wreg zflag cflag
   code "movwf XN\n" "incf XN,f\n" "goto uNN1\n" "\buNN0:\n" "clrc\n" "rlf ~0/3L,f\n" "rlf ~1/3L,f\n" "rlf ~2/3L,f\n"
        "\buNN1:\n" "decfsz XN,f\n" "goto uNN0\n" "E60N"
-pattern b12_sh_l3_vk  is code  match '='(mem, sh_l3_vkg)  when VYK12  pred OBJ_3_BYTES  need btemps  result none
+pattern b12_sh_l3_vk  is code  match '='(mem, sh_l3_vkg)  when VYK12  pred OBJ_3_BYTES !L.VOLATILE  need btemps  result none  prio 1
   clobber wreg zflag cflag
   code "movf ~0/3J10N,w\n" "movwf ~0/3L\n" "movf ~1/3J10N,w\n" "movwf ~1/3L\n" "movf ~2/3J10N,w\n"
        "movwf ~2/3L\n" "movlw ~J11N\n" "movwf XN\n" "\buNN0:\n" "clrc\n" "rlf ~0/3L,f\n" "rlf ~1/3L,f\n" "rlf ~2/3L,f\n"
@@ -394,7 +394,7 @@ pattern b12_sh_r3_ip1  is code  match '=>>'(mem, sh_k1)  when VYK12  pred OBJ_3_
   code "clrc\n" "rrf ~2/3L,f\n" "rrf ~1/3L,f\n" "rrf ~0/3L,f"
 pattern b12_sh_r3_ipk  is code  match '=>>'(mem, kc)  when VYK12  pred OBJ_3_BYTES !L.SIGNED  need btemps  result none
   clobber wreg zflag cflag
-  code "movlw R\n" "\buNN0:\n" "clrc\n" "rrf ~2/3L,f\n" "rrf ~1/3L,f\n" "rrf ~0/3L,f\n" "decfsz XN,f\n" "goto uNN0"
+  code "movlw R\n" "movwf XN\n" "\buNN0:\n" "clrc\n" "rrf ~2/3L,f\n" "rrf ~1/3L,f\n" "rrf ~0/3L,f\n" "decfsz XN,f\n" "goto uNN0"
 pattern b12_sh_r3_ipc  is code  match '=>>'(mem, sh_cnt)  when VYK12  pred OBJ_3_BYTES !L.SIGNED  need btemps  result none
   clobber wreg zflag cflag  prio 1
   code "incf R,w\n" "movwf XN\n" "goto uNN1\n" "\buNN0:\n" "clrc\n" "rrf ~2/3L,f\n" "rrf ~1/3L,f\n" "rrf ~0/3L,f\n"
@@ -403,7 +403,7 @@ pattern b12_sh_r3_ipw  is code  match '=>>'(mem, w8)  when VYK12  pred OBJ_3_BYT
   need btemps  result none  clobber wreg zflag cflag
   code "movwf XN\n" "incf XN,f\n" "goto uNN1\n" "\buNN0:\n" "clrc\n" "rrf ~2/3L,f\n" "rrf ~1/3L,f\n" "rrf ~0/3L,f\n"
        "\buNN1:\n" "decfsz XN,f\n" "goto uNN0\n" "E60N"
-pattern b12_sh_r3_vk  is code  match '='(mem, sh_r3_vkg)  when VYK12  pred OBJ_3_BYTES  need btemps  result none
+pattern b12_sh_r3_vk  is code  match '='(mem, sh_r3_vkg)  when VYK12  pred OBJ_3_BYTES !L.VOLATILE  need btemps  result none  prio 1
   clobber wreg zflag cflag
   code "movf ~0/3J10N,w\n" "movwf ~0/3L\n" "movf ~1/3J10N,w\n" "movwf ~1/3L\n" "movf ~2/3J10N,w\n"
        "movwf ~2/3L\n" "movlw ~J11N\n" "movwf XN\n" "\buNN0:\n" "clrc\n" "rrf ~2/3L,f\n" "rrf ~1/3L,f\n" "rrf ~0/3L,f\n"
@@ -418,7 +418,7 @@ pattern b12_sh_a3_ip1  is code  match '=>>'(mem, sh_k1)  when VYK12  pred OBJ_3_
   code "rlf ~2/3L,w\n" "rrf ~2/3L,f\n" "rrf ~1/3L,f\n" "rrf ~0/3L,f"
 pattern b12_sh_a3_ipk  is code  match '=>>'(mem, kc)  when VYK12  pred OBJ_3_BYTES L.SIGNED  need btemps  result none
   clobber wreg zflag cflag
-  code "movlw R\n" "\buNN0:\n" "clrc\n" "btfsc ~2/3L,7\n" "setc\n" "rrf ~2/3L,f\n" "rrf ~1/3L,f\n"
+  code "movlw R\n" "movwf XN\n" "\buNN0:\n" "clrc\n" "btfsc ~2/3L,7\n" "setc\n" "rrf ~2/3L,f\n" "rrf ~1/3L,f\n"
        "rrf ~0/3L,f\n" "decfsz XN,f\n" "goto uNN0"
 pattern b12_sh_a3_ipc  is code  match '=>>'(mem, sh_cnt)  when VYK12  pred OBJ_3_BYTES L.SIGNED  need btemps  result none
   clobber wreg zflag cflag  prio 1
@@ -428,7 +428,7 @@ pattern b12_sh_a3_ipw  is code  match '=>>'(mem, w8)  when VYK12  pred OBJ_3_BYT
   need btemps  result none  clobber wreg zflag cflag
   code "movwf XN\n" "incf XN,f\n" "goto uNN1\n" "\buNN0:\n" "clrc\n" "btfsc ~2/3L,7\n" "setc\n" "rrf ~2/3L,f\n"
        "rrf ~1/3L,f\n" "rrf ~0/3L,f\n" "\buNN1:\n" "decfsz XN,f\n" "goto uNN0\n" "E60N"
-pattern b12_sh_a3_vk  is code  match '='(mem, sh_a3_vkg)  when VYK12  pred OBJ_3_BYTES  need btemps  result none
+pattern b12_sh_a3_vk  is code  match '='(mem, sh_a3_vkg)  when VYK12  pred OBJ_3_BYTES !L.VOLATILE  need btemps  result none  prio 1
   clobber wreg zflag cflag
   code "movf ~0/3J10N,w\n" "movwf ~0/3L\n" "movf ~1/3J10N,w\n" "movwf ~1/3L\n" "movf ~2/3J10N,w\n"
        "movwf ~2/3L\n" "movlw ~J11N\n" "movwf XN\n" "\buNN0:\n" "clrc\n" "btfsc ~2/3L,7\n" "setc\n" "rrf ~2/3L,f\n"
@@ -444,7 +444,7 @@ pattern b12_sh_l4_ip1  is code  match '=<<'(mem, sh_k1)  when VYK12  pred OBJ_4_
   code "clrc\n" "rlf ~0/4L,f\n" "rlf ~1/4L,f\n" "rlf ~2/4L,f\n" "rlf ~3/4L,f"
 pattern b12_sh_l4_ipk  is code  match '=<<'(mem, kc)  when VYK12  pred OBJ_4_BYTES  need btemps  result none
   clobber wreg zflag cflag
-  code "movlw R\n" "\buNN0:\n" "clrc\n" "rlf ~0/4L,f\n" "rlf ~1/4L,f\n" "rlf ~2/4L,f\n" "rlf ~3/4L,f\n"
+  code "movlw R\n" "movwf XN\n" "\buNN0:\n" "clrc\n" "rlf ~0/4L,f\n" "rlf ~1/4L,f\n" "rlf ~2/4L,f\n" "rlf ~3/4L,f\n"
        "decfsz XN,f\n" "goto uNN0"
 pattern b12_sh_l4_ipc  is code  match '=<<'(mem, sh_cnt)  when VYK12  pred OBJ_4_BYTES  need btemps  result none
   clobber wreg zflag cflag  prio 1
@@ -454,7 +454,7 @@ pattern b12_sh_l4_ipw  is code  match '=<<'(mem, w8)  when VYK12  pred OBJ_4_BYT
   need btemps  result none  clobber wreg zflag cflag
   code "movwf XN\n" "incf XN,f\n" "goto uNN1\n" "\buNN0:\n" "clrc\n" "rlf ~0/4L,f\n" "rlf ~1/4L,f\n" "rlf ~2/4L,f\n"
        "rlf ~3/4L,f\n" "\buNN1:\n" "decfsz XN,f\n" "goto uNN0\n" "E60N"
-pattern b12_sh_l4_vk  is code  match '='(mem, sh_l4_vkg)  when VYK12  pred OBJ_4_BYTES  need btemps  result none
+pattern b12_sh_l4_vk  is code  match '='(mem, sh_l4_vkg)  when VYK12  pred OBJ_4_BYTES !L.VOLATILE  need btemps  result none  prio 1
   clobber wreg zflag cflag
   code "movf ~0/4J10N,w\n" "movwf ~0/4L\n" "movf ~1/4J10N,w\n" "movwf ~1/4L\n" "movf ~2/4J10N,w\n"
        "movwf ~2/4L\n" "movf ~3/4J10N,w\n" "movwf ~3/4L\n" "movlw ~J11N\n" "movwf XN\n" "\buNN0:\n" "clrc\n"
@@ -469,7 +469,7 @@ pattern b12_sh_r4_ip1  is code  match '=>>'(mem, sh_k1)  when VYK12  pred OBJ_4_
   code "clrc\n" "rrf ~3/4L,f\n" "rrf ~2/4L,f\n" "rrf ~1/4L,f\n" "rrf ~0/4L,f"
 pattern b12_sh_r4_ipk  is code  match '=>>'(mem, kc)  when VYK12  pred OBJ_4_BYTES !L.SIGNED  need btemps  result none
   clobber wreg zflag cflag
-  code "movlw R\n" "\buNN0:\n" "clrc\n" "rrf ~3/4L,f\n" "rrf ~2/4L,f\n" "rrf ~1/4L,f\n" "rrf ~0/4L,f\n"
+  code "movlw R\n" "movwf XN\n" "\buNN0:\n" "clrc\n" "rrf ~3/4L,f\n" "rrf ~2/4L,f\n" "rrf ~1/4L,f\n" "rrf ~0/4L,f\n"
        "decfsz XN,f\n" "goto uNN0"
 pattern b12_sh_r4_ipc  is code  match '=>>'(mem, sh_cnt)  when VYK12  pred OBJ_4_BYTES !L.SIGNED  need btemps  result none
   clobber wreg zflag cflag  prio 1
@@ -479,7 +479,7 @@ pattern b12_sh_r4_ipw  is code  match '=>>'(mem, w8)  when VYK12  pred OBJ_4_BYT
   need btemps  result none  clobber wreg zflag cflag
   code "movwf XN\n" "incf XN,f\n" "goto uNN1\n" "\buNN0:\n" "clrc\n" "rrf ~3/4L,f\n" "rrf ~2/4L,f\n" "rrf ~1/4L,f\n"
        "rrf ~0/4L,f\n" "\buNN1:\n" "decfsz XN,f\n" "goto uNN0\n" "E60N"
-pattern b12_sh_r4_vk  is code  match '='(mem, sh_r4_vkg)  when VYK12  pred OBJ_4_BYTES  need btemps  result none
+pattern b12_sh_r4_vk  is code  match '='(mem, sh_r4_vkg)  when VYK12  pred OBJ_4_BYTES !L.VOLATILE  need btemps  result none  prio 1
   clobber wreg zflag cflag
   code "movf ~0/4J10N,w\n" "movwf ~0/4L\n" "movf ~1/4J10N,w\n" "movwf ~1/4L\n" "movf ~2/4J10N,w\n"
        "movwf ~2/4L\n" "movf ~3/4J10N,w\n" "movwf ~3/4L\n" "movlw ~J11N\n" "movwf XN\n" "\buNN0:\n" "clrc\n"
@@ -494,7 +494,7 @@ pattern b12_sh_a4_ip1  is code  match '=>>'(mem, sh_k1)  when VYK12  pred OBJ_4_
   code "rlf ~3/4L,w\n" "rrf ~3/4L,f\n" "rrf ~2/4L,f\n" "rrf ~1/4L,f\n" "rrf ~0/4L,f"
 pattern b12_sh_a4_ipk  is code  match '=>>'(mem, kc)  when VYK12  pred OBJ_4_BYTES L.SIGNED  need btemps  result none
   clobber wreg zflag cflag
-  code "movlw R\n" "\buNN0:\n" "clrc\n" "btfsc ~3/4L,7\n" "setc\n" "rrf ~3/4L,f\n" "rrf ~2/4L,f\n"
+  code "movlw R\n" "movwf XN\n" "\buNN0:\n" "clrc\n" "btfsc ~3/4L,7\n" "setc\n" "rrf ~3/4L,f\n" "rrf ~2/4L,f\n"
        "rrf ~1/4L,f\n" "rrf ~0/4L,f\n" "decfsz XN,f\n" "goto uNN0"
 pattern b12_sh_a4_ipc  is code  match '=>>'(mem, sh_cnt)  when VYK12  pred OBJ_4_BYTES L.SIGNED  need btemps  result none
   clobber wreg zflag cflag  prio 1
@@ -506,7 +506,7 @@ pattern b12_sh_a4_ipw  is code  match '=>>'(mem, w8)  when VYK12  pred OBJ_4_BYT
   code "movwf XN\n" "incf XN,f\n" "goto uNN1\n" "\buNN0:\n" "clrc\n" "btfsc ~3/4L,7\n" "setc\n" "rrf ~3/4L,f\n"
        "rrf ~2/4L,f\n" "rrf ~1/4L,f\n" "rrf ~0/4L,f\n" "\buNN1:\n" "decfsz XN,f\n" "goto uNN0\n"
        "E60N"
-pattern b12_sh_a4_vk  is code  match '='(mem, sh_a4_vkg)  when VYK12  pred OBJ_4_BYTES  need btemps  result none
+pattern b12_sh_a4_vk  is code  match '='(mem, sh_a4_vkg)  when VYK12  pred OBJ_4_BYTES !L.VOLATILE  need btemps  result none  prio 1
   clobber wreg zflag cflag
   code "movf ~0/4J10N,w\n" "movwf ~0/4L\n" "movf ~1/4J10N,w\n" "movwf ~1/4L\n" "movf ~2/4J10N,w\n"
        "movwf ~2/4L\n" "movf ~3/4J10N,w\n" "movwf ~3/4L\n" "movlw ~J11N\n" "movwf XN\n" "\buNN0:\n" "clrc\n"

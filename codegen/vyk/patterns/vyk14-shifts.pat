@@ -167,7 +167,7 @@ goal sh_l2_vkg "a 2-byte value in memory shifted by a constant"
 goal sh_l2_vcg "a 2-byte value in memory shifted by a count in memory"
 pattern sh_l2_vkg  is sh_l2_vkg  match '<<'(mem, kc)  pred OBJ_2_BYTES  result none
 pattern sh_l2_vcg  is sh_l2_vcg  match '<<'(mem, sh_cnt)  pred OBJ_2_BYTES  result none
-pattern sh_l2_vk  is code  match '='(mem, sh_l2_vkg)  when VYKMID  pred OBJ_2_BYTES  result none
+pattern sh_l2_vk  is code  match '='(mem, sh_l2_vkg)  when VYKMID  pred OBJ_2_BYTES !L.VOLATILE  result none  prio 1
   clobber wreg zflag cflag
   code "movf ~0/2J10N,w\n" "movwf ~0/2L\n" "movf ~1/2J10N,w\n" "movwf ~1/2L\n" "movlw ~J11N\n" "\buNN0:\n"
        "clrc\n" "rlf ~0/2L,f\n" "rlf ~1/2L,f\n" "addlw 255\n" "skipz\n" "goto uNN0"
@@ -190,7 +190,7 @@ pattern sh_l2_ipw_e  is code  match '=<<'(mem, w8)  when VYK14E  pred OBJ_2_BYTE
   result none  clobber wreg zflag cflag
   code "addlw 1\n" "goto uNN1\n" "\buNN0:\n" "lslf ~0/2L,f\n" "rlf ~1/2L,f\n" "\buNN1:\n" "addlw 255\n"
        "skipz\n" "goto uNN0\n" "E60N"
-pattern sh_l2_vk_e  is code  match '='(mem, sh_l2_vkg)  when VYK14E  pred OBJ_2_BYTES  result none
+pattern sh_l2_vk_e  is code  match '='(mem, sh_l2_vkg)  when VYK14E  pred OBJ_2_BYTES !L.VOLATILE  result none  prio 1
   clobber wreg zflag cflag
   code "movf ~0/2J10N,w\n" "movwf ~0/2L\n" "movf ~1/2J10N,w\n" "movwf ~1/2L\n" "movlw ~J11N\n" "\buNN0:\n"
        "lslf ~0/2L,f\n" "rlf ~1/2L,f\n" "addlw 255\n" "skipz\n" "goto uNN0"
@@ -219,7 +219,7 @@ goal sh_r2_vkg "a 2-byte value in memory shifted by a constant"
 goal sh_r2_vcg "a 2-byte value in memory shifted by a count in memory"
 pattern sh_r2_vkg  is sh_r2_vkg  match '>>'(mem, kc)  pred OBJ_2_BYTES !L.SIGNED  result none
 pattern sh_r2_vcg  is sh_r2_vcg  match '>>'(mem, sh_cnt)  pred OBJ_2_BYTES !L.SIGNED  result none
-pattern sh_r2_vk  is code  match '='(mem, sh_r2_vkg)  when VYKMID  pred OBJ_2_BYTES  result none
+pattern sh_r2_vk  is code  match '='(mem, sh_r2_vkg)  when VYKMID  pred OBJ_2_BYTES !L.VOLATILE  result none  prio 1
   clobber wreg zflag cflag
   code "movf ~0/2J10N,w\n" "movwf ~0/2L\n" "movf ~1/2J10N,w\n" "movwf ~1/2L\n" "movlw ~J11N\n" "\buNN0:\n"
        "clrc\n" "rrf ~1/2L,f\n" "rrf ~0/2L,f\n" "addlw 255\n" "skipz\n" "goto uNN0"
@@ -242,7 +242,7 @@ pattern sh_r2_ipw_e  is code  match '=>>'(mem, w8)  when VYK14E  pred OBJ_2_BYTE
   result none  clobber wreg zflag cflag
   code "addlw 1\n" "goto uNN1\n" "\buNN0:\n" "lsrf ~1/2L,f\n" "rrf ~0/2L,f\n" "\buNN1:\n" "addlw 255\n"
        "skipz\n" "goto uNN0\n" "E60N"
-pattern sh_r2_vk_e  is code  match '='(mem, sh_r2_vkg)  when VYK14E  pred OBJ_2_BYTES  result none
+pattern sh_r2_vk_e  is code  match '='(mem, sh_r2_vkg)  when VYK14E  pred OBJ_2_BYTES !L.VOLATILE  result none  prio 1
   clobber wreg zflag cflag
   code "movf ~0/2J10N,w\n" "movwf ~0/2L\n" "movf ~1/2J10N,w\n" "movwf ~1/2L\n" "movlw ~J11N\n" "\buNN0:\n"
        "lsrf ~1/2L,f\n" "rrf ~0/2L,f\n" "addlw 255\n" "skipz\n" "goto uNN0"
@@ -272,7 +272,7 @@ goal sh_a2_vkg "a 2-byte value in memory shifted by a constant"
 goal sh_a2_vcg "a 2-byte value in memory shifted by a count in memory"
 pattern sh_a2_vkg  is sh_a2_vkg  match '>>'(mem, kc)  pred OBJ_2_BYTES L.SIGNED  result none
 pattern sh_a2_vcg  is sh_a2_vcg  match '>>'(mem, sh_cnt)  pred OBJ_2_BYTES L.SIGNED  result none
-pattern sh_a2_vk  is code  match '='(mem, sh_a2_vkg)  when VYKMID  pred OBJ_2_BYTES  result none
+pattern sh_a2_vk  is code  match '='(mem, sh_a2_vkg)  when VYKMID  pred OBJ_2_BYTES !L.VOLATILE  result none  prio 1
   clobber wreg zflag cflag
   code "movf ~0/2J10N,w\n" "movwf ~0/2L\n" "movf ~1/2J10N,w\n" "movwf ~1/2L\n" "movlw ~J11N\n" "\buNN0:\n"
        "clrc\n" "btfsc ~1/2L,7\n" "setc\n" "rrf ~1/2L,f\n" "rrf ~0/2L,f\n" "addlw 255\n" "skipz\n"
@@ -296,7 +296,7 @@ pattern sh_a2_ipw_e  is code  match '=>>'(mem, w8)  when VYK14E  pred OBJ_2_BYTE
   result none  clobber wreg zflag cflag
   code "addlw 1\n" "goto uNN1\n" "\buNN0:\n" "asrf ~1/2L,f\n" "rrf ~0/2L,f\n" "\buNN1:\n" "addlw 255\n"
        "skipz\n" "goto uNN0\n" "E60N"
-pattern sh_a2_vk_e  is code  match '='(mem, sh_a2_vkg)  when VYK14E  pred OBJ_2_BYTES  result none
+pattern sh_a2_vk_e  is code  match '='(mem, sh_a2_vkg)  when VYK14E  pred OBJ_2_BYTES !L.VOLATILE  result none  prio 1
   clobber wreg zflag cflag
   code "movf ~0/2J10N,w\n" "movwf ~0/2L\n" "movf ~1/2J10N,w\n" "movwf ~1/2L\n" "movlw ~J11N\n" "\buNN0:\n"
        "asrf ~1/2L,f\n" "rrf ~0/2L,f\n" "addlw 255\n" "skipz\n" "goto uNN0"
@@ -329,7 +329,7 @@ goal sh_l3_vkg "a 3-byte value in memory shifted by a constant"
 goal sh_l3_vcg "a 3-byte value in memory shifted by a count in memory"
 pattern sh_l3_vkg  is sh_l3_vkg  match '<<'(mem, kc)  pred OBJ_3_BYTES  result none
 pattern sh_l3_vcg  is sh_l3_vcg  match '<<'(mem, sh_cnt)  pred OBJ_3_BYTES  result none
-pattern sh_l3_vk  is code  match '='(mem, sh_l3_vkg)  when VYKMID  pred OBJ_3_BYTES  result none
+pattern sh_l3_vk  is code  match '='(mem, sh_l3_vkg)  when VYKMID  pred OBJ_3_BYTES !L.VOLATILE  result none  prio 1
   clobber wreg zflag cflag
   code "movf ~0/3J10N,w\n" "movwf ~0/3L\n" "movf ~1/3J10N,w\n" "movwf ~1/3L\n" "movf ~2/3J10N,w\n"
        "movwf ~2/3L\n" "movlw ~J11N\n" "\buNN0:\n" "clrc\n" "rlf ~0/3L,f\n" "rlf ~1/3L,f\n" "rlf ~2/3L,f\n"
@@ -354,7 +354,7 @@ pattern sh_l3_ipw_e  is code  match '=<<'(mem, w8)  when VYK14E  pred OBJ_3_BYTE
   result none  clobber wreg zflag cflag
   code "addlw 1\n" "goto uNN1\n" "\buNN0:\n" "lslf ~0/3L,f\n" "rlf ~1/3L,f\n" "rlf ~2/3L,f\n" "\buNN1:\n"
        "addlw 255\n" "skipz\n" "goto uNN0\n" "E60N"
-pattern sh_l3_vk_e  is code  match '='(mem, sh_l3_vkg)  when VYK14E  pred OBJ_3_BYTES  result none
+pattern sh_l3_vk_e  is code  match '='(mem, sh_l3_vkg)  when VYK14E  pred OBJ_3_BYTES !L.VOLATILE  result none  prio 1
   clobber wreg zflag cflag
   code "movf ~0/3J10N,w\n" "movwf ~0/3L\n" "movf ~1/3J10N,w\n" "movwf ~1/3L\n" "movf ~2/3J10N,w\n"
        "movwf ~2/3L\n" "movlw ~J11N\n" "\buNN0:\n" "lslf ~0/3L,f\n" "rlf ~1/3L,f\n" "rlf ~2/3L,f\n"
@@ -389,7 +389,7 @@ goal sh_r3_vkg "a 3-byte value in memory shifted by a constant"
 goal sh_r3_vcg "a 3-byte value in memory shifted by a count in memory"
 pattern sh_r3_vkg  is sh_r3_vkg  match '>>'(mem, kc)  pred OBJ_3_BYTES !L.SIGNED  result none
 pattern sh_r3_vcg  is sh_r3_vcg  match '>>'(mem, sh_cnt)  pred OBJ_3_BYTES !L.SIGNED  result none
-pattern sh_r3_vk  is code  match '='(mem, sh_r3_vkg)  when VYKMID  pred OBJ_3_BYTES  result none
+pattern sh_r3_vk  is code  match '='(mem, sh_r3_vkg)  when VYKMID  pred OBJ_3_BYTES !L.VOLATILE  result none  prio 1
   clobber wreg zflag cflag
   code "movf ~0/3J10N,w\n" "movwf ~0/3L\n" "movf ~1/3J10N,w\n" "movwf ~1/3L\n" "movf ~2/3J10N,w\n"
        "movwf ~2/3L\n" "movlw ~J11N\n" "\buNN0:\n" "clrc\n" "rrf ~2/3L,f\n" "rrf ~1/3L,f\n" "rrf ~0/3L,f\n"
@@ -414,7 +414,7 @@ pattern sh_r3_ipw_e  is code  match '=>>'(mem, w8)  when VYK14E  pred OBJ_3_BYTE
   result none  clobber wreg zflag cflag
   code "addlw 1\n" "goto uNN1\n" "\buNN0:\n" "lsrf ~2/3L,f\n" "rrf ~1/3L,f\n" "rrf ~0/3L,f\n" "\buNN1:\n"
        "addlw 255\n" "skipz\n" "goto uNN0\n" "E60N"
-pattern sh_r3_vk_e  is code  match '='(mem, sh_r3_vkg)  when VYK14E  pred OBJ_3_BYTES  result none
+pattern sh_r3_vk_e  is code  match '='(mem, sh_r3_vkg)  when VYK14E  pred OBJ_3_BYTES !L.VOLATILE  result none  prio 1
   clobber wreg zflag cflag
   code "movf ~0/3J10N,w\n" "movwf ~0/3L\n" "movf ~1/3J10N,w\n" "movwf ~1/3L\n" "movf ~2/3J10N,w\n"
        "movwf ~2/3L\n" "movlw ~J11N\n" "\buNN0:\n" "lsrf ~2/3L,f\n" "rrf ~1/3L,f\n" "rrf ~0/3L,f\n"
@@ -449,7 +449,7 @@ goal sh_a3_vkg "a 3-byte value in memory shifted by a constant"
 goal sh_a3_vcg "a 3-byte value in memory shifted by a count in memory"
 pattern sh_a3_vkg  is sh_a3_vkg  match '>>'(mem, kc)  pred OBJ_3_BYTES L.SIGNED  result none
 pattern sh_a3_vcg  is sh_a3_vcg  match '>>'(mem, sh_cnt)  pred OBJ_3_BYTES L.SIGNED  result none
-pattern sh_a3_vk  is code  match '='(mem, sh_a3_vkg)  when VYKMID  pred OBJ_3_BYTES  result none
+pattern sh_a3_vk  is code  match '='(mem, sh_a3_vkg)  when VYKMID  pred OBJ_3_BYTES !L.VOLATILE  result none  prio 1
   clobber wreg zflag cflag
   code "movf ~0/3J10N,w\n" "movwf ~0/3L\n" "movf ~1/3J10N,w\n" "movwf ~1/3L\n" "movf ~2/3J10N,w\n"
        "movwf ~2/3L\n" "movlw ~J11N\n" "\buNN0:\n" "clrc\n" "btfsc ~2/3L,7\n" "setc\n" "rrf ~2/3L,f\n"
@@ -475,7 +475,7 @@ pattern sh_a3_ipw_e  is code  match '=>>'(mem, w8)  when VYK14E  pred OBJ_3_BYTE
   result none  clobber wreg zflag cflag
   code "addlw 1\n" "goto uNN1\n" "\buNN0:\n" "asrf ~2/3L,f\n" "rrf ~1/3L,f\n" "rrf ~0/3L,f\n" "\buNN1:\n"
        "addlw 255\n" "skipz\n" "goto uNN0\n" "E60N"
-pattern sh_a3_vk_e  is code  match '='(mem, sh_a3_vkg)  when VYK14E  pred OBJ_3_BYTES  result none
+pattern sh_a3_vk_e  is code  match '='(mem, sh_a3_vkg)  when VYK14E  pred OBJ_3_BYTES !L.VOLATILE  result none  prio 1
   clobber wreg zflag cflag
   code "movf ~0/3J10N,w\n" "movwf ~0/3L\n" "movf ~1/3J10N,w\n" "movwf ~1/3L\n" "movf ~2/3J10N,w\n"
        "movwf ~2/3L\n" "movlw ~J11N\n" "\buNN0:\n" "asrf ~2/3L,f\n" "rrf ~1/3L,f\n" "rrf ~0/3L,f\n"
@@ -515,7 +515,7 @@ goal sh_l4_vkg "a 4-byte value in memory shifted by a constant"
 goal sh_l4_vcg "a 4-byte value in memory shifted by a count in memory"
 pattern sh_l4_vkg  is sh_l4_vkg  match '<<'(mem, kc)  pred OBJ_4_BYTES  result none
 pattern sh_l4_vcg  is sh_l4_vcg  match '<<'(mem, sh_cnt)  pred OBJ_4_BYTES  result none
-pattern sh_l4_vk  is code  match '='(mem, sh_l4_vkg)  when VYKMID  pred OBJ_4_BYTES  result none
+pattern sh_l4_vk  is code  match '='(mem, sh_l4_vkg)  when VYKMID  pred OBJ_4_BYTES !L.VOLATILE  result none  prio 1
   clobber wreg zflag cflag
   code "movf ~0/4J10N,w\n" "movwf ~0/4L\n" "movf ~1/4J10N,w\n" "movwf ~1/4L\n" "movf ~2/4J10N,w\n"
        "movwf ~2/4L\n" "movf ~3/4J10N,w\n" "movwf ~3/4L\n" "movlw ~J11N\n" "\buNN0:\n" "clrc\n"
@@ -541,7 +541,7 @@ pattern sh_l4_ipw_e  is code  match '=<<'(mem, w8)  when VYK14E  pred OBJ_4_BYTE
   result none  clobber wreg zflag cflag
   code "addlw 1\n" "goto uNN1\n" "\buNN0:\n" "lslf ~0/4L,f\n" "rlf ~1/4L,f\n" "rlf ~2/4L,f\n" "rlf ~3/4L,f\n"
        "\buNN1:\n" "addlw 255\n" "skipz\n" "goto uNN0\n" "E60N"
-pattern sh_l4_vk_e  is code  match '='(mem, sh_l4_vkg)  when VYK14E  pred OBJ_4_BYTES  result none
+pattern sh_l4_vk_e  is code  match '='(mem, sh_l4_vkg)  when VYK14E  pred OBJ_4_BYTES !L.VOLATILE  result none  prio 1
   clobber wreg zflag cflag
   code "movf ~0/4J10N,w\n" "movwf ~0/4L\n" "movf ~1/4J10N,w\n" "movwf ~1/4L\n" "movf ~2/4J10N,w\n"
        "movwf ~2/4L\n" "movf ~3/4J10N,w\n" "movwf ~3/4L\n" "movlw ~J11N\n" "\buNN0:\n" "lslf ~0/4L,f\n"
@@ -581,7 +581,7 @@ goal sh_r4_vkg "a 4-byte value in memory shifted by a constant"
 goal sh_r4_vcg "a 4-byte value in memory shifted by a count in memory"
 pattern sh_r4_vkg  is sh_r4_vkg  match '>>'(mem, kc)  pred OBJ_4_BYTES !L.SIGNED  result none
 pattern sh_r4_vcg  is sh_r4_vcg  match '>>'(mem, sh_cnt)  pred OBJ_4_BYTES !L.SIGNED  result none
-pattern sh_r4_vk  is code  match '='(mem, sh_r4_vkg)  when VYKMID  pred OBJ_4_BYTES  result none
+pattern sh_r4_vk  is code  match '='(mem, sh_r4_vkg)  when VYKMID  pred OBJ_4_BYTES !L.VOLATILE  result none  prio 1
   clobber wreg zflag cflag
   code "movf ~0/4J10N,w\n" "movwf ~0/4L\n" "movf ~1/4J10N,w\n" "movwf ~1/4L\n" "movf ~2/4J10N,w\n"
        "movwf ~2/4L\n" "movf ~3/4J10N,w\n" "movwf ~3/4L\n" "movlw ~J11N\n" "\buNN0:\n" "clrc\n"
@@ -607,7 +607,7 @@ pattern sh_r4_ipw_e  is code  match '=>>'(mem, w8)  when VYK14E  pred OBJ_4_BYTE
   result none  clobber wreg zflag cflag
   code "addlw 1\n" "goto uNN1\n" "\buNN0:\n" "lsrf ~3/4L,f\n" "rrf ~2/4L,f\n" "rrf ~1/4L,f\n" "rrf ~0/4L,f\n"
        "\buNN1:\n" "addlw 255\n" "skipz\n" "goto uNN0\n" "E60N"
-pattern sh_r4_vk_e  is code  match '='(mem, sh_r4_vkg)  when VYK14E  pred OBJ_4_BYTES  result none
+pattern sh_r4_vk_e  is code  match '='(mem, sh_r4_vkg)  when VYK14E  pred OBJ_4_BYTES !L.VOLATILE  result none  prio 1
   clobber wreg zflag cflag
   code "movf ~0/4J10N,w\n" "movwf ~0/4L\n" "movf ~1/4J10N,w\n" "movwf ~1/4L\n" "movf ~2/4J10N,w\n"
        "movwf ~2/4L\n" "movf ~3/4J10N,w\n" "movwf ~3/4L\n" "movlw ~J11N\n" "\buNN0:\n" "lsrf ~3/4L,f\n"
@@ -649,7 +649,7 @@ goal sh_a4_vkg "a 4-byte value in memory shifted by a constant"
 goal sh_a4_vcg "a 4-byte value in memory shifted by a count in memory"
 pattern sh_a4_vkg  is sh_a4_vkg  match '>>'(mem, kc)  pred OBJ_4_BYTES L.SIGNED  result none
 pattern sh_a4_vcg  is sh_a4_vcg  match '>>'(mem, sh_cnt)  pred OBJ_4_BYTES L.SIGNED  result none
-pattern sh_a4_vk  is code  match '='(mem, sh_a4_vkg)  when VYKMID  pred OBJ_4_BYTES  result none
+pattern sh_a4_vk  is code  match '='(mem, sh_a4_vkg)  when VYKMID  pred OBJ_4_BYTES !L.VOLATILE  result none  prio 1
   clobber wreg zflag cflag
   code "movf ~0/4J10N,w\n" "movwf ~0/4L\n" "movf ~1/4J10N,w\n" "movwf ~1/4L\n" "movf ~2/4J10N,w\n"
        "movwf ~2/4L\n" "movf ~3/4J10N,w\n" "movwf ~3/4L\n" "movlw ~J11N\n" "\buNN0:\n" "clrc\n"
@@ -676,7 +676,7 @@ pattern sh_a4_ipw_e  is code  match '=>>'(mem, w8)  when VYK14E  pred OBJ_4_BYTE
   result none  clobber wreg zflag cflag
   code "addlw 1\n" "goto uNN1\n" "\buNN0:\n" "asrf ~3/4L,f\n" "rrf ~2/4L,f\n" "rrf ~1/4L,f\n" "rrf ~0/4L,f\n"
        "\buNN1:\n" "addlw 255\n" "skipz\n" "goto uNN0\n" "E60N"
-pattern sh_a4_vk_e  is code  match '='(mem, sh_a4_vkg)  when VYK14E  pred OBJ_4_BYTES  result none
+pattern sh_a4_vk_e  is code  match '='(mem, sh_a4_vkg)  when VYK14E  pred OBJ_4_BYTES !L.VOLATILE  result none  prio 1
   clobber wreg zflag cflag
   code "movf ~0/4J10N,w\n" "movwf ~0/4L\n" "movf ~1/4J10N,w\n" "movwf ~1/4L\n" "movf ~2/4J10N,w\n"
        "movwf ~2/4L\n" "movf ~3/4J10N,w\n" "movwf ~3/4L\n" "movlw ~J11N\n" "\buNN0:\n" "asrf ~3/4L,f\n"

@@ -372,3 +372,4 @@ include "vyk14-fmisc.pat"
 
 include "vyk14-wreg.pat"
 include "vyk14-eeprom.pat"
+include "vyk14-speed.pat"
