@@ -49,7 +49,7 @@ ChipRangeHook chipinfo_rangeHook;
 namespace {
 
 constexpr size_t kLineBuffer = 3072;
-const char kWhite[] = " \t\n\v\f\r";
+constexpr char kWhite[] = " \t\n\v\f\r";
 
 // A set of delimiters tested by a table lookup: the line and value scanners
 // run for every entry of every device file.  span and cspan are strspn and
