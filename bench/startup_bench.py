@@ -1,6 +1,7 @@
 #!/usr/bin/env python3
 """Start-up benchmark: every installed program on a trivial job against a
-trivial C++ program built the same way (the programs' compiler, -O2 -g and
+trivial C++ program built the same way (and each pass of a C build on a
+one-function unit) (the programs' compiler, -O2 -g and
 the programs' link options: the C++ runtime linked in, --as-needed), side
 by side in one run.
 
@@ -85,8 +86,13 @@ def build(work):
                    check=True)
 
 
+C_UNIT = "int a;\nint main(void) { a = 3; return a; }\n"
+
+
 def inputs(work, vyk):
-    """Tiny inputs: two linked objects, their absolute object, a library and a hex file."""
+    """Tiny inputs: two linked objects, their absolute object, a library, a hex
+    file, and a one-function C unit with its preprocessed text, parse tree
+    and assembly (made here by the passes themselves)."""
     for i in range(2):
         with open(os.path.join(work, "o%d.obj" % i), "wb") as f:
             f.write(obj(i, 2))
@@ -98,7 +104,28 @@ def inputs(work, vyk):
                    check=True, cwd=work, stdout=subprocess.DEVNULL)
     with open(os.path.join(work, "t.hex"), "w") as f:
         f.write(":0400000001020304F2\n:00000001FF\n")
+    with open(os.path.join(work, "q.c"), "w") as f:
+        f.write(C_UNIT)
+    for argv in c_passes(work, vyk):
+        subprocess.run(argv, check=True, cwd=work, stdout=subprocess.DEVNULL, stderr=subprocess.DEVNULL)
     return objs, link
+
+
+def c_passes(work, vyk):
+    """The passes of a C build on the one-function unit, one trivial job each."""
+    b = os.path.join(vyk, "bin")
+    w = lambda name: os.path.join(work, name)  # noqa: E731
+    # The device's configuration data, as a build gives it (without it the
+    # parser and the merger say so, which reads the message catalogue).
+    cfg = "--cfgdata=" + os.path.join(vyk, "dat", "cfgdata", "vyk16a87.cfgdata")
+    return [
+        [os.path.join(b, "macrox"), w("q.c"), w("q.pre")],
+        [os.path.join(b, "syntan"), cfg, w("q.pre"), w("q.syntan")],
+        [os.path.join(b, "gencode"), "-PVYKVYK16A87", "-C", os.path.join(vyk, "dat", "ini", "vyk16a87.ini"),
+         "-PMS1:data:0@COMMON=070h-07Fh", "-A", w("q.as"), w("q.syntan")],
+        [os.path.join(b, "mnemo"), "-mcpu=VYK16A87", "-o", w("q.obj"), w("q.as")],
+        [os.path.join(b, "weaver"), cfg, "-o" + w("q.w"), w("q.syntan"), w("q.pre")],
+    ]
 
 
 def main():
@@ -123,6 +150,13 @@ def main():
             ("drover --chipinfo", [os.path.join(b, "drover"), "--chipinfo"]),
             ("binder 2 objects", link),
             ("merrow (usage)", [os.path.join(b, "merrow")]),
+            ("macrox q.c", c_passes(work, vyk)[0]),
+            ("syntan q.pre", c_passes(work, vyk)[1]),
+            ("gencode q.syntan", c_passes(work, vyk)[2]),
+            ("mnemo q.as", c_passes(work, vyk)[3]),
+            ("weaver q.syntan", c_passes(work, vyk)[4]),
+            ("kv8 --ver (two processes)", [os.path.join(b, "kv8"), "--ver"]),
+            ("kv8-ar t t.lib (two processes)", [os.path.join(inst, "bin", "kv8-ar"), "t", w("t.lib")]),
             ("kv8-cc --version", [os.path.join(inst, "bin", "kv8-cc"), "--version"]),
             ("vyk-as --version", [os.path.join(inst, "vyk-as", "bin", "vyk-as"), "--version"]),
         ]

@@ -279,6 +279,7 @@ void out_end(Link &lk);
 // ---- sym.cpp ---------------------------------------------------------------
 
 void sym_init(Link &lk);
+void sym_expect(Link &lk, size_t inputs);  // before the first symbol of the inputs
 LinkSymbol *sym_lookup(Link &lk, std::string_view name, uint32_t kind);
 LinkSymbol *sym_lookupGlobal(Link &lk, std::string_view name, uint32_t kind);
 LinkSymbol *sym_enter(Link &lk, std::string_view name, uint32_t flags);

@@ -136,6 +136,7 @@ int main(int argc, char **argv) {
   lk.outputOpen = true;
   reports_open(lk, argc, argv);
 
+  sym_expect(lk, names.size());
   sym_init(lk);
   options_placementNames(lk);
 

@@ -484,7 +484,12 @@ void classAllocation(Link &lk) {
     }
   }
   for (LinkSymbol *s : list) withTotal(lk, s);
-  std::sort(list.begin(), list.end(), [](const LinkSymbol *a, const LinkSymbol *b) {
+  // The order is total (the creation serial decides last, latest first), so
+  // the sorted list is the same however it is reached.  The list is made in
+  // creation order: reversed, it is often sorted already (psects whose other
+  // keys agree), and then it is only checked.
+  std::reverse(list.begin(), list.end());
+  auto before = [](const LinkSymbol *a, const LinkSymbol *b) {
     const Psect *x = a->ps, *y = b->ps;
     if ((x->ps_state == 1) != (y->ps_state == 1)) return x->ps_state == 1;
     if (x->ps_space != y->ps_space) return x->ps_space > y->ps_space;
@@ -495,7 +500,8 @@ void classAllocation(Link &lk) {
     if (x->ps_withtotal != y->ps_withtotal) return x->ps_withtotal > y->ps_withtotal;
     if (x->ps_withs.size() != y->ps_withs.size()) return x->ps_withs.size() > y->ps_withs.size();
     return a->sy_serial > b->sy_serial;
-  });
+  };
+  if (!std::is_sorted(list.begin(), list.end(), before)) std::sort(list.begin(), list.end(), before);
   for (LinkSymbol *s : list) {
     Psect *p = s->ps;
     if (!(p->ps_state == 0 || (!p->ps_withs.empty() && p->ps_state != 3))) continue;

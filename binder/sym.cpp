@@ -52,6 +52,15 @@ public:
     count_++;
   }
 
+  // Room for about n names before the first growth (an empty table only).
+  void expect(size_t n) {
+    if (!slots_.empty()) return;
+    size_t size = 64;
+    while (7 * size < 10 * n) size *= 2;
+    slots_.assign(size, Slot{});
+    mask_ = size - 1;
+  }
+
 private:
   struct Slot {
     uint64_t hash = 0;
@@ -274,6 +283,11 @@ LinkSymbol *sym_new(Link &lk, std::string_view name, uint32_t flags) {
   if ((flags & SF_KIND) == 0) lk.ordinary.push_back(s);
   return s;
 }
+
+// The ordinary table is sized from the number of inputs, a few global names
+// each, so that a large link does not move its names to a larger table again
+// and again while pass 0 fills it.
+void sym_expect(Link &lk, size_t inputs) { lk.table->table[0].expect(8 * inputs); }
 
 void sym_init(Link &lk) { lk.defaultPsect = sym_enter(lk, "", SF_PSECT | SF_GLOBAL | uint32_t(PSECT_ABS | PSECT_OVRLD)); }
 

@@ -16,10 +16,21 @@ namespace {
   msg_exit(1);
 }
 
+constexpr uint64_t kSmallBlock = 1024;
+
 void *zalloc(uint64_t size) {
   // Sizes are 32-bit counts; a request that does not fit cannot be served.
   if (size > UINT32_MAX) out_of_memory();
-  void *p = calloc(1, size ? (size_t)size : 1);
+  // A small block comes from malloc and is cleared here: malloc serves it
+  // from the per-thread cache of freed blocks, which calloc always bypasses.
+  // A large one stays with calloc, whose fresh pages need no clearing.
+  if (size <= kSmallBlock) {
+    void *p = malloc(size ? (size_t)size : 1);
+    if (!p) out_of_memory();
+    memset(p, 0, (size_t)size);
+    return p;
+  }
+  void *p = calloc(1, (size_t)size);
   if (!p) out_of_memory();
   return p;
 }

@@ -34,8 +34,8 @@ uint64_t index_hash(const Ch *p, size_t n) {
 MacroDef *const kTombstone = reinterpret_cast<MacroDef *>(uintptr_t{1});
 
 void index_grow(Macrox &m) {
-  std::vector<Macrox::IndexSlot> old = std::move(m.macroIndex);
-  m.macroIndex.assign(old.empty() ? 4096 : old.size() * 2, Macrox::IndexSlot{0, nullptr});
+  ZeroedVector<Macrox::IndexSlot> old = std::move(m.macroIndex);
+  m.macroIndex = ZeroedVector<Macrox::IndexSlot>(old.empty() ? 4096 : old.size() * 2);
   m.macroIndexUsed = 0;
   const size_t mask = m.macroIndex.size() - 1;
   for (const auto &s : old) {
@@ -171,8 +171,9 @@ void skip_to_eol(Macrox &m) {
 }  // namespace
 
 void macros_init(Macrox &m) {
-  m.macroTable.assign(TABLE_SIZE, nullptr);
-  m.macroTails.assign(TABLE_SIZE, nullptr);
+  // Zeroed blocks: a run touches only the chains its names use.
+  m.macroTable = ZeroedVector<MacroDef *>(TABLE_SIZE);
+  m.macroTails = ZeroedVector<MacroDef *>(TABLE_SIZE);
   index_grow(m);
 }
 

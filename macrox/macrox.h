@@ -19,6 +19,7 @@
 #include <vector>
 
 #include "common/alert.h"
+#include "common/zeroed.h"
 
 struct HashTable;
 
@@ -157,17 +158,17 @@ struct Macrox {
   uint32_t includeDepth = 0;
 
   // ---- macros
-  std::vector<MacroDef *> macroTable;  // 8192 chains (the order of the dump and the report)
+  ZeroedVector<MacroDef *> macroTable;  // 8192 chains (the order of the dump and the report)
   // The same records by name, for lookups: the chains of the table are long
   // where many names have the same character sum.
   struct IndexSlot {
     uint64_t hash;
     MacroDef *def;  // none: free; kTombstone: removed
   };
-  std::vector<IndexSlot> macroIndex;  // open addressing, a power of two
+  ZeroedVector<IndexSlot> macroIndex;  // open addressing, a power of two
   size_t macroIndexUsed = 0;          // live and removed slots
   std::vector<MacroDef *> retired;
-  std::vector<MacroDef *> macroTails;  // the last record of each chain
+  ZeroedVector<MacroDef *> macroTails;  // the last record of each chain
   // The records by hash and name: a chain holds the names of one hash in
   // ascending order, so the place of a new name is found here.
   std::map<std::pair<uint32_t, Str32>, MacroDef *> macroOrder;  // removed while their text was still being read

@@ -2,7 +2,8 @@
 //
 // A file is read whole, then line by line through a 3072-byte buffer; entries before
 // the first section go into the file-wide key table, entries of a device's
-// section into the section table.  Numeric and range keys are also stored
+// section into the section table.  Only known keys are kept, so a table is
+// indexed by the key's row in the table of known keys.  Numeric and range keys are also stored
 // into the record's fields as they are read (chipinfo_record.cpp); after each
 // device vyk1x_chip_post checks and decodes the rest.
 #include "c/common/chipinfo.h"
@@ -13,6 +14,7 @@
 #include <sys/stat.h>
 
 #include <algorithm>
+#include <array>
 #include <cctype>
 #include <cerrno>
 #include <cstdarg>
@@ -47,7 +49,29 @@ ChipRangeHook chipinfo_rangeHook;
 namespace {
 
 constexpr size_t kLineBuffer = 3072;
-const char kWhite[] = " \t\n\v\f\r";
+constexpr char kWhite[] = " \t\n\v\f\r";
+
+// A set of delimiters tested by a table lookup: the line and value scanners
+// run for every entry of every device file.  span and cspan are strspn and
+// strcspn with the set.
+struct CharSet {
+  bool in[256] = {};
+  constexpr explicit CharSet(const char *chars) {
+    for (; *chars != '\0'; ++chars) in[static_cast<unsigned char>(*chars)] = true;
+  }
+  size_t span(const char *s) const {
+    size_t n = 0;
+    while (in[static_cast<unsigned char>(s[n])]) ++n;
+    return n;
+  }
+  size_t cspan(const char *s) const {
+    size_t n = 0;
+    while (s[n] != '\0' && !in[static_cast<unsigned char>(s[n])]) ++n;
+    return n;
+  }
+};
+constexpr CharSet kWhiteSet(kWhite), kFileKeyEnd("=: \t\n"), kKeyEnd("= \t\n"), kValueEnd(":= \t\n"),
+    kBrackets("[]"), kHexDelims("= \t\n"), kRangeDelims("= \t\n,-");
 
 // Module state: the file and line every message about device data quotes,
 // and the unknown keys already reported (key text, line number).
@@ -101,7 +125,16 @@ const KnownKey kKnownKeys[] = {
 
 // The key's row, found by its upper-case spelling in an open-addressed
 // table of 256 rows built at the first call (the names are upper-case
-// ASCII, compared without case; none is longer than 31 characters).
+// ASCII, compared without case; none is longer than 15 characters).  Each
+// row keeps its name zero-padded to 16 bytes, so a probe compares two
+// 16-byte blocks.
+constexpr size_t kKeyRoom = 16;
+
+struct KeyRow {
+  char upper[kKeyRoom];
+  const KnownKey *key;
+};
+
 uint32_t name_hash(const char *upper, size_t n) {
   uint32_t h = 2166136261u;  // FNV-1a
   for (size_t i = 0; i < n; i++) h = (h ^ static_cast<unsigned char>(upper[i])) * 16777619u;
@@ -111,24 +144,30 @@ uint32_t name_hash(const char *upper, size_t n) {
 const KnownKey *known_key(const char *key) {
   constexpr size_t kRows = 256;
   static_assert(sizeof kKnownKeys / sizeof kKnownKeys[0] < kRows / 2, "keep the key table half empty");
-  static const KnownKey *const *rows = [] {
-    static const KnownKey *table[kRows];
+  static const KeyRow *rows = [] {
+    static KeyRow table[kRows];
     for (const KnownKey &k : kKnownKeys) {
-      size_t i = name_hash(k.name, std::strlen(k.name)) % kRows;
-      while (table[i] != nullptr) i = (i + 1) % kRows;
-      table[i] = &k;
+      size_t n = std::strlen(k.name);
+      DB_CHECK(n < kKeyRoom);
+      size_t i = name_hash(k.name, n) % kRows;
+      while (table[i].key != nullptr) i = (i + 1) % kRows;
+      std::memcpy(table[i].upper, k.name, n);
+      table[i].key = &k;
     }
     return table;
   }();
-  char upper[32];
+  char upper[kKeyRoom] = {};
+  uint32_t h = 2166136261u;
   size_t n = 0;
   for (; key[n] != '\0'; n++) {
-    if (n == sizeof upper) return nullptr;  // longer than every name
-    char c = key[n];
-    upper[n] = c >= 'a' && c <= 'z' ? static_cast<char>(c - 'a' + 'A') : c;
+    if (n == kKeyRoom - 1) return nullptr;  // longer than every name
+    unsigned c = static_cast<unsigned char>(key[n]);
+    if (c - 'a' < 26u) c -= 'a' - 'A';
+    upper[n] = static_cast<char>(c);
+    h = (h ^ c) * 16777619u;
   }
-  for (size_t i = name_hash(upper, n) % kRows; rows[i] != nullptr; i = (i + 1) % kRows)
-    if (std::strncmp(rows[i]->name, upper, n) == 0 && rows[i]->name[n] == '\0') return rows[i];
+  for (size_t i = h % kRows; rows[i].key != nullptr; i = (i + 1) % kRows)
+    if (std::memcmp(rows[i].upper, upper, kKeyRoom) == 0) return rows[i].key;
   return nullptr;
 }
 
@@ -167,24 +206,42 @@ const char *lower_ini_name(const char *name) {
 
 // ---- key tables ---------------------------------------------------------------
 
-// h = h * 16 + lower-case character, over the key (the programs run in
-// the C locale, where only A to Z have lower-case forms).
-uint32_t key_hash(const void *key) {
-  uint32_t h = 0;
-  for (const char *p = static_cast<const char *>(key); *p; ++p) {
-    unsigned c = static_cast<unsigned char>(*p);
-    h = h * 16 + (c - 'A' < 26u ? c + ('a' - 'A') : c);
-  }
-  return h;
-}
+constexpr size_t kKnownCount = sizeof kKnownKeys / sizeof kKnownKeys[0];
 
-int key_compare(const void *a, const void *b) {
-  return strcasecmp(static_cast<const char *>(a), static_cast<const char *>(b));
-}
+size_t row_of(const KnownKey *k) { return static_cast<size_t>(k - kKnownKeys); }
 
-HashTable *new_key_table() { return hash_new(13, key_hash, key_compare); }
+// A record made again from its tables applies them key by key in the order
+// the tables have always given: by a case-blind hash of the key modulo 13
+// (h = h * 16 + lower-case character), keys of one value in the order of
+// their first entries.  So a device whose entries are checked again reports
+// the same first fault as before.
+constexpr uint32_t kReapplyGroups = 13;
+uint32_t reapply_group(size_t row) {
+  static const auto groups = [] {
+    std::array<uint8_t, kKnownCount> g{};
+    for (size_t r = 0; r < kKnownCount; ++r) {
+      uint32_t h = 0;
+      for (const char *p = kKnownKeys[r].name; *p; ++p) {
+        unsigned c = static_cast<unsigned char>(*p);
+        h = h * 16 + (c - 'A' < 26u ? c + ('a' - 'A') : c);
+      }
+      g[r] = static_cast<uint8_t>(h % kReapplyGroups);
+    }
+    return g;
+  }();
+  return groups[row];
+}
 
 }  // namespace
+
+// The values of each known key (none when the key had no entry), and the
+// keys' rows in the order of their first entries.
+struct ChipKeys {
+  Vector *values[kKnownCount] = {};
+  uint8_t order[kKnownCount] = {};
+  size_t count = 0;
+  static_assert(kKnownCount <= 256, "rows are kept in bytes");
+};
 
 // The texts of a record's key tables, copied into blocks that live as long
 // as the record: one allocation for many entries instead of one for each
@@ -213,39 +270,42 @@ struct ChipTexts {
 
 namespace {
 
-void add_entry(ChipInfo *ci, HashTable *table, const char *key, const char *value) {
-  if (ci->c_texts == nullptr) ci->c_texts = new ChipTexts;
-  auto *values = static_cast<Vector *>(hash_lookup(table, key));
+const KnownKey *apply_key(ChipInfo *ci, const char *key, const char *value);
+
+void add_entry(ChipInfo *ci, ChipKeys *table, const KnownKey *k, const char *value) {
+  size_t row = row_of(k);
+  Vector *&values = table->values[row];
   if (values == nullptr) {
     values = vec_new();
-    hash_insert(table, ci->c_texts->copy(key), values);
+    table->order[table->count++] = static_cast<uint8_t>(row);
   }
-  if (value != nullptr) vec_add(values, ci->c_texts->copy(value));
+  if (value != nullptr) {
+    if (ci->c_texts == nullptr) ci->c_texts = new ChipTexts;
+    vec_add(values, ci->c_texts->copy(value));
+  }
 }
 
 // The texts belong to the record's ChipTexts.
-int free_entry(void *, const void *, void *value) {
-  vec_destroy(static_cast<Vector *>(value));
-  return 0;
-}
-
-void empty_key_table(HashTable *table) {
+void empty_key_table(ChipKeys *table) {
   if (table == nullptr) return;
-  hash_forEach(table, nullptr, free_entry);
-  hash_removeAll(table);
+  for (size_t i = 0; i < table->count; ++i) {
+    Vector *&values = table->values[table->order[i]];
+    vec_destroy(values);
+    values = nullptr;
+  }
+  table->count = 0;
 }
 
-// Re-applies every kept value of a table through chipinfo_setKey.
-struct Reapply {
-  ChipInfo *ci;
-};
-int reapply_entry(void *context, const void *key, void *value) {
-  auto *r = static_cast<Reapply *>(context);
-  auto *values = static_cast<Vector *>(value);
-  for (uint32_t i = 0; i < vec_size(values); ++i)
-    chipinfo_setKey(r->ci, static_cast<const char *>(key),
-                    static_cast<const char *>(vec_elementAt(values, i)));
-  return 0;
+// Applies every kept value of a table again.
+void reapply(ChipInfo *ci, const ChipKeys *table) {
+  for (uint32_t group = 0; group < kReapplyGroups; ++group)
+    for (size_t i = 0; i < table->count; ++i) {
+      size_t row = table->order[i];
+      if (reapply_group(row) != group) continue;
+      const Vector *values = table->values[row];
+      for (uint32_t n = 0; n < vec_size(values); ++n)
+        apply_key(ci, kKnownKeys[row].name, static_cast<const char *>(vec_elementAt(values, n)));
+    }
 }
 
 // ---- lines ---------------------------------------------------------------------
@@ -256,15 +316,15 @@ int reapply_entry(void *context, const void *key, void *value) {
 // section a ':' belongs to the key.  The value is the next run that ends at
 // ':', '=', blank, tab or newline.
 bool split_entry(char *s, bool fileWide, char **key, char **value) {
-  const char *keyEnd = fileWide ? "=: \t\n" : "= \t\n";
-  if (fileWide) s += std::strspn(s, keyEnd);
-  size_t n = std::strcspn(s, keyEnd);
+  const CharSet &keyEnd = fileWide ? kFileKeyEnd : kKeyEnd;
+  if (fileWide) s += keyEnd.span(s);
+  size_t n = keyEnd.cspan(s);
   if (n == 0) return false;
   *key = s;
   char *rest = s + n;
   if (*rest != '\0') *rest++ = '\0';
-  rest += std::strspn(rest, ":= \t\n");
-  size_t m = std::strcspn(rest, ":= \t\n");
+  rest += kValueEnd.span(rest);
+  size_t m = kValueEnd.cspan(rest);
   if (m == 0) {
     *value = nullptr;
   } else {
@@ -277,8 +337,8 @@ bool split_entry(char *s, bool fileWide, char **key, char **value) {
 // The name of a section header (the text after '[' up to the next ']' or
 // '[', without the line end of a header that lacks its ']'), or none.
 const char *section_name(char *s) {
-  s += std::strspn(s, "[]");
-  size_t n = std::strcspn(s, "[]");
+  s += kBrackets.span(s);
+  size_t n = kBrackets.cspan(s);
   while (n > 0 && std::strchr(kWhite, s[n - 1]) != nullptr) --n;
   if (n == 0) return nullptr;
   s[n] = '\0';
@@ -331,7 +391,7 @@ struct IniReader {
     ++current_line;
     return true;
   }
-  char *text() { return buf + std::strspn(buf, kWhite); }
+  char *text() { return buf + kWhiteSet.span(buf); }
   ChipInfo *release() {
     ChipInfo *r = ci;
     ci = nullptr;
@@ -466,8 +526,8 @@ ChipInfo *chipinfo_read(const char *path, const char *name, void *context, ChipD
   in.ci = static_cast<ChipInfo *>(safe_calloc(sizeof(ChipInfo)));
   ChipInfo *ci = in.ci;
   ci->c_file = current_file;
-  ci->c_globalKeys = new_key_table();
-  ci->c_keys = new_key_table();
+  ci->c_globalKeys = new ChipKeys;
+  ci->c_keys = new ChipKeys;
   int fileArchSeen = 0, sectionArchSeen = 0;
   current_line = 0;
   if (!in.next()) {
@@ -484,8 +544,8 @@ ChipInfo *chipinfo_read(const char *path, const char *name, void *context, ChipD
       if (split_entry(s, true, &key, &value)) {
         if (is_key(key, "ARCH"))
           chipinfo_setArch(ci, &fileArchSeen, value);
-        else if (chipinfo_setKey(ci, key, value))
-          add_entry(ci, ci->c_globalKeys, key, value);
+        else if (const KnownKey *k = apply_key(ci, key, value))
+          add_entry(ci, ci->c_globalKeys, k, value);
       }
     }
     if (!in.next()) break;
@@ -512,7 +572,7 @@ ChipInfo *chipinfo_read(const char *path, const char *name, void *context, ChipD
     free(ci->c_name);
     ci->c_name = copy_text(sectionName.c_str());
     bool applied = false, flashWrite = false, flashErase = false;
-    sectionExact = hash_count(ci->c_globalKeys) == 0;
+    sectionExact = ci->c_globalKeys->count == 0;
     while (in.next()) {
       char *s = in.text();
       if (*s == '[') break;
@@ -533,7 +593,7 @@ ChipInfo *chipinfo_read(const char *path, const char *name, void *context, ChipD
         applied = true;
         if (is_key(key, "FLASH_WRITE")) flashWrite = true;
         if (is_key(key, "FLASH_ERASE")) flashErase = true;
-        if (chipinfo_setKey(ci, key, value)) add_entry(ci, ci->c_keys, key, value);
+        if (const KnownKey *k = apply_key(ci, key, value)) add_entry(ci, ci->c_keys, k, value);
       }
     }
     if (flashWrite && flashErase) sectionExact = false;
@@ -561,9 +621,8 @@ ChipInfo *chipinfo_read(const char *path, const char *name, void *context, ChipD
       // already gave what that makes.
       if (!sectionExact) {
         chip_clearDevice(ci);
-        Reapply r{ci};
-        hash_forEach(ci->c_globalKeys, &r, reapply_entry);
-        hash_forEach(ci->c_keys, &r, reapply_entry);
+        reapply(ci, ci->c_globalKeys);
+        reapply(ci, ci->c_keys);
         vyk1x_chip_post(ci);
       }
       if (hook(context, ci) != 0) return nullptr;
@@ -601,31 +660,29 @@ void chipinfo_free(ChipInfo *ci) {
   free(ci->c_name);
   free(ci->c_alias);
   free(ci->c_make);
-  if (ci->c_globalKeys) {
-    empty_key_table(ci->c_globalKeys);
-    hash_destroy(ci->c_globalKeys);
-  }
-  if (ci->c_keys) {
-    empty_key_table(ci->c_keys);
-    hash_destroy(ci->c_keys);
-  }
+  empty_key_table(ci->c_globalKeys);
+  delete ci->c_globalKeys;
+  empty_key_table(ci->c_keys);
+  delete ci->c_keys;
   delete ci->c_texts;
   free(ci);
 }
 
 // ---- keys ---------------------------------------------------------------------
 
+// Only known keys are kept: any other key has no values.
 Vector *chipinfo_getValues(const ChipInfo *ci, const char *key) {
   if (ci == nullptr || key == nullptr) return nullptr;
-  if (ci->c_keys) {
-    if (auto *v = static_cast<Vector *>(hash_lookup(ci->c_keys, key))) return v;
-  }
-  return chipinfo_getGlobalValues(ci, key);
+  const KnownKey *k = known_key(key);
+  if (k == nullptr) return nullptr;
+  if (ci->c_keys != nullptr && ci->c_keys->values[row_of(k)] != nullptr) return ci->c_keys->values[row_of(k)];
+  return ci->c_globalKeys != nullptr ? ci->c_globalKeys->values[row_of(k)] : nullptr;
 }
 
 Vector *chipinfo_getGlobalValues(const ChipInfo *ci, const char *key) {
   if (ci == nullptr || key == nullptr || ci->c_globalKeys == nullptr) return nullptr;
-  return static_cast<Vector *>(hash_lookup(ci->c_globalKeys, key));
+  const KnownKey *k = known_key(key);
+  return k != nullptr ? ci->c_globalKeys->values[row_of(k)] : nullptr;
 }
 
 const char *chipinfo_getValue(const ChipInfo *ci, const char *key) {
@@ -637,21 +694,26 @@ const char *chipinfo_getValue(const ChipInfo *ci, const char *key) {
 void chipinfo_checkCount(const ChipInfo *ci, int required, int expected, ...) {
   va_list ap;
   va_start(ap, expected);
-  std::string label;
   bool present = false;
   uint32_t total = 0;
   while (const char *key = va_arg(ap, const char *)) {
-    if (!label.empty()) label += "/";
-    label += key;
     if (Vector *v = chipinfo_getValues(ci, key)) {
       present = true;
       total += vec_size(v);
     }
   }
   va_end(ap);
+  if (!(required && !present) && (expected == -1 || !present || total == static_cast<uint32_t>(expected))) return;
+  // A fault: the keys' names, joined by '/', for the message.
+  std::string label;
+  va_start(ap, expected);
+  while (const char *key = va_arg(ap, const char *)) {
+    if (!label.empty()) label += "/";
+    label += key;
+  }
+  va_end(ap);
   const char *l = label.c_str();
   if (required && !present) chip_fatal(1015, l, current_file, current_line);
-  if (expected == -1 || !present || total == static_cast<uint32_t>(expected)) return;
   if (total == 0) chip_fatal(1016, expected == 1 ? "" : "s", l, current_file, current_line);
   if (expected == 0) chip_fatal(1017, total == 1 ? "" : "s", l, current_file, current_line);
   if (expected == 1 && total == 2) chip_fatal(1019, l, current_file, current_line);
@@ -660,18 +722,25 @@ void chipinfo_checkCount(const ChipInfo *ci, int required, int expected, ...) {
 }
 
 int chipinfo_setKey(ChipInfo *ci, const char *key, const char *value) {
+  return apply_key(ci, key, value) != nullptr ? 1 : 0;
+}
+
+namespace {
+
+// chipinfo_setKey, giving the key's row (none for an unknown key).
+const KnownKey *apply_key(ChipInfo *ci, const char *key, const char *value) {
   const KnownKey *k = known_key(key);
   if (k == nullptr) {
     // An unknown key is reported once for its line (a listing applies the
     // file-wide keys again for every device).
     if (warned_keys == nullptr) warned_keys = new std::set<std::pair<std::string, uint32_t>>;
     std::pair<std::string, uint32_t> where(key, current_line);
-    if (warned_keys->count(where)) return 0;
+    if (warned_keys->count(where)) return nullptr;
     warned_keys->insert(std::move(where));
     msg_noline(1020, key, current_file ? current_file : "", current_line);
-    return 0;
+    return nullptr;
   }
-  if (value == nullptr) return 1;
+  if (value == nullptr) return k;
   if (k->kind == KEY_NUMERIC) {
     uint64_t v;
     if (!chipinfo_scanHex(value, &v)) chip_fatal(1021, k->name, current_file, current_line);
@@ -679,7 +748,7 @@ int chipinfo_setKey(ChipInfo *ci, const char *key, const char *value) {
     if (chipinfo_valueHook) chipinfo_valueHook(ci, k->index, v);
   } else if (k->kind == KEY_RANGE) {
     const char *cursor = value;
-    while (cursor != nullptr && cursor[std::strspn(cursor, "= \t\n,-")] != '\0') {
+    while (cursor != nullptr && cursor[kRangeDelims.span(cursor)] != '\0') {
       uint64_t lo = 0, hi = 0;
       if (!chipinfo_scanRange(&cursor, &lo, &hi)) chip_fatal(1022, k->name, current_file, current_line);
       // Device addresses are 32-bit: a bound beyond that is no address.
@@ -688,8 +757,10 @@ int chipinfo_setKey(ChipInfo *ci, const char *key, const char *value) {
       if (chipinfo_rangeHook) chipinfo_rangeHook(ci, k->index, lo, hi);
     }
   }
-  return 1;
+  return k;
 }
+
+}  // namespace
 
 void chipinfo_setArch(ChipInfo *ci, int *archSeen, const char *value) {
   if (*archSeen) msg(816, current_file, current_line);
@@ -758,13 +829,13 @@ bool read_hex(const char *s, size_t len, uint64_t *result) {
 
 // The token starting at or after *p (delimiters in `delims`); advances *p
 // past it.  False when there is none.
-bool next_token(const char **p, const char *delims, const char **tok, size_t *len) {
-  const char *s = *p + std::strspn(*p, delims);
+bool next_token(const char **p, const CharSet &delims, const char **tok, size_t *len) {
+  const char *s = *p + delims.span(*p);
   if (*s == '\0') {
     *p = s;
     return false;
   }
-  size_t n = std::strcspn(s, delims);
+  size_t n = delims.cspan(s);
   *tok = s;
   *len = n;
   *p = s + n;
@@ -777,13 +848,13 @@ int chipinfo_scanHex(const char *text, uint64_t *result) {
   if (text == nullptr) return 0;
   const char *p = text, *tok;
   size_t len;
-  if (!next_token(&p, "= \t\n", &tok, &len)) return 0;
+  if (!next_token(&p, kHexDelims, &tok, &len)) return 0;
   return read_hex(tok, len, result) ? 1 : 0;
 }
 
 int chipinfo_scanRange(const char **cursor, uint64_t *lo, uint64_t *hi) {
   if (*cursor == nullptr) return 1;
-  const char *delims = "= \t\n,-";
+  const CharSet &delims = kRangeDelims;
   const char *p = *cursor, *tok;
   size_t len;
   if (!next_token(&p, delims, &tok, &len)) {
@@ -795,7 +866,7 @@ int chipinfo_scanRange(const char **cursor, uint64_t *lo, uint64_t *hi) {
   if (!next_token(&p, delims, &tok, &len) || !read_hex(tok, len, &b) || a > b) return 0;
   *lo = a;
   *hi = b;
-  p += std::strspn(p, delims);
+  p += delims.span(p);
   *cursor = *p != '\0' ? p : nullptr;
   return 1;
 }

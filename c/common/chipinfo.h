@@ -132,8 +132,8 @@ struct ChipInfo {
   const char *c_file;   // interned path of the INI file
   char *c_make;         // MAKE
   const ArchInfo *c_arch;
-  HashTable *c_globalKeys;  // entries before the first section: key -> Vector of values
-  HashTable *c_keys;        // entries of the device's section
+  struct ChipKeys *c_globalKeys;  // entries before the first section: key -> Vector of values
+  struct ChipKeys *c_keys;        // entries of the device's section
   struct ChipTexts *c_texts;  // the key and value texts of both tables, kept together
 
   const char *c_procid;
