@@ -369,3 +369,4 @@ include "vyk14-prog.pat"
 
 include "vyk14-wrong.pat"
 include "vyk14-fmisc.pat"
+include "vyk14-sarg.pat"
