@@ -604,12 +604,6 @@ ExprNode *parseUnary(Syn &s, int ctx) {
       }
       if (!operand) syntaxError(s);
       if (operand->op == OP_STRING) return expr_iconst(s, s.lastStringLength + 1, size_type(s));
-      // *&e is e: an array keeps its whole size (the address of an array
-      // is typed here as its first element's).
-      for (int guard = 0; guard < 64 && operand->op == OP_DEREF && operand->left && operand->left->op == OP_ADDR &&
-                          operand->left->left;
-           ++guard)
-        operand = operand->left->left;
       if (isaray(operand->type) && operand->op != OP_IDENT) {
         const uint64_t n = typeSize(s, operand->type);
         // The code generator settles the sizes of the floating types (the
