@@ -21,20 +21,15 @@ uint32_t vararg_base(CodeGen &, const SymbolRecord *f) {
 }
 
 uint32_t vararg_ptrSize(CodeGen &cg, SymbolRecord *) {
-  if (!cg.pointGraphComplete) return 2;
-  // One size for the whole program: a routine that walks the arguments
-  // (a formatter called from printf and sprintf) reads those of several
-  // callers, so every variadic function's pointer arguments are counted.
-  PointRecord probe;
-  for (SymbolRecord *f : cg.funcList) {
-    const TypeRecord *t = typeUnqual(f->s_type);
-    if (!t || t->t_item != T_FTN || !(t->t_flags & TF_VARIADIC) || !f->s_func) continue;
-    if (SymbolRecord *area = funcParamAreaSym(cg, f))
-      if (PointRecord *p = symPoint(cg, area)) probe.targets.insert(p->targets.begin(), p->targets.end());
-  }
-  if (probe.targets.empty()) return 2;
-  probe.hasTargets = true;
-  return std::max<uint32_t>(ptr_sizeFromTargets(cg, &probe), 1);
+  // One size for the whole program and for every pass of generation: a
+  // routine that walks the arguments (a formatter called from printf and
+  // sprintf) reads those of several callers, which may be generated in
+  // different passes of the placement loop.  A one-byte pointer would
+  // hold only an offset in a bank pair that its own flags name, and the
+  // pair of what the callers pass is settled only when the data are
+  // placed, after the reader may have been generated: the arguments
+  // travel as whole addresses, at the size the areas are made for.
+  return std::max<uint32_t>(2, mach_codePtrSize(cg));
 }
 
 uint32_t vararg_addrSize(CodeGen &cg, SymbolRecord *f) {

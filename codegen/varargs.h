@@ -12,8 +12,9 @@ struct SymbolRecord;
 // offset of its first variable argument.
 uint32_t vararg_base(CodeGen &cg, const SymbolRecord *f);
 // The size of a pointer passed as a variable argument (to f or any other
-// variadic function), which the callers store and va_arg reads: wide
-// enough for everything that a pointer stored among them may reach.
+// variadic function), which the callers store and va_arg reads: one size
+// for the whole program, wide enough for any address (a data pointer of
+// every bank, program memory), whatever the placement decides later.
 uint32_t vararg_ptrSize(CodeGen &cg, SymbolRecord *f);
 // The size of a pointer to f's parameter area (va_start's value).
 uint32_t vararg_addrSize(CodeGen &cg, SymbolRecord *f);

@@ -606,6 +606,34 @@ ExprNode *parseUnary(Syn &s, int ctx) {
       if (operand->op == OP_STRING) return expr_iconst(s, s.lastStringLength + 1, size_type(s));
       if (isaray(operand->type) && operand->op != OP_IDENT) {
         const uint64_t n = typeSize(s, operand->type);
+        // The code generator settles the sizes of the floating types (the
+        // formats are chosen when it runs): an array that is or holds
+        // floats is its count of elements times the sizeof of its element
+        // type, folded there.
+        if (tree_holdsFloat(operand->type)) {
+          ParserType elem = operand->type;
+          for (int guard = 0; guard < 1000 && elem.ty_modif == MARRAY && !elem.ty_ref; ++guard) {
+            if (elem.ty_basic == TLINK && elem.ty_link) {
+              elem = elem.ty_link->sy_type;
+            } else {
+              elem.ty_modif = MNORM;
+              break;
+            }
+          }
+          const uint64_t one = typeSize(s, elem);
+          if (one && elem.ty_modif != MARRAY) {
+            ExprNode *t = expr_new(s, OP_TYPE);
+            t->type = elem;
+            ExprNode *size = expr_new(s, OP_SIZEOF);
+            size->left = t;
+            size->type = basic_type(size_type(s));
+            ExprNode *e = expr_new(s, OP_MUL);
+            e->left = expr_iconst(s, n / one, size_type(s));
+            e->right = size;
+            e->type = basic_type(size_type(s));
+            return e;
+          }
+        }
         return expr_iconst(s, n, size_type(s));
       }
       ExprNode *e = expr_new(s, OP_SIZEOF);

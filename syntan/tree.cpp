@@ -144,6 +144,8 @@ ParserType basic_type(uint32_t code) {
 
 uint32_t size_type(Syn &) { return TINT + 1; }
 
+bool tree_holdsFloat(const ParserType &t) { return holdsFloat(t); }
+
 ExprNode *tree_type_node(Syn &s, const ParserType &t) {
   ExprNode *e = expr_new(s, OP_TYPE);
   e->type = t;

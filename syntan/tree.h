@@ -21,6 +21,9 @@ ParserType basic_type(uint32_t code);
 uint32_t size_type(Syn &s);
 
 ExprNode *tree_type_node(Syn &s, const ParserType &t);
+// Whether a value of type t is or holds a float or a double, whose size
+// the code generator settles (the formats are chosen when it runs).
+bool tree_holdsFloat(const ParserType &t);
 ExprNode *tree_convert(Syn &s, ExprNode *e, const ParserType &t);
 ExprNode *tree_arith_convert(Syn &s, ExprNode *e, uint32_t basic, bool visible);
 ExprNode *tree_assign_convert(Syn &s, ExprNode *e, const ParserType &dst, bool check);

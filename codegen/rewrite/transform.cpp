@@ -545,6 +545,7 @@ TreeNode *varargsVisit(CodeGen &cg, void *, TreeNode *n, WalkFlags) {
         conv->t_left = nullptr;
         free_tree(cg, conv);
       }
+      TypeRecord *const asked = n->t_type;
       TypeRecord *vt = n->t_type;
       if (tree_is_ptr(n) && cg.rw.func) {
         vt = typeDerive(cg, typeUnqual(n->t_type)->t_next, T_PTR);
@@ -556,6 +557,15 @@ TreeNode *varargsVisit(CodeGen &cg, void *, TreeNode *n, WalkFlags) {
       n->t_left = step;
       n->t_type = vt;
       fixHeight(n);
+      // The pointer read at the size the callers stored it with becomes
+      // one of the size the program asked for (va_arg's type, sized by
+      // what it may reach): widened or cut by its class, never read past
+      // the argument.
+      if (vt != asked && typeSizeof(vt) != typeSizeof(asked)) {
+        TreeNode *c = make_node(cg, O_CONV, n, new_type_node(cg, asked));
+        c->t_type = asked;
+        return c;
+      }
       return n;
     }
   }

@@ -4,6 +4,7 @@ target's widths: a differential test of the whole C road.
 
     cfuzz.py --bin=DIR --vyksim="VYKSIM --family=DIR" [--chip=VYK16A87]
              [--seeds=FIRST:COUNT] [--ops=LIST] [--work=DIR] [--locals]
+             [--drover-option=--opt=+3 ...]
 
 Each seed makes one program: globals (with --locals, autos of main) of the integer types (char, int and
 long, signed and unsigned; int is 16 bits and long 32 on the target), some
@@ -298,6 +299,8 @@ def main():
     ap.add_argument("--work")
     ap.add_argument("--locals", action="store_true",
                     help="the variables are autos of main (the flow optimiser's ground) instead of globals")
+    ap.add_argument("--drover-option", action="append", default=[],
+                    help="an option given to drover (e.g. --opt=+3, the level -O3 of kv8-cc); may be repeated")
     ap.add_argument("--allow-build-failures", action="store_true",
                     help="a program the compiler refuses is not a failure")
     args = ap.parse_args()
@@ -320,7 +323,7 @@ def main():
         if os.path.exists(hexfile):
             os.remove(hexfile)
         r = subprocess.run([os.path.join(os.path.abspath(args.bin), "drover"), "--chip=" + chip[3:], "-q", "-I" + VYKSIM_INCLUDE,
-                            "-o" + hexfile, src], cwd=work, stdout=subprocess.PIPE, stderr=subprocess.STDOUT,
+                            "-o" + hexfile] + args.drover_option + [src], cwd=work, stdout=subprocess.PIPE, stderr=subprocess.STDOUT,
                            universal_newlines=True)
         if r.returncode != 0 or not os.path.exists(hexfile):
             if args.allow_build_failures:
