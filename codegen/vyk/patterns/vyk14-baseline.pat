@@ -300,7 +300,7 @@ pattern b12_sh_l2_ip1  is code  match '=<<'(mem, sh_k1)  when VYK12  pred OBJ_2_
   code "clrc\n" "rlf ~0/2L,f\n" "rlf ~1/2L,f"
 pattern b12_sh_l2_ipk  is code  match '=<<'(mem, kc)  when VYK12  pred OBJ_2_BYTES  need btemps  result none
   clobber wreg zflag cflag
-  code "movlw R\n" "\buNN0:\n" "clrc\n" "rlf ~0/2L,f\n" "rlf ~1/2L,f\n" "decfsz XN,f\n" "goto uNN0"
+  code "movlw R\n" "movwf XN\n" "\buNN0:\n" "clrc\n" "rlf ~0/2L,f\n" "rlf ~1/2L,f\n" "decfsz XN,f\n" "goto uNN0"
 pattern b12_sh_l2_ipc  is code  match '=<<'(mem, sh_cnt)  when VYK12  pred OBJ_2_BYTES  need btemps  result none
   clobber wreg zflag cflag  prio 1
   code "incf R,w\n" "movwf XN\n" "goto uNN1\n" "\buNN0:\n" "clrc\n" "rlf ~0/2L,f\n" "rlf ~1/2L,f\n" "\buNN1:\n"
@@ -323,7 +323,7 @@ pattern b12_sh_r2_ip1  is code  match '=>>'(mem, sh_k1)  when VYK12  pred OBJ_2_
   code "clrc\n" "rrf ~1/2L,f\n" "rrf ~0/2L,f"
 pattern b12_sh_r2_ipk  is code  match '=>>'(mem, kc)  when VYK12  pred OBJ_2_BYTES !L.SIGNED  need btemps  result none
   clobber wreg zflag cflag
-  code "movlw R\n" "\buNN0:\n" "clrc\n" "rrf ~1/2L,f\n" "rrf ~0/2L,f\n" "decfsz XN,f\n" "goto uNN0"
+  code "movlw R\n" "movwf XN\n" "\buNN0:\n" "clrc\n" "rrf ~1/2L,f\n" "rrf ~0/2L,f\n" "decfsz XN,f\n" "goto uNN0"
 pattern b12_sh_r2_ipc  is code  match '=>>'(mem, sh_cnt)  when VYK12  pred OBJ_2_BYTES !L.SIGNED  need btemps  result none
   clobber wreg zflag cflag  prio 1
   code "incf R,w\n" "movwf XN\n" "goto uNN1\n" "\buNN0:\n" "clrc\n" "rrf ~1/2L,f\n" "rrf ~0/2L,f\n" "\buNN1:\n"
@@ -346,7 +346,7 @@ pattern b12_sh_a2_ip1  is code  match '=>>'(mem, sh_k1)  when VYK12  pred OBJ_2_
   code "rlf ~1/2L,w\n" "rrf ~1/2L,f\n" "rrf ~0/2L,f"
 pattern b12_sh_a2_ipk  is code  match '=>>'(mem, kc)  when VYK12  pred OBJ_2_BYTES L.SIGNED  need btemps  result none
   clobber wreg zflag cflag
-  code "movlw R\n" "\buNN0:\n" "clrc\n" "btfsc ~1/2L,7\n" "setc\n" "rrf ~1/2L,f\n" "rrf ~0/2L,f\n"
+  code "movlw R\n" "movwf XN\n" "\buNN0:\n" "clrc\n" "btfsc ~1/2L,7\n" "setc\n" "rrf ~1/2L,f\n" "rrf ~0/2L,f\n"
        "decfsz XN,f\n" "goto uNN0"
 pattern b12_sh_a2_ipc  is code  match '=>>'(mem, sh_cnt)  when VYK12  pred OBJ_2_BYTES L.SIGNED  need btemps  result none
   clobber wreg zflag cflag  prio 1
@@ -370,7 +370,7 @@ pattern b12_sh_l3_ip1  is code  match '=<<'(mem, sh_k1)  when VYK12  pred OBJ_3_
   code "clrc\n" "rlf ~0/3L,f\n" "rlf ~1/3L,f\n" "rlf ~2/3L,f"
 pattern b12_sh_l3_ipk  is code  match '=<<'(mem, kc)  when VYK12  pred OBJ_3_BYTES  need btemps  result none
   clobber wreg zflag cflag
-  code "movlw R\n" "\buNN0:\n" "clrc\n" "rlf ~0/3L,f\n" "rlf ~1/3L,f\n" "rlf ~2/3L,f\n" "decfsz XN,f\n" "goto uNN0"
+  code "movlw R\n" "movwf XN\n" "\buNN0:\n" "clrc\n" "rlf ~0/3L,f\n" "rlf ~1/3L,f\n" "rlf ~2/3L,f\n" "decfsz XN,f\n" "goto uNN0"
 pattern b12_sh_l3_ipc  is code  match '=<<'(mem, sh_cnt)  when VYK12  pred OBJ_3_BYTES  need btemps  result none
   clobber wreg zflag cflag  prio 1
   code "incf R,w\n" "movwf XN\n" "goto uNN1\n" "\buNN0:\n" "clrc\n" "rlf ~0/3L,f\n" "rlf ~1/3L,f\n" "rlf ~2/3L,f\n"
@@ -394,7 +394,7 @@ pattern b12_sh_r3_ip1  is code  match '=>>'(mem, sh_k1)  when VYK12  pred OBJ_3_
   code "clrc\n" "rrf ~2/3L,f\n" "rrf ~1/3L,f\n" "rrf ~0/3L,f"
 pattern b12_sh_r3_ipk  is code  match '=>>'(mem, kc)  when VYK12  pred OBJ_3_BYTES !L.SIGNED  need btemps  result none
   clobber wreg zflag cflag
-  code "movlw R\n" "\buNN0:\n" "clrc\n" "rrf ~2/3L,f\n" "rrf ~1/3L,f\n" "rrf ~0/3L,f\n" "decfsz XN,f\n" "goto uNN0"
+  code "movlw R\n" "movwf XN\n" "\buNN0:\n" "clrc\n" "rrf ~2/3L,f\n" "rrf ~1/3L,f\n" "rrf ~0/3L,f\n" "decfsz XN,f\n" "goto uNN0"
 pattern b12_sh_r3_ipc  is code  match '=>>'(mem, sh_cnt)  when VYK12  pred OBJ_3_BYTES !L.SIGNED  need btemps  result none
   clobber wreg zflag cflag  prio 1
   code "incf R,w\n" "movwf XN\n" "goto uNN1\n" "\buNN0:\n" "clrc\n" "rrf ~2/3L,f\n" "rrf ~1/3L,f\n" "rrf ~0/3L,f\n"
@@ -418,7 +418,7 @@ pattern b12_sh_a3_ip1  is code  match '=>>'(mem, sh_k1)  when VYK12  pred OBJ_3_
   code "rlf ~2/3L,w\n" "rrf ~2/3L,f\n" "rrf ~1/3L,f\n" "rrf ~0/3L,f"
 pattern b12_sh_a3_ipk  is code  match '=>>'(mem, kc)  when VYK12  pred OBJ_3_BYTES L.SIGNED  need btemps  result none
   clobber wreg zflag cflag
-  code "movlw R\n" "\buNN0:\n" "clrc\n" "btfsc ~2/3L,7\n" "setc\n" "rrf ~2/3L,f\n" "rrf ~1/3L,f\n"
+  code "movlw R\n" "movwf XN\n" "\buNN0:\n" "clrc\n" "btfsc ~2/3L,7\n" "setc\n" "rrf ~2/3L,f\n" "rrf ~1/3L,f\n"
        "rrf ~0/3L,f\n" "decfsz XN,f\n" "goto uNN0"
 pattern b12_sh_a3_ipc  is code  match '=>>'(mem, sh_cnt)  when VYK12  pred OBJ_3_BYTES L.SIGNED  need btemps  result none
   clobber wreg zflag cflag  prio 1
@@ -444,7 +444,7 @@ pattern b12_sh_l4_ip1  is code  match '=<<'(mem, sh_k1)  when VYK12  pred OBJ_4_
   code "clrc\n" "rlf ~0/4L,f\n" "rlf ~1/4L,f\n" "rlf ~2/4L,f\n" "rlf ~3/4L,f"
 pattern b12_sh_l4_ipk  is code  match '=<<'(mem, kc)  when VYK12  pred OBJ_4_BYTES  need btemps  result none
   clobber wreg zflag cflag
-  code "movlw R\n" "\buNN0:\n" "clrc\n" "rlf ~0/4L,f\n" "rlf ~1/4L,f\n" "rlf ~2/4L,f\n" "rlf ~3/4L,f\n"
+  code "movlw R\n" "movwf XN\n" "\buNN0:\n" "clrc\n" "rlf ~0/4L,f\n" "rlf ~1/4L,f\n" "rlf ~2/4L,f\n" "rlf ~3/4L,f\n"
        "decfsz XN,f\n" "goto uNN0"
 pattern b12_sh_l4_ipc  is code  match '=<<'(mem, sh_cnt)  when VYK12  pred OBJ_4_BYTES  need btemps  result none
   clobber wreg zflag cflag  prio 1
@@ -469,7 +469,7 @@ pattern b12_sh_r4_ip1  is code  match '=>>'(mem, sh_k1)  when VYK12  pred OBJ_4_
   code "clrc\n" "rrf ~3/4L,f\n" "rrf ~2/4L,f\n" "rrf ~1/4L,f\n" "rrf ~0/4L,f"
 pattern b12_sh_r4_ipk  is code  match '=>>'(mem, kc)  when VYK12  pred OBJ_4_BYTES !L.SIGNED  need btemps  result none
   clobber wreg zflag cflag
-  code "movlw R\n" "\buNN0:\n" "clrc\n" "rrf ~3/4L,f\n" "rrf ~2/4L,f\n" "rrf ~1/4L,f\n" "rrf ~0/4L,f\n"
+  code "movlw R\n" "movwf XN\n" "\buNN0:\n" "clrc\n" "rrf ~3/4L,f\n" "rrf ~2/4L,f\n" "rrf ~1/4L,f\n" "rrf ~0/4L,f\n"
        "decfsz XN,f\n" "goto uNN0"
 pattern b12_sh_r4_ipc  is code  match '=>>'(mem, sh_cnt)  when VYK12  pred OBJ_4_BYTES !L.SIGNED  need btemps  result none
   clobber wreg zflag cflag  prio 1
@@ -494,7 +494,7 @@ pattern b12_sh_a4_ip1  is code  match '=>>'(mem, sh_k1)  when VYK12  pred OBJ_4_
   code "rlf ~3/4L,w\n" "rrf ~3/4L,f\n" "rrf ~2/4L,f\n" "rrf ~1/4L,f\n" "rrf ~0/4L,f"
 pattern b12_sh_a4_ipk  is code  match '=>>'(mem, kc)  when VYK12  pred OBJ_4_BYTES L.SIGNED  need btemps  result none
   clobber wreg zflag cflag
-  code "movlw R\n" "\buNN0:\n" "clrc\n" "btfsc ~3/4L,7\n" "setc\n" "rrf ~3/4L,f\n" "rrf ~2/4L,f\n"
+  code "movlw R\n" "movwf XN\n" "\buNN0:\n" "clrc\n" "btfsc ~3/4L,7\n" "setc\n" "rrf ~3/4L,f\n" "rrf ~2/4L,f\n"
        "rrf ~1/4L,f\n" "rrf ~0/4L,f\n" "decfsz XN,f\n" "goto uNN0"
 pattern b12_sh_a4_ipc  is code  match '=>>'(mem, sh_cnt)  when VYK12  pred OBJ_4_BYTES L.SIGNED  need btemps  result none
   clobber wreg zflag cflag  prio 1
