@@ -413,7 +413,9 @@ bool mergeBlocks(FuncBlocks &fb) {
     BasicBlock *b = fb.f_blocks[j];
     uint64_t h = reinterpret_cast<uintptr_t>(b->b_next) * 0x9E3779B97F4A7C15ull + b->b_trees.size();
     for (const TreeNode *t : b->b_trees) h = h * 1099511628211ull + treeHash(t, 0);
-    if (j == 0 || fb.aliasMap.count(b)) continue;
+    // A block the budget left out stays in the function even when nothing
+    // reaches it: it is not merged away.
+    if (j == 0 || fb.aliasMap.count(b) || (b->b_flags & B_SKIP)) continue;
     std::vector<BasicBlock *> &same = seen[h];
     BasicBlock *to = nullptr;
     for (BasicBlock *i : same) {
