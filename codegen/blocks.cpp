@@ -4,8 +4,8 @@
 // blocks are linked into a flow graph (successors, predecessors, the block
 // that runs next), labels of empty blocks are forwarded to where they
 // lead, and blocks the entry cannot reach are dropped.  Every block keeps
-// one reference record per tracked variable (parameters and autos) for the
-// optimiser and the block writer.
+// one reference record per tracked variable (parameters, autos and the
+// globals only this function uses) for the optimiser and the block writer.
 #include <algorithm>
 #include <cstring>
 #include <unordered_set>
@@ -188,10 +188,12 @@ void varref_note(CodeGen &cg, BasicBlock *bp, SymbolRecord *sym, TreeNode *node,
   sym->s_refcount++;
   if (t && t->t_item == T_ARRAY) return;
   if ((sym->s_track & TR_VOLATILE) || (sym->s_flags & 0x18080)) return;
-  // Globals and statics would need their users counted across functions;
-  // only parameters and autos are tracked.
-  if (sym->s_storage != STOR_PARAM && sym->s_storage != STOR_AUTO) return;
+  // Besides parameters and autos, only the globals and statics that the
+  // optimiser chose for this function (used by it alone) are tracked.
   FuncBlocks &fb = func_blocks(cg, bp->b_func);
+  if (sym->s_storage != STOR_PARAM && sym->s_storage != STOR_AUTO &&
+      std::find(fb.globals.begin(), fb.globals.end(), sym) == fb.globals.end())
+    return;
   if (std::find(fb.tracked.begin(), fb.tracked.end(), sym) == fb.tracked.end()) fb.tracked.push_back(sym);
   auto it = bp->b_reftab.find(sym);
   VarRef *r = it != bp->b_reftab.end() ? it->second : makeRef(bp, sym);
@@ -234,16 +236,21 @@ void varref_note(CodeGen &cg, BasicBlock *bp, SymbolRecord *sym, TreeNode *node,
   }
 }
 
-void select_statement(CodeGen &cg, FuncRecord *fp, TreeNode *tree) {
+bool select_statement(CodeGen &cg, FuncRecord *fp, TreeNode *tree, bool report) {
   const bool control = tree->t_op == OP_LABEL || tree->t_op == OP_ENDLABEL || tree->t_op == OP_JUMP ||
                        tree->t_op == OP_JUMPEND;
-  if (control || tree->t_op == OP_ASM) return;
+  if (control || tree->t_op == OP_ASM) return true;
+  bool covered = true;
   if (select_tree(cg, tree, cg.patterns->goalCode, cg.sel.freeRegs) != 0) {
-    atTree(cg, tree);
-    if (kvdebug_tracing()) kvdebug_printLine("no cover: %s", tree_text(tree).c_str());
-    msg_once(712);
+    covered = false;
+    if (report) {
+      atTree(cg, tree);
+      if (kvdebug_tracing()) kvdebug_printLine("no cover: %s", tree_text(tree).c_str());
+      msg_once(712);
+    }
   }
-  func_blocks(cg, fp).usedRegs |= tree->t_used;
+  if (covered) func_blocks(cg, fp).usedRegs |= tree->t_used;
+  return covered;
 }
 
 void block_add_tree(CodeGen &cg, FuncRecord *fp, TreeNode *tree) {

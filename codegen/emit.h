@@ -109,6 +109,21 @@ struct FuncBlocks {
   KnownFacts entryFacts, prologueFacts;
   uint32_t tempSize = 0;      // bytes of the temporary area the dry run used
   bool generated = false;
+  // Globals and statics that the flow optimiser may track in this function
+  // like its autos (chosen before its blocks are formed).
+  std::vector<SymbolRecord *> globals;
+  // Set when a tree the optimiser changed came back without a cover: the
+  // optimiser then keeps the tree as it was.
+  bool refileUncovered = false;
+};
+
+// What the flow optimiser knows of the whole program: the one function
+// that names each global or static (null when several do), and the objects
+// whose address is taken anywhere.  Made again when functions are added.
+struct FlowProgram {
+  size_t funcCount = SIZE_MAX;
+  std::unordered_map<const SymbolRecord *, const SymbolRecord *> soleUser;
+  std::unordered_map<const SymbolRecord *, bool> addrTaken;
 };
 
 // Held by the run's context as CodeGen::emit.
@@ -141,6 +156,7 @@ struct EmitState {
     void operator()(FILE *f) const { std::fclose(f); }
   };
   std::unique_ptr<FILE, FileCloser> funcInfo;  // the function information file (--funcdat=)
+  FlowProgram flowProgram;
 };
 
 // ---- operations used by other areas (defined in emission) -----------------------
@@ -172,8 +188,9 @@ void blocks_reset(CodeGen &cg, FuncRecord *fp);
 // Files one statement tree into the function's blocks.
 void block_add_tree(CodeGen &cg, FuncRecord *fp, TreeNode *tree);
 // Selects a statement tree made after block formation (712 when nothing
-// covers it); its registers join the function's.
-void select_statement(CodeGen &cg, FuncRecord *fp, TreeNode *tree);
+// covers it, unless `report` is false); its registers join the function's.
+// False when nothing covers it.
+bool select_statement(CodeGen &cg, FuncRecord *fp, TreeNode *tree, bool report = true);
 // After the last tree: drops an empty open block and completes every
 // block's reference records.
 void blocks_finish(CodeGen &cg, FuncRecord *fp);
@@ -198,6 +215,10 @@ bool flow_pass(CodeGen &cg, FuncRecord *fp, const RefileFn &refile);
 void flow_finish(CodeGen &cg, FuncRecord *fp, const RefileFn &refile);
 // Replaces the reads of a variable in a tree by a constant; true when any was.
 bool repltree(CodeGen &cg, TreeNode *tree, const SymbolRecord *var, int64_t value);
+// Chooses the globals and statics the optimiser tracks in a function
+// (FuncBlocks::globals): those it alone uses, that no pointer, inline
+// assembly or other interrupt level can reach.
+void flow_globals(CodeGen &cg, SymbolRecord *func, FuncRecord *fp);
 
 // ---- block emission and block facts -----------------------------------------------------
 // Generates the function's blocks: mode 0 writes, any other mode is a dry run.
@@ -216,6 +237,9 @@ bool func_regen(CodeGen &cg, SymbolRecord *sym);
 void func_write(CodeGen &cg, SymbolRecord *sym, uint32_t depth);
 // Writes every generated function, callers first.
 void write_functions(CodeGen &cg);
+// The HTML report's row of one function: its name, then its parameters,
+// autos, return value and registers (nothing for a function not written).
+void func_htmlSummary(CodeGen &cg, SymbolRecord *sym);
 // The function information file: opened (truncated) when the option names
 // one; nothing is reported when it cannot be opened.
 void funcinfo_open(CodeGen &cg);

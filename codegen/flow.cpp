@@ -1,5 +1,6 @@
 // The per-function flow optimiser: liveness and constant propagation over
-// the tracked variables (parameters and autos) of one function's blocks.
+// the tracked variables of one function's blocks: its parameters and
+// autos, and the globals and statics that it alone uses.
 // Reads of a variable whose value is a known constant become that
 // constant, a variable possibly read before it is set is reported (748),
 // and a store whose value nothing reads is dropped (keeping its source's
@@ -11,12 +12,32 @@
 // read or write it behind the analysis), a function with inline assembly
 // is left alone, and a block or record left out by the budget counts as
 // reading every variable on entry and knowing no constant on exit.
+//
+// A global or static is tracked only when one function names it, its
+// address is taken nowhere in the program (no pointer may reach it), it is
+// neither volatile nor qualified otherwise, nor absolute, extern, an
+// aggregate or a bit, nor named by inline assembly, and the function is
+// neither an interrupt function nor run at more than one level (nor
+// stack-based, where it may be).  Every call in the function counts as a
+// read and a possible store of each tracked global (the callee may come
+// back into the function), and the value is live when the function
+// returns, so a store is dropped only when the function stores the global
+// again on every path before any read, call or return.
+//
+// Blocks with the same statements and the same successor are merged: jumps
+// to the later one reach the earlier one, and the later one, no longer
+// reached, is dropped by the next linking pass.
 #include <algorithm>
+#include <bit>
+#include <cstring>
+#include <unordered_map>
 #include <unordered_set>
 
 #include "codegen/core.h"
 #include "codegen/emit.h"
+#include "codegen/progdata.h"
 #include "codegen/rewrite.h"
+#include "codegen/whole.h"
 #include "common/alert.h"
 #include "common/kvdebug.h"
 
@@ -62,14 +83,22 @@ bool excluded(const Exclusions &ex, const SymbolRecord *s) {
 
 // ---- rescan --------------------------------------------------------------------------------
 
-void resetRecord(VarRef *r) {
+// The liveness iteration starts from "dead at exit" and only clears it.
+// A global's value stays live when the function returns: it starts dead
+// only in blocks that lead somewhere in the function.
+void resetRecord(const BasicBlock *bp, VarRef *r) {
   r->v_count = 0;
   r->v_first = -1;
   r->v_last = 32767;
   r->v_firstset = -1;
   r->v_lastset = 32767;
   r->v_refflags = 0;
-  r->v_exitflags = r->v_kind == uint32_t{STOR_AUTO} ? uint32_t{VR_DEADOUT} : 0u;
+  const bool dead = r->v_kind == uint32_t{STOR_AUTO} || !bp->b_succ.empty();
+  r->v_exitflags = dead ? uint32_t{VR_DEADOUT} : 0u;
+}
+
+bool isCall(const TreeNode *n) {
+  return n->t_op == OP_CALL || n->t_op == OP_CALLASSIGN || std::strncmp(kOperators[n->t_op].spelling, "CALL", 4) == 0;
 }
 
 // One reference on an existing record (a variable without a record in
@@ -118,37 +147,41 @@ void noteRef(BasicBlock *bp, SymbolRecord *sym, TreeNode *node, bool maybe) {
 
 // The rescan's visitor: right operand and call arguments, the node, the
 // left operand; `maybe` inside operands that run conditionally.
-void rescanVisit(BasicBlock *bp, TreeNode *n, bool maybe, uint32_t depth) {
+void rescanVisit(BasicBlock *bp, const std::vector<SymbolRecord *> &globals, TreeNode *n, bool maybe,
+                 uint32_t depth) {
   if (!n || depth > 4000) return;
   const uint32_t a = arity(n);
   const uint32_t props = kOperators[n->t_op].props;
   if ((props & SIDEFX) && !(props & CTLOP) && (a == UNARY || a == BINARY) && n->t_left) {
     TreeNode *dst = n->t_left;
     if (dst->t_op == OP_ID && dst->t_sym) {
-      if (a == BINARY) rescanVisit(bp, n->t_right, maybe, depth + 1);
+      if (a == BINARY) rescanVisit(bp, globals, n->t_right, maybe, depth + 1);
       noteRef(bp, dst->t_sym, n, maybe);
       return;
     }
     if (dst->t_op == kOpBitfield && dst->t_left && dst->t_left->t_op == OP_ID && dst->t_left->t_sym) {
-      if (a == BINARY) rescanVisit(bp, n->t_right, maybe, depth + 1);
+      if (a == BINARY) rescanVisit(bp, globals, n->t_right, maybe, depth + 1);
       // A plain store into a bit-field leaves the other bits: a maybe set.
       noteRef(bp, dst->t_left->t_sym, n, maybe || n->t_op == OP_ASSIGN);
       return;
     }
   }
   const bool condRight = n->t_op == kOpAndAnd || n->t_op == kOpOrOr || n->t_op == kOpQuest;
-  if (a == BINARY) rescanVisit(bp, n->t_right, maybe || condRight, depth + 1);
-  for (TreeNode *arg : n->t_args) rescanVisit(bp, arg, maybe, depth + 1);
+  if (a == BINARY) rescanVisit(bp, globals, n->t_right, maybe || condRight, depth + 1);
+  for (TreeNode *arg : n->t_args) rescanVisit(bp, globals, arg, maybe, depth + 1);
   if (n->t_op == OP_ID && n->t_sym) noteRef(bp, n->t_sym, nullptr, false);
-  if (a == UNARY || a == BINARY) rescanVisit(bp, n->t_left, maybe, depth + 1);
+  // A call may read and store every tracked global (after its arguments).
+  if (isCall(n))
+    for (SymbolRecord *g : globals) noteRef(bp, g, n, true);
+  if (a == UNARY || a == BINARY) rescanVisit(bp, globals, n->t_left, maybe, depth + 1);
 }
 
-void rescanBlock(BasicBlock *bp) {
+void rescanBlock(BasicBlock *bp, const std::vector<SymbolRecord *> &globals) {
   for (VarRef *r : bp->b_refs)
-    if (!(r->v_skip & V_SKIP)) resetRecord(r);
+    if (!(r->v_skip & V_SKIP)) resetRecord(bp, r);
   for (size_t i = 0; i < bp->b_trees.size() && i < 32767; ++i) {
     bp->b_curtree = static_cast<uint16_t>(i);
-    rescanVisit(bp, bp->b_trees[i], false, 0);
+    rescanVisit(bp, globals, bp->b_trees[i], false, 0);
   }
 }
 
@@ -286,7 +319,142 @@ bool replaceIn(CodeGen &cg, TreeNode *n, const SymbolRecord *var, int64_t value,
   return replaceIn(cg, l, var, value, depth + 1) || any;
 }
 
+// ---- globals used by one function -------------------------------------------------------
+
+// The program-wide facts, made again when the function list grew (level
+// copies and late library functions).
+const FlowProgram &flowProgram(CodeGen &cg) {
+  FlowProgram &fp = cg.emit.flowProgram;
+  if (fp.funcCount == cg.funcList.size()) return fp;
+  fp.funcCount = cg.funcList.size();
+  fp.soleUser.clear();
+  fp.addrTaken.clear();
+  auto addr = [&](TreeNode *n) {
+    if (n->t_op == OP_ADDR && n->t_left && n->t_left->t_op == OP_ID && n->t_left->t_sym)
+      fp.addrTaken[n->t_left->t_sym] = true;
+  };
+  for (SymbolRecord *f : cg.funcList) {
+    if (!f->s_func) continue;
+    for (TreeNode *t : f->s_func->f_trees)
+      tree_walk(t, [&](TreeNode *n) {
+        addr(n);
+        if (n->t_op != OP_ID || !n->t_sym) return;
+        auto [it, fresh] = fp.soleUser.emplace(n->t_sym, f);
+        if (!fresh && it->second != f) it->second = nullptr;
+      });
+  }
+  // Initialisers (a pointer initialised with an object's address).
+  for (auto &entry : cg.data.syms)
+    for (std::vector<TreeNode *> &record : entry.second.init)
+      for (TreeNode *t : record) tree_walk(t, addr);
+  return fp;
+}
+
+bool globalCandidate(CodeGen &cg, const FlowProgram &prog, const SymbolRecord *func, const SymbolRecord *g) {
+  if (g->s_storage != STOR_EXTERN && g->s_storage != STOR_STATIC) return false;
+  if (g->s_class != SC_VAR || g->s_discarded) return false;
+  const TypeRecord *t = typeUnqual(g->s_type);
+  if (!t || t->t_item == T_FTN || t->t_item == T_STRUCT || t->t_item == T_ARRAY) return false;
+  if (t->t_item == T_BASIC && t->t_arith == ARITH_BIT) return false;
+  // Volatile, const, persistent, EEPROM and every other qualifier: left alone.
+  if (typeQuals(g->s_type) != 0) return false;
+  if ((g->s_track & TR_VOLATILE) || (g->s_flags & (0x18080 | SF_FAKE))) return false;
+  if (g->s_space && g->s_space->v_kind != 1) return false;
+  auto user = prog.soleUser.find(g);
+  if (user == prog.soleUser.end() || user->second != func) return false;
+  if (prog.addrTaken.count(g)) return false;
+  auto d = cg.data.syms.find(g);
+  return d == cg.data.syms.end() || !d->second.addrTaken;
+}
+
+// ---- identical blocks ------------------------------------------------------------------------
+
+uint64_t treeHash(const TreeNode *n, uint32_t depth) {
+  if (!n || depth > 64) return 0;
+  uint64_t h = n->t_op * 0x9E3779B97F4A7C15ull;
+  if (n->t_op == OP_CONST) h ^= static_cast<uint64_t>(n->t_val) * 0xC2B2AE3D27D4EB4Full;
+  if (n->t_op == OP_ID) h ^= reinterpret_cast<uintptr_t>(n->t_sym);
+  const uint32_t a = arity(n);
+  if (a == UNARY || a == BINARY) h = h * 31 + treeHash(n->t_left, depth + 1);
+  if (a == BINARY) h = h * 37 + treeHash(n->t_right, depth + 1);
+  for (const TreeNode *arg : n->t_args) h = h * 41 + treeHash(arg, depth + 1);
+  return h;
+}
+
+// Whether two statement trees do the same: every node alike in operator,
+// type, value, symbol, text and flags (the rewriter's equality ignores
+// types, which tells *(char *)p from *(int *)p no apart).
+bool sameTree(const TreeNode *a, const TreeNode *b, uint32_t depth) {
+  if (!a || !b) return a == b;
+  if (depth > 4000) return false;
+  if (a->t_op != b->t_op || a->t_flag != b->t_flag || a->t_val != b->t_val || a->t_sym != b->t_sym ||
+      a->t_funptr != b->t_funptr || a->t_swkind != b->t_swkind || a->t_args.size() != b->t_args.size())
+    return false;
+  if (std::memcmp(&a->t_fval, &b->t_fval, sizeof a->t_fval) != 0) return false;
+  if ((a->t_text == nullptr) != (b->t_text == nullptr) || (a->t_text && std::strcmp(a->t_text, b->t_text) != 0))
+    return false;
+  if (a->t_type != b->t_type && !(a->t_type && b->t_type && type_same(a->t_type, b->t_type))) return false;
+  for (size_t i = 0; i < a->t_args.size(); ++i)
+    if (!sameTree(a->t_args[i], b->t_args[i], depth + 1)) return false;
+  const uint32_t k = arity(a);
+  if ((k == UNARY || k == BINARY) && !sameTree(a->t_left, b->t_left, depth + 1)) return false;
+  return k != BINARY || sameTree(a->t_right, b->t_right, depth + 1);
+}
+
+// A later block with the statements and the successor of an earlier one
+// becomes its alias.  The first block (entered from the caller) and the
+// last one (the function's end) are never merged.
+bool mergeBlocks(FuncBlocks &fb) {
+  const size_t n = fb.f_blocks.size();
+  if (n <= 2) return false;
+  std::unordered_map<uint64_t, std::vector<BasicBlock *>> seen;
+  bool merged = false;
+  for (size_t j = 0; j + 1 < n; ++j) {
+    BasicBlock *b = fb.f_blocks[j];
+    uint64_t h = reinterpret_cast<uintptr_t>(b->b_next) * 0x9E3779B97F4A7C15ull + b->b_trees.size();
+    for (const TreeNode *t : b->b_trees) h = h * 1099511628211ull + treeHash(t, 0);
+    // A block the budget left out stays in the function even when nothing
+    // reaches it: it is not merged away.
+    if (j == 0 || fb.aliasMap.count(b) || (b->b_flags & B_SKIP)) continue;
+    std::vector<BasicBlock *> &same = seen[h];
+    BasicBlock *to = nullptr;
+    for (BasicBlock *i : same) {
+      if (i->b_next != b->b_next || i->b_trees.size() != b->b_trees.size()) continue;
+      bool equal = true;
+      for (size_t k = 0; equal && k < b->b_trees.size(); ++k) equal = sameTree(i->b_trees[k], b->b_trees[k], 0);
+      if (equal) {
+        to = i;
+        break;
+      }
+    }
+    if (to) {
+      fb.aliasMap[b] = to;
+      merged = true;
+    } else {
+      same.push_back(b);
+    }
+  }
+  return merged;
+}
+
 }  // namespace
+
+void flow_globals(CodeGen &cg, SymbolRecord *func, FuncRecord *fp) {
+  FuncBlocks &fb = func_blocks(cg, fp);
+  fb.globals.clear();
+  // Code that may run at two levels at once, or interrupt code: no globals.
+  if (int_isInterruptFunc(func) || std::popcount(static_cast<uint32_t>(func->s_levels | fp->f_levels)) > 1 ||
+      (func->s_track & (TR_STACKED | TR_REENTRANT)))
+    return;
+  const FlowProgram &prog = flowProgram(cg);
+  for (TreeNode *t : fp->f_trees)
+    tree_walk(t, [&](TreeNode *n) {
+      if (n->t_op != OP_ID || !n->t_sym) return;
+      SymbolRecord *g = n->t_sym;
+      if (std::find(fb.globals.begin(), fb.globals.end(), g) != fb.globals.end()) return;
+      if (globalCandidate(cg, prog, func, g)) fb.globals.push_back(g);
+    });
+}
 
 bool repltree(CodeGen &cg, TreeNode *tree, const SymbolRecord *var, int64_t value) {
   return replaceIn(cg, tree, var, value, 0);
@@ -303,11 +471,11 @@ bool flow_pass(CodeGen &cg, FuncRecord *fp, const RefileFn &refile) {
   for (BasicBlock *b : fb.f_blocks) {
     b->b_flags = 0;
     if (b->b_refs.size() * n <= kBudget) {
-      rescanBlock(b);
+      rescanBlock(b, fb.globals);
     } else if (n < kBudget) {
       const size_t keep = kBudget / n;
       for (size_t i = keep; i < b->b_refs.size(); ++i) b->b_refs[i]->v_skip |= V_SKIP;
-      rescanBlock(b);
+      rescanBlock(b, fb.globals);
     } else {
       b->b_flags |= B_SKIP;
     }
@@ -359,7 +527,6 @@ bool flow_pass(CodeGen &cg, FuncRecord *fp, const RefileFn &refile) {
           if (did) {
             b->b_trees[i]->t_flag |= kReplaced;
             touched[i] = true;
-            changed = true;
           }
         }
         r->v_last = r->v_lastset;
@@ -378,10 +545,7 @@ bool flow_pass(CodeGen &cg, FuncRecord *fp, const RefileFn &refile) {
           keepOrig(i);
           const bool did = repltree(cg, b->b_trees[i], r->v_sym, r->v_inconst);
           if (trace) kvdebug_printLine("\t\trepltree() => %d", did ? 1 : 0);
-          if (did) {
-            touched[i] = true;
-            changed = true;
-          }
+          if (did) touched[i] = true;
         }
       }
     }
@@ -396,15 +560,22 @@ bool flow_pass(CodeGen &cg, FuncRecord *fp, const RefileFn &refile) {
       }
       const bool lastBranch = i + 1 == b->b_trees.size() && t->t_op == OP_CBRANCH;
       std::vector<TreeNode *> list;
+      fb.refileUncovered = false;
       refile(t, list);
-      if (!fitsInPlace(list, lastBranch)) {
-        // Not a shape this block can hold: the tree stays as it was.
+      if (fb.refileUncovered || !fitsInPlace(list, lastBranch)) {
+        // Not a shape this block can hold, or one no pattern covers: the
+        // tree stays as it was (and is not a change).
         freeAll(cg, list);
+        fb.refileUncovered = false;
         refile(orig[i], list);
         orig[i] = nullptr;
+        if (fb.refileUncovered)
+          for (TreeNode *u : list) select_statement(cg, fp, u);
+        fb.refileUncovered = false;
         kept.insert(kept.end(), list.begin(), list.end());
         continue;
       }
+      changed = true;
       free_tree(cg, orig[i]);
       for (TreeNode *s : list) {
         if (s->t_op == OP_JUMP && lastBranch && s->t_left && s->t_left->t_op == OP_CONST) {
@@ -420,6 +591,8 @@ bool flow_pass(CodeGen &cg, FuncRecord *fp, const RefileFn &refile) {
     }
     b->b_trees = std::move(kept);
   }
+  // Identical blocks: the jumps reach the earlier one from the next pass on.
+  if (mergeBlocks(fb)) changed = true;
   return changed;
 }
 
@@ -461,8 +634,10 @@ void flow_finish(CodeGen &cg, FuncRecord *fp, const RefileFn &refile) {
       // The source's effects stay, as statements of their own.
       std::vector<TreeNode *> effects, list;
       tree_to_list(cg, copy_tree(cg, t->t_right), effects);
+      fb.refileUncovered = false;
       for (TreeNode *e : effects) refile(e, list);
-      if (!fitsInPlace(list, false)) {
+      if (fb.refileUncovered || !fitsInPlace(list, false)) {
+        fb.refileUncovered = false;
         freeAll(cg, list);
         continue;
       }

@@ -159,6 +159,8 @@ void func_generate(CodeGen &cg, SymbolRecord *sym) {
   blocks_reset(cg, fp);
   FuncBlocks &fb = func_blocks(cg, fp);
   msg_setPosition(sym->s_filename, &sym->s_line, nullptr, nullptr);
+  const bool flow = cg.opt.optLevel >= 1 && !(typeQuals(sym->s_type) & Q_MINTZL) && !(cg.opt.mintzl & 2);
+  if (flow) flow_globals(cg, sym, fp);
 
   if (!fp->f_trees.empty()) {
     cg.sel.funcUsed = RegisterSet{};
@@ -216,11 +218,12 @@ void func_generate(CodeGen &cg, SymbolRecord *sym) {
           continue;
         }
         noteLateCalls(cg, sym, s);
-        select_statement(cg, fp, s);
+        // A changed tree without a cover is reported by the optimiser's
+        // fallback to the original, if that has none either.
+        if (!select_statement(cg, fp, s, false)) fb.refileUncovered = true;
         out.push_back(s);
       }
   };
-  const bool flow = cg.opt.optLevel >= 1 && !(typeQuals(sym->s_type) & Q_MINTZL) && !(cg.opt.mintzl & 2);
 
   blocks_link_jumps(cg, fp);
   for (uint32_t pass = 0; pass < kMaxLinkPasses; ++pass) {

@@ -21,6 +21,7 @@
 #include "codegen/whole.h"
 #include "codegen/template.h"
 #include "common/alert.h"
+#include "common/html.h"
 #include "common/stringcache.h"
 
 namespace {
@@ -355,6 +356,67 @@ void func_write(CodeGen &cg, SymbolRecord *sym, uint32_t) {
   cg.rd.srcLine = endLine;
   emitFileLine(cg, endLine, sym->s_filename, false);
   asm_printf(cg, "\tsignat\t%s,%u\n", sym->s_basename, static_cast<unsigned>(signat_value(cg, sym)));
+}
+
+namespace {
+
+// One variable's location cell: its register, or its offset and space.
+void htmlLocation(CodeGen &cg, const SymbolRecord *func, const SymbolRecord *v, bool inRegister) {
+  if (inRegister && v->s_reg)
+    HTML_tableCell("%s", mach_regName(cg, v->s_reg));
+  else if (v->s_space && !stacked(func))
+    HTML_tableCell("%d[%s] ", static_cast<int>(v->s_offset), v->s_space->v_name ? v->s_space->v_name : "");
+  else
+    HTML_tableCell("%s", stacked(func) ? "[STACK] " : "(no storage) ");
+}
+
+void htmlVariables(CodeGen &cg, const SymbolRecord *func, const std::vector<SymbolRecord *> &vars, bool autos) {
+  std::vector<const SymbolRecord *> listed;
+  for (const SymbolRecord *v : vars)
+    if (!autos || !(v->s_flags & SF_FAKE)) listed.push_back(v);
+  if (listed.empty()) {
+    HTML_printf("<br>\nNone");
+    return;
+  }
+  HTML_startTable(4);
+  for (const char *h : {"<b>Name</b>", "<b>Size</b>", "<b>Reg/space</b>", "<b>Type</b>"}) HTML_tableCell("%s", h);
+  for (const SymbolRecord *v : listed) {
+    HTML_tableCell("<code>%s</code>", v->s_lexname && *v->s_lexname ? v->s_lexname + 1 : "");
+    HTML_tableCell(autos ? "%lu " : "%lu", static_cast<unsigned long>(typeSizeof(v->s_type)));
+    // A parameter that arrives in a register names it; an auto without a
+    // home in memory lives in its register.
+    htmlLocation(cg, func, v, autos ? !(v->s_track & TR_MEMORY) : (v->s_track & TR_INREG) != 0);
+    HTML_tableCell("%s", typeString24(v->s_type).c_str());
+  }
+  HTML_endTable();
+}
+
+}  // namespace
+
+void func_htmlSummary(CodeGen &cg, SymbolRecord *sym) {
+  FuncRecord *fp = sym->s_func;
+  auto written = cg.emit.writtenLevels.find(sym);
+  if (!fp || written == cg.emit.writtenLevels.end() || !written->second) return;
+  HTML_tableCell("<code>%s</code>", sym->s_basename ? sym->s_basename : "");
+  HTML_tableCell("%s", "");
+  HTML_heading(4, "Parameters");
+  htmlVariables(cg, sym, sym->s_paramlist, false);
+  HTML_heading(4, "Auto variables");
+  std::vector<SymbolRecord *> autos = sym->s_autos;
+  std::sort(autos.begin(), autos.end(), auto_order);
+  htmlVariables(cg, sym, autos, true);
+  HTML_heading(4, "Return value");
+  HTML_printf("type: %s\n", typeString24(returnType(sym)).c_str());
+  HTML_printf("size: %ld\n", static_cast<long>(returnSize(sym)));
+  HTML_heading(4, "Registers used");
+  const FuncBlocks &fb = func_blocks(cg, fp);
+  bool anyReg = false;
+  for (uint32_t r = 1; r < kFirstTemp; ++r) {
+    if (!fb.usedRegs.has(r)) continue;
+    HTML_printf(anyReg ? ", %s" : "%s", mach_regName(cg, r));
+    anyReg = true;
+  }
+  if (!anyReg) HTML_printf("None\n");
 }
 
 void write_functions(CodeGen &cg) {

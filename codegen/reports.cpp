@@ -15,6 +15,7 @@
 
 #include "c/common/classes.h"
 #include "codegen/core.h"
+#include "codegen/emit.h"
 #include "codegen/target.h"
 #include "common/alert.h"
 #include "common/html.h"
@@ -731,6 +732,13 @@ void whole_output(CodeGen &cg) {
     HTML_heading(2, "Function Information");
     HTML_setClass("funcinfo");
     HTML_startTable(2);
+    // Every function written, once, in the order of the level walk.
+    std::unordered_set<const SymbolRecord *> listed;
+    auto summary = +[](CodeGen &cg2, SymbolRecord *f, uint32_t, void *c) {
+      auto &seen = *static_cast<std::unordered_set<const SymbolRecord *> *>(c);
+      if (typeIsFunction(f->s_type) && seen.insert(f).second) func_htmlSummary(cg2, f);
+    };
+    whole_walkLevels(cg, summary, &listed);
     HTML_endTable();
     HTML_clearClass();
   }

@@ -512,6 +512,9 @@ TEST_F(Emit, BlocksLinksAndForwarding) {
        "}\n");
   cg.opt.optLevel = 1;
   SymbolRecord *m = prepare("_main");
+  // Read by nothing but main, the store in the endless loop would be dead:
+  // as if volatile, it stays.
+  symFind(cg, "_g")->s_track |= TR_VOLATILE;
   func_generate(cg, m);
   FuncBlocks &fb = func_blocks(cg, m->s_func);
   // The branch went to label 1, which leads straight to label 2: its
