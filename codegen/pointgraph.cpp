@@ -773,20 +773,16 @@ std::vector<SymbolRecord *> pointRefreshFlags(CodeGen &cg) {
   return changed;
 }
 
-std::vector<SymbolRecord *> pointGrowPtrs(CodeGen &cg) {
-  std::vector<SymbolRecord *> grown;
+std::vector<SymbolRecord *> pointSpreadPtrs(CodeGen &cg) {
+  std::vector<SymbolRecord *> spread;
   for (PointRecord *n : cg.data.pointers) {
     SymbolRecord *s = n->p_sym;
     if (!s || !n->hasTargets || (s->s_flags & SF_INOWNER)) continue;
-    TypeRecord *t = typeUnqual(s->s_type);
+    const TypeRecord *t = typeUnqual(s->s_type);
     if (!t || t->t_item != T_PTR || (t->t_flags & TF_FUNCPTR)) continue;
-    const uint32_t size = ptr_sizeFromTargets(cg, n);
-    if (size > t->t_size) {
-      t->t_size = size;
-      grown.push_back(s);
-    }
+    if (ptr_sizeFromTargets(cg, n) > t->t_size) spread.push_back(s);
   }
-  return grown;
+  return spread;
 }
 
 uint32_t pointAddrSize(CodeGen &cg, SymbolRecord *sym) {

@@ -248,10 +248,9 @@ std::vector<SymbolRecord *> pointResizePtrs(CodeGen &cg);
 // Works the flags of every pointer out again from where its targets are
 // placed now (sizes stay); returns the pointers whose flags changed.
 std::vector<SymbolRecord *> pointRefreshFlags(CodeGen &cg);
-// Widens every pointer variable whose targets the placement spread over
-// more than its size reaches (a one-byte pointer holds an offset in one
-// bank pair); sizes only grow.  Returns the pointers widened.
-std::vector<SymbolRecord *> pointGrowPtrs(CodeGen &cg);
+// The pointer variables whose targets the placement spread over more than
+// their size reaches (a one-byte pointer holds an offset in one bank pair).
+std::vector<SymbolRecord *> pointSpreadPtrs(CodeGen &cg);
 // The size the address of an object of more than 256 bytes in program
 // memory takes once the pointers are sized (what a pointer reaching only
 // that object needs), or 0 for any other object.

@@ -301,10 +301,6 @@ void gen_program(CodeGen &cg) {
     // A pointer's flags name the banks of its targets: the functions that
     // use a pointer whose targets moved select the new banks.
     for (SymbolRecord *s : pointRefreshFlags(cg)) addDependents(s);
-    // A one-byte pointer reaches one bank pair: one whose targets the
-    // placement spread over more is widened, and its users generated again
-    // (its frame placed anew with the others').
-    for (SymbolRecord *s : pointGrowPtrs(cg)) addDependents(s);
     // Helpers that generation called for the first time are generated in
     // the next pass, their frames placed with the others'.
     if (!w.lateCallees.empty()) {
@@ -349,6 +345,10 @@ void gen_program(CodeGen &cg) {
     work = redo;
   }
   makeGenList(cg);
+  // A one-byte pointer holds an offset in one bank pair; one whose targets
+  // the placement spread over two would reach the wrong bank, so the build
+  // stops instead.
+  for (const SymbolRecord *s : pointSpreadPtrs(cg)) msg(2300, s->s_basename);
   if (cg.opt.codecov) coverage_instrument(cg);
   w.diagnostics = true;
   cg.phase = 6;
