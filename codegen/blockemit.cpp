@@ -152,6 +152,7 @@ void emit_blocks(CodeGen &cg, FuncRecord *fp, int mode) {
           emit_inline_asm(cg, tree);
         }
       } else if (!(tree->t_op == OP_LABEL && t == 0)) {
+        if (mode == 0) params_noteEntryStore(cg, tree);
         emit_tree(cg, tree);
       }
     }

@@ -194,6 +194,8 @@ void sdbFunction(CodeGen &cg, SymbolRecord *f) {
   // The function's own statics that are referenced.
   for (SymbolRecord *s : report_globals(cg))
     if (s->s_owner == f && s->s_storage == STOR_STATIC && s->s_refcount) sdbVar(cg, s, true);
+  // Where its code moved variables between registers and memory.
+  sdbLocReplay(cg, f);
   if (f->s_func->f_endline) sdbLine(cg, f->s_filename, f->s_func->f_endline);
   sdbPrintf(cg, "} %u\n", f->s_autosize);
   w.curFunc = nullptr;

@@ -196,6 +196,13 @@ uint16_t edgeCost(const LiveRange &r) {
   return static_cast<uint16_t>(std::min<uint32_t>(cost, UINT16_MAX));
 }
 
+// A location record of the code being written: the variable now in reg
+// (0: at home in memory).
+void sdbLocLater(CodeGen &cg, SymbolRecord *sym, uint32_t reg, const char *file, uint32_t line) {
+  if (cg.whole.sdbMode != 1 || cg.suppressOutput || !cg.emit.curFunc) return;
+  cg.trial.sdbPending[cg.emit.curFunc].push_back({sym, file ? file : cg.rd.srcFile, line ? line : cg.rd.srcLine, reg});
+}
+
 }  // namespace
 
 bool sym_inReg(const SymbolRecord *sym) { return (sym->s_track & kLocInReg) && sym->s_reg != 0; }
@@ -210,6 +217,21 @@ void symClearRegLoc(SymbolRecord *sym) {
   // (TR_MEMORY), the reference mark and how a parameter arrives stay.
   if (sym->s_reg) sym->s_track &= ~kLocInReg;
   sym->s_reg = 0;
+}
+
+
+void params_noteEntryStore(CodeGen &cg, const TreeNode *tree) {
+  if (cg.suppressOutput || tree->t_op != OP_ASSIGN || !tree->t_left || !tree->t_right) return;
+  if (tree->t_left->t_op != OP_ID || tree->t_right->t_op != OP_REG) return;
+  SymbolRecord *p = tree->t_left->t_sym;
+  const uint32_t reg = static_cast<uint32_t>(tree->t_right->t_val);
+  // A parameter of this function set from a register is one that arrived
+  // there (nothing else assigns a register to a parameter); one that the
+  // prologue stores (s_parmreg) has its comment from emitStoreReg.
+  if (!p || p->s_storage != STOR_PARAM || p->s_owner != cg.emit.curFunc || p->s_parmreg) return;
+  // The register it arrived in is stored to its home, where the SDB file
+  // describes it.
+  if (cg.opt.regRemarks) asm_printf(cg, ";%s stored from %s\n", p->s_basename, mach_regName(cg, reg));
 }
 
 void params_enterRegs(SymbolRecord *func) {
@@ -557,8 +579,7 @@ void block_enterRegs(CodeGen &cg, BasicBlock *bp, int mode) {
       free_tree(cg, load);
     } else if (mode == 0 && s->s_reg != v->v_reg) {
       if (cg.opt.regRemarks) asm_printf(cg, ";; %s allocated to %s\n", s->s_basename, mach_regName(cg, v->v_reg));
-      symSetRegLoc(s, v->v_reg);
-      sdbSymLoc(cg, s, 1);
+      sdbLocLater(cg, s, v->v_reg, nullptr, 0);
     }
     symSetRegLoc(s, v->v_reg);
     cg.sel.freeRegs -= regset_of(cg, v->v_reg);
@@ -582,9 +603,14 @@ void block_leaveRegs(CodeGen &cg, BasicBlock *bp) {
 void sdbSymLoc(CodeGen &cg, SymbolRecord *sym, int mode) {
   switch (mode) {
     case 0:
-      if (sym->s_parmreg) {
+      // Only a parameter that its function keeps in the register it
+      // arrives in (s_parmreg) is described there; one that the
+      // function's first statement stores is described at home (the debug
+      // converter takes no location list for a value that moves before
+      // the function's first line).
+      if (const uint32_t entry = sym->s_parmreg) {
         const uint32_t track = sym->s_track, reg = sym->s_reg;
-        symSetRegLoc(sym, sym->s_parmreg);
+        symSetRegLoc(sym, entry);
         sdbVar(cg, sym, true);
         sym->s_track = track;
         sym->s_reg = reg;
@@ -602,12 +628,7 @@ void sdbSymLoc(CodeGen &cg, SymbolRecord *sym, int mode) {
 TreeNode *emitLoadReg(CodeGen &cg, SymbolRecord *sym, uint32_t reg) {
   if (sym_inReg(sym) && sym->s_reg == reg) return new_node(cg, OP_EMPTY);
   if (!cg.trial.inTrial && !cg.suppressOutput) {
-    sdbLine(cg, cg.rd.srcFile, cg.rd.srcLine);
-    const uint32_t track = sym->s_track, held = sym->s_reg;
-    symSetRegLoc(sym, reg);
-    sdbSymLoc(cg, sym, 3);
-    sym->s_track = track;
-    sym->s_reg = held;
+    sdbLocLater(cg, sym, reg, nullptr, 0);
     if (cg.opt.regRemarks) asm_printf(cg, "; %s loaded to %s\n", sym->s_basename, mach_regName(cg, reg));
   }
   return rewrite_tree(cg, assignNode(cg, regNode(cg, reg, sym->s_type), idNode(cg, sym)));
@@ -615,14 +636,25 @@ TreeNode *emitLoadReg(CodeGen &cg, SymbolRecord *sym, uint32_t reg) {
 
 TreeNode *emitStoreReg(CodeGen &cg, SymbolRecord *sym, uint32_t reg) {
   if (!cg.trial.inTrial && !cg.suppressOutput) {
-    sdbLine(cg, cg.rd.srcFile, cg.rd.srcLine);
     // Stored: the record gives its home in memory again.
-    const uint32_t track = sym->s_track, held = sym->s_reg;
-    symClearRegLoc(sym);
-    sdbSymLoc(cg, sym, 2);
-    sym->s_track = track;
-    sym->s_reg = held;
+    sdbLocLater(cg, sym, 0, nullptr, 0);
     if (cg.opt.regRemarks) asm_printf(cg, ";%s stored from %s\n", sym->s_basename, mach_regName(cg, reg));
   }
   return rewrite_tree(cg, assignNode(cg, idNode(cg, sym), regNode(cg, reg, sym->s_type)));
+}
+
+void sdbLocReplay(CodeGen &cg, const SymbolRecord *func) {
+  auto it = cg.trial.sdbPending.find(func);
+  if (it == cg.trial.sdbPending.end()) return;
+  for (const TrialState::PendingLoc &loc : it->second) {
+    SymbolRecord *sym = loc.sym;
+    const uint32_t track = sym->s_track, held = sym->s_reg;
+    if (loc.reg) symSetRegLoc(sym, loc.reg);
+    else symClearRegLoc(sym);
+    sdbLine(cg, loc.file, loc.line);
+    sdbSymLoc(cg, sym, loc.reg ? 3 : 2);
+    sym->s_track = track;
+    sym->s_reg = held;
+  }
+  cg.trial.sdbPending.erase(it);
 }

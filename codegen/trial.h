@@ -48,8 +48,16 @@ struct TrialState {
   std::unordered_map<const FuncRecord *, FuncRanges> ranges;
   // Blocks, allowed sets and variables for which no register was found.
   std::set<std::tuple<const BasicBlock *, uint64_t, const SymbolRecord *>> failed;
-  // The variables a tried block keeps in registers.
-  std::vector<SymbolRecord *> keep;
+  // The SDB location records of each function's code (a variable loaded
+  // into or stored from a register, register 0 for its home in memory),
+  // written inside the function's SDB block after its variables.
+  struct PendingLoc {
+    SymbolRecord *sym;
+    const char *file;
+    uint32_t line;
+    uint32_t reg;
+  };
+  std::unordered_map<const SymbolRecord *, std::vector<PendingLoc>> sdbPending;
 };
 
 // s_track location of a variable held in a register.
@@ -57,6 +65,9 @@ bool sym_inReg(const SymbolRecord *sym);
 // The variable is in register reg (s_reg) / no longer in a register.
 void symSetRegLoc(SymbolRecord *sym, uint32_t reg);
 void symClearRegLoc(SymbolRecord *sym);
+// Before a statement is written: a statement that stores a parameter from
+// the register it arrived in gets the -S comment of the store.
+void params_noteEntryStore(CodeGen &cg, const TreeNode *tree);
 // The parameters that arrive in a register are held there while the
 // function's statements are first selected.
 void params_enterRegs(SymbolRecord *func);
@@ -102,3 +113,6 @@ TreeNode *emitStoreReg(CodeGen &cg, SymbolRecord *sym, uint32_t reg);
 // parameter in its entry register), 1 where it is, 2 after a store, 3
 // after a load.
 void sdbSymLoc(CodeGen &cg, SymbolRecord *sym, int mode);
+// The location records of a function's code, in the order the code made
+// them, each after its line record.
+void sdbLocReplay(CodeGen &cg, const SymbolRecord *func);

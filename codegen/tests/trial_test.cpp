@@ -18,9 +18,10 @@ namespace {
 
 const char *kUnit =
     "Version 3.2 Tandrel Software Intermediate Code\n\"1 t.c\n"
-    "[v _f `(v ~T0 @X0 1 ef1`uc ]\n"
+    "[v _f `(v ~T0 @X0 1 ef2`uc`uc ]\n"
     "[e :U _f ]\n"
     "[v _n `uc ~T0 @X0 1 r1 ]\n"
+    "[v _m `uc ~T0 @X0 1 r2 ]\n"
     "[f ]\n"
     "{\n"
     "[v _a `uc ~T0 @X0 1 a ]\n"
@@ -34,7 +35,7 @@ struct Trial : ::testing::Test {
   char *asmText = nullptr;
   size_t asmLen = 0;
   std::string sdbPath;
-  SymbolRecord *f = nullptr, *n = nullptr, *a = nullptr;
+  SymbolRecord *f = nullptr, *n = nullptr, *m = nullptr, *a = nullptr;
 
   void SetUp() override {
     testmsg::captureMessages();
@@ -52,12 +53,15 @@ struct Trial : ::testing::Test {
     parseIcode(cg, st);
     f = symFind(cg, "_f");
     ASSERT_NE(f, nullptr);
-    ASSERT_EQ(f->s_paramlist.size(), 1u);
+    ASSERT_EQ(f->s_paramlist.size(), 2u);
     ASSERT_EQ(f->s_autos.size(), 1u);
     n = f->s_paramlist[0];
+    m = f->s_paramlist[1];
     a = f->s_autos[0];
-    n->s_refcount = a->s_refcount = 1;
+    n->s_refcount = m->s_refcount = a->s_refcount = 1;
     n->s_track |= 0x1;
+    m->s_track |= 0x1;
+    m->s_offset = 2;
     a->s_track |= 0x1;
     a->s_offset = 3;
   }
@@ -96,24 +100,18 @@ struct Trial : ::testing::Test {
   }
 };
 
-// On entry the parameter is described in the register that carries it;
-// the auto stays in memory.
-TEST_F(Trial, EntryRecordOfAParameterInARegister) {
+// On entry a parameter that its function keeps in the register that
+// carries it is described there; the second parameter and the auto are at
+// their places in memory.
+TEST_F(Trial, EntryRecordsOfParameters) {
   n->s_parmreg = 1;
   sdbFunction(cg, f);
   const std::string r = records();
-  EXPECT_NE(r.find("[v f@n n `uc  1 p 1 r ]\n"), std::string::npos) << r;
-  EXPECT_NE(r.find("[v f@a a `uc  1 a 1 3 ]\n"), std::string::npos) << r;
+  EXPECT_NE(r.find("[v f@n n `uc  1 p 1 r ]\n[v f@m m `uc  1 p 1 2 ]\n[v f@a a `uc  1 a 1 3 ]\n"), std::string::npos)
+      << r;
   // The entry record leaves the parameter's own location as it was.
   EXPECT_FALSE(sym_inReg(n));
   EXPECT_EQ(n->s_reg, 0u);
-}
-
-// A parameter without an entry register is described at its offset.
-TEST_F(Trial, EntryRecordOfAParameterInMemory) {
-  n->s_offset = 2;
-  sdbFunction(cg, f);
-  EXPECT_NE(records().find("[v f@n n `uc  1 p 1 2 ]\n"), std::string::npos) << records();
 }
 
 // A variable held in a register is found there until its location is
@@ -137,11 +135,12 @@ TEST_F(Trial, LoadsAndStoresWriteCommentsAndRecordsOutsideTrials) {
   cg.opt.regRemarks = true;
   cg.rd.srcFile = "t.c";
   cg.rd.srcLine = 2;
+  cg.emit.curFunc = f;
   cg.trial.inTrial = true;
   free_tree(cg, emitLoadReg(cg, a, 1));
   free_tree(cg, emitStoreReg(cg, a, 1));
   EXPECT_EQ(asmOutput(), "");
-  EXPECT_EQ(records(), "");
+  EXPECT_TRUE(cg.trial.sdbPending.empty());
   cg.trial.inTrial = false;
 
   TreeNode *load = emitLoadReg(cg, a, 1);
@@ -157,7 +156,16 @@ TEST_F(Trial, LoadsAndStoresWriteCommentsAndRecordsOutsideTrials) {
   EXPECT_EQ(store->t_right->t_op, uint32_t{OP_REG});
   free_tree(cg, store);
   EXPECT_EQ(asmOutput(), "; f@a loaded to r\n;f@a stored from r\n");
-  EXPECT_EQ(records(), "[v f@a a `uc  1 a 1 r ]\n[v f@a a `uc  1 a 1 3 ]\n");
+  // The records come inside the function's block, after its variables,
+  // with the line of the code that moved the variable.
+  sdbFunction(cg, f);
+  const std::string text = sdbText();
+  const size_t block = text.find("{\n");
+  ASSERT_NE(block, std::string::npos) << text;
+  EXPECT_NE(text.find("[v f@a a `uc  1 a 1 3 ]\n\"2\n[v f@a a `uc  1 a 1 r ]\n[v f@a a `uc  1 a 1 3 ]\n", block),
+            std::string::npos)
+      << text;
+  EXPECT_TRUE(cg.trial.sdbPending.empty());
 
   symSetRegLoc(a, 1);
   TreeNode *again = emitLoadReg(cg, a, 1);
