@@ -112,14 +112,6 @@ RegisterSet tryMove(CodeGen &cg, FuncRecord *fp, BasicBlock *bp, TreeNode *t) {
   return used;
 }
 
-LiveRange *rangeOf(CodeGen &cg, FuncRecord *fp, const SymbolRecord *var, const BasicBlock *bp) {
-  FuncRanges &fr = cg.trial.ranges[fp];
-  for (auto *list : {&fr.forming, &fr.finished})
-    for (auto &r : *list)
-      if (r->variable == var && std::find(r->blocks.begin(), r->blocks.end(), bp) != r->blocks.end()) return r.get();
-  return nullptr;
-}
-
 // The range gives its register up: every block forgets it.
 void giveUp(CodeGen &cg, LiveRange &r) {
   for (BasicBlock *b : r.blocks)
@@ -553,16 +545,13 @@ void ranges_allocate(CodeGen &cg, FuncRecord *fp) {
 
 void blocks_trialAll(CodeGen &cg, FuncRecord *fp) {
   FuncBlocks &fb = blocksOf(cg, fp);
-  SymbolRecord *func = fp->f_funcsym;
   // What the blocks use now (trees the optimiser removed used nothing);
   // the dry run adds the entry and exit code's registers.
   fb.usedRegs = RegisterSet{};
-  (void)func;
   for (BasicBlock *b : fb.f_blocks) {
     block_trial(cg, b, nullptr);
     fb.usedRegs |= b->b_regs;
   }
-  (void)rangeOf;
 }
 
 void block_enterRegs(CodeGen &cg, BasicBlock *bp, int mode) {
