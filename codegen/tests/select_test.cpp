@@ -514,6 +514,13 @@ TEST_F(Select, TrialGivesUpAParameterRegister) {
   TreeNode *bad = tree("( 5 ..");
   EXPECT_NE(trial_select(cg, &fr, bad, &params, nullptr), 0);
   EXPECT_NE(testmsg::out.find("(712)"), std::string::npos) << testmsg::out;
+  // The register is missing and nobody holds it: 1466, whose register list
+  // is one backspace.
+  testmsg::out.clear();
+  cg.sel.freeRegs = without({R_ACC});
+  TreeNode *lacking = tree("= _c _d");
+  EXPECT_NE(trial_select(cg, &fr, lacking, &params, nullptr), 0);
+  EXPECT_NE(testmsg::out.find("(1466) registers \b unavailable"), std::string::npos) << testmsg::out;
 }
 
 }  // namespace
