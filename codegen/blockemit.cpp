@@ -15,6 +15,7 @@
 #include "codegen/facts.h"
 #include "codegen/select.h"
 #include "codegen/template.h"
+#include "codegen/trial.h"
 #include "codegen/target.h"
 #include "common/alert.h"
 #include "common/kvdebug.h"
@@ -116,6 +117,7 @@ void emit_blocks(CodeGen &cg, FuncRecord *fp, int mode) {
   }
 
   startfun(cg, func);
+  params_prologue(cg, fp);
   fb.prologueFacts = currentFacts(cg);
 
   for (size_t i = 0; i < fb.f_blocks.size(); ++i) {
@@ -133,6 +135,7 @@ void emit_blocks(CodeGen &cg, FuncRecord *fp, int mode) {
       genLabelTree(cg, OP_LABEL, b->b_label, b->labelNote, b->b_file, static_cast<uint32_t>(b->b_lineno));
       ks.changed = 0;
     }
+    block_enterRegs(cg, b, mode);
     for (size_t t = 0; t < b->b_trees.size(); ++t) {
       TreeNode *tree = b->b_trees[t];
       b->b_curtree = static_cast<uint16_t>(std::min<size_t>(t, UINT16_MAX));
@@ -149,9 +152,11 @@ void emit_blocks(CodeGen &cg, FuncRecord *fp, int mode) {
           emit_inline_asm(cg, tree);
         }
       } else if (!(tree->t_op == OP_LABEL && t == 0)) {
+        if (mode == 0) params_noteEntryStore(cg, tree);
         emit_tree(cg, tree);
       }
     }
+    block_leaveRegs(cg, b);
     if (mode == 0 && b->b_next && b->b_next != next) {
       setPosition(cg, b->b_file, static_cast<uint32_t>(b->b_lastline));
       genLabelTree(cg, OP_JUMP, b->b_next->b_label, b->jumpNote, b->b_file, static_cast<uint32_t>(b->b_lastline));

@@ -13,6 +13,7 @@
 #include "codegen/core.h"
 #include "codegen/emit.h"
 #include "codegen/select.h"
+#include "codegen/trial.h"
 #include "common/alert.h"
 #include "common/kvdebug.h"
 
@@ -240,17 +241,13 @@ bool select_statement(CodeGen &cg, FuncRecord *fp, TreeNode *tree, bool report) 
   const bool control = tree->t_op == OP_LABEL || tree->t_op == OP_ENDLABEL || tree->t_op == OP_JUMP ||
                        tree->t_op == OP_JUMPEND;
   if (control || tree->t_op == OP_ASM) return true;
-  bool covered = true;
-  if (select_tree(cg, tree, cg.patterns->goalCode, cg.sel.freeRegs) != 0) {
-    covered = false;
-    if (report) {
-      atTree(cg, tree);
-      if (kvdebug_tracing()) kvdebug_printLine("no cover: %s", tree_text(tree).c_str());
-      msg_once(712);
-    }
+  SymbolRecord *func = fp->f_funcsym;
+  if (trial_select(cg, fp, tree, func ? &func->s_paramlist : nullptr, nullptr, report) != 0) {
+    if (report && kvdebug_tracing()) kvdebug_printLine("no cover: %s", tree_text(tree).c_str());
+    return false;
   }
-  if (covered) func_blocks(cg, fp).usedRegs |= tree->t_used;
-  return covered;
+  func_blocks(cg, fp).usedRegs |= tree->t_used;
+  return true;
 }
 
 void block_add_tree(CodeGen &cg, FuncRecord *fp, TreeNode *tree) {
@@ -258,12 +255,15 @@ void block_add_tree(CodeGen &cg, FuncRecord *fp, TreeNode *tree) {
   EmitState &e = cg.emit;
   if (!fb.f_curblk) block_open(cg, fp);
 
-  // Selection with the function's free registers.
   const bool control = tree->t_op == OP_LABEL || tree->t_op == OP_ENDLABEL || tree->t_op == OP_JUMP ||
                        tree->t_op == OP_JUMPEND;
-  if (!control && tree->t_op != OP_ASM && select_tree(cg, tree, cg.patterns->goalCode, cg.sel.freeRegs) != 0) {
+  // Selection with the function's free registers; a parameter that holds
+  // a register the tree lacks gives it up.
+  SymbolRecord *func = fp->f_funcsym;
+  if (!control && tree->t_op != OP_ASM &&
+      trial_select(cg, fp, tree, func ? &func->s_paramlist : nullptr, nullptr) != 0 && kvdebug_tracing()) {
     atTree(cg, tree);
-    if (kvdebug_tracing()) {
+    {
       kvdebug_printLine("no cover: %s", tree_text(tree).c_str());
       auto typed = [](const TreeNode *t) {
         return t && t->t_type ? typeString(t->t_type) + "/" + std::to_string(typeSizeof(t->t_type)) : std::string("-");
@@ -278,7 +278,6 @@ void block_add_tree(CodeGen &cg, FuncRecord *fp, TreeNode *tree) {
                             a->t_right && a->t_right->t_type ? typeSizeof(a->t_right->t_type) : 0u);
       });
     }
-    msg_once(712);
   }
   const RegisterSet used = tree->t_used;
 

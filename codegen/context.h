@@ -23,6 +23,7 @@
 #include "codegen/rewrite.h"
 #include "codegen/select.h"
 #include "codegen/template.h"
+#include "codegen/trial.h"
 #include "codegen/whole.h"
 #include "common/outfile.h"
 
@@ -259,6 +260,7 @@ struct CodeGen {
   SelectState sel;
   TemplateState tmpl;
   EmitState emit;
+  TrialState trial;
 
   // The target's own state (defined by the device line).
   TargetState *target = nullptr;

@@ -17,6 +17,7 @@
 #include "codegen/select.h"
 #include "codegen/target.h"
 #include "codegen/template.h"
+#include "codegen/trial.h"
 #include "codegen/whole.h"
 #include "common/alert.h"
 
@@ -157,6 +158,7 @@ void func_generate(CodeGen &cg, SymbolRecord *sym) {
   cg.rw.func = sym;
   cg.rw.tempNext = 0;
   blocks_reset(cg, fp);
+  ranges_reset(cg, fp);
   FuncBlocks &fb = func_blocks(cg, fp);
   msg_setPosition(sym->s_filename, &sym->s_line, nullptr, nullptr);
   const bool flow = cg.opt.optLevel >= 1 && !(typeQuals(sym->s_type) & Q_MINTZL) && !(cg.opt.mintzl & 2);
@@ -165,6 +167,7 @@ void func_generate(CodeGen &cg, SymbolRecord *sym) {
   if (!fp->f_trees.empty()) {
     cg.sel.funcUsed = RegisterSet{};
     cg.sel.freeRegs = cg.sel.allocatable;
+    params_enterRegs(sym);
     for (TreeNode *t : fp->f_trees) {
       // A copy is lowered into simple statements, each optimised and filed.
       std::vector<TreeNode *> list;
@@ -236,6 +239,10 @@ void func_generate(CodeGen &cg, SymbolRecord *sym) {
   // The flow graph as it stands after the last removal.
   blocks_link(cg, fp);
   if (flow) flow_finish(cg, fp, refile);
+  // Registers for variables where the target offers one, then every block
+  // tried under them: the blocks' and the function's used registers.
+  ranges_allocate(cg, fp);
+  blocks_trialAll(cg, fp);
 
   calls->c_flags |= CF_GENERATED;
   fb.tempSize = dryRun(cg, sym, fp);

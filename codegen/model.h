@@ -176,6 +176,7 @@ struct SymbolRecord {
   uint64_t s_flags = 0;
   uint32_t s_track = 0;
   uint32_t s_reg = 0;    // the register holding the value while s_track's location is 6
+  uint32_t s_parmreg = 0;  // the register that carries a parameter into its function (0: memory)
   uint64_t s_usage = 0;  // usage flags of the feature list, from the "f" pragmas
   uint64_t s_address = 0;
   uint32_t s_offset = 0;

@@ -143,8 +143,15 @@ void sdbVar(CodeGen &cg, SymbolRecord *sym, bool withLine) {
   std::string loc;
   switch (sym->s_storage) {
     case STOR_PARAM:
-    case STOR_AUTO: loc = std::to_string(static_cast<int32_t>(sym->s_offset)); break;
-    case STOR_EXTERN: loc = (sym->s_flags & SF_ABSADDR) ? "@" + std::to_string(sym->s_address) : "0"; break;
+    case STOR_AUTO:
+      // A value held in a register is found there.
+      loc = sym_inReg(sym) ? mach_regName(cg, sym->s_reg) : std::to_string(static_cast<int32_t>(sym->s_offset));
+      break;
+    case STOR_EXTERN:
+      loc = (sym->s_flags & SF_ABSADDR) ? "@" + std::to_string(sym->s_address)
+            : sym_inReg(sym)            ? std::string(mach_regName(cg, sym->s_reg))
+                                        : "0";
+      break;
     case STOR_STATIC: {
       const char *r = sym->s_realname;
       loc = r ? (r[0] == '_' ? r + 1 : r) : "0";
@@ -181,11 +188,14 @@ void sdbFunction(CodeGen &cg, SymbolRecord *f) {
   sdbVar(cg, f, false);
   f->s_refcount = keep;
   sdbPrintf(cg, "{\n");
-  for (SymbolRecord *p : f->s_paramlist) sdbVar(cg, p, true);
+  // A parameter that arrives in a register is described there on entry.
+  for (SymbolRecord *p : f->s_paramlist) sdbSymLoc(cg, p, 0);
   for (SymbolRecord *a : f->s_autos) sdbVar(cg, a, true);
   // The function's own statics that are referenced.
   for (SymbolRecord *s : report_globals(cg))
     if (s->s_owner == f && s->s_storage == STOR_STATIC && s->s_refcount) sdbVar(cg, s, true);
+  // Where its code moved variables between registers and memory.
+  sdbLocReplay(cg, f);
   if (f->s_func->f_endline) sdbLine(cg, f->s_filename, f->s_func->f_endline);
   sdbPrintf(cg, "} %u\n", f->s_autosize);
   w.curFunc = nullptr;

@@ -491,4 +491,36 @@ TEST_F(Select, GenericPredicates) {
   EXPECT_STREQ(pred_name(154), "DIRECT_ADDR");
 }
 
+// ---- trial selection ---------------------------------------------------------------
+// A statement that lacks the register a parameter still holds: the
+// parameter gives it up (back to memory) and the statement is selected on
+// the second try; a statement the holder cannot help fails with 712.
+TEST_F(Select, TrialGivesUpAParameterRegister) {
+  use();
+  cg.sel.freeRegs = all;
+  FuncRecord fr;
+  SymbolRecord *p = symFind(cg, "_z");
+  ASSERT_NE(p, nullptr);
+  symSetRegLoc(p, R_ACC);
+  const std::vector<SymbolRecord *> params{p};
+  TreeNode *t = tree("= _a _b");
+  EXPECT_EQ(trial_select(cg, &fr, t, &params, nullptr), 0);
+  EXPECT_EQ(pat(t), "st_acc");
+  EXPECT_FALSE(sym_inReg(p));
+  EXPECT_FALSE(cg.trial.held.has(R_ACC));
+  EXPECT_FALSE(cg.trial.inTrial);
+  EXPECT_EQ(testmsg::out, "");
+  // Nothing covers a call of a constant: no holder to give up, one 712.
+  TreeNode *bad = tree("( 5 ..");
+  EXPECT_NE(trial_select(cg, &fr, bad, &params, nullptr), 0);
+  EXPECT_NE(testmsg::out.find("(712)"), std::string::npos) << testmsg::out;
+  // The register is missing and nobody holds it: 1466, whose register list
+  // is one backspace.
+  testmsg::out.clear();
+  cg.sel.freeRegs = without({R_ACC});
+  TreeNode *lacking = tree("= _c _d");
+  EXPECT_NE(trial_select(cg, &fr, lacking, &params, nullptr), 0);
+  EXPECT_NE(testmsg::out.find("(1466) registers \b unavailable"), std::string::npos) << testmsg::out;
+}
+
 }  // namespace
