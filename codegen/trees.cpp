@@ -174,7 +174,11 @@ __attribute__((noinline)) TreeNode *finishNode(CodeGen &cg, TreeNode *n) {
                         kConstUOp = static_cast<uint32_t>(icodeKeyword("#T"));
   switch (kOperators[n->t_op].props & DOPTYPE) {
     case DT_LONG:
-      n->t_type = n->t_op == kConstUOp ? typeBasic(cg, 2, ARITH_UNSIGNED) : cg.tyLong;
+      // The widest type of the constant's class: a floating constant is a
+      // double (a long would make `1.0 / w` an integer division).
+      n->t_type = n->t_op == kConstUOp ? typeBasic(cg, 2, ARITH_UNSIGNED)
+                  : n->t_op == OP_FCONST && cg.tyDouble ? cg.tyDouble
+                                                         : cg.tyLong;
       if (!n->t_type) n->t_type = cg.tyLong;
       break;
     case DT_BOOL:
