@@ -44,6 +44,8 @@
 namespace {
 
 constexpr uint32_t kBudget = 2000;
+// The globals and statics one function may have tracked.
+constexpr size_t kMaxGlobals = 64;
 constexpr uint32_t kOpBitfield = 86, kOpAndAnd = 10, kOpOrOr = 76, kOpQuest = 57;
 // t_flag of a tree in which a read became a constant; F_COMPILER of a
 // constant the compiler made (no constant-condition warnings for it).
@@ -447,11 +449,15 @@ void flow_globals(CodeGen &cg, SymbolRecord *func, FuncRecord *fp) {
       (func->s_track & (TR_STACKED | TR_REENTRANT)))
     return;
   const FlowProgram &prog = flowProgram(cg);
+  // At most kMaxGlobals of them, the first named: every block keeps a
+  // record per tracked variable, so a function naming thousands of globals
+  // would cost blocks times globals.
+  std::unordered_set<const SymbolRecord *> seen;
   for (TreeNode *t : fp->f_trees)
     tree_walk(t, [&](TreeNode *n) {
-      if (n->t_op != OP_ID || !n->t_sym) return;
+      if (n->t_op != OP_ID || !n->t_sym || fb.globals.size() >= kMaxGlobals) return;
       SymbolRecord *g = n->t_sym;
-      if (std::find(fb.globals.begin(), fb.globals.end(), g) != fb.globals.end()) return;
+      if (!seen.insert(g).second) return;
       if (globalCandidate(cg, prog, func, g)) fb.globals.push_back(g);
     });
 }
