@@ -143,6 +143,8 @@ def main():
             ("trivial C", [w("c_plain")]),
             ("trivial C++ writing a file", [w("cpp_write"), w("w.hex")]),
             ("dump x.obj", [os.path.join(b, "dump"), "-O" + w("d.txt"), objs[0]]),
+            # A program's first message: the catalogue is consulted.
+            ("dump (missing input, message)", [os.path.join(b, "dump"), "-O" + w("d.txt"), w("none.obj")]),
             ("shelver m t.lib", [os.path.join(b, "shelver"), "m", w("t.lib")]),
             ("fettle t.hex", [os.path.join(b, "fettle"), w("t.hex"), "-O" + w("f.hex")]),
             ("romform l.obj", [os.path.join(b, "romform"), "-I", w("l.obj"), w("r.hex")]),

@@ -89,6 +89,10 @@ struct State {
   // Catalogue side.
   Vector *primary = nullptr;
   Vector *latest = nullptr;
+  // The default catalogue was the built-in text: its entries are found
+  // through the build-time index instead of a parsed Vector.
+  bool primaryBuiltin = false;
+  bool latestBuiltin = false;
   const char *cataloguePath = nullptr;
   const char *pendingPath = nullptr;  // the default catalogue, read at its first use
   bool loading = false;
@@ -169,8 +173,46 @@ void firstUse() {
   s.initialised = true;
 }
 
+// Whether the file holds exactly the built-in catalogue's bytes (and the
+// build made an index of them).  Read in pieces and compared as it comes:
+// a file of another size is not read at all.
+bool sameAsBuiltin(const char *path) {
+  if (kv8_builtin_index_count == 0 || !path) return false;
+  int fd = ::open(path, O_RDONLY | O_CLOEXEC);
+  if (fd < 0) return false;
+  struct stat sb;
+  bool same = ::fstat(fd, &sb) == 0 && S_ISREG(sb.st_mode) &&
+              static_cast<uint64_t>(sb.st_size) == kv8_builtin_catalogue_len;
+  size_t at = 0;
+  char buf[4096];
+  while (same) {
+    ssize_t n = ::read(fd, buf, sizeof buf);
+    if (n < 0 && errno == EINTR) continue;
+    if (n < 0) same = false;
+    if (n <= 0) break;
+    size_t got = static_cast<size_t>(n);
+    same = got <= kv8_builtin_catalogue_len - at && std::memcmp(buf, kv8_builtin_catalogue + at, got) == 0;
+    at += got;
+  }
+  ::close(fd);
+  return same && at == kv8_builtin_catalogue_len;
+}
+
+// The built-in entry of a number, its text interned (texts in the built-in
+// block end with a newline, not a NUL).
+const MessageRecord *findBuiltin(uint32_t n, MessageRecord &out) {
+  const BuiltinMessage *first = kv8_builtin_index, *last = kv8_builtin_index + kv8_builtin_index_count;
+  const BuiltinMessage *e =
+      std::lower_bound(first, last, n, [](const BuiltinMessage &m, uint32_t v) { return m.number < v; });
+  if (e == last || e->number != n) return nullptr;
+  std::string text(reinterpret_cast<const char *>(kv8_builtin_catalogue) + e->offset, e->length);
+  out = MessageRecord{e->kind, e->number, intern(text.c_str()), e->level};
+  return &out;
+}
+
 // The default catalogue, read now if it is still pending.  Its own messages
-// (malformed lines) are laid out without it, as during any first read.
+// (malformed lines) are laid out without it, as during any first read.  The
+// installed catalogue is normally the built-in text: then nothing is parsed.
 void needCatalogue() {
   State &s = st();
   firstUse();
@@ -178,7 +220,13 @@ void needCatalogue() {
   const char *path = s.pendingPath;
   s.loading = true;
   s.pendingPath = nullptr;
-  msg_read_catalogue(path);
+  if (!s.primary && !s.primaryBuiltin && sameAsBuiltin(path)) {
+    s.primaryBuiltin = s.latestBuiltin = true;
+    s.highest = kv8_builtin_index_highest;
+    s.cataloguePath = intern(path);
+  } else {
+    msg_read_catalogue(path);
+  }
   s.loading = false;
 }
 
@@ -188,11 +236,13 @@ MessageRecord lookup(uint32_t number) {
   State &s = st();
   MessageRecord r{MSG_KIND_ERROR, number, kNoDescription, 0};
   needCatalogue();
-  if (const MessageRecord *p = find(s.primary, number)) {
+  MessageRecord pb, lb;
+  if (const MessageRecord *p = s.primaryBuiltin ? findBuiltin(number, pb) : find(s.primary, number)) {
     r.kind = p->kind;
     r.text = p->text;
     r.level = p->level;
-    if (const MessageRecord *l = find(s.latest, number)) r.text = l->text;
+    if (const MessageRecord *l = s.latestBuiltin ? findBuiltin(number, lb) : find(s.latest, number))
+      r.text = l->text;
   }
   if (s.overrides) {
     const OverrideLevel &top = s.overrides->back();
@@ -714,7 +764,8 @@ Vector *msg_read_catalogue(const char *path) {
   if (!v) return nullptr;
   s.highest = highest;
   s.latest = v;
-  if (!s.primary) s.primary = s.latest;
+  s.latestBuiltin = false;
+  if (!s.primary && !s.primaryBuiltin) s.primary = s.latest;
   s.cataloguePath = intern(path);
   return v;
 }
@@ -771,6 +822,9 @@ void msg_override(uint32_t number, int operation) {
     // Needs the catalogue: a disable list given before the first message
     // must still reach every warning and message.
     needCatalogue();
+    for (unsigned i = 0; s.primaryBuiltin && i < kv8_builtin_index_count; ++i)
+      if (kv8_builtin_index[i].kind == MSG_KIND_WARNING || kv8_builtin_index[i].kind == MSG_KIND_MESSAGE)
+        levels.back()[kv8_builtin_index[i].number] = 1;
     for (uint32_t n = 0; s.primary && n < vec_size(s.primary); ++n)
       if (const MessageRecord *r = find(s.primary, n))
         if (r->kind == MSG_KIND_WARNING || r->kind == MSG_KIND_MESSAGE) levels.back()[n] = 1;

@@ -86,6 +86,19 @@ void msg_setLanguage(int id);
 // The catalogue built into every program (generated from dat/en_msgs.txt).
 extern const unsigned char kv8_builtin_catalogue[];
 extern const unsigned kv8_builtin_catalogue_len;
+// Its entries in ascending number order, made when the programs are built;
+// empty (count 0) when the built-in text has a line the reader would report
+// or a number repeated, and the file is then always parsed.
+struct BuiltinMessage {
+  uint32_t number;
+  uint32_t kind;
+  int32_t level;
+  uint32_t offset;  // of the text in kv8_builtin_catalogue
+  uint32_t length;  // of the text, without the newline
+};
+extern const BuiltinMessage kv8_builtin_index[];
+extern const unsigned kv8_builtin_index_count;
+extern const unsigned kv8_builtin_index_highest;  // number of the last entry
 
 // ---- printer -----------------------------------------------------------
 int msg_issue(uint32_t number, const MsgArg *args, size_t nargs);

@@ -141,7 +141,7 @@ void recycle(Macrox &m, InputSource *s) {
     s->file.fp = nullptr;
   }
   s->args.clear();
-  if (s->text.capacity() > 4 * FILE_LINE_CAP) std::vector<Ch>().swap(s->text);
+  if (s->text.capacity() > 4 * FILE_LINE_CAP) ChBuffer().swap(s->text);
   if (m.freeSources.size() < 64) m.freeSources.push_back(s);
   else delete s;
 }

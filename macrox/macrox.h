@@ -14,8 +14,10 @@
 #include <cstdio>
 #include <map>
 #include <memory>
+#include <new>
 #include <string>
 #include <unordered_map>
+#include <utility>
 #include <vector>
 
 #include "common/alert.h"
@@ -29,6 +31,30 @@ namespace macrox {
 // 0x7F00 upwards are markers that only the program's own texts hold.
 using Ch = char32_t;
 using Str32 = std::u32string;
+
+// A vector whose new elements are left unfilled: the sources' line and text
+// buffers are written before they are read (every read stops at the
+// source's length), so making a file's 10,240-character line buffer need
+// not clear 40 KB and touch its pages.
+template <class T>
+struct UnfilledAllocator : std::allocator<T> {
+  template <class U>
+  struct rebind {
+    using other = UnfilledAllocator<U>;
+  };
+  UnfilledAllocator() = default;
+  template <class U>
+  UnfilledAllocator(const UnfilledAllocator<U> &) noexcept {}
+  template <class U>
+  void construct(U *p) noexcept {
+    ::new (static_cast<void *>(p)) U;
+  }
+  template <class U, class... A>
+  void construct(U *p, A &&...a) {
+    ::new (static_cast<void *>(p)) U(std::forward<A>(a)...);
+  }
+};
+using ChBuffer = std::vector<Ch, UnfilledAllocator<Ch>>;
 
 constexpr Ch CH_STRINGIZE = 0x7F1C;  // "#" before a parameter in a macro body
 constexpr Ch CH_NOEXPAND = 0x7F1D;   // do-not-expand mark (a letter)
@@ -93,7 +119,7 @@ enum SrcKind : uint8_t { SRC_FILE, SRC_MACRO, SRC_ARG, SRC_TEXT };
 
 struct InputSource {
   SrcKind kind = SRC_TEXT;
-  std::vector<Ch> text;  // a file's current line, or the whole text
+  ChBuffer text;  // a file's current line, or the whole text
   size_t pos = 0;
   size_t len = 0;
   int64_t savedLine = 0;  // the line to restore when this source ends

@@ -29,7 +29,9 @@ int main(int argc, char **argv) {
   msg_setExitHook(cleanup);
   osdep_catchSignals();
   kvdebug_setProgramLabel("macrox");
-  static macrox::Macrox run;
+  // The run is never destroyed: its tables go with the process, and the
+  // exit path does not walk the 8,192 macro chains to free them.
+  static macrox::Macrox &run = *new macrox::Macrox;
   g_run = &run;
   osdep_passArgs(&argc, &argv, "macrox");
   return macrox::macrox_run(run, argc, argv);

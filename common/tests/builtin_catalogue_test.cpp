@@ -91,4 +91,34 @@ TEST(BuiltinCatalogue, ShippedFileIsWellFormed) {
   msg_freeCatalogue(cat);
 }
 
+// The build-time index of the built-in text gives every number the record
+// the parser makes of that text (kind, level, text), and no other number.
+TEST(BuiltinCatalogue, IndexAgreesWithTheParser) {
+  std::string path = testing::TempDir() + "/index_msgs.txt";
+  {
+    std::ofstream f(path, std::ios::binary);
+    f.write(reinterpret_cast<const char *>(kv8_builtin_catalogue), kv8_builtin_catalogue_len);
+  }
+  uint32_t highest = 0;
+  Vector *cat = msg_parseCatalogue(path.c_str(), &highest);
+  ASSERT_NE(cat, nullptr);
+  ASSERT_GT(kv8_builtin_index_count, 0u) << "the shipped catalogue must be indexed";
+  EXPECT_EQ(kv8_builtin_index_highest, highest);
+  unsigned row = 0;
+  for (uint32_t n = 0; n < 10001; ++n) {
+    const auto *r = n < vec_size(cat) ? static_cast<const MessageRecord *>(vec_elementAt(cat, n)) : nullptr;
+    bool indexed = row < kv8_builtin_index_count && kv8_builtin_index[row].number == n;
+    ASSERT_EQ(indexed, r != nullptr) << "number " << n;
+    if (!r) continue;
+    const BuiltinMessage &e = kv8_builtin_index[row++];
+    EXPECT_EQ(e.kind, r->kind) << n;
+    EXPECT_EQ(e.level, r->level) << n;
+    EXPECT_EQ(std::string(reinterpret_cast<const char *>(kv8_builtin_catalogue) + e.offset, e.length), r->text)
+        << n;
+  }
+  EXPECT_EQ(row, kv8_builtin_index_count);
+  msg_freeCatalogue(cat);
+  std::remove(path.c_str());
+}
+
 }  // namespace
