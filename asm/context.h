@@ -17,6 +17,7 @@
 
 #include "asm/keywords.h"
 #include "asm/records.h"
+#include "common/zeroed.h"
 
 struct ChipInfo;
 struct MemorySpace;
@@ -144,7 +145,14 @@ struct AsmContext {
   int64_t noDeviceLine = -1;
 
   // ---- symbols and psects
-  std::vector<Symbol *> buckets;
+  // Mapped zero pages: a run touches only the buckets its names fall in.
+  ZeroedVector<Symbol *> buckets;
+  // Every bucket a symbol was put in (a bucket emptied and used again is
+  // listed twice until the next walk sorts the list): the walks of the
+  // whole table visit these in bucket order instead of reading every
+  // bucket.
+  std::vector<uint32_t> usedBuckets;
+  bool usedBucketsSorted = true;
   // The same symbols by name, one index per name space: the buckets keep
   // the table's own order, the index answers a lookup at once.
   std::unordered_map<std::string_view, Symbol *> symIndex[3];

@@ -244,8 +244,8 @@ std::string emasm_node(AsmContext &ctx, const OpNode *n, bool asmFile) {
 namespace {
 
 void writeSymbols(AsmContext &ctx, std::string &out) {
-  for (Symbol *head : ctx.buckets) {
-    for (Symbol *s = head; s; s = s->chain) {
+  for (uint32_t bucket : sym_usedBuckets(ctx)) {
+    for (Symbol *s = ctx.buckets[bucket]; s; s = s->chain) {
       const uint64_t f = s->flags & 0x19B10;
       const bool global = f == 0x10 || f == 0x210 || f == 0x10000 || f == 0x10010 || f == 0x10200 || f == 0x10210;
       const bool local = (f == 0x800 || f == 0xA00) && s->refCount;

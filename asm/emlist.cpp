@@ -13,6 +13,7 @@
 #include "asm/emasm.h"
 #include "asm/emit.h"
 #include "asm/emobj.h"
+#include "asm/symtab.h"
 #include "asm/target.h"
 #include "common/alert.h"
 #include "common/osdep.h"
@@ -193,8 +194,8 @@ void listSymbols(Listing &L) {
   AsmContext &ctx = L.ctx;
   std::vector<Symbol *> syms;
   size_t longest = 0;
-  for (Symbol *head : ctx.buckets)
-    for (Symbol *s = head; s; s = s->chain) {
+  for (uint32_t bucket : sym_usedBuckets(ctx))
+    for (Symbol *s = ctx.buckets[bucket]; s; s = s->chain) {
       if (s->flags & (SF_PSECT | SF_CLASS | SF_MACRO | SF_PARAM)) continue;
       if (!(s->flags & SF_REFERENCED)) continue;
       syms.push_back(s);

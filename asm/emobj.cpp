@@ -198,8 +198,8 @@ void writeSymbols(Records &r) {
   AsmContext &ctx = r.ctx;
   ObjBody b;
   auto add = [&](const ObjSymEntry &e) { putSymEntry(r, b, e); };
-  for (Symbol *head : ctx.buckets) {
-    for (Symbol *s = head; s; s = s->chain) {
+  for (uint32_t bucket : sym_usedBuckets(ctx)) {
+    for (Symbol *s = ctx.buckets[bucket]; s; s = s->chain) {
       if (s->flags & (SF_PSECT | SF_CLASS | SF_MACRO | SF_PARAM | SF_DABS)) continue;
       const bool hasGraph = (s->flags & (SF_ADDRTAKEN | SF_ROOT)) || s->fnsizeArgs || s->fnsizeAutos ||
                             !s->callees.empty() || !s->argArcs.empty();
@@ -249,8 +249,8 @@ void writeFnInfo(Records &r) {
     }
     obj_putFnInfo(b, e);
   };
-  for (Symbol *head : ctx.buckets) {
-    for (Symbol *s = head; s; s = s->chain) {
+  for (uint32_t bucket : sym_usedBuckets(ctx)) {
+    for (Symbol *s = ctx.buckets[bucket]; s; s = s->chain) {
       if (s->flags & (SF_PSECT | SF_CLASS | SF_MACRO | SF_DABS)) continue;
       if (!(s->flags & (SF_GLOBAL | SF_LOCAL))) continue;
       if (s->flags & SF_ADDRTAKEN) add(ObjFnInfo{FN_ADDR, s->s_name, {}, 0, 0, 0, 0});

@@ -35,6 +35,10 @@ Symbol *sym_alloc(AsmContext &ctx) {
 
 void sym_insert(AsmContext &ctx, Symbol *sym) {
   uint32_t b = sym_bucket(sym->s_name);
+  if (ctx.buckets[b] == nullptr) {
+    if (!ctx.usedBuckets.empty() && b <= ctx.usedBuckets.back()) ctx.usedBucketsSorted = false;
+    ctx.usedBuckets.push_back(b);
+  }
   sym->chain = ctx.buckets[b];
   ctx.buckets[b] = sym;
   sym->inTable = true;
@@ -135,7 +139,9 @@ Symbol *sym_define_abs(AsmContext &ctx, const char *name, int64_t value) {
 }
 
 void sym_init(AsmContext &ctx) {
-  ctx.buckets.assign(kSymbolBuckets, nullptr);
+  ctx.buckets = ZeroedVector<Symbol *>(kSymbolBuckets);
+  ctx.usedBuckets.clear();
+  ctx.usedBucketsSorted = true;
   ctx.fileName = cache_string("(command line)");
   ctx.physLine = 0;
   Symbol *t = sym_lookup(ctx, "__TANDREL__", NS_ORDINARY);
@@ -151,10 +157,19 @@ void sym_init(AsmContext &ctx) {
   ctx.fileName = "";
 }
 
+const std::vector<uint32_t> &sym_usedBuckets(AsmContext &ctx) {
+  if (!ctx.usedBucketsSorted) {
+    std::sort(ctx.usedBuckets.begin(), ctx.usedBuckets.end());
+    ctx.usedBuckets.erase(std::unique(ctx.usedBuckets.begin(), ctx.usedBuckets.end()), ctx.usedBuckets.end());
+    ctx.usedBucketsSorted = true;
+  }
+  return ctx.usedBuckets;
+}
+
 std::vector<Symbol *> sym_sorted(AsmContext &ctx) {
   std::vector<Symbol *> all;
-  for (Symbol *head : ctx.buckets)
-    for (Symbol *s = head; s; s = s->chain) all.push_back(s);
+  for (uint32_t b : sym_usedBuckets(ctx))
+    for (Symbol *s = ctx.buckets[b]; s; s = s->chain) all.push_back(s);
   std::sort(all.begin(), all.end(), [](const Symbol *a, const Symbol *b) {
     int c = std::strcmp(a->s_name, b->s_name);
     return c != 0 ? c < 0 : a->serial < b->serial;

@@ -23,6 +23,9 @@ Symbol *sym_new_label(AsmContext &ctx);
 Symbol *sym_define_abs(AsmContext &ctx, const char *name, int64_t value);
 void sym_insert(AsmContext &ctx, Symbol *sym);
 void sym_unlink(AsmContext &ctx, Symbol *sym);
+// The buckets that hold (or held) symbols, ascending: a walk of the whole
+// table in its own order goes through these.  A walk must not add symbols.
+const std::vector<uint32_t> &sym_usedBuckets(AsmContext &ctx);
 // Every symbol of the table sorted by name; the table is not changed.
 std::vector<Symbol *> sym_sorted(AsmContext &ctx);
 // The psects sorted for output: depth along the "with" chain, greatest

@@ -3,6 +3,7 @@
 
 #include <algorithm>
 #include <cstring>
+#include <new>
 
 #include "common/alert.h"
 #include "common/stringcache.h"
@@ -83,19 +84,21 @@ ParserSymbol *symLookupName(Syn &s, const char *name, bool *created) {
 
 ParserSymbol *symAlloc(Syn &s, const char *name) {
   SymTab &t = s.syms;
-  if (!t.freeList) {
-    if (t.blocks.size() >= SymTab::kMaxBlocks) msg_fatal(309);
-    ParserSymbol *block = new ParserSymbol[SymTab::kBlockSize];
-    t.blocks.push_back(block);
-    t.capacity += SymTab::kBlockSize;
-    for (uint32_t i = SymTab::kBlockSize; i-- > 0;) {
-      block[i].sy_free = true;
-      block[i].sy_next = t.freeList;
-      t.freeList = &block[i];
+  // The free list (after a reclaim), then the last block's symbols in
+  // address order, then a new block.
+  ParserSymbol *p;
+  if (t.freeList) {
+    p = t.freeList;
+    t.freeList = p->sy_next;
+  } else {
+    if (t.bumpNext >= SymTab::kBlockSize) {
+      if (t.blocks.size() >= SymTab::kMaxBlocks) msg_fatal(309);
+      t.blocks.push_back(static_cast<ParserSymbol *>(::operator new(sizeof(ParserSymbol) * SymTab::kBlockSize)));
+      t.capacity += SymTab::kBlockSize;
+      t.bumpNext = 0;
     }
+    p = new (&t.blocks.back()[t.bumpNext++]) ParserSymbol();
   }
-  ParserSymbol *p = t.freeList;
-  t.freeList = p->sy_next;
   ++t.live;
   ++t.recent;
   *p = ParserSymbol();
@@ -561,6 +564,11 @@ void markFrom(ParserSymbol *root, std::vector<ParserSymbol *> &work) {
 void symReclaim(Syn &s) {
   SymTab &t = s.syms;
   t.recent = 0;
+  // Every symbol of every block takes part: make the ones not handed out yet.
+  for (; !t.blocks.empty() && t.bumpNext < SymTab::kBlockSize; ++t.bumpNext) {
+    ParserSymbol *r = new (&t.blocks.back()[t.bumpNext]) ParserSymbol();
+    r->sy_free = true;
+  }
   for (ParserSymbol *b : t.blocks)
     for (uint32_t i = 0; i < SymTab::kBlockSize; ++i) b[i].sy_mark = 0;
   std::vector<ParserSymbol *> work;

@@ -106,7 +106,11 @@ struct SymTab {
   uint32_t level = 0;
   uint32_t highLevel = 0;  // one past the highest level holding symbols
   ParserSymbol *freeList = nullptr;
+  // Blocks are raw storage whose symbols are made as they are first handed
+  // out, so a small unit touches only the symbols it uses: the last block's
+  // symbols from bumpNext on are not made yet (every earlier block is).
   std::vector<ParserSymbol *> blocks;
+  uint32_t bumpNext = kBlockSize;
   uint32_t capacity = 0, live = 0, recent = 0;
   int32_t serialCounter = 0;
   uint32_t numberCounter = 0;

@@ -113,6 +113,8 @@ TEST(Reclamation, ManyScopesReuseRecords) {
   SynRun r({}, src);
   EXPECT_FALSE(r.fatal) << r.messages();
   EXPECT_LE(r.s->syms.blocks.size(), syn::SymTab::kMaxBlocks);
+  // The file-scope names made before and after each reclamation survive it.
+  for (const char *name : {"f0", "f1023", "f1024", "f12345", "f19999"}) EXPECT_NE(r.find(name), nullptr) << name;
 }
 
 TEST(SideFiles, CrossReferenceAndPrototypes) {
