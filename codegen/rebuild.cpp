@@ -44,6 +44,18 @@ uint32_t nested(const TreeNode *t) {
 
 bool plainValue(const TreeNode *t) { return t && (t->t_op == OP_CONST || t->t_op == OP_ID); }
 
+// The store of a value into a symbol, both of the given type.
+TreeNode *storeInto(CodeGen &cg, SymbolRecord *sym, TypeRecord *type, TreeNode *value) {
+  TreeNode *dest = new_node(cg, OP_ID);
+  dest->t_sym = sym;
+  dest->t_type = type;
+  TreeNode *a = new_node(cg, OP_ASSIGN);
+  a->t_left = dest;
+  a->t_right = value;
+  a->t_type = type;
+  return a;
+}
+
 }  // namespace
 
 void rebuild_returns(CodeGen &cg, SymbolRecord *f) {
@@ -57,13 +69,7 @@ void rebuild_returns(CodeGen &cg, SymbolRecord *f) {
     const TypeRecord *ft = typeUnqual(f->s_type);
     for (TreeNode *&t : r->f_trees) {
       if (t->t_op != OP_FORCE || !t->t_left) continue;
-      TreeNode *area = new_node(cg, OP_ID);
-      area->t_sym = paramArea;
-      area->t_type = ft->t_next;
-      TreeNode *a = new_node(cg, OP_ASSIGN);
-      a->t_left = area;
-      a->t_right = t->t_left;
-      a->t_type = ft->t_next;
+      TreeNode *a = storeInto(cg, paramArea, ft->t_next, t->t_left);
       a->t_flag |= 0x8000;
       a->t_note = t->t_note;
       t->t_left = nullptr;
@@ -105,16 +111,10 @@ void rebuild_paramEntry(CodeGen &cg, SymbolRecord *f) {
   // Only a parameter the body uses has a home (TR_MEMORY, frame placement).
   const uint32_t reg = p && (p->s_track & TR_MEMORY) ? mach_paramInW(cg, p, 0) : 0;
   if (!reg) return;
-  TreeNode *home = new_node(cg, OP_ID);
-  home->t_sym = p;
-  home->t_type = p->s_type;
   TreeNode *value = new_node(cg, OP_REG);
   value->t_val = reg;
   value->t_type = p->s_type;
-  TreeNode *a = new_node(cg, OP_ASSIGN);
-  a->t_left = home;
-  a->t_right = value;
-  a->t_type = p->s_type;
+  TreeNode *a = storeInto(cg, p, p->s_type, value);
   // The store belongs to the function's opening line.
   a->t_file = f->s_filename;
   a->t_line = f->s_line;
