@@ -164,6 +164,10 @@ class Image {
 public:
   Image();
   void store(const Run &run, uint8_t data, uint32_t addr, uint8_t kind);
+  // Stores n bytes at addr .. addr + n - 1 (no wrap past the top of the
+  // address space) as store() would one by one; the bytes of a block whose
+  // cells there hold nothing yet are copied in at once.
+  void storeRun(const Run &run, const uint8_t *data, uint32_t addr, uint32_t n, uint8_t kind);
   // Adds [start, end] to the fill layer where no earlier fill lies.
   void addFill(uint64_t start, uint64_t end, const FillGen *gen, uint64_t anchor,
                uint64_t cntOff);
@@ -287,6 +291,9 @@ const char *kind_name(const Run &run, uint8_t kind);  // null for a kind without
 // The byte used for a store of `data` at `addr` after every mask.
 uint8_t apply_masks(const Run &run, uint32_t addr, uint8_t data);
 void store_byte(Run &run, uint8_t data, uint32_t addr, uint8_t kind);
+// store_byte for the n bytes at addr .. addr + n - 1 (no wrap past the top
+// of the address space), in address order.
+void store_run(Run &run, const uint8_t *data, uint32_t addr, uint32_t n, uint8_t kind);
 
 // Command line (options.cpp).
 void scan_args(Run &run, int argc, char **argv);

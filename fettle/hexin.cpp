@@ -103,13 +103,24 @@ void read_records(Run &run, InputFile &in, int index, HexSource &src) {
 
     in.cur = (in.cur & 0xFFFF0000u) | rec.address;
     switch (type) {
-    case 0:
+    case 0: {
+      // A record inside the input's range whose bytes stay below the top of
+      // the address space goes in as one run.
+      const uint32_t first = in.cur, last = in.cur + (uint32_t)count - 1;
+      const uint32_t dest = first + in.shift;
+      if (count && last >= first && first >= in.rstart && last <= in.rend &&
+          dest + (uint32_t)count - 1 >= dest) {
+        store_run(run, data, dest, (uint32_t)count, kind);
+        in.cur += (uint32_t)count;
+        break;
+      }
       for (int i = 0; i < count; i++) {
         if (in.cur >= in.rstart && in.cur <= in.rend)
           store_byte(run, data[i], in.cur + in.shift, kind);
         in.cur++;
       }
       break;
+    }
     case 1:
       return;
     case 3: {

@@ -146,6 +146,26 @@ void Image::store(const Run &run, uint8_t data, uint32_t addr, uint8_t kind) {
   }
 }
 
+void Image::storeRun(const Run &run, const uint8_t *data, uint32_t addr, uint32_t n, uint8_t kind) {
+  while (n) {
+    const uint32_t base = addr & ~(BLOCK - 1), i = addr & (BLOCK - 1);
+    const uint32_t k = n < BLOCK - i ? n : BLOCK - i;
+    HexBlock &b = base == lastBlockBase_ ? *lastBlock_ : block(base);
+    const uint64_t bits = (k == BLOCK ? ~(uint64_t)0 : ((uint64_t)1 << k) - 1) << i;
+    if (!b.mixed && !(b.used & bits) && (b.used == 0 || b.attr == kind)) {
+      // Every cell is unused, so the store rule takes each byte as it is.
+      memcpy(b.data + i, data, k);
+      b.used |= bits;
+      b.attr = kind;
+    } else {
+      for (uint32_t j = 0; j < k; j++) store(run, data[j], addr + j, kind);
+    }
+    addr += k;
+    data += k;
+    n -= k;
+  }
+}
+
 uint32_t Image::lastBase() const {
   auto page = pages_.rbegin();
   uint32_t j = PAGE_BLOCKS;
@@ -231,9 +251,23 @@ void mergeFills(const Run &run, std::map<uint64_t, FillRun>::const_iterator f,
     uint64_t from = f->first > lo ? f->first : lo;
     uint64_t to = f->second.end < hi ? f->second.end : hi;
     const FillGen &gen = *f->second.gen;
-    if (!stored && gen.len == 1 && !gen.hasInc && !masked(run, from, to)) {
-      memset(data + (from - lo), gen.pattern[0], (size_t)(to - from + 1));
-      memset(attr + (from - lo), K_FILL, (size_t)(to - from + 1));
+    const uint32_t i0 = (uint32_t)(from - lo), n = (uint32_t)(to - from + 1);
+    if (stored && !memchr(attr + i0, 0, n)) continue;  // every cell holds data
+    if (!gen.hasInc && !masked(run, from, to)) {
+      if (!stored && gen.len == 1) {
+        memset(data + i0, gen.pattern[0], n);
+        memset(attr + i0, K_FILL, n);
+        continue;
+      }
+      // The pattern repeats unchanged: its bytes go into the empty cells.
+      uint32_t pos = (uint32_t)(from % gen.len);
+      for (uint32_t i = i0; i < i0 + n; i++) {
+        if (attr[i] == 0) {
+          attr[i] = K_FILL;
+          data[i] = gen.pattern[pos];
+        }
+        if (++pos == gen.len) pos = 0;
+      }
       continue;
     }
     for (uint64_t a = from; a <= to; a++) {
@@ -305,6 +339,21 @@ void store_byte(Run &run, uint8_t data, uint32_t addr, uint8_t kind) {
       run.sizeTotal--;
     else
       run.sizeTotal++;
+  }
+}
+
+void store_run(Run &run, const uint8_t *data, uint32_t addr, uint32_t n, uint8_t kind) {
+  if (n == 0) return;
+  if (masked(run, addr, (uint64_t)addr + n - 1)) {
+    for (uint32_t i = 0; i < n; i++) store_byte(run, data[i], addr + i, kind);
+    return;
+  }
+  run.image.storeRun(run, data, addr, n, kind);
+  if (run.sizeFlag) {
+    if (kind_of(kind) == K_DELETE)
+      run.sizeTotal -= n;
+    else
+      run.sizeTotal += n;
   }
 }
 

@@ -52,21 +52,32 @@ template <class... A> void put(FILE *fp, const char *format, const A &...a) {
 }
 
 struct HexWriter {
-  explicit HexWriter(const Run &r) : run(r) {}
+  HexWriter(const Run &r, FILE *f) : run(r), fp(f), breaks(r.breaks) {
+    std::sort(breaks.begin(), breaks.end());
+    out.reserve(kDrain + 600);
+  }
   const Run &run;
-  FILE *fp = nullptr;
+  FILE *fp;
+  std::vector<uint32_t> breaks;  // ascending
+  size_t breakAt = 0;            // the first break not below the last address added
   uint32_t lastUpper = 0;
   bool wrote04 = false;
   uint32_t recStart = 0;
   uint8_t rec[128];
   uint32_t recLen = 0;
-  std::string line;
+  std::string out;  // records not yet handed to the file
+
+  static constexpr size_t kDrain = 1 << 16;
 
   void record(uint32_t count, uint32_t addr, uint8_t type, const uint8_t *bytes) {
-    line.clear();
-    hex_appendIntel(line, type, (uint16_t)addr, bytes, count);
-    line += '\n';
-    fwrite(line.data(), 1, line.size(), fp);
+    hex_appendIntel(out, type, (uint16_t)addr, bytes, count);
+    out += '\n';
+    if (out.size() >= kDrain) drain();
+  }
+
+  void drain() {
+    fwrite(out.data(), 1, out.size(), fp);
+    out.clear();
   }
 
   void flush() {
@@ -82,34 +93,50 @@ struct HexWriter {
     recLen = 0;
   }
 
-  void add(uint32_t addr, uint8_t data, bool breakHere) {
-    if (recLen && (addr != recStart + recLen || (addr & 0xFFFF) == 0 || breakHere ||
-                   recLen >= run.recordLength))
-      flush();
-    if (!recLen) recStart = addr;
-    rec[recLen++] = data;
+  // The n bytes at addr on.  A record ends before a byte that does not
+  // follow it, at a 64 KB boundary, at a break address and at the record
+  // length; each piece between those points is copied in at once.
+  void add(uint32_t addr, const uint8_t *p, uint32_t n) {
+    while (n) {
+      while (breakAt < breaks.size() && breaks[breakAt] < addr) breakAt++;
+      const bool breakHere = breakAt < breaks.size() && breaks[breakAt] == addr;
+      if (recLen && (addr != recStart + recLen || (addr & 0xFFFF) == 0 || breakHere ||
+                     recLen >= run.recordLength))
+        flush();
+      if (!recLen) recStart = addr;
+      uint32_t k = std::min(n, run.recordLength - recLen);
+      k = std::min(k, 0x10000 - (addr & 0xFFFF));
+      size_t nb = breakAt + (breakHere ? 1 : 0);
+      while (nb < breaks.size() && breaks[nb] <= addr) nb++;
+      if (nb < breaks.size()) k = std::min(k, breaks[nb] - addr);
+      memcpy(rec + recLen, p, k);
+      recLen += k;
+      addr += k;
+      p += k;
+      n -= k;
+    }
   }
 };
 
 }  // namespace
 
 void hex_records(Run &run, FILE *fp) {
-  HexWriter w{run};
-  w.fp = fp;
-  std::vector<uint32_t> breaks = run.breaks;
-  std::sort(breaks.begin(), breaks.end());
+  HexWriter w{run, fp};
   uint8_t data[BLOCK], attr[BLOCK];
   uint32_t base;
   Image::Walker walk(run, 0);
   while (walk.next(base, data, attr)) {
     if (run.format == Run::INHX8M && base >= 0x10000) break;
-    for (uint32_t i = 0; i < BLOCK; i++) {
+    for (uint32_t i = 0; i < BLOCK;) {
       if (kind_empty(attr[i])) {
         w.flush();
+        i++;
         continue;
       }
-      uint32_t a = base + i;
-      w.add(a, data[i], !breaks.empty() && std::binary_search(breaks.begin(), breaks.end(), a));
+      uint32_t j = i + 1;
+      while (j < BLOCK && !kind_empty(attr[j])) j++;
+      w.add(base + i, data + i, j - i);
+      i = j;
     }
   }
   w.flush();
@@ -123,6 +150,7 @@ void hex_records(Run &run, FILE *fp) {
     w.record(4, 0, IHEX_START_SEGMENT, v);
   }
   w.record(0, 0, IHEX_END, nullptr);
+  w.drain();
 }
 
 // ---- the log's memory report ------------------------------------------------------------
@@ -155,7 +183,13 @@ void log_memory_report(Run &run, FILE *fp) {
   Image::Walker walk(run, 0);
   while (walk.next(base, data, attr)) {
     if (any && base > prevEnd + 1) visit(K_UNUSED, (uint32_t)(prevEnd + 1), base - 1);
-    for (uint32_t i = 0; i < BLOCK; i++) visit(kind_of(attr[i]), base + i, base + i);
+    for (uint32_t i = 0; i < BLOCK;) {
+      const int kind = kind_of(attr[i]);
+      uint32_t j = i + 1;
+      while (j < BLOCK && kind_of(attr[j]) == kind) j++;
+      visit(kind, base + i, base + j - 1);
+      i = j;
+    }
     any = true;
     prevEnd = (uint64_t)base + BLOCK - 1;
   }
@@ -180,11 +214,15 @@ void log_memory_report(Run &run, FILE *fp) {
   fputs("\n### Hex Memory Map ###\n Legend:\n", fp);
   for (int k = 0; k < 16 && kind_name(run, (uint8_t)k); k++)
     put(fp, "  %c = %s\n", kind_letter((uint8_t)k), kind_name(run, (uint8_t)k));
+  char letters[256];
+  for (int a = 0; a < 256; a++) letters[a] = kind_letter((uint8_t)a);
   char line[8 + 2 + BLOCK + 1];
+  line[8] = ':';
+  line[9] = ' ';
   Image::Walker map(run, 0);
   while (map.next(base, data, attr)) {
-    snprintf(line, sizeof line, "%08X: ", base);
-    for (uint32_t i = 0; i < BLOCK; i++) line[10 + i] = kind_letter(attr[i]);
+    for (int d = 0; d < 8; d++) line[d] = "0123456789ABCDEF"[(base >> (28 - 4 * d)) & 15];
+    for (uint32_t i = 0; i < BLOCK; i++) line[10 + i] = letters[attr[i]];
     line[10 + BLOCK] = '\n';
     fwrite(line, 1, sizeof line, fp);
   }
