@@ -14,8 +14,8 @@ Jobs (inputs generated here, Intel HEX of 16-byte records):
   big    two images of 16 MB each merged into one output: time and peak
          memory (the child's maximum resident set) of both tools.
 Each job's best and median wall times and fettle's share of srec_cat's best
-time are printed.  Not part of the test run; the figures go into
-docs/BENCHMARKS.md.
+time are printed, and the best CPU times (user + system) with their ratio.
+Not part of the test run; the figures go into docs/BENCHMARKS.md.
 """
 import os
 import random
@@ -104,8 +104,11 @@ def timed(cmd, runs):
 
 
 def report(name, f, s):
+    # Beside the wall times, the best CPU times (user + system) and their
+    # ratio: on a loaded host they vary less than the wall times.
     print("%-32s fettle best %.3f s median %.3f s | srec_cat best %.3f s median %.3f s | ratio %.2f"
-          % (name, f[0], f[1], s[0], s[1], f[0] / s[0]))
+          " | CPU %.3f s / %.3f s, ratio %.2f"
+          % (name, f[0], f[1], s[0], s[1], f[0] / s[0], f[3], s[3], f[3] / max(s[3], 1e-6)))
 
 
 def main():
