@@ -346,9 +346,15 @@ bool scan_checksum(Run &run, ChecksumSpec &ck) {
       // Addresses in order, none skipped: the cells are checked, then the
       // bytes go in as one run.
       uint32_t i0 = (uint32_t)(lo - base), n = (uint32_t)(hi - lo + 1);
-      for (uint32_t i = i0; i < i0 + n; i++) {
-        if (kind_of(attr[i]) == K_RESERVED) return false;
-        if (kind_empty(attr[i])) voids = true;
+      if (memcmp(attr + i0, attr + i0 + 1, n - 1) == 0) {
+        // One attribute over the whole range (the usual case): one test.
+        if (kind_of(attr[i0]) == K_RESERVED) return false;
+        if (kind_empty(attr[i0])) voids = true;
+      } else {
+        for (uint32_t i = i0; i < i0 + n; i++) {
+          if (kind_of(attr[i]) == K_RESERVED) return false;
+          if (kind_empty(attr[i])) voids = true;
+        }
       }
       sum.feedRun(data + i0, n, (uint32_t)lo);
       continue;
