@@ -62,7 +62,8 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t *data, size_t size) {
   fuzz::setUpOnce(0xFFFFFFFFu);
   const Outcome fast = read_and_write(data, size, false);
   const Outcome slow = read_and_write(data, size, true);
-  if (fast.exited != slow.exited || fast.size != slow.size) __builtin_trap();
-  if (!fast.exited && fast.hex != slow.hex) __builtin_trap();
+  // (A run that ended early has a partial size total and no output.)
+  if (fast.exited != slow.exited) __builtin_trap();
+  if (!fast.exited && (fast.size != slow.size || fast.hex != slow.hex)) __builtin_trap();
   return 0;
 }
