@@ -7,6 +7,7 @@
 #include <cstring>
 #include <new>
 
+#include <stdio_ext.h>
 #include <sys/types.h>
 
 #include "common/alert.h"
@@ -536,11 +537,23 @@ void ic_write_strings(Syn &s, std::vector<StringRec> recs, FILE *f) {
 namespace {
 
 ssize_t appendCode(void *cookie, const char *data, size_t size) {
-  try {
-    static_cast<std::string *>(cookie)->append(data, size);
-  } catch (const std::bad_alloc &) {
-    errno = ENOMEM;
-    return -1;
+  IcWriter &w = *static_cast<IcWriter *>(cookie);
+  for (size_t left = size; left > 0;) {
+    if (w.codeFill == IcWriter::kCodeBlock) {
+      // Left unfilled: a block's pages are touched only as the text reaches them.
+      char *block = new (std::nothrow) char[IcWriter::kCodeBlock];
+      if (!block) {
+        errno = ENOMEM;
+        return -1;
+      }
+      w.codeBlocks.emplace_back(block);
+      w.codeFill = 0;
+    }
+    const size_t n = std::min(left, IcWriter::kCodeBlock - w.codeFill);
+    std::memcpy(w.codeBlocks.back().get() + w.codeFill, data, n);
+    w.codeFill += n;
+    data += n;
+    left -= n;
   }
   return static_cast<ssize_t>(size);
 }
@@ -550,20 +563,26 @@ ssize_t appendCode(void *cookie, const char *data, size_t size) {
 FILE *ic_open_code(Syn &s) {
   cookie_io_functions_t io{};
   io.write = appendCode;
-  return fopencookie(&s.ic.codeText, "w", io);
+  FILE *f = fopencookie(&s.ic, "w", io);
+  // The parser has one thread: the stream's calls need not lock it (as a
+  // stream of fopen's does not while the program has one thread).
+  if (f) __fsetlocking(f, FSETLOCKING_BYCALLER);
+  return f;
 }
 
 void ic_assemble(Syn &s) {
   IcWriter &w = s.ic;
   if (w.code) {
-    // Closing the stream leaves its text in codeText; a write that failed
-    // (no memory) must not give a shortened output.
+    // Closing the stream leaves all its text in the blocks; a write that
+    // failed (no memory) must not give a shortened output.
     bool failed = std::fflush(w.code) != 0 || std::ferror(w.code);
     failed = std::fclose(w.code) != 0 || failed;
     w.code = nullptr;
     if (failed) msg_fatal(296);
-    std::fwrite(w.codeText.data(), 1, w.codeText.size(), w.out);
-    std::string().swap(w.codeText);
+    for (size_t i = 0; i < w.codeBlocks.size(); ++i)
+      std::fwrite(w.codeBlocks[i].get(), 1, i + 1 < w.codeBlocks.size() ? IcWriter::kCodeBlock : w.codeFill, w.out);
+    w.codeBlocks.clear();
+    w.codeFill = IcWriter::kCodeBlock;
   }
   if (w.strings.empty() || w.stringUsed.empty()) return;
   // A debug package's copy is written at the end of the run: keep the records.

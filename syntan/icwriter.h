@@ -7,6 +7,7 @@
 
 #include <cstdint>
 #include <cstdio>
+#include <memory>
 #include <string>
 #include <vector>
 
@@ -31,9 +32,13 @@ struct StringRec {
 struct IcWriter {
   FILE *out = nullptr;    // the front: header and file-scope declarations
   // The code stream, appended to the front at the end.  A run keeps it in
-  // memory: ic_open_code gives a stream whose text collects in codeText.
+  // memory: ic_open_code gives a stream whose text collects in blocks of
+  // kCodeBlock bytes (never moved, so a long stream is not copied as it
+  // grows), the last one filled to codeFill.
+  static constexpr size_t kCodeBlock = 64 * 1024;
   FILE *code = nullptr;
-  std::string codeText;
+  std::vector<std::unique_ptr<char[]>> codeBlocks;
+  size_t codeFill = kCodeBlock;
   std::vector<StringRec> strings;  // the string constants as they were made
   FILE *stringFile = nullptr;      // a debug package's copy of them (ic_save_strings)
   LineTracker codeTracker, frontTracker;
@@ -84,7 +89,7 @@ void ic_init_close(Syn &s, FILE *f);
 void symWritePrintfMasks(Syn &s);
 void ic_put_string(Syn &s, int32_t label, const std::string &bytes, uint64_t quals);
 void mark_string_used(Syn &s, int32_t label);
-// Opens the code stream on codeText; null when no stream can be made.
+// Opens the code stream on the code blocks; null when no stream can be made.
 FILE *ic_open_code(Syn &s);
 // Appends the code stream and the string records to the output.
 void ic_assemble(Syn &s);
