@@ -33,9 +33,11 @@ uint64_t index_hash(const Ch *p, size_t n) {
 
 MacroDef *const kTombstone = reinterpret_cast<MacroDef *>(uintptr_t{1});
 
+// The index starts at one page (the first lookups of a larger one each
+// fault in a page of its own) and doubles at half full.
 void index_grow(Macrox &m) {
   ZeroedVector<Macrox::IndexSlot> old = std::move(m.macroIndex);
-  m.macroIndex = ZeroedVector<Macrox::IndexSlot>(old.empty() ? 4096 : old.size() * 2);
+  m.macroIndex = ZeroedVector<Macrox::IndexSlot>(old.empty() ? 256 : old.size() * 2);
   m.macroIndexUsed = 0;
   const size_t mask = m.macroIndex.size() - 1;
   for (const auto &s : old) {
@@ -103,6 +105,7 @@ void insert_macro(Macrox &m, MacroDef *d) {
 void set_body(MacroDef *d, const std::string &text) {
   d->body = narrow_to_wide(text);
   d->hasBody = true;
+  d->fromStart = 0;
 }
 
 // The enclosing macro source of a pushed-back text, whose macro that text may see.
@@ -220,14 +223,37 @@ void predefine_macros(Macrox &m) {
   set_body(define_macro(m, U"__STDC__", false), "1");
   define_macro(m, U"__LINE__", false)->params = -2;
   define_macro(m, U"__FILE__", false)->params = -3;
-  std::time_t now = std::time(nullptr);
-  char buf[32] = "Thu Jan  1 00:00:00 1970\n";
-  if (const std::tm *tm = std::localtime(&now)) std::strftime(buf, sizeof buf, "%a %b %e %H:%M:%S %Y", tm);
-  std::string text(buf);
-  if (text.size() >= 24) {
-    set_body(define_macro(m, U"__DATE__", false), "\"" + text.substr(4, 7) + text.substr(20, 4) + "\"");
-    set_body(define_macro(m, U"__TIME__", false), "\"" + text.substr(11, 8) + "\"");
+  // The time is taken now; converting it to local time reads the time
+  // zone's files, which a unit that never names these macros need not pay.
+  m.startTime = static_cast<int64_t>(std::time(nullptr));
+  MacroDef *dateDef = define_macro(m, U"__DATE__", false);
+  dateDef->hasBody = true;
+  dateDef->fromStart = 1;
+  MacroDef *timeDef = define_macro(m, U"__TIME__", false);
+  timeDef->hasBody = true;
+  timeDef->fromStart = 2;
+}
+
+const Str32 &macro_body(Macrox &m, MacroDef &d) {
+  if (d.fromStart) {
+    if (m.startText.empty()) {
+      const std::time_t now = static_cast<std::time_t>(m.startTime);
+      char buf[32] = "Thu Jan  1 00:00:00 1970";
+      if (const std::tm *tm = std::localtime(&now)) {
+        char made[32];
+        if (std::strftime(made, sizeof made, "%a %b %e %H:%M:%S %Y", tm) >= 24) std::memcpy(buf, made, sizeof buf);
+      }
+      m.startText = buf;
+    }
+    // "Mmm dd yyyy" and "hh:mm:ss", in double quotes.
+    const std::string &text = m.startText;
+    std::string body(1, '"');
+    if (d.fromStart == 1) body.append(text, 4, 7).append(text, 20, 4);
+    else body.append(text, 11, 8);
+    body += '"';
+    set_body(&d, body);
   }
+  return d.body;
 }
 
 void define_from_option(Macrox &m, const std::string &text) {
@@ -363,7 +389,7 @@ void parse_define(Macrox &m) {
 
   MacroDef *d = lookup_macro(m, name);
   if (d) {
-    bool same = d->hasBody && d->body == body;
+    bool same = d->hasBody && macro_body(m, *d) == body;
     if (!same) {
       std::string n = wide_to_narrow(name);
       if (d->defFile.empty()) pmsg(m, 111, n, "<command line>", 0);
@@ -376,6 +402,7 @@ void parse_define(Macrox &m) {
   }
   d->body = std::move(body);
   d->hasBody = true;
+  d->fromStart = 0;
   d->params = count;
   if (m.html) report_macro_row(m, *d);
 }
@@ -553,7 +580,7 @@ bool expand_macro(Macrox &m, MacroDef *d) {
       pmsg(m, 171, wide_to_narrow(d->name), static_cast<int>(args.size()), static_cast<int>(d->params));
   }
   if (d->params >= -1) {
-    const Str32 &b = d->body;
+    const Str32 &b = macro_body(m, *d);
     t.reserve(b.size());
     for (size_t i = 0; i < b.size(); ++i) {
       Ch c = b[i];
@@ -682,7 +709,7 @@ void dump_macros(Macrox &m, FILE *fp) {
         line += ')';
       }
       line += ' ';
-      for (Ch c : d->body) {
+      for (Ch c : macro_body(m, *d)) {
         if (isParamChar(c)) line += "val" + std::to_string(c - CH_PARAM);
         else if (c == CH_PASTE) line += " ##";
         else if (c == '\t' || c == '\n') line += static_cast<char>(c);

@@ -102,6 +102,7 @@ struct MacroDef {
   uint64_t fullHash = 0;  // the lookup index's hash of the name
   int32_t params = -1;  // -1 object-like, -2 __LINE__, -3 __FILE__, 0..31 function-like
   int32_t disable = 0;
+  uint8_t fromStart = 0;  // __DATE__ 1, __TIME__ 2: the body is made when first read (macro_body)
   std::string defFile;  // empty: predefined or from the command line
   int64_t defLine = 0;
   Str32 name;
@@ -200,6 +201,10 @@ struct Macrox {
   std::map<std::pair<uint32_t, Str32>, MacroDef *> macroOrder;  // removed while their text was still being read
   uint32_t expansionDepth = 0;
   MacroDef *firstExpansion = nullptr;
+  // The time of the start, for __DATE__ and __TIME__; its local-time text
+  // (as ctime gives it) is made at the first use.
+  int64_t startTime = 0;
+  std::string startText;
 
   // ---- conditional groups
   CondLevel cond[32];
@@ -287,6 +292,8 @@ void release_sources(Macrox &m);
 void macros_init(Macrox &m);
 void predefine_macros(Macrox &m);
 MacroDef *lookup_macro(Macrox &m, const Str32 &name);
+// The body of a macro that has one: __DATE__ and __TIME__ get theirs here.
+const Str32 &macro_body(Macrox &m, MacroDef &d);
 MacroDef *find_macro(Macrox &m, Ch first);
 MacroDef *define_macro(Macrox &m, const Str32 &name, bool remove, bool *existed = nullptr);
 void define_from_option(Macrox &m, const std::string &text);
@@ -325,7 +332,7 @@ void write_dependencies(Macrox &m);
 // ---- report.cpp
 void report_open(Macrox &m, int argc, char **argv);
 void report_start_table(Macrox &m);
-void report_macro_row(Macrox &m, const MacroDef &d);
+void report_macro_row(Macrox &m, MacroDef &d);
 void report_close(Macrox &m);
 
 // ---- msgline.cpp

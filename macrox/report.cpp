@@ -39,7 +39,7 @@ void report_start_table(Macrox &m) {
     for (MacroDef *d = head; d; d = d->next) report_macro_row(m, *d);
 }
 
-void report_macro_row(Macrox &m, const MacroDef &d) {
+void report_macro_row(Macrox &m, MacroDef &d) {
   if (!m.html) return;
   std::string name;
   for (Ch c : d.name)
@@ -54,7 +54,7 @@ void report_macro_row(Macrox &m, const MacroDef &d) {
   }
   std::string body;
   char buf[32];
-  for (Ch c : d.body) {
+  for (Ch c : macro_body(m, d)) {
     if (isParamChar(c)) {
       std::snprintf(buf, sizeof buf, "&lt;%u&gt;", static_cast<unsigned>(c - CH_PARAM));
       body += buf;

@@ -36,7 +36,6 @@ void syn_release(Syn &s) {
 void syn_init(Syn &s) {
   qual_init(s);
   symInit(s);
-  lex_init(s);
   s.pragmaHandler = pragma_handle;
 }
 

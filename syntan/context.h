@@ -98,7 +98,7 @@ struct Syn {
   bool atWarned = false;         // "@" in the IAR mode was reported
   bool mintzlMode = false;
   const char *instDir = nullptr;  // for --lib relocation
-  std::string stringFileName, codeFileName;
+  std::string stringFileName;  // the string file a debug package holds
   std::vector<ParserSymbol *> pending;  // file-scope declarations for --richsyntan
   int32_t nextString = 0;
   std::deque<ProtoList> protos;  // every prototype list of the run

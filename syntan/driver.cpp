@@ -128,13 +128,15 @@ void parse_end(Syn &s) {
 
 void syntan_cleanup(Syn &s, bool complete) {
   IcWriter &w = s.ic;
-  if (w.strings) std::fclose(w.strings), w.strings = nullptr;
   if (w.code) std::fclose(w.code), w.code = nullptr;
-  if (!s.stringFileName.empty()) {
+  if (w.stringFile) {
+    // The debug package holds the string constants as the string file
+    // gives them.
+    ic_save_strings(s, w.stringFile);
+    std::fclose(w.stringFile), w.stringFile = nullptr;
     kvdebug_zipAddFile(s.stringFileName.c_str());
     std::remove(s.stringFileName.c_str());
   }
-  if (!s.codeFileName.empty()) std::remove(s.codeFileName.c_str());
   if (s.syms.xref) std::fclose(s.syms.xref), s.syms.xref = nullptr;
   if (s.syms.proto) std::fclose(s.syms.proto), s.syms.proto = nullptr;
   if (g_output && !complete) outfile_abandon(*g_output);
@@ -195,20 +197,19 @@ int syntan_run(Syn &s, int argc, char **argv) {
     if (!s.syms.proto) msg(2124, o.protoFile.c_str());
     s.syms.protoVoid = o.protoVoid;
   }
-  if (s.stringFileName.empty()) {
-    char *name = osdep_tmpFile();
-    if (name) s.stringFileName = name;
-    std::free(name);
+  // The string constants and the code stream are kept in memory; only a
+  // debug package asks for the string file (a temporary when none is named).
+  if (kvdebug_packagePath()) {
+    if (s.stringFileName.empty()) {
+      char *name = osdep_tmpFile();
+      if (name) s.stringFileName = name;
+      std::free(name);
+    }
+    s.ic.stringFile = s.stringFileName.empty() ? nullptr : std::fopen(s.stringFileName.c_str(), "wb");
+    if (!s.ic.stringFile) msg_fatal(141, "temporary", s.stringFileName.c_str());
   }
-  s.ic.strings = s.stringFileName.empty() ? nullptr : std::fopen(s.stringFileName.c_str(), "wb");
-  if (!s.ic.strings) msg_fatal(141, "temporary", s.stringFileName.c_str());
-  {
-    char *name = osdep_tmpFile();
-    if (name) s.codeFileName = name;
-    std::free(name);
-  }
-  s.ic.code = s.codeFileName.empty() ? nullptr : std::fopen(s.codeFileName.c_str(), "w+b");
-  if (!s.ic.code) msg_fatal(141, "temporary", s.codeFileName.c_str());
+  s.ic.code = ic_open_code(s);
+  if (!s.ic.code) msg_fatal(296);
   std::string text;
   readWhole(in, text);
   if (in != stdin) {

@@ -5,6 +5,10 @@
 #include <algorithm>
 #include <cerrno>
 #include <cstring>
+#include <new>
+
+#include <stdio_ext.h>
+#include <sys/types.h>
 
 #include "common/alert.h"
 #include "syntan/context.h"
@@ -113,15 +117,6 @@ void putWord(FILE *f, int64_t v) {
   unsigned char b[8];
   for (int i = 0; i < 8; ++i) b[i] = static_cast<unsigned char>(static_cast<uint64_t>(v) >> (8 * i));
   std::fwrite(b, 1, 8, f);
-}
-
-bool getWord(FILE *f, int64_t &v) {
-  unsigned char b[8];
-  if (std::fread(b, 1, 8, f) != 8) return false;
-  uint64_t u = 0;
-  for (int i = 0; i < 8; ++i) u |= static_cast<uint64_t>(b[i]) << (8 * i);
-  v = static_cast<int64_t>(u);
-  return true;
 }
 
 }  // namespace
@@ -500,15 +495,12 @@ void symWritePrintfMasks(Syn &s) {
 }
 
 void ic_put_string(Syn &s, int32_t label, const std::string &bytes, uint64_t quals) {
-  FILE *f = s.ic.strings;
-  if (!f) return;
-  putWord(f, label);
-  putWord(f, static_cast<int64_t>(bytes.size()) + 1);
-  putWord(f, static_cast<int64_t>(quals));
-  std::fwrite(bytes.data(), 1, bytes.size(), f);
-  std::fputc(0, f);
-  std::fflush(f);
-  ++s.ic.stringRecords;
+  StringRec r;
+  r.label = label;
+  r.quals = quals;
+  r.bytes.reserve(bytes.size() + 1);
+  r.bytes.assign(bytes).push_back('\0');
+  s.ic.strings.push_back(std::move(r));
 }
 
 void mark_string_used(Syn &s, int32_t label) {
@@ -542,43 +534,70 @@ void ic_write_strings(Syn &s, std::vector<StringRec> recs, FILE *f) {
   }
 }
 
+namespace {
+
+ssize_t appendCode(void *cookie, const char *data, size_t size) {
+  IcWriter &w = *static_cast<IcWriter *>(cookie);
+  for (size_t left = size; left > 0;) {
+    if (w.codeFill == IcWriter::kCodeBlock) {
+      // Left unfilled: a block's pages are touched only as the text reaches them.
+      char *block = new (std::nothrow) char[IcWriter::kCodeBlock];
+      if (!block) {
+        errno = ENOMEM;
+        return -1;
+      }
+      w.codeBlocks.emplace_back(block);
+      w.codeFill = 0;
+    }
+    const size_t n = std::min(left, IcWriter::kCodeBlock - w.codeFill);
+    std::memcpy(w.codeBlocks.back().get() + w.codeFill, data, n);
+    w.codeFill += n;
+    data += n;
+    left -= n;
+  }
+  return static_cast<ssize_t>(size);
+}
+
+}  // namespace
+
+FILE *ic_open_code(Syn &s) {
+  cookie_io_functions_t io{};
+  io.write = appendCode;
+  FILE *f = fopencookie(&s.ic, "w", io);
+  // The parser has one thread: the stream's calls need not lock it (as a
+  // stream of fopen's does not while the program has one thread).
+  if (f) __fsetlocking(f, FSETLOCKING_BYCALLER);
+  return f;
+}
+
 void ic_assemble(Syn &s) {
   IcWriter &w = s.ic;
   if (w.code) {
-    std::fclose(w.code);
+    // Closing the stream leaves all its text in the blocks; a write that
+    // failed (no memory) must not give a shortened output.
+    bool failed = std::fflush(w.code) != 0 || std::ferror(w.code);
+    failed = std::fclose(w.code) != 0 || failed;
     w.code = nullptr;
-    FILE *in = std::fopen(s.codeFileName.c_str(), "rb");
-    if (!in) msg_fatal(302, s.codeFileName.c_str());
-    char buf[65536];
-    size_t n;
-    while ((n = std::fread(buf, 1, sizeof buf, in)) > 0) std::fwrite(buf, 1, n, w.out);
-    std::fclose(in);
+    if (failed) msg_fatal(296);
+    for (size_t i = 0; i < w.codeBlocks.size(); ++i)
+      std::fwrite(w.codeBlocks[i].get(), 1, i + 1 < w.codeBlocks.size() ? IcWriter::kCodeBlock : w.codeFill, w.out);
+    w.codeBlocks.clear();
+    w.codeFill = IcWriter::kCodeBlock;
   }
-  if (!w.strings) return;
-  std::fclose(w.strings);
-  w.strings = nullptr;
-  if (w.stringRecords == 0 || w.stringUsed.empty()) return;
-  FILE *in = std::fopen(s.stringFileName.c_str(), "rb");
-  if (!in) msg_fatal(302, s.stringFileName.c_str());
-  std::vector<StringRec> recs;
-  for (uint32_t i = 0; i < w.stringRecords; ++i) {
-    int64_t label, len, quals;
-    if (!getWord(in, label) || !getWord(in, len) || !getWord(in, quals) || len < 1 || len > (int64_t{1} << 40)) {
-      std::fclose(in);
-      msg_fatal(301);
-    }
-    StringRec r;
-    r.label = static_cast<int32_t>(label);
-    r.quals = static_cast<uint64_t>(quals);
-    r.bytes.resize(static_cast<size_t>(len));
-    if (std::fread(r.bytes.data(), 1, r.bytes.size(), in) != r.bytes.size()) {
-      std::fclose(in);
-      msg_fatal(301);
-    }
-    recs.push_back(std::move(r));
+  if (w.strings.empty() || w.stringUsed.empty()) return;
+  // A debug package's copy is written at the end of the run: keep the records.
+  if (w.stringFile) ic_write_strings(s, w.strings, w.out);
+  else ic_write_strings(s, std::move(w.strings), w.out);
+}
+
+bool ic_save_strings(const Syn &s, FILE *f) {
+  for (const StringRec &r : s.ic.strings) {
+    putWord(f, r.label);
+    putWord(f, static_cast<int64_t>(r.bytes.size()));
+    putWord(f, static_cast<int64_t>(r.quals));
+    std::fwrite(r.bytes.data(), 1, r.bytes.size(), f);
   }
-  std::fclose(in);
-  ic_write_strings(s, std::move(recs), w.out);
+  return std::fflush(f) == 0 && !std::ferror(f);
 }
 
 }  // namespace syn

@@ -7,6 +7,7 @@
 
 #include <cstdint>
 #include <cstdio>
+#include <memory>
 #include <string>
 #include <vector>
 
@@ -30,11 +31,18 @@ struct StringRec {
 
 struct IcWriter {
   FILE *out = nullptr;    // the front: header and file-scope declarations
-  FILE *code = nullptr;   // the code stream
-  FILE *strings = nullptr;
+  // The code stream, appended to the front at the end.  A run keeps it in
+  // memory: ic_open_code gives a stream whose text collects in blocks of
+  // kCodeBlock bytes (never moved, so a long stream is not copied as it
+  // grows), the last one filled to codeFill.
+  static constexpr size_t kCodeBlock = 64 * 1024;
+  FILE *code = nullptr;
+  std::vector<std::unique_ptr<char[]>> codeBlocks;
+  size_t codeFill = kCodeBlock;
+  std::vector<StringRec> strings;  // the string constants as they were made
+  FILE *stringFile = nullptr;      // a debug package's copy of them (ic_save_strings)
   LineTracker codeTracker, frontTracker;
   uint32_t lastCodeLine = 0;
-  uint32_t stringRecords = 0;
   std::vector<uint8_t> stringUsed;  // by label
   std::vector<const char *> sections;  // numbered from 1
 };
@@ -81,10 +89,17 @@ void ic_init_close(Syn &s, FILE *f);
 void symWritePrintfMasks(Syn &s);
 void ic_put_string(Syn &s, int32_t label, const std::string &bytes, uint64_t quals);
 void mark_string_used(Syn &s, int32_t label);
+// Opens the code stream on the code blocks; null when no stream can be made.
+FILE *ic_open_code(Syn &s);
 // Appends the code stream and the string records to the output.
 void ic_assemble(Syn &s);
 // Writes the string records of `recs` in the order and with the tail
 // sharing of the output (exposed for the tests).
 void ic_write_strings(Syn &s, std::vector<StringRec> recs, FILE *f);
+// The string constants in the string file's form: for each one its label,
+// its length with the closing zero and its qualifiers (eight bytes each,
+// least significant first), then its bytes and the zero.  Only a debug
+// package asks for the file.  False when a write failed.
+bool ic_save_strings(const Syn &s, FILE *f);
 
 }  // namespace syn

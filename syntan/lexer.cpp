@@ -1,7 +1,9 @@
 // The lexer (see lexer.h).
 #include "syntan/lexer.h"
 
+#include <array>
 #include <cstring>
+#include <string_view>
 
 #include "common/alert.h"
 #include "common/stringcache.h"
@@ -28,18 +30,18 @@ bool isSpace(int c) { return c == 8 || c == '\t' || c == '\n' || c == 12 || c ==
 int hexValue(int c) { return isDigit(c) ? c - '0' : (c | 0x20) - 'a' + 10; }
 
 // The byte-ordered C90 keyword list; a keyword's code is 19 plus its index.
-const char *const kKeywords[] = {"_Pragma", "asm",    "auto",     "break",  "case",   "char",    "continue",
-                                 "default", "do",     "double",   "else",   "enum",   "extern",  "float",
-                                 "for",     "goto",   "if",       "int",    "long",   "register", "return",
-                                 "short",   "signed", "sizeof",   "static", "struct", "switch",  "typedef",
-                                 "union",   "unsigned", "void",   "while"};
+constexpr const char *kKeywords[] = {"_Pragma", "asm",    "auto",     "break",  "case",   "char",    "continue",
+                                     "default", "do",     "double",   "else",   "enum",   "extern",  "float",
+                                     "for",     "goto",   "if",       "int",    "long",   "register", "return",
+                                     "short",   "signed", "sizeof",   "static", "struct", "switch",  "typedef",
+                                     "union",   "unsigned", "void",   "while"};
 
-// Dialect words, coded above the keyword range so the keyword map holds both.
+// Dialect words, coded above the keyword range so the keyword table holds both.
 enum : int {
   D_BIT = 1000, D_UBIT, D_BOOL, D_INT24, D_UINT24, D_SBIT, D_SFR, D_SFR16, D_AT, D_ITTYPE, D_UNIQUE, D_ENUMLABEL,
   D_ATTRIBUTE, D_INTERRUPT, D_SECTION, D_CONFIG, D_ASM, D_ENDASM, D_EXTENSION, D_IARASM
 };
-const struct {
+constexpr struct {
   const char *word;
   int code;
 } kDialect[] = {
@@ -51,6 +53,52 @@ const struct {
     {"__config", D_CONFIG},   {"_asm", D_ASM},            {"_endasm", D_ENDASM},
     {"__extension__", D_EXTENSION}, {"__asm", D_IARASM},
 };
+
+// The keywords and dialect words by name: an open-addressed table made when
+// the program is compiled, so a run builds nothing to find them.
+struct KeywordSlot {
+  const char *word;  // none: a free slot
+  size_t length;
+  int code;
+};
+constexpr size_t kKeywordSlots = 128;  // a power of two, over twice the words
+
+constexpr size_t wordLength(const char *p) {
+  size_t n = 0;
+  while (p[n]) ++n;
+  return n;
+}
+
+constexpr uint32_t keywordHash(const char *p, size_t n) {
+  uint32_t h = 2166136261u;
+  for (size_t i = 0; i < n; ++i) h = (h ^ static_cast<unsigned char>(p[i])) * 16777619u;
+  return h;
+}
+
+constexpr std::array<KeywordSlot, kKeywordSlots> makeKeywordTable() {
+  std::array<KeywordSlot, kKeywordSlots> table{};
+  auto put = [&table](const char *word, int code) {
+    const size_t n = wordLength(word);
+    size_t i = keywordHash(word, n) & (kKeywordSlots - 1);
+    for (; table[i].word; i = (i + 1) & (kKeywordSlots - 1))
+      if (table[i].length == n && std::string_view(table[i].word, n) == std::string_view(word, n)) break;
+    table[i] = KeywordSlot{word, n, code};  // a later entry of the same word wins
+  };
+  for (size_t i = 0; i < sizeof kKeywords / sizeof kKeywords[0]; ++i) put(kKeywords[i], K_PRAGMA + static_cast<int>(i));
+  for (const auto &d : kDialect) put(d.word, d.code);
+  return table;
+}
+
+constexpr std::array<KeywordSlot, kKeywordSlots> kKeywordTable = makeKeywordTable();
+
+// The code of the keyword or dialect word p[0..n), or -1.
+int keywordCode(const char *p, size_t n) {
+  for (size_t i = keywordHash(p, n) & (kKeywordSlots - 1);; i = (i + 1) & (kKeywordSlots - 1)) {
+    const KeywordSlot &k = kKeywordTable[i];
+    if (!k.word) return -1;
+    if (k.length == n && std::memcmp(k.word, p, n) == 0) return k.code;
+  }
+}
 
 void refreshPosition(Syn &s) { msg_setPosition(s.lex.file, &s.lex.line, nullptr, nullptr); }
 
@@ -534,9 +582,8 @@ int identifier(Syn &s, int first) {
   l.ident[n] = '\0';
   l.identLen = n;
   if (cut && !symFindName(s, l.ident)) msg(1390);
-  auto it = l.keywords.find(std::string_view(l.ident, n));
-  if (it != l.keywords.end()) {
-    const int code = it->second;
+  const int code = keywordCode(l.ident, n);
+  if (code >= 0) {
     switch (code) {
       case K_AUTO: case K_EXTERN: case K_REGISTER: case K_STATIC: case K_TYPEDEF:
         l.sclass = code;
@@ -754,13 +801,6 @@ int scan(Syn &s) {
 }
 
 }  // namespace
-
-void lex_init(Syn &s) {
-  Lexer &l = s.lex;
-  l.keywords.clear();
-  for (int i = 0; i < static_cast<int>(sizeof kKeywords / sizeof kKeywords[0]); ++i) l.keywords[kKeywords[i]] = K_PRAGMA + i;
-  for (const auto &d : kDialect) l.keywords[d.word] = d.code;
-}
 
 void lex_setSource(Syn &s, std::string text, const char *name) {
   Lexer &l = s.lex;

@@ -67,10 +67,8 @@ struct Lexer {
   int lastTok = 0;
   // -S queue.
   std::vector<QueuedLine> queue;
-  std::unordered_map<std::string_view, int> keywords;
 };
 
-void lex_init(Syn &s);
 // Makes `text` the source; `name` is the input file's name.
 void lex_setSource(Syn &s, std::string text, const char *name);
 int lex_next(Syn &s);
