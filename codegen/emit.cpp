@@ -262,14 +262,15 @@ void emit_tree_node(CodeGen &cg, TreeNode *node) {
       if (!cg.suppressOutput) node->t_yreg[k] = temp;
     }
     const PatternRecord *p = patternOf(cg, node, k);
-    if (!p || !p->p_code || !*p->p_code) continue;
+    const char *code = p ? cg.patterns->code(*p) : "";
+    if (!*code) continue;
     if (p->p_bits & (uint64_t{1} << 17)) msg_once(1395, static_cast<uint32_t>(node->t_pat[k]));
     if (k == 0) facts_to_callees(cg, node);
-    if (std::strncmp(p->p_code, "#error", 6) == 0) {
-      if (!cg.suppressOutput) msg_fatal(1137, p->p_code);
+    if (std::strncmp(code, "#error", 6) == 0) {
+      if (!cg.suppressOutput) msg_fatal(1137, code);
       continue;
     }
-    writeTemplate(cg, node, p->p_code, k);
+    writeTemplate(cg, node, code, k);
     if (k == 0) facts_from_callees(cg, node);
   }
   checkByteSelection(cg);
@@ -296,8 +297,9 @@ void emit_post(CodeGen &cg, TreeNode *node) {
   cg.tmpl.offset = cg.tmpl.base = 0;
   for (uint32_t k = std::min<uint32_t>(node->t_nlevel, 9); k-- > 0;) {
     const PatternRecord *p = patternOf(cg, node, k);
-    if (!p || !p->p_post || !*p->p_post) continue;
-    writeTemplate(cg, node, p->p_post, k);
+    const char *post = p ? cg.patterns->post(*p) : "";
+    if (!*post) continue;
+    writeTemplate(cg, node, post, k);
   }
   checkByteSelection(cg);
 }

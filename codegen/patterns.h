@@ -4,6 +4,11 @@
 // the line's pattern description and compiled into the line's program; the
 // core reaches them only through pattern_table(), which the line's
 // generated table library (or a test's fixture) defines.
+//
+// The tables hold no pointers: every text is a 32-bit offset into the
+// line's one character pool (offset 0 is the empty text), so the tables
+// stay in read-only memory that the loader neither relocates nor copies,
+// and a run reads only the pages of the records it uses.
 #pragma once
 
 #include <cstdint>
@@ -21,10 +26,10 @@ struct PatternRecord {
   uint32_t p_op;          // operator (below the first goal) or the chain rule's source goal
   uint32_t p_left;        // goal, exactBase + k, or 0
   uint32_t p_right;
-  const char *p_code;     // code template (rewrites: lines read before the replacement)
-  const char *p_post;     // post template
+  uint32_t p_code;        // code template (rewrites: lines read before the replacement): text offset
+  uint32_t p_post;        // post template: text offset
   uint32_t p_nopnd;       // 0, 1, 2 or 4
-  const char *const *p_opnd;  // p_nopnd texts (null for 0)
+  uint32_t p_opnd;        // operandTexts[p_opnd .. p_opnd + p_nopnd - 1]: the operand texts' offsets
   uint64_t p_bits;        // result kind and flag bits
 };
 
@@ -48,8 +53,25 @@ struct PatternTable {
   uint32_t goalRewrite;           // the goal of rewrite by pattern
   uint32_t exactBase;             // exactBase + k: exactly pattern k
   uint32_t predicateWords;        // predicate words a record uses (4, or 3 on the 18-series)
-  const char *const *patternNames;  // per record, for listings and traces (null entries allowed)
-  const char *const *goalNames;     // per goal number from firstGoal, for traces
+  const uint32_t *patternNames;   // per record, text offsets for listings and traces (null: none)
+  const uint32_t *goalNames;      // per goal number from firstGoal, text offsets (null: none)
+  const char *text;               // the character pool; text[0] is 0
+  uint32_t textSize;
+  const uint32_t *operandTexts;   // the records' operand lists
+  uint32_t operandTextCount;
+
+  const char *code(const PatternRecord &r) const { return text + r.p_code; }
+  const char *post(const PatternRecord &r) const { return text + r.p_post; }
+  // Operand text i (below r.p_nopnd) of a record.
+  const char *operand(const PatternRecord &r, uint32_t i) const { return text + operandTexts[r.p_opnd + i]; }
+  // A record's or a goal's name; null when the table has none or the
+  // number is out of range, "" for a number without a name.
+  const char *patternName(uint32_t k) const {
+    return patternNames && k < recordCount ? text + patternNames[k] : nullptr;
+  }
+  const char *goalName(uint32_t goal) const {
+    return goalNames && goal >= firstGoal && goal < exactBase ? text + goalNames[goal - firstGoal] : nullptr;
+  }
 };
 
 // The line's tables: defined by the generated table library of the line

@@ -132,8 +132,8 @@ RegisterSet levelTemplateRegs(CodeGen &cg, TreeNode *node, uint32_t level, uint3
   RegisterSet out;
   if (!node || level >= 9 || depth > 64) return out;
   const PatternRecord &p = record(cg, static_cast<uint32_t>(std::max<int16_t>(node->t_pat[level], 0)));
-  for (uint32_t i = 0; i < p.p_nopnd && p.p_opnd; ++i)
-    if (p.p_opnd[i]) scanTemplate(cg, p.p_opnd[i], node, level, out, last, depth);
+  const PatternTable &tab = table(cg);
+  for (uint32_t i = 0; i < p.p_nopnd; ++i) scanTemplate(cg, tab.operand(p, i), node, level, out, last, depth);
   return out;
 }
 
@@ -349,8 +349,8 @@ uint32_t result_reg(CodeGen &cg, TreeNode *node) {
   const RegisterSet named = template_regs(cg, node, k);
   const uint32_t last = cg.sel.lastTemplateReg;
   if (!last) return 0;
-  if (p.p_nopnd && p.p_opnd && p.p_opnd[0]) {
-    const char *semi = std::strrchr(p.p_opnd[0], ';');
+  if (p.p_nopnd) {
+    const char *semi = std::strrchr(table(cg).operand(p, 0), ';');
     if (semi && std::strchr(semi, ':')) return last;
   }
   if (named != regset_of(cg, last)) {

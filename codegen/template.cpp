@@ -375,10 +375,11 @@ void Expansion::operandRef(const char *&p, bool tilde) {
   }
   const PatternRecord *rec = recordAt(cg, e.subject, e.level);
   const char *tmpl = nullptr;
-  if (rec && rec->p_nopnd > 0 && rec->p_opnd) {
+  if (rec && rec->p_nopnd > 0) {
+    const PatternTable &tab = *cg.patterns;
     const int count = static_cast<int>(rec->p_nopnd);
     if (count == 1) {
-      tmpl = rec->p_opnd[0];
+      tmpl = tab.operand(*rec, 0);
     } else if (s.base > 0 && count <= s.base) {
       const int per = s.base / count;
       int index = s.offset / per;
@@ -386,12 +387,12 @@ void Expansion::operandRef(const char *&p, bool tilde) {
       if (index >= count) index = count - 1;
       s.offset = static_cast<int16_t>(s.offset - index * per);
       s.base = static_cast<int16_t>(per > 1 ? per : 0);
-      tmpl = rec->p_opnd[index];
+      tmpl = tab.operand(*rec, static_cast<uint32_t>(index));
     } else {
       int index = e.k < 0 ? 0 : e.k;
       if (index >= count) index = count - 1;
       s.offset = s.base = 0;
-      tmpl = rec->p_opnd[index];
+      tmpl = tab.operand(*rec, static_cast<uint32_t>(index));
     }
   }
   if (tmpl) expand_template(cg, e.subject, tmpl, e.level);

@@ -263,17 +263,18 @@ TreeNode *rewriteAt(CodeGen &cg, TreeNode *tree, uint32_t depth) {
   if (cg.patterns && select_tree(cg, tree, cg.patterns->goalRewrite, cg.sel.allocatable) == 0 && tree->t_nlevel) {
     const int16_t pn = tree->t_pat[tree->t_nlevel - 1];
     if (pn > 0 && static_cast<uint32_t>(pn) < cg.patterns->recordCount) {
-      const PatternRecord &p = cg.patterns->records[pn];
-      if (p.p_code && *p.p_code) readRecords(cg, expand_rewrite(cg, tree, p.p_code));
-      if (p.p_nopnd == 0 || !p.p_opnd || !p.p_opnd[0] || !*p.p_opnd[0]) return nullptr;
-      const std::string text = expand_rewrite(cg, tree, p.p_opnd[0]);
+      const PatternTable &tab = *cg.patterns;
+      const PatternRecord &p = tab.records[pn];
+      if (*tab.code(p)) readRecords(cg, expand_rewrite(cg, tree, tab.code(p)));
+      if (p.p_nopnd == 0 || !*tab.operand(p, 0)) return nullptr;
+      const std::string text = expand_rewrite(cg, tree, tab.operand(p, 0));
       if (text.empty()) return nullptr;
       TreeNode *fresh = readRewriteExpr(cg, tree, text);
       if (!fresh) return nullptr;
       fresh->t_note = tree->t_note;
       tree->t_note = nullptr;
       free_tree(cg, tree);
-      if (p.p_post && *p.p_post) readRecords(cg, expand_rewrite(cg, fresh, p.p_post));
+      if (*tab.post(p)) readRecords(cg, expand_rewrite(cg, fresh, tab.post(p)));
       return fresh;
     }
   }

@@ -14,6 +14,7 @@
 #include "codegen/emit.h"
 #include "codegen/progdata.h"
 #include "codegen/target.h"
+#include "codegen/tests/support/patterntexts.h"
 #include "common/alert.h"
 #include "common/tests/support/testmsg.h"
 
@@ -33,6 +34,7 @@ struct Fixture {
   std::vector<PatternRecord> records{PatternRecord{}};
   std::vector<int16_t> cands{0};
   std::vector<PatternSlot> slots;
+  PatternTexts texts;
   PatternTable table{};
 
   int16_t add(uint32_t op, uint32_t left, uint32_t right, const char *code, const char *post = nullptr) {
@@ -40,8 +42,8 @@ struct Fixture {
     r.p_op = op;
     r.p_left = left;
     r.p_right = right;
-    r.p_code = code;
-    r.p_post = post;
+    r.p_code = texts.text(code);
+    r.p_post = texts.text(post);
     r.p_bits = 6;
     records.push_back(r);
     return static_cast<int16_t>(records.size() - 1);
@@ -63,7 +65,8 @@ struct Fixture {
     }
     table = {"fixture", records.data(), static_cast<uint32_t>(records.size()), slots.data(),
              static_cast<uint32_t>(slots.size()), cands.data(), static_cast<uint32_t>(cands.size()),
-             97, G_CODE, 370, 382, 4, nullptr, nullptr};
+             97, G_CODE, 370, 382, 4, nullptr, nullptr, nullptr, 0, nullptr, 0};
+    texts.attach(table);
   }
 };
 

@@ -15,6 +15,7 @@
 #include "codegen/core.h"
 #include "codegen/target.h"
 #include "codegen/tests/support/exprtree.h"
+#include "codegen/tests/support/patterntexts.h"
 #include "common/alert.h"
 #include "common/tests/support/testmsg.h"
 
@@ -53,7 +54,8 @@ struct Pat {
 // automaton's hash and probing.
 struct Fixture {
   std::vector<PatternRecord> recs{PatternRecord{}};
-  std::vector<const char *> names{nullptr};
+  PatternTexts texts;
+  std::vector<uint32_t> names{0};
   std::map<std::string, uint32_t> byName;
   std::map<std::pair<uint32_t, uint32_t>, std::vector<std::string>> keys;
   std::vector<PatternSlot> slots;
@@ -71,11 +73,10 @@ struct Fixture {
     r.p_rreg = p.rreg;
     r.p_clobber = p.clobber;
     r.p_pred[0] = p.pred;
-    r.p_nopnd = p.opnd ? 1 : 0;
-    r.p_opnd = p.opnd;
+    if (p.opnd) texts.setOperands(r, 1, p.opnd);
     byName[p.name] = static_cast<uint32_t>(recs.size());
     recs.push_back(r);
-    names.push_back(p.name);
+    names.push_back(texts.text(p.name));
   }
   uint32_t number(const std::string &n) const { return byName.at(n); }
   const PatternTable &finish(uint32_t slotCount = 31) {
@@ -98,7 +99,9 @@ struct Fixture {
       slots[h] = {static_cast<int16_t>(key.first), static_cast<int16_t>(key.second), next};
     }
     table = {"fixture", recs.data(), static_cast<uint32_t>(recs.size()), slots.data(), slotCount, cands.data(),
-             static_cast<uint32_t>(cands.size()), 97, G_CODE, 370, 382, 4, names.data(), nullptr};
+             static_cast<uint32_t>(cands.size()), 97, G_CODE, 370, 382, 4, names.data(), nullptr,
+             nullptr, 0, nullptr, 0};
+    texts.attach(table);
     return table;
   }
 };
@@ -186,7 +189,7 @@ struct Select : ::testing::Test {
     return n;
   }
   std::string pat(const TreeNode *n, uint32_t level = 0) {
-    return n->t_nlevel > level ? fx.names[static_cast<size_t>(n->t_pat[level])] : "-";
+    return n->t_nlevel > level ? fx.table.patternName(static_cast<uint32_t>(n->t_pat[level])) : "-";
   }
   RegisterSet without(std::initializer_list<uint32_t> regs) {
     RegisterSet s = all;

@@ -13,6 +13,7 @@
 #include "codegen/core.h"
 #include "codegen/facts.h"
 #include "codegen/target.h"
+#include "codegen/tests/support/patterntexts.h"
 #include "common/alert.h"
 #include "common/tests/support/testmsg.h"
 
@@ -25,10 +26,10 @@ const char *const kValue[] = {"VN"};
 const char *const kParts[] = {"low(SN)", "high(SN)"};
 const char *const kEscape[] = {"E40N(SN)E45N"};
 const char *const kReg[] = {"XN"};
+PatternTexts fixtureTexts;  // filled by the records below before the table is made
 PatternRecord makeRecord(uint32_t n, const char *const *opnd) {
   PatternRecord r{};
-  r.p_nopnd = n;
-  r.p_opnd = opnd;
+  fixtureTexts.setOperands(r, n, opnd);
   return r;
 }
 const PatternRecord kRecords[] = {
@@ -37,7 +38,9 @@ const PatternRecord kRecords[] = {
 };
 const PatternSlot kSlots[1] = {};
 const int16_t kCandidates[1] = {0};
-const PatternTable kTable = {"fixture", kRecords, 6, kSlots, 1, kCandidates, 1, 97, 97, 370, 382, 4, nullptr, nullptr};
+const PatternTable kTable = {"fixture", kRecords, 6, kSlots, 1, kCandidates, 1, 97, 97, 370, 382, 4, nullptr, nullptr,
+                             fixtureTexts.pool.data(), static_cast<uint32_t>(fixtureTexts.pool.size()),
+                             fixtureTexts.operandList.data(), static_cast<uint32_t>(fixtureTexts.operandList.size())};
 
 struct Template : ::testing::Test {
   CodeGen cg;

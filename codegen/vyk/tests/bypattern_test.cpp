@@ -16,6 +16,7 @@
 #include "codegen/rewrite.h"
 #include "codegen/target.h"
 #include "codegen/tests/support/exprtree.h"
+#include "codegen/tests/support/patterntexts.h"
 #include "common/alert.h"
 #include "common/tests/support/testmsg.h"
 
@@ -83,17 +84,18 @@ TEST_F(ByPattern, ARewriteThatNeverSettlesIsFatal) {
   // A patched table whose product rewrite writes another product.
   const PatternTable &real = pattern_table();
   std::vector<PatternRecord> recs(real.records, real.records + real.recordCount);
+  PatternTexts texts = PatternTexts::of(real);
   static const char *const again[] = {"* R L"};
   bool found = false;
   for (uint32_t k = 1; k < real.recordCount; ++k)
-    if (real.patternNames[k] && std::string(real.patternNames[k]) == "rw_mul") {
-      recs[k].p_opnd = again;
-      recs[k].p_nopnd = 1;
+    if (std::string(real.patternName(k)) == "rw_mul") {
+      texts.setOperands(recs[k], 1, again);
       found = true;
     }
   ASSERT_TRUE(found);
   PatternTable patched = real;
   patched.records = recs.data();
+  texts.attach(patched);
   cg->patterns = &patched;
   const std::string fatal = testmsg::fatalOf([&] { rewrite_until_stable(*cg, parse("= _i * _i _j")); });
   EXPECT_NE(fatal.find("(1059)"), std::string::npos) << fatal;

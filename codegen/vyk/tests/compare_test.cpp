@@ -16,6 +16,7 @@
 #include "c/common/chipinfo.h"
 #include "codegen/core.h"
 #include "codegen/target.h"
+#include "codegen/tests/support/patterntexts.h"
 #include "codegen/vyk/escapes.h"
 #include "codegen/vyk/state.h"
 #include "common/tests/support/testmsg.h"
@@ -34,18 +35,20 @@ std::string iniPath(const char *device) {
 const char *const kDirect[] = {"E40N(SN)E45N"};
 const char *const kValue[] = {"VN"};
 const char *const kReg[] = {"SN"};
+PatternTexts fixtureTexts;  // filled by the records below before the table is made
 PatternRecord makeRecord(uint32_t op, const char *const *opnd) {
   PatternRecord r{};
   r.p_op = op;
-  r.p_nopnd = 1;
-  r.p_opnd = opnd;
+  fixtureTexts.setOperands(r, 1, opnd);
   return r;
 }
 const PatternRecord kRecords[] = {PatternRecord{},        makeRecord(114, kDirect), makeRecord(82, kValue),
                                   makeRecord(160, kReg), makeRecord(162, kReg),    makeRecord(179, kReg)};
 const PatternSlot kSlots[1] = {};
 const int16_t kCandidates[1] = {0};
-const PatternTable kTable = {"fixture", kRecords, 6, kSlots, 1, kCandidates, 1, 97, 97, 370, 382, 4, nullptr, nullptr};
+const PatternTable kTable = {"fixture", kRecords, 6, kSlots, 1, kCandidates, 1, 97, 97, 370, 382, 4, nullptr, nullptr,
+                             fixtureTexts.pool.data(), static_cast<uint32_t>(fixtureTexts.pool.size()),
+                             fixtureTexts.operandList.data(), static_cast<uint32_t>(fixtureTexts.operandList.size())};
 
 enum { DIRECT = 1, INDEXED = 3, POINTED = 4, POINTED2 = 5 };
 

@@ -17,6 +17,7 @@
 #include "codegen/rewrite.h"
 #include "codegen/target.h"
 #include "codegen/tests/support/exprtree.h"
+#include "codegen/tests/support/patterntexts.h"
 #include "codegen/vyk/state.h"
 #include "common/alert.h"
 #include "common/tests/support/testmsg.h"
@@ -32,17 +33,19 @@ std::string iniPath(const char *device) {
 
 // Operands are written by name.
 const char *const kName[] = {"SN"};
+PatternTexts fixtureTexts;  // filled by the records below before the table is made
 PatternRecord nameRecord() {
   PatternRecord r{};
   r.p_op = 114;
-  r.p_nopnd = 1;
-  r.p_opnd = kName;
+  fixtureTexts.setOperands(r, 1, kName);
   return r;
 }
 const PatternRecord kRecords[] = {PatternRecord{}, nameRecord()};
 const PatternSlot kSlots[1] = {};
 const int16_t kCandidates[1] = {0};
-const PatternTable kTable = {"fixture", kRecords, 2, kSlots, 1, kCandidates, 1, 97, 97, 370, 382, 2, nullptr, nullptr};
+const PatternTable kTable = {"fixture", kRecords, 2, kSlots, 1, kCandidates, 1, 97, 97, 370, 382, 2, nullptr, nullptr,
+                             fixtureTexts.pool.data(), static_cast<uint32_t>(fixtureTexts.pool.size()),
+                             fixtureTexts.operandList.data(), static_cast<uint32_t>(fixtureTexts.operandList.size())};
 
 struct Copies : ::testing::Test {
   CodeGen cg;

@@ -367,7 +367,7 @@ struct RealTables : ::testing::Test {
       if (!n->t_nlevel) out += "-";
       for (uint32_t k = 0; k < n->t_nlevel; ++k) {
         if (k) out += "/";
-        out += tab.patternNames[n->t_pat[k]];
+        out += tab.patternName(static_cast<uint32_t>(n->t_pat[k]));
       }
     });
     (void)cg;

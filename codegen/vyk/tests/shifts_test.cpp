@@ -14,6 +14,7 @@
 #include "codegen/core.h"
 #include "codegen/facts.h"
 #include "codegen/target.h"
+#include "codegen/tests/support/patterntexts.h"
 #include "codegen/vyk/escapes.h"
 #include "codegen/vyk/state.h"
 #include "common/tests/support/testmsg.h"
@@ -22,17 +23,19 @@ namespace {
 
 const char *const kName[] = {"SN"};
 const char *const kValue[] = {"VN"};
+PatternTexts fixtureTexts;  // filled by the records below before the table is made
 PatternRecord makeRecord(uint32_t op, const char *const *opnd) {
   PatternRecord r{};
   r.p_op = op;
-  r.p_nopnd = 1;
-  r.p_opnd = opnd;
+  fixtureTexts.setOperands(r, 1, opnd);
   return r;
 }
 const PatternRecord kRecords[] = {PatternRecord{}, makeRecord(114, kName), makeRecord(82, kValue)};
 const PatternSlot kSlots[1] = {};
 const int16_t kCandidates[1] = {0};
-const PatternTable kTable = {"fixture", kRecords, 3, kSlots, 1, kCandidates, 1, 97, 97, 370, 382, 3, nullptr, nullptr};
+const PatternTable kTable = {"fixture", kRecords, 3, kSlots, 1, kCandidates, 1, 97, 97, 370, 382, 3, nullptr, nullptr,
+                             fixtureTexts.pool.data(), static_cast<uint32_t>(fixtureTexts.pool.size()),
+                             fixtureTexts.operandList.data(), static_cast<uint32_t>(fixtureTexts.operandList.size())};
 
 struct Shifts : ::testing::Test {
   CodeGen cg;
