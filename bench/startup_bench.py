@@ -19,8 +19,12 @@ against the shared C++ runtime are shown for reference, and the trivial
 C++ program writing one small file through a temporary renamed over the
 target, as every program writes its output: the jobs that replace an
 output file (dump, fettle, romform, binder) pay that file-system work too,
-so romform is also run with its output to /dev/null.  Not part of the
-test run; the figures go into docs/BENCHMARKS.md.
+so romform is also run with its output to /dev/null.  The wrappers (kv8-cc,
+kv8, kv8-ar) start a child, so each is also run in a copy of the
+installation whose child is the trivial C++ program: that job less one
+trivial program is the wrapper's own process, shown as "own" beside the
+whole job.  Not part of the test run; the figures go into
+docs/BENCHMARKS.md.
 """
 import os
 import shutil
@@ -128,6 +132,35 @@ def c_passes(work, vyk):
     ]
 
 
+# The wrappers' jobs whose child is replaced by the trivial program: (label,
+# the whole job's label, the child's path in the installation, the argv
+# relative to the installation).
+WRAPPERS = [
+    ("kv8-cc --version, child trivial", "kv8-cc --version", "vyk/bin/kv8", ["bin/kv8-cc", "--version"]),
+    ("kv8 --ver, child trivial", "kv8 --ver (two processes)", "vyk/bin/drover", ["vyk/bin/kv8", "--ver"]),
+    ("kv8-ar t t.lib, child trivial", "kv8-ar t t.lib (two processes)", "vyk/bin/shelver",
+     ["bin/kv8-ar", "t", None]),
+]
+
+
+def stub_installation(inst, work, child):
+    """A copy of the installation (hard links where the file system allows)
+    whose program `child` is the trivial C++ program."""
+    name = child.replace("/", "_")
+    copy = os.path.join(work, "inst_" + name)
+
+    def link(src, dst):
+        try:
+            os.link(src, dst)
+        except OSError:
+            shutil.copy2(src, dst)
+    shutil.copytree(inst, copy, symlinks=True, copy_function=link)
+    target = os.path.join(copy, child)
+    os.remove(target)
+    shutil.copy2(os.path.join(work, "cpp_same"), target)
+    return copy
+
+
 def main():
     inst = os.path.abspath(sys.argv[1] if len(sys.argv) > 1 else "build/install/kv8-2.31")
     rounds = sys.argv[2] if len(sys.argv) > 2 else "300"
@@ -162,6 +195,9 @@ def main():
             ("kv8-cc --version", [os.path.join(inst, "bin", "kv8-cc"), "--version"]),
             ("vyk-as --version", [os.path.join(inst, "vyk-as", "bin", "vyk-as"), "--version"]),
         ]
+        for label, _, child, argv in WRAPPERS:
+            copy = stub_installation(inst, work, child)
+            jobs.append((label, [os.path.join(copy, argv[0])] + [a if a else w("t.lib") for a in argv[1:]]))
         with open(w("jobs.txt"), "w") as f:
             for _, argv in jobs:
                 f.write("\t".join(argv) + "\n")
@@ -183,6 +219,21 @@ def main():
                 for name, n in procs:
                     print("%-30s %10s %10s %8s %8s %7s %12s" % ("  process " + name, "", "", "", "", "",
                                                                 "{:,}".format(n)))
+        # Each wrapper's own process: its job with the trivial child, less one
+        # trivial program.
+        by_label = dict(zip([label for label, _ in jobs], zip(rows, counts)))
+        print("%-30s %10s %10s %8s %8s %7s %12s %8s" % ("wrapper's own process", "", "cpu ms", "",
+                                                     "cpu x", "faults", "instructions", "ins x"))
+        base_faults = rows[0][2]
+        for label, whole, _, _ in WRAPPERS:
+            (_, cpu, faults), procs = by_label[label]
+            (_, whole_cpu, _), _ = by_label[whole]
+            own = procs[0][1] if procs else 0
+            print("%-30s %10s %10.3f %8s %8.2f %7d %12s %8s" % (
+                whole.split(" (")[0], "", (cpu - base_cpu) / 1000, "", (cpu - base_cpu) / base_cpu,
+                faults - base_faults, "{:,}".format(own) if procs else "-",
+                "%.2f" % (own / base_ins) if procs and base_ins else "-"))
+            print("%-30s %10s %10.3f %8s %8.2f" % ("  whole job", "", whole_cpu / 1000, "", whole_cpu / base_cpu))
         print("instructions counted by: %s" % (icount.method() or "nothing (no perf counter, no valgrind)"))
 
 
