@@ -93,8 +93,11 @@ int spawn(const Args &vector, bool forced, unsigned verbose, Quoting q) {
   } else {
     TRACEF("Command line length is too long for OS (%u), using command file", static_cast<unsigned>(length));
   }
+  // The temporary is made empty and exclusive; it is opened again without
+  // truncating it: on some file systems truncating a file, even an empty
+  // one, makes its closing write the data out at once.
   char *name = osdep_tmpSuffixed(".cmd");
-  FILE *f = name ? std::fopen(name, "w") : nullptr;
+  FILE *f = name ? std::fopen(name, "r+") : nullptr;
   if (!f) {
     free(name);
     return -1;
