@@ -5,7 +5,7 @@ one-function unit) (the programs' compiler, -O2 -g and
 the programs' link options: the C++ runtime linked in, --as-needed), side
 by side in one run.
 
-    python3 bench/startup_bench.py [INSTALL_DIR] [ROUNDS]
+    python3 bench/startup_bench.py [INSTALL_DIR] [ROUNDS] [BEFORE_INSTALL_DIR]
 
 INSTALL_DIR defaults to build/install/kv8-2.31, ROUNDS to 300.  The jobs
 run in turn, round after round, through a small C timer (bench/startup/
@@ -23,7 +23,10 @@ so romform is also run with its output to /dev/null.  The wrappers (kv8-cc,
 kv8, kv8-ar) start a child, so each is also run in a copy of the
 installation whose child is the trivial C++ program: that job less one
 trivial program is the wrapper's own process, shown as "own" beside the
-whole job.  Not part of the test run; the figures go into
+whole job.  With BEFORE_INSTALL_DIR (a copy of an earlier installation) the
+wrappers' jobs with the trivial child also run for that installation, in the
+same rounds, so the wrappers' own processes before and now are side by side
+in one run.  Not part of the test run; the figures go into
 docs/BENCHMARKS.md.
 """
 import os
@@ -143,11 +146,11 @@ WRAPPERS = [
 ]
 
 
-def stub_installation(inst, work, child):
+def stub_installation(inst, work, child, tag=""):
     """A copy of the installation (hard links where the file system allows)
     whose program `child` is the trivial C++ program."""
     name = child.replace("/", "_")
-    copy = os.path.join(work, "inst_" + name)
+    copy = os.path.join(work, "inst_" + tag + name)
 
     def link(src, dst):
         try:
@@ -164,6 +167,7 @@ def stub_installation(inst, work, child):
 def main():
     inst = os.path.abspath(sys.argv[1] if len(sys.argv) > 1 else "build/install/kv8-2.31")
     rounds = sys.argv[2] if len(sys.argv) > 2 else "300"
+    before = os.path.abspath(sys.argv[3]) if len(sys.argv) > 3 else None
     vyk = os.path.join(inst, "vyk")
     b = os.path.join(vyk, "bin")
     with tempfile.TemporaryDirectory() as work:
@@ -196,8 +200,10 @@ def main():
             ("vyk-as --version", [os.path.join(inst, "vyk-as", "bin", "vyk-as"), "--version"]),
         ]
         for label, _, child, argv in WRAPPERS:
-            copy = stub_installation(inst, work, child)
-            jobs.append((label, [os.path.join(copy, argv[0])] + [a if a else w("t.lib") for a in argv[1:]]))
+            for tag, tree in (("", inst), ("before ", before)):
+                if tree:
+                    copy = stub_installation(tree, work, child, tag.strip())
+                    jobs.append((tag + label, [os.path.join(copy, argv[0])] + [a if a else w("t.lib") for a in argv[1:]]))
         with open(w("jobs.txt"), "w") as f:
             for _, argv in jobs:
                 f.write("\t".join(argv) + "\n")
@@ -226,6 +232,13 @@ def main():
                                                      "cpu x", "faults", "instructions", "ins x"))
         base_faults = rows[0][2]
         for label, whole, _, _ in WRAPPERS:
+            if before:
+                (_, cpu, faults), procs = by_label["before " + label]
+                own = procs[0][1] if procs else 0
+                print("%-30s %10s %10.3f %8s %8.2f %7d %12s %8s" % (
+                    "before: " + whole.split(" (")[0], "", (cpu - base_cpu) / 1000, "", (cpu - base_cpu) / base_cpu,
+                    faults - base_faults, "{:,}".format(own) if procs else "-",
+                    "%.2f" % (own / base_ins) if procs and base_ins else "-"))
             (_, cpu, faults), procs = by_label[label]
             (_, whole_cpu, _), _ = by_label[whole]
             own = procs[0][1] if procs else 0
