@@ -69,6 +69,25 @@ int main(int argc, char **argv) {
   return 0;
 }
 """
+# The same trivial program starting the trivial program and waiting for it:
+# what any process pays for starting a child, beside the wrappers' own.
+CPP_SPAWN = """#include <spawn.h>
+#include <sys/wait.h>
+#include <cstdio>
+#include <string>
+extern char **environ;
+int main(int argc, char **argv) {
+  if (argc < 2) return 2;
+  std::string s(argv[0]);
+  char *args[] = {argv[1], nullptr};
+  pid_t pid;
+  if (posix_spawn(&pid, argv[1], nullptr, nullptr, args, environ) != 0) return 1;
+  int status = 0;
+  waitpid(pid, &status, 0);
+  std::printf("%zu %d\\n", s.size(), status);
+  return 0;
+}
+"""
 C = """#include <stdio.h>
 int main(int argc, char **argv) { printf("%s %d\\n", argv[0], argc); return 0; }
 """
@@ -78,7 +97,7 @@ LINK = ["-static-libstdc++", "-static-libgcc", "-Wl,--as-needed", "-Wl,-z,pack-r
 def build(work):
     cxx = shutil.which("c++") or "g++"
     cc = shutil.which("cc") or "gcc"
-    for name, text in (("triv.cpp", CPP), ("triv.c", C), ("trivw.cpp", CPP_WRITE)):
+    for name, text in (("triv.cpp", CPP), ("triv.c", C), ("trivw.cpp", CPP_WRITE), ("trivs.cpp", CPP_SPAWN)):
         with open(os.path.join(work, name), "w") as f:
             f.write(text)
     subprocess.run([cc, "-O2", "-o", os.path.join(work, "spawnt"),
@@ -87,6 +106,8 @@ def build(work):
                    + [os.path.join(work, "triv.cpp")] + LINK, check=True)
     subprocess.run([cxx, "-O2", "-g", "-o", os.path.join(work, "cpp_write")]
                    + [os.path.join(work, "trivw.cpp")] + LINK, check=True)
+    subprocess.run([cxx, "-O2", "-g", "-o", os.path.join(work, "cpp_spawn")]
+                   + [os.path.join(work, "trivs.cpp")] + LINK, check=True)
     subprocess.run([cxx, "-O2", "-g", "-o", os.path.join(work, "cpp_shared"),
                     os.path.join(work, "triv.cpp")], check=True)
     subprocess.run([cc, "-O2", "-o", os.path.join(work, "c_plain"), os.path.join(work, "triv.c")],
@@ -179,6 +200,7 @@ def main():
             ("trivial C++ (shared runtime)", [w("cpp_shared")]),
             ("trivial C", [w("c_plain")]),
             ("trivial C++ writing a file", [w("cpp_write"), w("w.hex")]),
+            ("trivial C++ starting trivial C++", [w("cpp_spawn"), w("cpp_same")]),
             ("dump x.obj", [os.path.join(b, "dump"), "-O" + w("d.txt"), objs[0]]),
             # A program's first message: the catalogue is consulted.
             ("dump (missing input, message)", [os.path.join(b, "dump"), "-O" + w("d.txt"), w("none.obj")]),
@@ -231,6 +253,10 @@ def main():
         print("%-30s %10s %10s %8s %8s %7s %12s %8s" % ("wrapper's own process", "", "cpu ms", "",
                                                      "cpu x", "faults", "instructions", "ins x"))
         base_faults = rows[0][2]
+        (_, cpu, faults), procs = by_label["trivial C++ starting trivial C++"]
+        print("%-30s %10s %10.3f %8s %8.2f %7d %12s" % (
+            "trivial C++ starting one", "", (cpu - base_cpu) / 1000, "", (cpu - base_cpu) / base_cpu,
+            faults - base_faults, "{:,}".format(procs[0][1]) if procs else "-"))
         for label, whole, _, _ in WRAPPERS:
             if before:
                 (_, cpu, faults), procs = by_label["before " + label]
