@@ -5,7 +5,7 @@ one-function unit) (the programs' compiler, -O2 -g and
 the programs' link options: the C++ runtime linked in, --as-needed), side
 by side in one run.
 
-    python3 bench/startup_bench.py [INSTALL_DIR] [ROUNDS]
+    python3 bench/startup_bench.py [INSTALL_DIR] [ROUNDS] [BEFORE_INSTALL_DIR]
 
 INSTALL_DIR defaults to build/install/kv8-2.31, ROUNDS to 300.  The jobs
 run in turn, round after round, through a small C timer (bench/startup/
@@ -19,8 +19,15 @@ against the shared C++ runtime are shown for reference, and the trivial
 C++ program writing one small file through a temporary renamed over the
 target, as every program writes its output: the jobs that replace an
 output file (dump, fettle, romform, binder) pay that file-system work too,
-so romform is also run with its output to /dev/null.  Not part of the
-test run; the figures go into docs/BENCHMARKS.md.
+so romform is also run with its output to /dev/null.  The wrappers (kv8-cc,
+kv8, kv8-ar) start a child, so each is also run in a copy of the
+installation whose child is the trivial C++ program: that job less one
+trivial program is the wrapper's own process, shown as "own" beside the
+whole job.  With BEFORE_INSTALL_DIR (a copy of an earlier installation) the
+wrappers' jobs with the trivial child also run for that installation, in the
+same rounds, so the wrappers' own processes before and now are side by side
+in one run.  Not part of the test run; the figures go into
+docs/BENCHMARKS.md.
 """
 import os
 import shutil
@@ -62,6 +69,25 @@ int main(int argc, char **argv) {
   return 0;
 }
 """
+# The same trivial program starting the trivial program and waiting for it:
+# what any process pays for starting a child, beside the wrappers' own.
+CPP_SPAWN = """#include <spawn.h>
+#include <sys/wait.h>
+#include <cstdio>
+#include <string>
+extern char **environ;
+int main(int argc, char **argv) {
+  if (argc < 2) return 2;
+  std::string s(argv[0]);
+  char *args[] = {argv[1], nullptr};
+  pid_t pid;
+  if (posix_spawn(&pid, argv[1], nullptr, nullptr, args, environ) != 0) return 1;
+  int status = 0;
+  waitpid(pid, &status, 0);
+  std::printf("%zu %d\\n", s.size(), status);
+  return 0;
+}
+"""
 C = """#include <stdio.h>
 int main(int argc, char **argv) { printf("%s %d\\n", argv[0], argc); return 0; }
 """
@@ -71,7 +97,7 @@ LINK = ["-static-libstdc++", "-static-libgcc", "-Wl,--as-needed", "-Wl,-z,pack-r
 def build(work):
     cxx = shutil.which("c++") or "g++"
     cc = shutil.which("cc") or "gcc"
-    for name, text in (("triv.cpp", CPP), ("triv.c", C), ("trivw.cpp", CPP_WRITE)):
+    for name, text in (("triv.cpp", CPP), ("triv.c", C), ("trivw.cpp", CPP_WRITE), ("trivs.cpp", CPP_SPAWN)):
         with open(os.path.join(work, name), "w") as f:
             f.write(text)
     subprocess.run([cc, "-O2", "-o", os.path.join(work, "spawnt"),
@@ -80,6 +106,8 @@ def build(work):
                    + [os.path.join(work, "triv.cpp")] + LINK, check=True)
     subprocess.run([cxx, "-O2", "-g", "-o", os.path.join(work, "cpp_write")]
                    + [os.path.join(work, "trivw.cpp")] + LINK, check=True)
+    subprocess.run([cxx, "-O2", "-g", "-o", os.path.join(work, "cpp_spawn")]
+                   + [os.path.join(work, "trivs.cpp")] + LINK, check=True)
     subprocess.run([cxx, "-O2", "-g", "-o", os.path.join(work, "cpp_shared"),
                     os.path.join(work, "triv.cpp")], check=True)
     subprocess.run([cc, "-O2", "-o", os.path.join(work, "c_plain"), os.path.join(work, "triv.c")],
@@ -128,9 +156,39 @@ def c_passes(work, vyk):
     ]
 
 
+# The wrappers' jobs whose child is replaced by the trivial program: (label,
+# the whole job's label, the child's path in the installation, the argv
+# relative to the installation).
+WRAPPERS = [
+    ("kv8-cc --version, child trivial", "kv8-cc --version", "vyk/bin/kv8", ["bin/kv8-cc", "--version"]),
+    ("kv8 --ver, child trivial", "kv8 --ver (two processes)", "vyk/bin/drover", ["vyk/bin/kv8", "--ver"]),
+    ("kv8-ar t t.lib, child trivial", "kv8-ar t t.lib (two processes)", "vyk/bin/shelver",
+     ["bin/kv8-ar", "t", None]),
+]
+
+
+def stub_installation(inst, work, child, tag=""):
+    """A copy of the installation (hard links where the file system allows)
+    whose program `child` is the trivial C++ program."""
+    name = child.replace("/", "_")
+    copy = os.path.join(work, "inst_" + tag + name)
+
+    def link(src, dst):
+        try:
+            os.link(src, dst)
+        except OSError:
+            shutil.copy2(src, dst)
+    shutil.copytree(inst, copy, symlinks=True, copy_function=link)
+    target = os.path.join(copy, child)
+    os.remove(target)
+    shutil.copy2(os.path.join(work, "cpp_same"), target)
+    return copy
+
+
 def main():
     inst = os.path.abspath(sys.argv[1] if len(sys.argv) > 1 else "build/install/kv8-2.31")
     rounds = sys.argv[2] if len(sys.argv) > 2 else "300"
+    before = os.path.abspath(sys.argv[3]) if len(sys.argv) > 3 else None
     vyk = os.path.join(inst, "vyk")
     b = os.path.join(vyk, "bin")
     with tempfile.TemporaryDirectory() as work:
@@ -142,6 +200,7 @@ def main():
             ("trivial C++ (shared runtime)", [w("cpp_shared")]),
             ("trivial C", [w("c_plain")]),
             ("trivial C++ writing a file", [w("cpp_write"), w("w.hex")]),
+            ("trivial C++ starting trivial C++", [w("cpp_spawn"), w("cpp_same")]),
             ("dump x.obj", [os.path.join(b, "dump"), "-O" + w("d.txt"), objs[0]]),
             # A program's first message: the catalogue is consulted.
             ("dump (missing input, message)", [os.path.join(b, "dump"), "-O" + w("d.txt"), w("none.obj")]),
@@ -162,6 +221,11 @@ def main():
             ("kv8-cc --version", [os.path.join(inst, "bin", "kv8-cc"), "--version"]),
             ("vyk-as --version", [os.path.join(inst, "vyk-as", "bin", "vyk-as"), "--version"]),
         ]
+        for label, _, child, argv in WRAPPERS:
+            for tag, tree in (("", inst), ("before ", before)):
+                if tree:
+                    copy = stub_installation(tree, work, child, tag.strip())
+                    jobs.append((tag + label, [os.path.join(copy, argv[0])] + [a if a else w("t.lib") for a in argv[1:]]))
         with open(w("jobs.txt"), "w") as f:
             for _, argv in jobs:
                 f.write("\t".join(argv) + "\n")
@@ -183,6 +247,32 @@ def main():
                 for name, n in procs:
                     print("%-30s %10s %10s %8s %8s %7s %12s" % ("  process " + name, "", "", "", "", "",
                                                                 "{:,}".format(n)))
+        # Each wrapper's own process: its job with the trivial child, less one
+        # trivial program.
+        by_label = dict(zip([label for label, _ in jobs], zip(rows, counts)))
+        print("%-30s %10s %10s %8s %8s %7s %12s %8s" % ("wrapper's own process", "", "cpu ms", "",
+                                                     "cpu x", "faults", "instructions", "ins x"))
+        base_faults = rows[0][2]
+        (_, cpu, faults), procs = by_label["trivial C++ starting trivial C++"]
+        print("%-30s %10s %10.3f %8s %8.2f %7d %12s" % (
+            "trivial C++ starting one", "", (cpu - base_cpu) / 1000, "", (cpu - base_cpu) / base_cpu,
+            faults - base_faults, "{:,}".format(procs[0][1]) if procs else "-"))
+        for label, whole, _, _ in WRAPPERS:
+            if before:
+                (_, cpu, faults), procs = by_label["before " + label]
+                own = procs[0][1] if procs else 0
+                print("%-30s %10s %10.3f %8s %8.2f %7d %12s %8s" % (
+                    "before: " + whole.split(" (")[0], "", (cpu - base_cpu) / 1000, "", (cpu - base_cpu) / base_cpu,
+                    faults - base_faults, "{:,}".format(own) if procs else "-",
+                    "%.2f" % (own / base_ins) if procs and base_ins else "-"))
+            (_, cpu, faults), procs = by_label[label]
+            (_, whole_cpu, _), _ = by_label[whole]
+            own = procs[0][1] if procs else 0
+            print("%-30s %10s %10.3f %8s %8.2f %7d %12s %8s" % (
+                whole.split(" (")[0], "", (cpu - base_cpu) / 1000, "", (cpu - base_cpu) / base_cpu,
+                faults - base_faults, "{:,}".format(own) if procs else "-",
+                "%.2f" % (own / base_ins) if procs and base_ins else "-"))
+            print("%-30s %10s %10.3f %8s %8.2f" % ("  whole job", "", whole_cpu / 1000, "", whole_cpu / base_cpu))
         print("instructions counted by: %s" % (icount.method() or "nothing (no perf counter, no valgrind)"))
 
 

@@ -224,6 +224,25 @@ const char *getString(FILE *fp) {
   return cache_string(s.c_str());
 }
 
+namespace {
+
+// Reads a zero-ended name as getString does, without keeping it: its length,
+// or -1 where getString gives nothing (the end of the file first, or more
+// than 32,000 characters).  A library's directory is only checked here, so
+// its names need not be interned.
+long skipString(FILE *fp) {
+  long n = 0;
+  for (;;) {
+    int c = getc(fp);
+    if (c == EOF) return -1;
+    if (c == 0) return n;
+    if (n >= 32000) return -1;
+    n++;
+  }
+}
+
+}  // namespace
+
 int fileid_is_library_fp(FILE *fp) {
   if (fp == nullptr) return 0;
   uint8_t header[4];
@@ -236,14 +255,14 @@ int fileid_is_library_fp(FILE *fp) {
     if (!readExact(fp, entry, 12)) return 0;
     uint32_t symbols = le16(entry + 2);
     lengths.push_back(le32(entry + 4));
-    const char *name = getString(fp);
-    if (name == nullptr || name[0] == 0) return 0;
-    dirSize += 12 + strlen(name) + 1;
+    long name = skipString(fp);
+    if (name <= 0) return 0;
+    dirSize += 12 + static_cast<uint64_t>(name) + 1;
     for (uint32_t s = 0; s < symbols; s++) {
       if (fgetc(fp) == EOF) return 0;
-      const char *sym = getString(fp);
-      if (sym == nullptr || sym[0] == 0) return 0;
-      dirSize += 2 + strlen(sym);
+      long sym = skipString(fp);
+      if (sym <= 0) return 0;
+      dirSize += 2 + static_cast<uint64_t>(sym);
     }
   }
   int found = 0;

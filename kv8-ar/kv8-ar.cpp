@@ -2,6 +2,7 @@
 // libraries, objects and intermediate-code files, with the archiver's keys
 // translated into the librarian's, or the WEQ line's archiver weq-ar with
 // the command line unchanged.  Ends with the child's exit status.
+#include <array>
 #include <cstdio>
 #include <cstring>
 
@@ -14,6 +15,7 @@
 #include "common/registry.h"
 #include "common/vector.h"
 #include "kv8-cc/gccdrv.h"
+#include "kv8-cc/optindex.h"
 
 namespace {
 
@@ -34,30 +36,20 @@ int hTarget(GccDriver &, const OptionEntry &, const std::string &arg, Args &, co
   return arg.find('=') == std::string::npos ? 1 : 0;
 }
 
-// The archiver's keys and the librarian's key each becomes.
-struct Key {
-  const char *dashed, *plain, *librarian;
-};
-const Key kKeys[] = {{"-d", "d", "d"}, {"-m", "m", "o"}, {"-p", "p", "m"},
-                     {"-r", "r", "r"}, {"-t", "t", "s"}, {"-x", "x", "x"}};
-
-std::vector<OptionEntry> table() {
-  std::vector<OptionEntry> rows;
-  auto add = [&](const char *name, OptionHandler h, const char *key) {
-    OptionEntry e{OPT_CC, name, nullptr, "Help", h};
-    e.vyk = key;
-    rows.push_back(e);
-  };
-  add("--kvdebug", hNothing, nullptr);
-  for (const Key &k : kKeys) {
-    add(k.dashed, hKey, k.librarian);
-    add(k.plain, hKey, k.librarian);
-  }
-  add("-v", hVerbose, nullptr);
-  add("--target", hTarget, nullptr);
-  add("--target", hTarget, nullptr);
-  return rows;
+// The archiver's table: its keys (dashed and plain) with the librarian's key
+// each becomes, the verbose option and the target rows.
+constexpr OptionEntry row(const char *name, OptionHandler h, const char *key = nullptr) {
+  OptionEntry e{OPT_CC, name, nullptr, "Help", h};
+  e.vyk = key;
+  return e;
 }
+constexpr std::array<OptionEntry, 16> kTable = {
+    row("--kvdebug", hNothing), row("-d", hKey, "d"), row("d", hKey, "d"), row("-m", hKey, "o"),
+    row("m", hKey, "o"),        row("-p", hKey, "m"), row("p", hKey, "m"), row("-r", hKey, "r"),
+    row("r", hKey, "r"),        row("-t", hKey, "s"), row("t", hKey, "s"), row("-x", hKey, "x"),
+    row("x", hKey, "x"),        row("-v", hVerbose),  row("--target", hTarget), row("--target", hTarget)};
+constexpr auto kScratch = optindex::sortedKeys(kTable, OPT_CC);
+constexpr auto kKeys = optindex::trimmed<kScratch.count>(kScratch);
 
 uint32_t classifyFile(const std::string &arg) {
   const char *p = arg.c_str();
@@ -104,8 +96,8 @@ Args kv8ar_process(GccDriver &d, const Args &args) {
     const char *weq = kvinstdir(KVINSTDIR_WEQ);
     vec.push_back(std::string(weq ? weq : ".") + "/bin/weq-ar");
   }
-  std::vector<OptionEntry> rows = table();
-  options_initialize(d, OPT_CC, nullptr, &rows);
+  const OptionIndex index{kKeys.data(), kKeys.size()};
+  options_initialize(d, OPT_CC, nullptr, kTable.data(), kTable.size(), &index);
   Args translated = options_handler(d, args, nullptr, true, nullptr);
   vec.insert(vec.end(), translated.begin(), translated.end());
   return vec;

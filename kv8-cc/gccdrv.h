@@ -12,7 +12,7 @@
 
 #include <cstdint>
 #include <string>
-#include <unordered_map>
+#include <string_view>
 #include <vector>
 
 // Device classes.  Handlers test the VYK line with the mask 6 and WEQ with 8.
@@ -88,6 +88,30 @@ struct TranslationState {
   bool printBuiltins = false;
 };
 
+// One key of a driver's option index (see optindex.h): the key text and the
+// first row that has it.
+struct OptionKey {
+  char text[47];
+  uint8_t len;
+  uint16_t row;
+};
+
+// Byte order of a key against a text (negative, zero, positive).
+constexpr int option_keyCompare(const OptionKey &k, std::string_view text) {
+  size_t n = k.len < text.size() ? k.len : text.size();
+  for (size_t i = 0; i < n; i++) {
+    unsigned char a = static_cast<unsigned char>(k.text[i]), b = static_cast<unsigned char>(text[i]);
+    if (a != b) return a < b ? -1 : 1;
+  }
+  return k.len == text.size() ? 0 : k.len < text.size() ? -1 : 1;
+}
+
+// The sorted keys of one table under one mask.
+struct OptionIndex {
+  const OptionKey *keys = nullptr;
+  size_t count = 0;
+};
+
 // Called for every argument that matches no row with a handler.
 typedef int (*UnmatchedCallback)(GccDriver &d, const std::string &arg, const Args &args, size_t index);
 
@@ -95,7 +119,11 @@ struct GccDriver {
   uint32_t mask = OPT_CC;
   uint32_t deviceClass = DEV_UNKNOWN;
   std::vector<OptionEntry> table;
-  std::unordered_map<std::string, size_t> index;  // key -> row of `table`
+  // The sorted keys of the rows the mask shows: made when the program was
+  // compiled, or at start (ownKeys) when overrides change which rows have
+  // which keys.
+  OptionIndex index;
+  std::vector<OptionKey> ownKeys;
   std::string separators = "=";
   TranslationState ts;
   // kv8-ar's reduced framework: no warning for unmatched arguments and no
@@ -110,9 +138,13 @@ struct GccDriver {
 // ---- framework (options_process.cpp) ----------------------------------------
 // Copies the table (the compiler driver's when none is given) into d.table,
 // replaces rows named in `overrides` and indexes the rows that share a flag
-// with `mask`.  Later calls do nothing.
+// with `mask`.  `prebuilt` is the index of the `baseCount` rows of `base`
+// under `mask` made when the program was compiled (the compiler driver's
+// table has its own); it is used unless an override changes a row's keys.
+// Later calls do nothing.
 void options_initialize(GccDriver &d, uint32_t mask, const std::vector<OptionEntry> *overrides,
-                        const std::vector<OptionEntry> *base = nullptr);
+                        const OptionEntry *base = nullptr, size_t baseCount = 0,
+                        const OptionIndex *prebuilt = nullptr);
 // The row matching an argument, or null (tag: the sub-tool tag inside a list).
 const OptionEntry *option_lookup(const GccDriver &d, const std::string &arg, const char *tag);
 // The child's arguments for `args`; parent is the list row in the recursive
@@ -134,7 +166,10 @@ void option_printRows(const GccDriver &d, uint32_t classes);
 [[noreturn]] void cleanup(int status);
 
 // ---- the compiler driver's table and handlers (options.cpp) -----------------
-const std::vector<OptionEntry> &kv8cc_optionTable();
+// The rows of the compiler driver's table, and its index under OPT_CC or
+// OPT_AS (an empty index for any other mask).
+const OptionEntry *kv8cc_optionRows(size_t *count);
+OptionIndex kv8cc_optionIndex(uint32_t mask);
 // The unmatched-argument callback of kv8-cc: notes the kinds of inputs.
 int option_noteInput(GccDriver &d, const std::string &arg, const Args &args, size_t index);
 // The -c handler and the device-listing handler (the row's VYK text, else

@@ -8,6 +8,7 @@
 #include <cstdio>
 #include <cstdlib>
 #include <cstring>
+#include <string_view>
 
 #include "common/alert.h"
 #include "common/kvdebug.h"
@@ -20,27 +21,37 @@ namespace {
 
 enum class Quoting { Kv8cc, Plain };
 
-bool hasWhite(const std::string &s) { return s.find_first_of(" \t\n\r") != std::string::npos; }
+bool hasWhite(std::string_view s) { return s.find_first_of(" \t\n\r") != std::string_view::npos; }
 
-std::string escapeAll(const std::string &s, const char *set) {
-  std::string out;
-  for (char c : s) {
-    if (std::strchr(set, c)) out += '\\';
-    out += c;
-  }
-  return out;
-}
-
-// One line of a command file.
-std::string commandLine(const std::string &arg, Quoting q) {
+// One line of a command file, into `line` (whose storage is reused from
+// argument to argument).
+void commandLine(const std::string &arg, Quoting q, std::string &line) {
+  line.clear();
   if (q == Quoting::Kv8cc) {
-    // Double quotes are escaped too (the reader would take them for
-    // grouping and drop them); a line with white space is then enclosed in
-    // double quotes as it stands.
-    std::string t = escapeAll(escapeAll(escapeAll(escapeAll(arg, "\\"), "'"), "\""), " ");
-    return hasWhite(t) ? "\"" + t + "\"" : t;
+    // Backslashes, apostrophes, double quotes (the reader would take them
+    // for grouping and drop them) and blanks are escaped with a backslash;
+    // a line with white space is then enclosed in double quotes as it
+    // stands.
+    bool white = false;
+    for (char c : arg) {
+      if (c == '\\' || c == '\'' || c == '"' || c == ' ') line += '\\';
+      line += c;
+      white = white || c == ' ' || c == '\t' || c == '\n' || c == '\r';
+    }
+    if (white) {
+      line.insert(line.begin(), '"');
+      line += '"';
+    }
+    return;
   }
-  return hasWhite(arg) ? std::string(cache_quote(arg.c_str(), '"')) : escapeAll(arg, "\"");
+  if (hasWhite(arg)) {
+    line = cache_quote(arg.c_str(), '"');
+    return;
+  }
+  for (char c : arg) {
+    if (c == '"') line += '\\';
+    line += c;
+  }
 }
 
 // Runs the vector; a program that cannot be started gets a message.
@@ -50,8 +61,9 @@ int run(const Args &vector) {
     msg(2160, program.c_str());
     return -1;
   }
+  // The texts live in `vector` until the child has ended.
   Vector *argv = vec_new_func(__FILE__, __LINE__);
-  for (const std::string &a : vector) vec_add(argv, cache_string(a.c_str()));
+  for (const std::string &a : vector) vec_add(argv, a.c_str());
   TRACEF("Executing: %s", program.c_str());
   int status = kvdebug_runDebugger(program.c_str(), argv, 0);
   vec_destroy(argv);
@@ -62,36 +74,46 @@ int run(const Args &vector) {
 int spawn(const Args &vector, bool forced, unsigned verbose, Quoting q) {
   if (vector.empty()) return -1;
   const std::string &program = vector[0];
-  std::string joined;
-  for (size_t i = 1; i < vector.size(); i++) {
-    if (i > 1) joined += ' ';
-    joined += vector[i];
-  }
+  // The arguments joined by single blanks, for the listing of -v.
+  auto joined = [&vector] {
+    std::string j;
+    for (size_t i = 1; i < vector.size(); i++) {
+      if (i > 1) j += ' ';
+      j += vector[i];
+    }
+    return j;
+  };
+  size_t length = program.size() + 1 + (vector.size() > 2 ? vector.size() - 2 : 0);
+  for (size_t i = 1; i < vector.size(); i++) length += vector[i].size();
   if (forced) {
     TRACE("Forced use of command file");
-  } else if (program.size() + joined.size() + 1 <= osdep_maxCommandLine()) {
-    if (verbose) std::printf("%s %s\n", program.c_str(), joined.c_str());
+  } else if (length <= osdep_maxCommandLine()) {
+    if (verbose) std::printf("%s %s\n", program.c_str(), joined().c_str());
     return run(vector);
   } else {
-    TRACEF("Command line length is too long for OS (%u), using command file",
-           static_cast<unsigned>(program.size() + joined.size() + 1));
+    TRACEF("Command line length is too long for OS (%u), using command file", static_cast<unsigned>(length));
   }
+  // The temporary is made empty and exclusive; it is opened again without
+  // truncating it: on some file systems truncating a file, even an empty
+  // one, makes its closing write the data out at once.
   char *name = osdep_tmpSuffixed(".cmd");
-  FILE *f = name ? std::fopen(name, "w") : nullptr;
+  FILE *f = name ? std::fopen(name, "r+") : nullptr;
   if (!f) {
     free(name);
     return -1;
   }
+  std::string line;
   for (size_t i = 1; i < vector.size(); i++) {
-    std::string line = commandLine(vector[i], q);
+    commandLine(vector[i], q, line);
     TRACEF("Writing option to command file: %s", line.c_str());
-    std::fprintf(f, "%s\n", line.c_str());
+    line += '\n';
+    std::fwrite(line.data(), 1, line.size(), f);
   }
   bool ok = std::fclose(f) == 0;
   std::string at = std::string("@") + name;
   free(name);
   if (!ok) return -1;
-  if (verbose) std::printf("%s %s [ %s ]\n", program.c_str(), at.c_str(), joined.c_str());
+  if (verbose) std::printf("%s %s [ %s ]\n", program.c_str(), at.c_str(), joined().c_str());
   std::fflush(stdout);
   std::fflush(stderr);
   return run({program, at});

@@ -19,6 +19,7 @@
 #include "common/registry.h"
 #include "kv8-cc/devices.h"
 #include "kv8-cc/gccdrv.h"
+#include "kv8-cc/optindex.h"
 
 const char *const KV8_ERR_FORMAT = "%f:%l:%c: error: (%n) %s";
 const char *const KV8_WARN_FORMAT = "%f:%l:%c: warning: (%n) %s";
@@ -851,11 +852,23 @@ constexpr std::array<OptionEntry, std::size(kRows)> buildTable() {
 
 constexpr std::array<OptionEntry, std::size(kRows)> kTable = buildTable();
 
+// The key indexes of the two drivers that use this table.
+constexpr auto kCcScratch = optindex::sortedKeys(kTable, OPT_CC);
+constexpr auto kCcKeys = optindex::trimmed<kCcScratch.count>(kCcScratch);
+constexpr auto kAsScratch = optindex::sortedKeys(kTable, OPT_AS);
+constexpr auto kAsKeys = optindex::trimmed<kAsScratch.count>(kAsScratch);
+
 }  // namespace
 
-const std::vector<OptionEntry> &kv8cc_optionTable() {
-  static const std::vector<OptionEntry> table(kTable.begin(), kTable.end());
-  return table;
+const OptionEntry *kv8cc_optionRows(size_t *count) {
+  *count = kTable.size();
+  return kTable.data();
+}
+
+OptionIndex kv8cc_optionIndex(uint32_t mask) {
+  if (mask == OPT_CC) return OptionIndex{kCcKeys.data(), kCcKeys.size()};
+  if (mask == OPT_AS) return OptionIndex{kAsKeys.data(), kAsKeys.size()};
+  return OptionIndex{};
 }
 
 int option_noteInput(GccDriver &d, const std::string &arg, const Args &, size_t) {

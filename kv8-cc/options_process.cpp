@@ -3,6 +3,7 @@
 // search, the device classifier and the help listing.
 #include <strings.h>
 
+#include <algorithm>
 #include <cctype>
 #include <cstdio>
 #include <cstdlib>
@@ -29,9 +30,6 @@ std::string upper(std::string s) {
 bool startsNoCase(const std::string &s, const char *prefix) {
   return strncasecmp(s.c_str(), prefix, std::strlen(prefix)) == 0;
 }
-
-// Adds a key unless it is there: the earlier row keeps it.
-void addKey(GccDriver &d, const std::string &key, size_t row) { d.index.emplace(key, row); }
 
 // The pieces of a sub-option list (empty pieces dropped).
 Args splitList(const std::string &text, const std::string &seps) {
@@ -133,52 +131,136 @@ std::string skipTo(const std::string &text, char c) {
   return text.substr(at);
 }
 
+namespace {
+
+// The keys a row is indexed under depend on these only.
+bool sameKeys(const OptionEntry &a, const OptionEntry &b, uint32_t mask) {
+  constexpr uint32_t kKeyed = OPT_SUBTOOL | OPT_ANYCASE;
+  if (((a.flags & mask) != 0) != ((b.flags & mask) != 0) || (a.flags & kKeyed) != (b.flags & kKeyed)) return false;
+  if (std::strcmp(a.name, b.name) != 0) return false;
+  if (!(a.flags & OPT_SUBTOOL)) return true;
+  return std::strcmp(a.tag ? a.tag : "", b.tag ? b.tag : "") == 0;
+}
+
+// Appends the key of `row` (case: 0 as written, 1 lower, 2 upper).
+void addKey(GccDriver &d, const OptionEntry &row, size_t r, int mode) {
+  OptionKey k{};
+  std::string text;
+  if (row.flags & OPT_SUBTOOL) text = std::string("<") + (row.tag ? row.tag : "") + ">";
+  std::string name = row.name;
+  text += mode == 1 ? lower(name) : mode == 2 ? upper(name) : name;
+  if (text.size() > sizeof k.text) badSyntax(row.name);
+  std::memcpy(k.text, text.data(), text.size());
+  k.len = static_cast<uint8_t>(text.size());
+  k.row = static_cast<uint16_t>(r);
+  d.ownKeys.push_back(k);
+}
+
+// The index made at start: the same keys and order as one made when the
+// program is compiled (optindex.h).
+void buildIndex(GccDriver &d) {
+  d.ownKeys.clear();
+  for (size_t r = 0; r < d.table.size(); r++) {
+    const OptionEntry &row = d.table[r];
+    if (!(row.flags & d.mask)) continue;
+    if (row.flags & OPT_ANYCASE) {
+      addKey(d, row, r, 1);
+      addKey(d, row, r, 2);
+    } else {
+      addKey(d, row, r, 0);
+    }
+  }
+  std::stable_sort(d.ownKeys.begin(), d.ownKeys.end(), [](const OptionKey &a, const OptionKey &b) {
+    return option_keyCompare(a, std::string_view(b.text, b.len)) < 0;
+  });
+  size_t out = 0;
+  for (size_t i = 0; i < d.ownKeys.size(); i++)
+    if (out == 0 || option_keyCompare(d.ownKeys[out - 1], std::string_view(d.ownKeys[i].text, d.ownKeys[i].len)) != 0)
+      d.ownKeys[out++] = d.ownKeys[i];
+  d.ownKeys.resize(out);
+  d.index = OptionIndex{d.ownKeys.data(), d.ownKeys.size()};
+}
+
+// The row whose key is `tag` in angle brackets (when given) and `text`.
+const OptionEntry *findKey(const GccDriver &d, const char *tag, std::string_view text) {
+  char buf[sizeof(OptionKey::text)];
+  size_t n = 0;
+  if (tag) {
+    size_t t = std::strlen(tag);
+    if (t + 2 + text.size() > sizeof buf) return nullptr;
+    buf[n++] = '<';
+    std::memcpy(buf + n, tag, t);
+    n += t;
+    buf[n++] = '>';
+  } else if (text.size() > sizeof buf) {
+    return nullptr;
+  }
+  std::memcpy(buf + n, text.data(), text.size());
+  std::string_view key(buf, n + text.size());
+  size_t lo = 0, hi = d.index.count;
+  while (lo < hi) {
+    size_t mid = lo + (hi - lo) / 2;
+    int c = option_keyCompare(d.index.keys[mid], key);
+    if (c == 0) return &d.table[d.index.keys[mid].row];
+    if (c < 0)
+      lo = mid + 1;
+    else
+      hi = mid;
+  }
+  return nullptr;
+}
+
+}  // namespace
+
 void options_initialize(GccDriver &d, uint32_t mask, const std::vector<OptionEntry> *overrides,
-                        const std::vector<OptionEntry> *base) {
+                        const OptionEntry *base, size_t baseCount, const OptionIndex *prebuilt) {
   if (!d.table.empty()) return;
   d.mask = mask;
-  d.table = base ? *base : kv8cc_optionTable();
-  d.separators = "=";
-  d.index.reserve(2 * d.table.size());  // every row's keys without rehashing
-  for (size_t r = 0; r < d.table.size(); r++) {
-    OptionEntry &row = d.table[r];
+  OptionIndex index;
+  if (base) {
+    d.table.assign(base, base + baseCount);
+    if (prebuilt) index = *prebuilt;
+  } else {
+    size_t n = 0;
+    const OptionEntry *rows = kv8cc_optionRows(&n);
+    d.table.assign(rows, rows + n);
+    index = kv8cc_optionIndex(mask);
+  }
+  d.separators.assign(1, '=');
+  bool keysKept = index.keys != nullptr;
+  for (OptionEntry &row : d.table) {
     if (overrides)
       for (const OptionEntry &o : *overrides)
-        if (std::strcmp(o.name, row.name) == 0) row = o;
+        if (std::strcmp(o.name, row.name) == 0) {
+          if (!sameKeys(row, o, mask)) keysKept = false;
+          row = o;
+        }
     if (!(row.flags & mask)) {
       row.handler = nullptr;
       continue;
     }
-    std::string prefix;
-    if (row.flags & OPT_SUBTOOL) prefix = std::string("<") + (row.tag ? row.tag : "") + ">";
     if (row.flags & OPT_SUBLIST) {
       std::string name, seps;
       if (!splitTag(row.tag, &name, &seps)) badSyntax(row.tag);
       for (char c : seps)
         if (d.separators.find(c) == std::string::npos) d.separators += c;
     }
-    if (row.flags & OPT_ANYCASE) {
-      addKey(d, prefix + lower(row.name), r);
-      addKey(d, prefix + upper(row.name), r);
-    } else {
-      addKey(d, prefix + row.name, r);
-    }
   }
+  if (keysKept)
+    d.index = index;
+  else
+    buildIndex(d);
 }
 
-const OptionEntry *option_lookup(const GccDriver &d, const std::string &arg, const char *tag) {
-  std::string prefix = tag ? std::string("<") + tag + ">" : std::string();
-  auto find = [&](const std::string &text) -> const OptionEntry * {
-    auto it = d.index.find(prefix + text);
-    return it == d.index.end() ? nullptr : &d.table[it->second];
-  };
-  if (const OptionEntry *e = find(arg)) return e;
+const OptionEntry *option_lookup(const GccDriver &d, const std::string &argument, const char *tag) {
+  std::string_view arg = argument;
+  if (const OptionEntry *e = findKey(d, tag, arg)) return e;
   if (arg.size() > 2) {
     size_t sep = arg.find_first_of(d.separators);
-    if (sep != std::string::npos)
-      if (const OptionEntry *e = find(arg.substr(0, sep))) return e;
+    if (sep != std::string_view::npos)
+      if (const OptionEntry *e = findKey(d, tag, arg.substr(0, sep))) return e;
   }
-  if (arg.size() >= 2) return find(arg.substr(0, 2));
+  if (arg.size() >= 2) return findKey(d, tag, arg.substr(0, 2));
   return nullptr;
 }
 

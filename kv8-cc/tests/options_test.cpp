@@ -2,6 +2,9 @@
 // the help classes.
 #include <gtest/gtest.h>
 
+#include <string>
+#include <vector>
+
 #include "kv8-cc/gccdrv.h"
 
 namespace {
@@ -41,6 +44,58 @@ TEST(OptionLookup, AssemblerMaskIndexesItsOwnRows) {
   EXPECT_NE(isa->handler, nullptr);
   const OptionEntry *o2 = option_lookup(d, "-O2", nullptr);
   EXPECT_TRUE(!o2 || !o2->handler);
+}
+
+// The index made when the program is compiled must be the one made at start
+// from the same rows: same keys, same order, same first row of a key.
+TEST(OptionIndex, CompiledIndexMatchesTheOneMadeAtStart) {
+  size_t n = 0;
+  const OptionEntry *rows = kv8cc_optionRows(&n);
+  for (uint32_t mask : {OPT_CC, OPT_AS}) {
+    GccDriver compiled, made;
+    options_initialize(compiled, mask, nullptr);
+    options_initialize(made, mask, nullptr, rows, n);
+    ASSERT_FALSE(made.ownKeys.empty());
+    EXPECT_TRUE(compiled.ownKeys.empty());  // the compiled index was used
+    ASSERT_EQ(compiled.index.count, made.index.count) << mask;
+    for (size_t i = 0; i < made.index.count; i++) {
+      const OptionKey &a = compiled.index.keys[i], &b = made.index.keys[i];
+      EXPECT_EQ(std::string(a.text, a.len), std::string(b.text, b.len)) << i;
+      EXPECT_EQ(a.row, b.row) << i;
+    }
+  }
+}
+
+// An override that changes what a row is indexed under is honoured; one that
+// only replaces the handler keeps the compiled index.
+TEST(OptionIndex, OverridesThatChangeKeys) {
+  auto handler = [](GccDriver &, const OptionEntry &, const std::string &, Args &, const Args &, size_t) {
+    return 0;
+  };
+  GccDriver same;
+  std::vector<OptionEntry> sameRows{{OPT_COMMON | OPT_AS, "--version", nullptr, "v", handler}};
+  options_initialize(same, OPT_AS, &sameRows);
+  EXPECT_TRUE(same.ownKeys.empty());
+  const OptionEntry *v = option_lookup(same, "--version", nullptr);
+  ASSERT_NE(v, nullptr);
+  EXPECT_EQ(v->handler, +handler);
+
+  GccDriver changed;
+  std::vector<OptionEntry> changedRows{{OPT_CC, "-v", nullptr, "v", handler},           // no longer any case
+                                       {OPT_AS, "-mcpu", nullptr, "c", handler},        // outside the mask
+                                       {OPT_CC | OPT_SUBTOOL, "-o", "LKR", "o", handler}};  // a sub-tool row
+  options_initialize(changed, OPT_CC, &changedRows);
+  EXPECT_FALSE(changed.ownKeys.empty());
+  EXPECT_NE(option_lookup(changed, "-v", nullptr), nullptr);
+  EXPECT_EQ(option_lookup(changed, "-V", nullptr), nullptr);
+  EXPECT_EQ(option_lookup(changed, "-mcpu=16x1", nullptr), nullptr);
+  EXPECT_EQ(option_lookup(changed, "-ofile", nullptr), nullptr);
+  const OptionEntry *o = option_lookup(changed, "-ofile", "LKR");
+  ASSERT_NE(o, nullptr);
+  EXPECT_STREQ(o->name, "-o");
+  const OptionEntry *d = option_lookup(changed, "-DX", nullptr);
+  ASSERT_NE(d, nullptr);
+  EXPECT_STREQ(d->name, "-D");
 }
 
 TEST(DeviceType, Classes) {
