@@ -91,9 +91,10 @@ TEST_F(ChipInfoTest, EntrySyntax) {
             "(1020) unknown attribute \"SFRFILE:v2\" in chipinfo file \"t.ini\" at line 16 (warning)\n"
             "(1020) unknown attribute \";LIB\" in chipinfo file \"t.ini\" at line 17 (warning)\n");
   // Before the first section ':' ends the key; inside a section it is part of it.
-  Vector *v = chipinfo_getGlobalValues(ci, "sfrfile");
+  const ChipValueList *v = chipinfo_getGlobalValues(ci, "sfrfile");
   ASSERT_NE(v, nullptr);
-  EXPECT_STREQ(static_cast<const char *>(vec_elementAt(v, 0)), "v1");
+  ASSERT_EQ(v->count, 1u);
+  EXPECT_STREQ(v->first->text, "v1");
   EXPECT_STREQ(chipinfo_getValue(ci, "SFRFILE"), "v1");
   EXPECT_STREQ(chipinfo_getValue(ci, "module"), "mod1");
   EXPECT_STREQ(ci->c_procid, "84");
