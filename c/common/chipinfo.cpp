@@ -59,8 +59,10 @@ constexpr char kWhite[] = " \t\n\v\f\r";
 // strcspn with the set.
 struct CharSet {
   bool in[256] = {};
+  bool stop[256] = {};  // the set and the end of the text: one test per character
   constexpr explicit CharSet(const char *chars) {
-    for (; *chars != '\0'; ++chars) in[static_cast<unsigned char>(*chars)] = true;
+    for (; *chars != '\0'; ++chars) in[static_cast<unsigned char>(*chars)] = stop[static_cast<unsigned char>(*chars)] = true;
+    stop[0] = true;
   }
   size_t span(const char *s) const {
     size_t n = 0;
@@ -69,7 +71,7 @@ struct CharSet {
   }
   size_t cspan(const char *s) const {
     size_t n = 0;
-    while (s[n] != '\0' && !in[static_cast<unsigned char>(s[n])]) ++n;
+    while (!stop[static_cast<unsigned char>(s[n])]) ++n;
     return n;
   }
 };
@@ -403,13 +405,17 @@ struct IniReader {
     data = into;
     struct stat st;
     size_t room = 4096;
-    if (::fstat(fd, &st) == 0 && S_ISREG(st.st_mode)) room = static_cast<size_t>(st.st_size) + 1;
+    bool regular = ::fstat(fd, &st) == 0 && S_ISREG(st.st_mode);
+    if (regular) room = static_cast<size_t>(st.st_size) + 1;
     for (;;) {
       if (data->size() < size + room) data->resize(size + room);
-      ssize_t n = ::read(fd, &(*data)[size], data->size() - size);
+      size_t want = data->size() - size;
+      ssize_t n = ::read(fd, &(*data)[size], want);
       if (n < 0 && errno == EINTR) continue;
       if (n <= 0) break;
       size += static_cast<size_t>(n);
+      // A regular file gives less than asked only at its end.
+      if (regular && static_cast<size_t>(n) < want) break;
       if (size == data->size()) room = std::max<size_t>(4096, size);
     }
     ::close(fd);
@@ -536,7 +542,11 @@ ChipInfo *find_device(const char *path, const char *name, void *context, ChipDev
           if (std::strcmp(n, ".") == 0 || std::strcmp(n, "..") == 0) continue;
           size_t len = std::strlen(n);
           if (len < 3 || strcasecmp(n + len - 3, "ini") != 0) continue;
-          if (is_directory(cache_pathJoin(path, n))) continue;
+          // The entry's type when the directory gives it; a link or an
+          // unknown type is looked up.
+          bool dir = e->d_type == DT_DIR;
+          if (e->d_type == DT_UNKNOWN || e->d_type == DT_LNK) dir = is_directory(cache_pathJoin(path, n));
+          if (dir) continue;
           files.emplace_back(n);
         }
         closedir(d);
