@@ -93,7 +93,6 @@ struct KnownKey {
 
 // The stored keys in the order of their rows, then ARCH, which the reader
 // handles itself and never stores (to every other caller it is unknown).
-constexpr int kArchRow = CK_COUNT;
 constexpr size_t kKnownCount = CK_COUNT;
 constexpr KnownKey kKnownKeys[] = {
 #define CHIP_KEY_ENTRY(name, kind, index) {#name, KEY_##kind, index},
