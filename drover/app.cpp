@@ -135,15 +135,27 @@ const char *command_file_name(const char *program) {
 // text with each double quote escaped; any other is wrapped in double
 // quotes.  Backslashes and single quotes are escaped too, so that the
 // argument reader gives every argument back exactly as it was written.
-const char *command_file_line(const char *arg) {
-  std::string out;
+namespace {
+
+void append_command_file_line(std::string &out, const char *arg) {
   bool wrap = std::strpbrk(arg, " \t\n\r") != nullptr;
   if (wrap) out += '"';
-  for (const char *p = arg; *p; ++p) {
-    if (*p == '"' || *p == '\\' || *p == '\'') out += '\\';
-    out += *p;
+  for (const char *p = arg;;) {
+    size_t n = std::strcspn(p, "\"\\'");
+    out.append(p, n);
+    p += n;
+    if (*p == '\0') break;
+    out += '\\';
+    out += *p++;
   }
   if (wrap) out += '"';
+}
+
+}  // namespace
+
+const char *command_file_line(const char *arg) {
+  std::string out;
+  append_command_file_line(out, arg);
   return cache_string(out.c_str());
 }
 
@@ -181,20 +193,27 @@ bool run_pass(ArgList *list) {
   const char *cmdFile = command_file_name(program);
   FILE *f = createCommandFile(cmdFile);
   if (!f) msg_fatal(141, cache_sprintf("%s command", program), cmdFile);
-  std::string echo;
+  // The lines are made in one text and written at once.
+  std::string text;
   for (ListNode *n = list_head(list->args); n; n = list_next(n)) {
-    const char *line = command_file_line(static_cast<PassArg *>(list_data(n))->text);
-    std::fprintf(f, "%s\n", line);
-    echo += line;
-    echo += ' ';
+    append_command_file_line(text, static_cast<PassArg *>(list_data(n))->text);
+    text += '\n';
   }
-  if (std::fclose(f) != 0) msg_fatal(141, cache_sprintf("%s command", program), cmdFile);
+  bool written = std::fwrite(text.data(), 1, text.size(), f) == text.size();
+  if (std::fclose(f) != 0 || !written) msg_fatal(141, cache_sprintf("%s command", program), cmdFile);
   kvdebug_zipAdd(cmdFile, cache_toUpper(program));
 
   const char *path = reg_mkpath(REG_BIN, program);
   if (!path) path = program;
   const char *atFile = cache_concat("@", cmdFile);
-  if (opts.verbose) msg_print("%s %s", path, cache_sprintf("%s [ %s]", atFile, echo.c_str()));
+  if (opts.verbose) {
+    std::string echo;
+    for (ListNode *n = list_head(list->args); n; n = list_next(n)) {
+      append_command_file_line(echo, static_cast<PassArg *>(list_data(n))->text);
+      echo += ' ';
+    }
+    msg_print("%s %s", path, cache_sprintf("%s [ %s]", atFile, echo.c_str()));
+  }
 
   // Passes that the user gave -Z or -R options write to the descriptors
   // the driver started with, unless -E names an error file.

@@ -4,6 +4,7 @@
 #include <cstdarg>
 #include <cstdlib>
 #include <cstring>
+#include <string>
 
 #include "common/kvdebug.h"
 #include "common/safealloc.h"
@@ -74,8 +75,13 @@ void arglist_define(ArgList *list, const char *macro, const char *value) {
   DB_CHECK(macro == nullptr || std::strchr(macro, '=') == nullptr);
   DB_CHECK(value == nullptr || (*value != '\0' && std::strchr(value, '=') == nullptr));
   if (!macro) return;
-  if (value) append(list, 0, cache_sprintf("-D%s=%s", macro, value));
-  else append(list, 0, cache_sprintf("-D%s", macro));
+  std::string text = "-D";
+  text += macro;
+  if (value) {
+    text += '=';
+    text += value;
+  }
+  append(list, 0, cache_stringN(text.data(), static_cast<uint32_t>(text.size())));
   info_add_macro(macro, value);
 }
 

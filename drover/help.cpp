@@ -53,8 +53,8 @@ std::string usage(const OptionRecord *r) {
 
 void printOne(const OptionRecord *r) {
   std::printf("%s", jropt_displayName(r));
-  if (r->help && r->help->title) std::printf(": %s", r->help->title);
-  std::printf("\n\n%s\n", r->help && r->help->text ? r->help->text : "");
+  if (r->help.title) std::printf(": %s", r->help.title);
+  std::printf("\n\n%s\n", r->help.text ? r->help.text : "");
   bool subopts = r->kind == OPTK_SUBOPTS || r->kind == OPTK_SUBOPTS2;
   bool choice = r->kind == OPTK_CHOICE, keyword = r->kind == OPTK_KEYWORD;
   if (!subopts && !choice && !keyword) return;
@@ -91,9 +91,9 @@ void printList(OptionRecord *table) {
   });
   std::printf("\nCompiler Options:\n\n");
   for (const OptionRecord *r : records) {
-    if (!r->name || !r->help || !r->help->title) continue;
+    if (!r->name || !r->help.title) continue;
     std::printf(" %-2s  ", (r->flags & OPT_ACTION) ? "!" : "");
-    std::printf(" %-30s %s\n", usage(r).c_str(), r->help->title);
+    std::printf(" %-30s %s\n", usage(r).c_str(), r->help.title);
   }
   std::printf("\n ! Compilation stops after processing this option\n\n"
               "Help for a specific option can be obtained by specifying an argument to %s.\n\n",

@@ -28,6 +28,7 @@ struct MacroEntry {
 
 Vector *gBuiltins = nullptr;
 HashTable *gMacros = nullptr;
+bool gListingClosed = false;
 
 const char *skipUnderscores(const char *s) {
   while (*s == '_') ++s;
@@ -71,9 +72,11 @@ void info_add_builtin(const char *name) {
   vec_addNotPresent(gBuiltins, cache_string(name));
 }
 
+void info_closeListing() { gListingClosed = true; }
+
 void info_add_macro(const char *name, const char *value) {
   DB_CHECK(name != nullptr);
-  if (!name) return;
+  if (!name || gListingClosed) return;
   if (!gMacros) gMacros = hash_new(127, hash_strHash, hash_strCompare);
   auto *e = static_cast<MacroEntry *>(hash_lookup(gMacros, name));
   if (!e) {

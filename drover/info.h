@@ -24,6 +24,9 @@ void info_add_builtin(const char *name);
 // Records a predefined macro (value none for a macro without value); a
 // second definition replaces the first.
 void info_add_macro(const char *name, const char *value);
+// The listing is printed before any build starts: once the build starts,
+// the macros defined for its passes are no longer recorded.
+void info_closeListing();
 // The order of the listings: leading underscores skipped first, then the
 // whole names.
 int info_compareNames(const char *a, const char *b);

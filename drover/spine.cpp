@@ -393,6 +393,7 @@ int drover_main(int argc, char **argv) {
   int status = 0;
   if (!action) {
     gStages.clear();
+    info_closeListing();
     run_build();
     if (opts.time) printStageTimes();
     status = build_failed();

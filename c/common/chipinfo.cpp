@@ -1,9 +1,11 @@
 // Device database lookup and INI reader (see chipinfo.h).
 //
-// A file is read whole, then line by line through a 3072-byte buffer; entries before
-// the first section go into the file-wide key table, entries of a device's
-// section into the section table.  Only known keys are kept, so a table is
-// indexed by the key's row in the table of known keys.  Numeric and range keys are also stored
+// A file is read whole into the record, then line by line as a 3072-byte
+// line buffer would give it; entries before the first section go into the
+// file-wide key table, entries of a device's section into the section
+// table.  Only known keys are kept, so a table is indexed by the key's row
+// in the table of known keys; a key's values are a list of nodes pointing
+// at the texts in the record's copy of the file.  Numeric and range keys are also stored
 // into the record's fields as they are read (chipinfo_record.cpp); after each
 // device vyk1x_chip_post checks and decodes the rest.
 #include "c/common/chipinfo.h"
@@ -15,6 +17,7 @@
 
 #include <algorithm>
 #include <array>
+#include <bit>
 #include <cctype>
 #include <cerrno>
 #include <cstdarg>
@@ -56,8 +59,10 @@ constexpr char kWhite[] = " \t\n\v\f\r";
 // strcspn with the set.
 struct CharSet {
   bool in[256] = {};
+  bool stop[256] = {};  // the set and the end of the text: one test per character
   constexpr explicit CharSet(const char *chars) {
-    for (; *chars != '\0'; ++chars) in[static_cast<unsigned char>(*chars)] = true;
+    for (; *chars != '\0'; ++chars) in[static_cast<unsigned char>(*chars)] = stop[static_cast<unsigned char>(*chars)] = true;
+    stop[0] = true;
   }
   size_t span(const char *s) const {
     size_t n = 0;
@@ -66,7 +71,7 @@ struct CharSet {
   }
   size_t cspan(const char *s) const {
     size_t n = 0;
-    while (s[n] != '\0' && !in[static_cast<unsigned char>(s[n])]) ++n;
+    while (!stop[static_cast<unsigned char>(s[n])]) ++n;
     return n;
   }
 };
@@ -79,105 +84,116 @@ const char *current_file;
 uint32_t current_line;
 std::set<std::pair<std::string, uint32_t>> *warned_keys;
 
-enum KeyKind { KEY_TEXT, KEY_NUMERIC, KEY_RANGE };
+enum KeyKind { KEY_TEXT, KEY_NUMERIC, KEY_RANGE, KEY_ARCH };
 struct KnownKey {
   const char *name;
   KeyKind kind;
   int index;
 };
 
-const KnownKey kKnownKeys[] = {
-    {"SFRFILE", KEY_TEXT, 0},         {"MODULE", KEY_TEXT, 0},
-    {"JARS", KEY_TEXT, 0},            {"MANUFACTURER", KEY_TEXT, 0},
-    {"COMPILER", KEY_TEXT, 0},        {"DEBUGGER", KEY_TEXT, 0},
-    {"DEFAULTMEM", KEY_TEXT, 0},      {"DEFAULTREG", KEY_TEXT, 0},
-    {"ARCHCLASS", KEY_TEXT, 0},       {"MAKE", KEY_TEXT, 0},
-    {"ALIAS", KEY_TEXT, 0},           {"RAMSIZE", KEY_NUMERIC, CV_RAMSIZE},
-    {"ROMSIZE", KEY_NUMERIC, CV_ROMSIZE}, {"BANKS", KEY_NUMERIC, CV_BANKS},
-    {"DATABANK", KEY_NUMERIC, CV_DATABANK}, {"SPAREBIT", KEY_NUMERIC, CV_SPAREBIT},
-    {"OSCCAL", KEY_NUMERIC, CV_OSCCAL}, {"OSCCON", KEY_NUMERIC, CV_OSCCON},
-    {"FLASH_READ", KEY_NUMERIC, CV_FLASH_READ}, {"FLASH_WRITE", KEY_NUMERIC, CV_FLASH_WRITE},
-    {"FLASH_ERASE", KEY_NUMERIC, CV_FLASH_ERASE}, {"STACKDEPTH", KEY_NUMERIC, CV_STACKDEPTH},
-    {"PAGESIZE", KEY_NUMERIC, CV_PAGESIZE}, {"BANKSIZE", KEY_NUMERIC, CV_BANKSIZE},
-    {"LINEARBASE", KEY_NUMERIC, CV_LINEARBASE}, {"PCBITS", KEY_NUMERIC, CV_PCBITS},
-    {"EEADRBITS", KEY_NUMERIC, CV_EEADRBITS}, {"BANKSELBITS", KEY_NUMERIC, CV_BANKSELBITS},
-    {"BSRBITS", KEY_NUMERIC, CV_BSRBITS}, {"RAMBANK", KEY_RANGE, CR_RAMBANK},
-    {"COMMON", KEY_RANGE, CR_COMMON}, {"QDX1RAM", KEY_RANGE, CR_QDX1RAM},
-    {"QDX1ROM", KEY_RANGE, CR_QDX1ROM}, {"QDX2RAM", KEY_RANGE, CR_QDX2RAM},
-    {"QDX2ROM", KEY_RANGE, CR_QDX2ROM}, {"QDX3RAM", KEY_RANGE, CR_QDX3RAM},
-    {"QDX3ROM", KEY_RANGE, CR_QDX3ROM}, {"VEMORAROM", KEY_RANGE, CR_VEMORAROM},
-    {"VEMORARAM", KEY_RANGE, CR_VEMORARAM}, {"FLASHDATA", KEY_RANGE, CR_FLASHDATA},
-    {"VOLSFRS", KEY_RANGE, CR_VOLSFRS}, {"EEPROM", KEY_RANGE, CR_EEPROM},
-    {"CONFIG", KEY_RANGE, CR_CONFIG}, {"IDLOC", KEY_RANGE, CR_IDLOC},
-    {"GPRBANKS", KEY_RANGE, CR_GPRBANKS}, {"SFRBANKS", KEY_RANGE, CR_SFRBANKS},
-    {"EXTMEM", KEY_RANGE, CR_EXTMEM}, {"CFGMEM", KEY_RANGE, CR_CFGMEM},
-    {"USERIDMEM", KEY_RANGE, CR_USERIDMEM}, {"DEVIDMEM", KEY_RANGE, CR_DEVIDMEM},
-    {"SFRCOMMON", KEY_RANGE, CR_SFRCOMMON}, {"PROCID", KEY_TEXT, 0},
-    {"START", KEY_TEXT, 0},           {"LIB", KEY_TEXT, 0},
-    {"ERRATA", KEY_TEXT, 0},          {"FAMILY", KEY_TEXT, 0},
-    {"FLASH_EW", KEY_TEXT, 0},        {"PLIB", KEY_TEXT, 0},
-    {"IVTBASE", KEY_TEXT, 0},         {"INTSTAT", KEY_TEXT, 0},
-    {"INTSRC", KEY_TEXT, 0},          {"IVTENABLE", KEY_TEXT, 0},
-    {"SFR", KEY_TEXT, 0},             {"SFRFLD", KEY_TEXT, 0},
-    {"PROGMEM", KEY_TEXT, 0},         {"FLASHTYPE", KEY_TEXT, 0},
-    {"OSCHOW", KEY_TEXT, 0},          {"EEPROMINT", KEY_TEXT, 0},
+// The stored keys in the order of their rows, then ARCH, which the reader
+// handles itself and never stores (to every other caller it is unknown).
+constexpr size_t kKnownCount = CK_COUNT;
+constexpr KnownKey kKnownKeys[] = {
+#define CHIP_KEY_ENTRY(name, kind, index) {#name, KEY_##kind, index},
+    CHIP_KNOWN_KEYS(CHIP_KEY_ENTRY)
+#undef CHIP_KEY_ENTRY
+    {"ARCH", KEY_ARCH, 0},
 };
+static_assert(sizeof kKnownKeys / sizeof kKnownKeys[0] == kKnownCount + 1, "one row per key");
 
 // The key's row, found by its upper-case spelling in an open-addressed
-// table of 256 rows built at the first call (the names are upper-case
-// ASCII, compared without case; none is longer than 15 characters).  Each
-// row keeps its name zero-padded to 16 bytes, so a probe compares two
-// 16-byte blocks.
+// table of 256 rows made at compile time (the names are upper-case ASCII,
+// compared without case; none is longer than 15 characters).  A name is
+// two little-endian words, zero-padded to 16 bytes, so a probe compares two
+// words and the hash is two multiplications.
 constexpr size_t kKeyRoom = 16;
+constexpr size_t kRows = 256;
+static_assert(kKnownCount + 1 < kRows / 2, "keep the key table half empty");
 
-struct KeyRow {
-  char upper[kKeyRoom];
-  const KnownKey *key;
+struct KeyWords {
+  uint64_t lo, hi;
 };
 
-uint32_t name_hash(const char *upper, size_t n) {
-  uint32_t h = 2166136261u;  // FNV-1a
-  for (size_t i = 0; i < n; i++) h = (h ^ static_cast<unsigned char>(upper[i])) * 16777619u;
-  return h;
+constexpr uint32_t words_hash(KeyWords w) {
+  return static_cast<uint32_t>(((w.lo * 0x9E3779B97F4A7C15ull) ^ w.hi) * 0xC2B2AE3D27D4EB4Full >> 56) %
+         kRows;
 }
 
-const KnownKey *known_key(const char *key) {
-  constexpr size_t kRows = 256;
-  static_assert(sizeof kKnownKeys / sizeof kKnownKeys[0] < kRows / 2, "keep the key table half empty");
-  static const KeyRow *rows = [] {
-    static KeyRow table[kRows];
-    for (const KnownKey &k : kKnownKeys) {
-      size_t n = std::strlen(k.name);
-      DB_CHECK(n < kKeyRoom);
-      size_t i = name_hash(k.name, n) % kRows;
-      while (table[i].key != nullptr) i = (i + 1) % kRows;
-      std::memcpy(table[i].upper, k.name, n);
-      table[i].key = &k;
+struct KeyRow {
+  KeyWords words;
+  int16_t row;  // -1: empty
+};
+
+constexpr std::array<KeyRow, kRows> make_key_rows() {
+  std::array<KeyRow, kRows> t{};
+  for (KeyRow &r : t) r.row = -1;
+  for (size_t k = 0; k < kKnownCount + 1; ++k) {
+    KeyWords w{0, 0};
+    size_t n = 0;
+    for (const char *p = kKnownKeys[k].name; *p; ++p, ++n) {
+      uint64_t c = static_cast<unsigned char>(*p);
+      if (n < 8) w.lo |= c << (8 * n);
+      else w.hi |= c << (8 * (n - 8));
     }
-    return table;
-  }();
-  char upper[kKeyRoom] = {};
-  uint32_t h = 2166136261u;
-  size_t n = 0;
-  for (; key[n] != '\0'; n++) {
-    if (n == kKeyRoom - 1) return nullptr;  // longer than every name
-    unsigned c = static_cast<unsigned char>(key[n]);
-    if (c - 'a' < 26u) c -= 'a' - 'A';
-    upper[n] = static_cast<char>(c);
-    h = (h ^ c) * 16777619u;
+    if (n >= kKeyRoom) throw "key name too long";  // not a constant expression: fails the build
+    size_t i = words_hash(w);
+    while (t[i].row >= 0) i = (i + 1) % kRows;
+    t[i].words = w;
+    t[i].row = static_cast<int16_t>(k);
   }
-  for (size_t i = h % kRows; rows[i].key != nullptr; i = (i + 1) % kRows)
-    if (std::memcmp(rows[i].upper, upper, kKeyRoom) == 0) return rows[i].key;
-  return nullptr;
+  return t;
+}
+constexpr std::array<KeyRow, kRows> kKeyRows = make_key_rows();
+
+// Each byte that is a lower-case ASCII letter made upper-case; the others
+// unchanged.
+inline uint64_t upper_bytes(uint64_t x) {
+  constexpr uint64_t ones = 0x0101010101010101ull, highs = 0x8080808080808080ull;
+  uint64_t seven = x & ~highs;
+  uint64_t fromA = seven + (0x80 - 'a') * ones;      // high bit: at least 'a'
+  uint64_t pastZ = seven + (0x80 - 'z' - 1) * ones;  // high bit: beyond 'z'
+  uint64_t lower = (fromA ^ pastZ) & ~x & highs;
+  return x - (lower >> 2);
 }
 
-// Whether a key is `name` (upper-case ASCII) without regard to case: the
-// first character decides most lines before any call.
-bool is_key(const char *key, const char *name) {
-  unsigned c = static_cast<unsigned char>(key[0]);
-  if ((c - 'a' < 26u ? c - ('a' - 'A') : c) != static_cast<unsigned char>(name[0])) return false;
-  return strcasecmp(key, name) == 0;
+inline uint64_t load_word(const char *p) {
+  uint64_t w;
+  std::memcpy(&w, p, sizeof w);
+  if constexpr (std::endian::native == std::endian::big) w = __builtin_bswap64(w);
+  return w;
 }
+
+// The row of the n-character key at p (16 bytes from p must be readable),
+// or none.
+const KnownKey *known_key(const char *p, size_t n) {
+  if (n == 0 || n >= kKeyRoom) return nullptr;
+  uint64_t mlo = n >= 8 ? ~0ull : (1ull << (8 * n)) - 1;
+  uint64_t mhi = n <= 8 ? 0 : (1ull << (8 * (n - 8))) - 1;
+  KeyWords w{upper_bytes(load_word(p) & mlo), upper_bytes(load_word(p + 8) & mhi)};
+  for (size_t i = words_hash(w);; i = (i + 1) % kRows) {
+    const KeyRow &r = kKeyRows[i];
+    if (r.row < 0) return nullptr;
+    if (r.words.lo == w.lo && r.words.hi == w.hi) return &kKnownKeys[r.row];
+  }
+}
+
+// The row of a key given as a string.
+const KnownKey *known_key(const char *key) {
+  size_t n = std::strlen(key);
+  if (n >= kKeyRoom) return nullptr;
+  char room[2 * kKeyRoom] = {};
+  std::memcpy(room, key, n);
+  return known_key(room, n);
+}
+
+// A stored key's row, none for an unknown key and ARCH.
+const KnownKey *stored_key(const char *key) {
+  const KnownKey *k = known_key(key);
+  return k != nullptr && k->kind != KEY_ARCH ? k : nullptr;
+}
+
+size_t row_of(const KnownKey *k) { return static_cast<size_t>(k - kKnownKeys); }
 
 bool file_exists(const char *path) {
   struct stat st;
@@ -206,130 +222,141 @@ const char *lower_ini_name(const char *name) {
 
 // ---- key tables ---------------------------------------------------------------
 
-constexpr size_t kKnownCount = sizeof kKnownKeys / sizeof kKnownKeys[0];
-
-size_t row_of(const KnownKey *k) { return static_cast<size_t>(k - kKnownKeys); }
-
 // A record made again from its tables applies them key by key in the order
 // the tables have always given: by a case-blind hash of the key modulo 13
 // (h = h * 16 + lower-case character), keys of one value in the order of
 // their first entries.  So a device whose entries are checked again reports
 // the same first fault as before.
 constexpr uint32_t kReapplyGroups = 13;
-uint32_t reapply_group(size_t row) {
-  static const auto groups = [] {
-    std::array<uint8_t, kKnownCount> g{};
-    for (size_t r = 0; r < kKnownCount; ++r) {
-      uint32_t h = 0;
-      for (const char *p = kKnownKeys[r].name; *p; ++p) {
-        unsigned c = static_cast<unsigned char>(*p);
-        h = h * 16 + (c - 'A' < 26u ? c + ('a' - 'A') : c);
-      }
-      g[r] = static_cast<uint8_t>(h % kReapplyGroups);
+constexpr std::array<uint8_t, kKnownCount> make_reapply_groups() {
+  std::array<uint8_t, kKnownCount> g{};
+  for (size_t r = 0; r < kKnownCount; ++r) {
+    uint32_t h = 0;
+    for (const char *p = kKnownKeys[r].name; *p; ++p) {
+      unsigned c = static_cast<unsigned char>(*p);
+      h = h * 16 + (c - 'A' < 26u ? c + ('a' - 'A') : c);
     }
-    return g;
-  }();
-  return groups[row];
+    g[r] = static_cast<uint8_t>(h % kReapplyGroups);
+  }
+  return g;
 }
+constexpr std::array<uint8_t, kKnownCount> kReapplyGroup = make_reapply_groups();
 
 }  // namespace
 
-// The values of each known key (none when the key had no entry), and the
-// keys' rows in the order of their first entries.
+// One key table: the value list of each key that had an entry, in the order
+// of the first entries.  Only `slot` is cleared when the table is made or
+// emptied.
 struct ChipKeys {
-  Vector *values[kKnownCount] = {};
-  uint8_t order[kKnownCount] = {};
+  uint8_t slot[kKnownCount] = {};  // 1 + the key's place in `order` and `lists`; 0: no entry
+  uint8_t order[kKnownCount];      // rows
+  ChipValueList lists[kKnownCount];
   size_t count = 0;
-  static_assert(kKnownCount <= 256, "rows are kept in bytes");
+  static_assert(kKnownCount < 255, "places are kept in bytes");
+
+  const ChipValueList *find(size_t row) const { return slot[row] != 0 ? &lists[slot[row] - 1] : nullptr; }
+  ChipValueList *entry(size_t row) {
+    if (slot[row] == 0) {
+      order[count] = static_cast<uint8_t>(row);
+      lists[count] = ChipValueList{nullptr, nullptr, 0};
+      slot[row] = static_cast<uint8_t>(++count);
+    }
+    return &lists[slot[row] - 1];
+  }
+  void clear() {
+    for (size_t i = 0; i < count; ++i) slot[order[i]] = 0;
+    count = 0;
+  }
 };
 
-// The texts of a record's key tables, copied into blocks that live as long
-// as the record: one allocation for many entries instead of one for each
-// key and each value.
-struct ChipTexts {
-  std::vector<std::unique_ptr<char[]>> blocks;
-  size_t used = 0, room = 0;
+// What a record's key tables keep: the text of the file it was read from
+// (a value is, as a rule, the line's own text, ended in place), the value
+// nodes in blocks, and the few texts that had to be copied (a value cut at
+// the end of a long line's piece).
+struct ChipStore {
+  ChipKeys global, section;
+  std::string data;
+  std::vector<std::unique_ptr<ChipValue[]>> nodeBlocks;
+  ChipValue *nodes = nullptr;
+  size_t nodesLeft = 0;
+  std::vector<std::unique_ptr<char[]>> copies;
 
-  const char *copy(const char *s) {
-    size_t n = std::strlen(s) + 1;
-    if (n > room) {
-      size_t size = n > kTextBlock ? n : kTextBlock;
-      // Left unfilled: every byte is written before it is read.
-      blocks.push_back(std::unique_ptr<char[]>(new char[size]));
-      used = 0;
-      room = size;
+  void add(ChipKeys &table, size_t row, const char *value) {
+    ChipValueList *list = table.entry(row);
+    if (value == nullptr) return;
+    if (nodesLeft == 0) {
+      size_t n = std::max<size_t>(64, data.size() / 24);
+      // Left unfilled: a node is written whole when it is handed out.
+      nodeBlocks.push_back(std::unique_ptr<ChipValue[]>(new ChipValue[n]));
+      nodes = nodeBlocks.back().get();
+      nodesLeft = n;
     }
-    char *p = blocks.back().get() + used;
+    ChipValue *v = nodes++;
+    --nodesLeft;
+    v->text = value;
+    v->next = nullptr;
+    if (list->last != nullptr) list->last->next = v;
+    else list->first = v;
+    list->last = v;
+    ++list->count;
+  }
+  const char *copy(const char *s, size_t n) {
+    copies.push_back(std::unique_ptr<char[]>(new char[n + 1]));
+    char *p = copies.back().get();
     std::memcpy(p, s, n);
-    used += n;
-    room -= n;
+    p[n] = '\0';
     return p;
   }
-  static constexpr size_t kTextBlock = 4096;
 };
 
 namespace {
 
-const KnownKey *apply_key(ChipInfo *ci, const char *key, const char *value);
-
-void add_entry(ChipInfo *ci, ChipKeys *table, const KnownKey *k, const char *value) {
-  size_t row = row_of(k);
-  Vector *&values = table->values[row];
-  if (values == nullptr) {
-    values = vec_new();
-    table->order[table->count++] = static_cast<uint8_t>(row);
-  }
-  if (value != nullptr) {
-    if (ci->c_texts == nullptr) ci->c_texts = new ChipTexts;
-    vec_add(values, ci->c_texts->copy(value));
-  }
-}
-
-// The texts belong to the record's ChipTexts.
-void empty_key_table(ChipKeys *table) {
-  if (table == nullptr) return;
-  for (size_t i = 0; i < table->count; ++i) {
-    Vector *&values = table->values[table->order[i]];
-    vec_destroy(values);
-    values = nullptr;
-  }
-  table->count = 0;
-}
+void apply_row(ChipInfo *ci, const KnownKey *k, const char *value);
+void warn_unknown(const char *key);
 
 // Applies every kept value of a table again.
-void reapply(ChipInfo *ci, const ChipKeys *table) {
+void reapply(ChipInfo *ci, const ChipKeys &table) {
   for (uint32_t group = 0; group < kReapplyGroups; ++group)
-    for (size_t i = 0; i < table->count; ++i) {
-      size_t row = table->order[i];
-      if (reapply_group(row) != group) continue;
-      const Vector *values = table->values[row];
-      for (uint32_t n = 0; n < vec_size(values); ++n)
-        apply_key(ci, kKnownKeys[row].name, static_cast<const char *>(vec_elementAt(values, n)));
+    for (size_t i = 0; i < table.count; ++i) {
+      size_t row = table.order[i];
+      if (kReapplyGroup[row] != group) continue;
+      for (const ChipValue *v = table.lists[i].first; v != nullptr; v = v->next)
+        apply_row(ci, &kKnownKeys[row], v->text);
     }
 }
 
 // ---- lines ---------------------------------------------------------------------
 
-// Splits an entry into key and value (none when the line has no value);
-// false when the line yields no key.  Before the first section a key ends at
-// '=', ':', blank, tab or line end and leading ones are skipped; inside a
-// section a ':' belongs to the key.  The value is the next run that ends at
-// ':', '=', blank, tab or newline.
-bool split_entry(char *s, bool fileWide, char **key, char **value) {
+// An entry split into key and value.
+struct Entry {
+  char *key;       // ended in place
+  size_t keyLen;
+  char *value;     // none when the line has no value; ended in place
+  size_t valueLen;
+};
+
+// Splits an entry into key and value; false when the line yields no key.
+// Before the first section a key ends at '=', ':', blank, tab or line end
+// and leading ones are skipped; inside a section a ':' belongs to the key.
+// The value is the next run that ends at ':', '=', blank, tab or newline.
+bool split_entry(char *s, bool fileWide, Entry *e) {
   const CharSet &keyEnd = fileWide ? kFileKeyEnd : kKeyEnd;
   if (fileWide) s += keyEnd.span(s);
   size_t n = keyEnd.cspan(s);
   if (n == 0) return false;
-  *key = s;
+  e->key = s;
+  e->keyLen = n;
   char *rest = s + n;
   if (*rest != '\0') *rest++ = '\0';
   rest += kValueEnd.span(rest);
   size_t m = kValueEnd.cspan(rest);
   if (m == 0) {
-    *value = nullptr;
+    e->value = nullptr;
+    e->valueLen = 0;
   } else {
     rest[m] = '\0';
-    *value = rest;
+    e->value = rest;
+    e->valueLen = m;
   }
   return true;
 }
@@ -345,53 +372,92 @@ const char *section_name(char *s) {
   return s;
 }
 
-// One INI file, read whole into memory at the start.  Lines are handed out
-// as a line reader with a buffer of kLineBuffer bytes gives them: up to and
-// with the newline, a longer line in pieces of kLineBuffer - 1 characters.
-// On a fatal message whose exit hook does not end the program (test and
-// fuzz harnesses throw from it) the destructor still frees the text and the
-// record being read.
+// One INI file, read whole into the record's store at the start.  Lines are
+// handed out as a line reader with a buffer of kLineBuffer bytes gives
+// them: up to and with the newline, a longer line in pieces of
+// kLineBuffer - 1 characters.  A line is ended in place by a zero written
+// after it, and the byte it covered is put back when the next line is
+// taken: the entry splitter ends keys and values in place, so a value of
+// the line stays valid text as long as the record (one cut at a piece's end
+// is copied).  Sixteen zero bytes follow the text, so a key's words can be
+// loaded whole.  On a fatal message whose exit hook does not end the
+// program (test and fuzz harnesses throw from it) the destructor still
+// frees the record being read.
 struct IniReader {
-  std::string data;
+  std::string *data = nullptr;
+  size_t size = 0;  // of the file's text
   size_t pos = 0;
+  size_t lineEnd = 0;
+  char covered = '\0';  // the byte the line's end zero replaced
+  char *line = nullptr;
   ChipInfo *ci = nullptr;
-  char buf[kLineBuffer];
   bool atEnd = false;
+
+  static constexpr size_t kPad = kKeyRoom;
 
   ~IniReader() { chipinfo_free(ci); }
   // The whole file; false when it cannot be opened.  A read error ends the
   // text where it happened, as it ends a line reader's input.
-  bool open(const char *path) {
+  bool open(const char *path, std::string *into) {
     int fd = ::open(path, O_RDONLY);
     if (fd < 0) return false;
+    data = into;
     struct stat st;
-    if (::fstat(fd, &st) == 0 && S_ISREG(st.st_mode)) data.reserve(static_cast<size_t>(st.st_size));
-    char chunk[4096];
+    size_t room = 4096;
+    bool regular = ::fstat(fd, &st) == 0 && S_ISREG(st.st_mode);
+    if (regular) room = static_cast<size_t>(st.st_size) + 1;
     for (;;) {
-      ssize_t n = ::read(fd, chunk, sizeof chunk);
+      if (data->size() < size + room) data->resize(size + room);
+      size_t want = data->size() - size;
+      ssize_t n = ::read(fd, &(*data)[size], want);
       if (n < 0 && errno == EINTR) continue;
       if (n <= 0) break;
-      data.append(chunk, static_cast<size_t>(n));
+      size += static_cast<size_t>(n);
+      // A regular file gives less than asked only at its end.
+      if (regular && static_cast<size_t>(n) < want) break;
+      if (size == data->size()) room = std::max<size_t>(4096, size);
     }
     ::close(fd);
+    data->resize(size);
+    data->append(kPad, '\0');
+    covered = (*data)[0];
     return true;
   }
   // Reads the next line; false at the end of the file.
   bool next() {
-    if (pos >= data.size()) {
+    char *text = &(*data)[0];
+    text[lineEnd] = covered;
+    if (pos >= size) {
       atEnd = true;
+      covered = text[lineEnd];
       return false;
     }
-    size_t max = std::min(data.size() - pos, kLineBuffer - 1);
-    const void *nl = std::memchr(data.data() + pos, '\n', max);
-    size_t n = nl != nullptr ? static_cast<size_t>(static_cast<const char *>(nl) - (data.data() + pos)) + 1 : max;
-    std::memcpy(buf, data.data() + pos, n);
-    buf[n] = '\0';
+    size_t max = std::min(size - pos, kLineBuffer - 1);
+    const void *nl = std::memchr(text + pos, '\n', max);
+    size_t n = nl != nullptr ? static_cast<size_t>(static_cast<const char *>(nl) - (text + pos)) + 1 : max;
+    line = text + pos;
     pos += n;
+    lineEnd = pos;
+    covered = text[lineEnd];
+    text[lineEnd] = '\0';
     ++current_line;
     return true;
   }
-  char *text() { return buf + kWhiteSet.span(buf); }
+  // Goes back to a place a line was taken from.
+  void seek(size_t to) {
+    (*data)[lineEnd] = covered;
+    covered = (*data)[lineEnd];
+    pos = to;
+    atEnd = false;
+  }
+  char *text() { return line + kWhiteSet.span(line); }
+  // A value of the current line as text that stays: copied when it runs up
+  // to the end of a piece of a longer line (the zero there is temporary).
+  const char *keep(ChipStore *store, const Entry &e) {
+    if (e.value == nullptr) return nullptr;
+    if (e.value + e.valueLen == &(*data)[lineEnd] && covered != '\0') return store->copy(e.value, e.valueLen);
+    return e.value;
+  }
   ChipInfo *release() {
     ChipInfo *r = ci;
     ci = nullptr;
@@ -475,7 +541,11 @@ ChipInfo *find_device(const char *path, const char *name, void *context, ChipDev
           if (std::strcmp(n, ".") == 0 || std::strcmp(n, "..") == 0) continue;
           size_t len = std::strlen(n);
           if (len < 3 || strcasecmp(n + len - 3, "ini") != 0) continue;
-          if (is_directory(cache_pathJoin(path, n))) continue;
+          // The entry's type when the directory gives it; a link or an
+          // unknown type is looked up.
+          bool dir = e->d_type == DT_DIR;
+          if (e->d_type == DT_UNKNOWN || e->d_type == DT_LNK) dir = is_directory(cache_pathJoin(path, n));
+          if (dir) continue;
           files.emplace_back(n);
         }
         closedir(d);
@@ -521,13 +591,14 @@ ChipInfo *chipinfo_read(const char *path, const char *name, void *context, ChipD
   current_file = path != nullptr ? cache_string(path) : nullptr;
   if (path == nullptr) chip_fatal(2043);
   IniReader in;
-  if (!in.open(path)) chip_fatal(141, "chip info", path);
+  auto store = std::make_unique<ChipStore>();
+  if (!in.open(path, &store->data)) chip_fatal(141, "chip info", path);
 
   in.ci = static_cast<ChipInfo *>(safe_calloc(sizeof(ChipInfo)));
   ChipInfo *ci = in.ci;
   ci->c_file = current_file;
-  ci->c_globalKeys = new ChipKeys;
-  ci->c_keys = new ChipKeys;
+  ci->c_store = store.release();
+  ChipStore *st = ci->c_store;
   int fileArchSeen = 0, sectionArchSeen = 0;
   current_line = 0;
   if (!in.next()) {
@@ -540,12 +611,17 @@ ChipInfo *chipinfo_read(const char *path, const char *name, void *context, ChipD
     char *s = in.text();
     if (*s == '[') break;
     if (*s != '\0' && *s != '#') {
-      char *key, *value;
-      if (split_entry(s, true, &key, &value)) {
-        if (is_key(key, "ARCH"))
-          chipinfo_setArch(ci, &fileArchSeen, value);
-        else if (const KnownKey *k = apply_key(ci, key, value))
-          add_entry(ci, ci->c_globalKeys, k, value);
+      Entry e;
+      if (split_entry(s, true, &e)) {
+        const KnownKey *k = known_key(e.key, e.keyLen);
+        if (k != nullptr && k->kind == KEY_ARCH) {
+          chipinfo_setArch(ci, &fileArchSeen, e.value);
+        } else if (k == nullptr) {
+          warn_unknown(e.key);
+        } else {
+          apply_row(ci, k, e.value);
+          st->add(st->global, row_of(k), in.keep(st, e));
+        }
       }
     }
     if (!in.next()) break;
@@ -572,28 +648,36 @@ ChipInfo *chipinfo_read(const char *path, const char *name, void *context, ChipD
     free(ci->c_name);
     ci->c_name = copy_text(sectionName.c_str());
     bool applied = false, flashWrite = false, flashErase = false;
-    sectionExact = ci->c_globalKeys->count == 0;
+    sectionExact = st->global.count == 0;
     while (in.next()) {
       char *s = in.text();
       if (*s == '[') break;
       if (*s == '\0' || *s == '#') continue;
-      char *key, *value;
-      if (!split_entry(s, false, &key, &value)) continue;
-      if (is_key(key, "ARCH")) {
+      Entry e;
+      if (!split_entry(s, false, &e)) continue;
+      const KnownKey *k = known_key(e.key, e.keyLen);
+      if (k == nullptr) {
+        applied = true;
+        warn_unknown(e.key);
+        continue;
+      }
+      size_t row = row_of(k);
+      if (k->kind == KEY_ARCH) {
         if (applied) sectionExact = false;
-        chipinfo_setArch(ci, &sectionArchSeen, value);
-      } else if (is_key(key, "ALIAS")) {
+        chipinfo_setArch(ci, &sectionArchSeen, e.value);
+      } else if (row == CK_ALIAS) {
         free(ci->c_alias);
-        ci->c_alias = value != nullptr ? copy_text(value) : nullptr;
+        ci->c_alias = e.value != nullptr ? copy_text(e.value) : nullptr;
       } else {
-        if (is_key(key, "MAKE")) {
+        if (row == CK_MAKE) {
           free(ci->c_make);
-          ci->c_make = value != nullptr ? copy_text(value) : nullptr;
+          ci->c_make = e.value != nullptr ? copy_text(e.value) : nullptr;
         }
         applied = true;
-        if (is_key(key, "FLASH_WRITE")) flashWrite = true;
-        if (is_key(key, "FLASH_ERASE")) flashErase = true;
-        if (const KnownKey *k = apply_key(ci, key, value)) add_entry(ci, ci->c_keys, k, value);
+        if (row == CK_FLASH_WRITE) flashWrite = true;
+        if (row == CK_FLASH_ERASE) flashErase = true;
+        apply_row(ci, k, e.value);
+        st->add(st->section, row, in.keep(st, e));
       }
     }
     if (flashWrite && flashErase) sectionExact = false;
@@ -621,12 +705,12 @@ ChipInfo *chipinfo_read(const char *path, const char *name, void *context, ChipD
       // already gave what that makes.
       if (!sectionExact) {
         chip_clearDevice(ci);
-        reapply(ci, ci->c_globalKeys);
-        reapply(ci, ci->c_keys);
+        reapply(ci, st->global);
+        reapply(ci, st->section);
         vyk1x_chip_post(ci);
       }
       if (hook(context, ci) != 0) return nullptr;
-      empty_key_table(ci->c_keys);
+      st->section.clear();
       continue;  // at the line that ended the section
     }
     size_t wl = wanted.size(), sl = sectionName.size();
@@ -643,8 +727,7 @@ ChipInfo *chipinfo_read(const char *path, const char *name, void *context, ChipD
   }
 
   if (haveTail) {
-    in.pos = tailPos;
-    in.atEnd = false;
+    in.seek(tailPos);
     current_line = tailLine;
     wanted = tailName;
     start_section(ci, fileArch);
@@ -660,59 +743,50 @@ void chipinfo_free(ChipInfo *ci) {
   free(ci->c_name);
   free(ci->c_alias);
   free(ci->c_make);
-  empty_key_table(ci->c_globalKeys);
-  delete ci->c_globalKeys;
-  empty_key_table(ci->c_keys);
-  delete ci->c_keys;
-  delete ci->c_texts;
+  delete ci->c_store;
   free(ci);
 }
 
 // ---- keys ---------------------------------------------------------------------
 
-// Only known keys are kept: any other key has no values.
-Vector *chipinfo_getValues(const ChipInfo *ci, const char *key) {
-  if (ci == nullptr || key == nullptr) return nullptr;
-  const KnownKey *k = known_key(key);
-  if (k == nullptr) return nullptr;
-  if (ci->c_keys != nullptr && ci->c_keys->values[row_of(k)] != nullptr) return ci->c_keys->values[row_of(k)];
-  return ci->c_globalKeys != nullptr ? ci->c_globalKeys->values[row_of(k)] : nullptr;
+const ChipValueList *chip_rowValues(const ChipInfo *ci, int row) {
+  if (ci == nullptr || ci->c_store == nullptr || row < 0 || static_cast<size_t>(row) >= kKnownCount) return nullptr;
+  size_t r = static_cast<size_t>(row);
+  if (const ChipValueList *v = ci->c_store->section.find(r)) return v;
+  return ci->c_store->global.find(r);
 }
 
-Vector *chipinfo_getGlobalValues(const ChipInfo *ci, const char *key) {
-  if (ci == nullptr || key == nullptr || ci->c_globalKeys == nullptr) return nullptr;
-  const KnownKey *k = known_key(key);
-  return k != nullptr ? ci->c_globalKeys->values[row_of(k)] : nullptr;
+const char *chip_rowValue(const ChipInfo *ci, int row) {
+  const ChipValueList *v = chip_rowValues(ci, row);
+  return v != nullptr && v->first != nullptr ? v->first->text : nullptr;
+}
+
+// Only known keys are kept: any other key has no values.
+const ChipValueList *chipinfo_getValues(const ChipInfo *ci, const char *key) {
+  if (ci == nullptr || key == nullptr) return nullptr;
+  const KnownKey *k = stored_key(key);
+  return k != nullptr ? chip_rowValues(ci, static_cast<int>(row_of(k))) : nullptr;
+}
+
+const ChipValueList *chipinfo_getGlobalValues(const ChipInfo *ci, const char *key) {
+  if (ci == nullptr || key == nullptr || ci->c_store == nullptr) return nullptr;
+  const KnownKey *k = stored_key(key);
+  return k != nullptr ? ci->c_store->global.find(row_of(k)) : nullptr;
 }
 
 const char *chipinfo_getValue(const ChipInfo *ci, const char *key) {
-  Vector *v = chipinfo_getValues(ci, key);
-  if (v == nullptr || vec_size(v) == 0) return nullptr;
-  return static_cast<const char *>(vec_elementAt(v, 0));
+  const ChipValueList *v = chipinfo_getValues(ci, key);
+  return v != nullptr && v->first != nullptr ? v->first->text : nullptr;
 }
 
-void chipinfo_checkCount(const ChipInfo *ci, int required, int expected, ...) {
-  va_list ap;
-  va_start(ap, expected);
-  bool present = false;
-  uint32_t total = 0;
-  while (const char *key = va_arg(ap, const char *)) {
-    if (Vector *v = chipinfo_getValues(ci, key)) {
-      present = true;
-      total += vec_size(v);
-    }
-  }
-  va_end(ap);
+namespace {
+
+// The fault of a count check, if any: `label` names the keys, joined by '/'.
+template <class Label>
+void check_total(int required, int expected, bool present, uint32_t total, Label label) {
   if (!(required && !present) && (expected == -1 || !present || total == static_cast<uint32_t>(expected))) return;
-  // A fault: the keys' names, joined by '/', for the message.
-  std::string label;
-  va_start(ap, expected);
-  while (const char *key = va_arg(ap, const char *)) {
-    if (!label.empty()) label += "/";
-    label += key;
-  }
-  va_end(ap);
-  const char *l = label.c_str();
+  std::string text = label();
+  const char *l = text.c_str();
   if (required && !present) chip_fatal(1015, l, current_file, current_line);
   if (total == 0) chip_fatal(1016, expected == 1 ? "" : "s", l, current_file, current_line);
   if (expected == 0) chip_fatal(1017, total == 1 ? "" : "s", l, current_file, current_line);
@@ -721,26 +795,67 @@ void chipinfo_checkCount(const ChipInfo *ci, int required, int expected, ...) {
              current_line);
 }
 
+}  // namespace
+
+void chipinfo_checkCount(const ChipInfo *ci, int required, int expected, ...) {
+  va_list ap, names;
+  va_start(ap, expected);
+  va_copy(names, ap);
+  bool present = false;
+  uint32_t total = 0;
+  while (const char *key = va_arg(ap, const char *)) {
+    if (const ChipValueList *v = chipinfo_getValues(ci, key)) {
+      present = true;
+      total += v->count;
+    }
+  }
+  va_end(ap);
+  struct Guard {
+    va_list &names;
+    ~Guard() { va_end(names); }
+  } guard{names};
+  check_total(required, expected, present, total, [&] {
+    std::string label;
+    while (const char *key = va_arg(names, const char *)) {
+      if (!label.empty()) label += "/";
+      label += key;
+    }
+    return label;
+  });
+}
+
+void chip_checkRow(const ChipInfo *ci, int required, int expected, int row) {
+  const ChipValueList *v = chip_rowValues(ci, row);
+  check_total(required, expected, v != nullptr, v != nullptr ? v->count : 0,
+              [row] { return std::string(kKnownKeys[row].name); });
+}
+
 int chipinfo_setKey(ChipInfo *ci, const char *key, const char *value) {
-  return apply_key(ci, key, value) != nullptr ? 1 : 0;
+  const KnownKey *k = stored_key(key);
+  if (k == nullptr) {
+    warn_unknown(key);
+    return 0;
+  }
+  apply_row(ci, k, value);
+  return 1;
 }
 
 namespace {
 
-// chipinfo_setKey, giving the key's row (none for an unknown key).
-const KnownKey *apply_key(ChipInfo *ci, const char *key, const char *value) {
-  const KnownKey *k = known_key(key);
-  if (k == nullptr) {
-    // An unknown key is reported once for its line (a listing applies the
-    // file-wide keys again for every device).
-    if (warned_keys == nullptr) warned_keys = new std::set<std::pair<std::string, uint32_t>>;
-    std::pair<std::string, uint32_t> where(key, current_line);
-    if (warned_keys->count(where)) return nullptr;
-    warned_keys->insert(std::move(where));
-    msg_noline(1020, key, current_file ? current_file : "", current_line);
-    return nullptr;
-  }
-  if (value == nullptr) return k;
+// An unknown key is reported once for its line (a listing applies the
+// file-wide keys again for every device).
+void warn_unknown(const char *key) {
+  if (warned_keys == nullptr) warned_keys = new std::set<std::pair<std::string, uint32_t>>;
+  std::pair<std::string, uint32_t> where(key, current_line);
+  if (warned_keys->count(where)) return;
+  warned_keys->insert(std::move(where));
+  msg_noline(1020, key, current_file ? current_file : "", current_line);
+}
+
+// Stores a numeric or range value into the record (a text value is only
+// kept in the tables).
+void apply_row(ChipInfo *ci, const KnownKey *k, const char *value) {
+  if (value == nullptr) return;
   if (k->kind == KEY_NUMERIC) {
     uint64_t v;
     if (!chipinfo_scanHex(value, &v)) chip_fatal(1021, k->name, current_file, current_line);
@@ -757,7 +872,6 @@ const KnownKey *apply_key(ChipInfo *ci, const char *key, const char *value) {
       if (chipinfo_rangeHook) chipinfo_rangeHook(ci, k->index, lo, hi);
     }
   }
-  return k;
 }
 
 }  // namespace
@@ -809,19 +923,27 @@ const char *skip_0x(const char *text) {
 
 namespace {
 
+// A hexadecimal digit's value, 16 or more for any other character.
+constexpr std::array<uint8_t, 256> make_hex_values() {
+  std::array<uint8_t, 256> t{};
+  for (unsigned c = 0; c < 256; ++c)
+    t[c] = c >= '0' && c <= '9' ? static_cast<uint8_t>(c - '0')
+           : c >= 'a' && c <= 'f' ? static_cast<uint8_t>(c - 'a' + 10)
+           : c >= 'A' && c <= 'F' ? static_cast<uint8_t>(c - 'A' + 10)
+                                  : 0xFF;
+  return t;
+}
+constexpr std::array<uint8_t, 256> kHexValue = make_hex_values();
+inline unsigned hex_value(char c) { return kHexValue[static_cast<unsigned char>(c)]; }
+
 // Hexadecimal digits at the start of s ("0x" prefix accepted); characters
 // after them are ignored.  False when there is no digit.
 bool read_hex(const char *s, size_t len, uint64_t *result) {
   size_t i = 0;
-  if (len >= 3 && s[0] == '0' && (s[1] == 'x' || s[1] == 'X') && std::isxdigit(static_cast<unsigned char>(s[2])))
-    i = 2;
+  if (len >= 3 && s[0] == '0' && (s[1] == 'x' || s[1] == 'X') && hex_value(s[2]) < 16) i = 2;
   uint64_t v = 0;
   size_t start = i;
-  for (; i < len && std::isxdigit(static_cast<unsigned char>(s[i])); ++i) {
-    unsigned c = static_cast<unsigned char>(s[i]);
-    unsigned d = c <= '9' ? c - '0' : (c | 0x20) - 'a' + 10;
-    v = v > (UINT64_MAX >> 4) ? UINT64_MAX : (v << 4) | d;
-  }
+  for (unsigned d; i < len && (d = hex_value(s[i])) < 16; ++i) v = v > (UINT64_MAX >> 4) ? UINT64_MAX : (v << 4) | d;
   if (i == start) return false;
   *result = v;
   return true;

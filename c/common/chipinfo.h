@@ -132,9 +132,7 @@ struct ChipInfo {
   const char *c_file;   // interned path of the INI file
   char *c_make;         // MAKE
   const ArchInfo *c_arch;
-  struct ChipKeys *c_globalKeys;  // entries before the first section: key -> Vector of values
-  struct ChipKeys *c_keys;        // entries of the device's section
-  struct ChipTexts *c_texts;  // the key and value texts of both tables, kept together
+  struct ChipStore *c_store;  // the key tables (file-wide and the device's section) and their texts
 
   const char *c_procid;
   const char *c_errata;  // 18
@@ -234,8 +232,22 @@ const char *chipinfo_currentFile();
 uint32_t chipinfo_currentLine();
 
 // ---- keys -------------------------------------------------------------------
-Vector *chipinfo_getValues(const ChipInfo *ci, const char *key);
-Vector *chipinfo_getGlobalValues(const ChipInfo *ci, const char *key);
+// The values one key was given, in file order: a list owned by the record
+// (valid until the record is freed or its next device is read).  A key that
+// occurs without a value has a list of none.
+struct ChipValue {
+  const char *text;
+  const ChipValue *next;
+};
+struct ChipValueList {
+  const ChipValue *first;
+  ChipValue *last;
+  uint32_t count;
+};
+// The section's values of a key, else the file-wide ones; none when the
+// key had no entry (only known keys are kept).
+const ChipValueList *chipinfo_getValues(const ChipInfo *ci, const char *key);
+const ChipValueList *chipinfo_getGlobalValues(const ChipInfo *ci, const char *key);
 const char *chipinfo_getValue(const ChipInfo *ci, const char *key);
 // Returns only when the keys (ended by none) have the expected number of
 // values (-1: any); otherwise one of the fatal messages 1015 to 1019.

@@ -39,12 +39,12 @@ IntSource *source_at(const ChipInfo *ci, uint32_t irq) {
   return static_cast<IntSource *>(vec_elementAt(v, irq));
 }
 
-void read_sources(ChipInfo *ci, Vector *lines) {
+void read_sources(ChipInfo *ci, const ChipValueList *lines) {
   auto *table = static_cast<IntSourceTable *>(safe_calloc(sizeof(IntSourceTable)));
   table->sources = vec_new();
   ci->c_intsrcs = table;
-  for (uint32_t i = 0; i < vec_size(lines); ++i) {
-    const char *value = static_cast<const char *>(vec_elementAt(lines, i));
+  for (const ChipValue *line = lines->first; line != nullptr; line = line->next) {
+    const char *value = line->text;
     TRACEF("spec = \"%s\"", value);
     const char *comma = std::strchr(value, ',');
     if (comma == nullptr) too_few("(s)", "INTSRC");
@@ -92,13 +92,13 @@ void chip_readInterruptKeys(ChipInfo *ci) {
   bool ivt = chip_supportsIVT(ci);
   chip_freeInterruptKeys(ci);
 
-  Vector *lines = chipinfo_getValues(ci, "INTSRC");
-  if (lines != nullptr && vec_size(lines) != 0)
+  const ChipValueList *lines = chip_rowValues(ci, CK_INTSRC);
+  if (lines != nullptr && lines->count != 0)
     read_sources(ci, lines);
   else if (ivt)
     missing("INTSRC");
 
-  if (const char *v = chipinfo_getValue(ci, "INTSTAT")) {
+  if (const char *v = chip_rowValue(ci, CK_INTSTAT)) {
     unsigned address, first, second;
     if (std::sscanf(v, "%x,%u,%u", &address, &first, &second) != 3) too_few("(s)", "INTSTAT");
     auto *st = static_cast<IntStat *>(safe_calloc(sizeof(IntStat)));
@@ -111,7 +111,7 @@ void chip_readInterruptKeys(ChipInfo *ci) {
     missing("INTSTAT");
   }
 
-  if (const char *v = chipinfo_getValue(ci, "IVTBASE")) {
+  if (const char *v = chip_rowValue(ci, CK_IVTBASE)) {
     unsigned n[6];
     if (std::sscanf(v, "%x,%x,%x,%x,%x,%x", &n[0], &n[1], &n[2], &n[3], &n[4], &n[5]) != 6)
       too_few("(s)", "IVTBASE");
@@ -128,7 +128,7 @@ void chip_readInterruptKeys(ChipInfo *ci) {
     missing("IVTBASE");
   }
 
-  if (const char *v = chipinfo_getValue(ci, "IVTENABLE")) {
+  if (const char *v = chip_rowValue(ci, CK_IVTENABLE)) {
     const char *comma = std::strchr(v, ',');
     if (comma == nullptr) too_few("(s)", "IVTENABLE");
     if (comma[1] == '\0') too_few("", "IVTENABLE");

@@ -34,8 +34,8 @@ Vector *made(Vector *&v) {
   return v;
 }
 
-const char *first_value(const ChipInfo *ci, const char *key) {
-  return cache_string(chipinfo_getValue(ci, key));
+const char *first_value(const ChipInfo *ci, int row) {
+  return cache_string(chip_rowValue(ci, row));
 }
 
 }  // namespace
@@ -201,9 +201,9 @@ void chip_setRange1x(ChipInfo *ci, int key, uint32_t lo, uint32_t hi) {
 // ---- checks after each device -------------------------------------------------
 
 void chip_checkKeys1x(ChipInfo *ci) {
-  ci->c_procid = first_value(ci, "PROCID");
+  ci->c_procid = first_value(ci, CK_PROCID);
 
-  const char *v = chipinfo_getValue(ci, "FLASHTYPE");
+  const char *v = chip_rowValue(ci, CK_FLASHTYPE);
   if (v == nullptr || *v == '\0') ci->c_flashtype = FLASHTYPE_NONE;
   else if (std::strcmp(v, "READ") == 0) ci->c_flashtype = FLASHTYPE_READ;
   else if (std::strcmp(v, "READWRITE_1") == 0) ci->c_flashtype = FLASHTYPE_READWRITE_1;
@@ -213,29 +213,28 @@ void chip_checkKeys1x(ChipInfo *ci) {
     ci->c_flashtype = FLASHTYPE_UNKNOWN;
     chipinfo_error(ci, "Unknown FLASHTYPE");
   }
-  v = chipinfo_getValue(ci, "OSCHOW");
+  v = chip_rowValue(ci, CK_OSCHOW);
   if (v == nullptr) ci->c_oschow = OSCHOW_NONE;
   else if (std::strcmp(v, "RETLW") == 0) ci->c_oschow = OSCHOW_RETLW;
   else if (std::strcmp(v, "CALWORD") == 0) ci->c_oschow = OSCHOW_CALWORD;
   else chipinfo_error(ci, "Unknown OSCHOW");
-  v = chipinfo_getValue(ci, "EEPROMINT");
+  v = chip_rowValue(ci, CK_EEPROMINT);
   if (v == nullptr) ci->c_eepromint = EEPROMINT_NONE;
   else if (std::strcmp(v, "EEREG_INT") == 0) ci->c_eepromint = EEPROMINT_EEREG;
   else if (std::strcmp(v, "NVMREG_INT") == 0) ci->c_eepromint = EEPROMINT_NVMREG;
   else chipinfo_error(ci, "Unknown register interface");
 
-  for (const char *key : {"ROMSIZE", "BANKS", "BANKSIZE", "PAGESIZE", "STACKDEPTH"})
-    chipinfo_checkCount(ci, 1, 1, key, nullptr);
-  chipinfo_checkCount(ci, 1, -1, "RAMBANK", nullptr);
-  chipinfo_checkCount(ci, 1, 1, "PCBITS", nullptr);
-  chipinfo_checkCount(ci, 1, 1, "BANKSELBITS", nullptr);
-  for (const char *key : {"COMMON", "EEPROM", "DATABANK", "SPAREBIT", "INTSAVE", "OSCCAL", "OSCCON",
-                          "EEADRBITS", "FLASH_READ", "FLASH_WRITE", "FLASH_ERASE", "FLASHDATA"})
-    chipinfo_checkCount(ci, 0, 1, key, nullptr);
+  for (int row : {CK_ROMSIZE, CK_BANKS, CK_BANKSIZE, CK_PAGESIZE, CK_STACKDEPTH}) chip_checkRow(ci, 1, 1, row);
+  chip_checkRow(ci, 1, -1, CK_RAMBANK);
+  chip_checkRow(ci, 1, 1, CK_PCBITS);
+  chip_checkRow(ci, 1, 1, CK_BANKSELBITS);
+  for (int row : {CK_COMMON, CK_EEPROM, CK_DATABANK, CK_SPAREBIT, CK_OSCCAL, CK_OSCCON, CK_EEADRBITS,
+                  CK_FLASH_READ, CK_FLASH_WRITE, CK_FLASH_ERASE, CK_FLASHDATA})
+    chip_checkRow(ci, 0, 1, row);
   if (chip_isEMidrange(ci))
-    chipinfo_checkCount(ci, 1, 1, "LINEARBASE", nullptr);
+    chip_checkRow(ci, 1, 1, CK_LINEARBASE);
   else
-    chipinfo_checkCount(ci, 0, 0, "LINEARBASE", nullptr);
+    chip_checkRow(ci, 0, 0, CK_LINEARBASE);
 
   // Values the memory set-up and the bank arithmetic divide by, shift by or
   // loop over: refused here rather than turned into nonsense later.
@@ -255,26 +254,26 @@ void chip_checkKeys1x(ChipInfo *ci) {
 }
 
 void chip_checkKeys18(ChipInfo *ci) {
-  ci->c_procid = first_value(ci, "PROCID");
-  ci->c_errata = first_value(ci, "ERRATA");
-  ci->c_family = first_value(ci, "FAMILY");
-  const char *v = chipinfo_getValue(ci, "PLIB");
+  ci->c_procid = first_value(ci, CK_PROCID);
+  ci->c_errata = first_value(ci, CK_ERRATA);
+  ci->c_family = first_value(ci, CK_FAMILY);
+  const char *v = chip_rowValue(ci, CK_PLIB);
   ci->c_plib = v != nullptr && std::strtoul(v, nullptr, 10) != 0;
   ci->c_flashWrite = 0;
   ci->c_flashErase = 0;
-  if ((v = chipinfo_getValue(ci, "FLASH_EW")) != nullptr) {
+  if ((v = chip_rowValue(ci, CK_FLASH_EW)) != nullptr) {
     unsigned erase, write;
     if (std::sscanf(v, "%x,%x", &erase, &write) != 2) chip_fatal(1016, "", "FLASH_EW",
                                                                  chipinfo_currentFile(), chipinfo_currentLine());
     ci->c_flashErase = erase;
     ci->c_flashWrite = write;
   }
-  for (const char *key : {"RAMSIZE", "ROMSIZE", "COMMON", "SFRCOMMON", "GPRBANKS", "SFRBANKS", "CFGMEM",
-                          "PCBITS", "BSRBITS"})
-    chipinfo_checkCount(ci, 1, 1, key, nullptr);
-  for (const char *key : {"USERIDMEM", "DEVIDMEM", "EEPROM"}) chipinfo_checkCount(ci, 0, 1, key, nullptr);
-  chipinfo_checkCount(ci, ci->c_eeprom.lo != 0 && ci->c_eeprom.hi != 0, 1, "EEADRBITS", nullptr);
-  chipinfo_checkCount(ci, 0, 1, "EXTMEM", nullptr);
+  for (int row : {CK_RAMSIZE, CK_ROMSIZE, CK_COMMON, CK_SFRCOMMON, CK_GPRBANKS, CK_SFRBANKS, CK_CFGMEM,
+                  CK_PCBITS, CK_BSRBITS})
+    chip_checkRow(ci, 1, 1, row);
+  for (int row : {CK_USERIDMEM, CK_DEVIDMEM, CK_EEPROM}) chip_checkRow(ci, 0, 1, row);
+  chip_checkRow(ci, ci->c_eeprom.lo != 0 && ci->c_eeprom.hi != 0, 1, CK_EEADRBITS);
+  chip_checkRow(ci, 0, 1, CK_EXTMEM);
   if (ci->c_stackdepth == 0) ci->c_stackdepth = 31;
 
   // Values the memory set-up shifts by or loops over.

@@ -95,13 +95,13 @@ SfrTable *new_table() {
   return tab;
 }
 
-void read_sfrs(SfrTable *tab, Vector *lines) {
+void read_sfrs(SfrTable *tab, const ChipValueList *lines) {
   TRACEF("Process SFRs");
   Sfr *prev = nullptr;    // the register handled before
   Sfr *joined = nullptr;  // the joined SFR being filled
   uint64_t joinedBits = 0;
-  for (uint32_t i = 0; i < vec_size(lines); ++i) {
-    const char *value = static_cast<const char *>(vec_elementAt(lines, i));
+  for (const ChipValue *line = lines->first; line != nullptr; line = line->next) {
+    const char *value = line->text;
     TRACEF("spec = \"%s\"", value);
     std::vector<std::string> f = split_fields(value);
     if (f.size() < 3) chip_fatal(1016, "(s)", "SFR", chipinfo_currentFile(), chipinfo_currentLine());
@@ -157,10 +157,10 @@ void read_sfrs(SfrTable *tab, Vector *lines) {
   }
 }
 
-void read_fields(SfrTable *tab, Vector *lines) {
+void read_fields(SfrTable *tab, const ChipValueList *lines) {
   TRACEF("Process SFRFLDs");
-  for (uint32_t i = 0; i < vec_size(lines); ++i) {
-    const char *value = static_cast<const char *>(vec_elementAt(lines, i));
+  for (const ChipValue *line = lines->first; line != nullptr; line = line->next) {
+    const char *value = line->text;
     TRACEF("spec = \"%s\"", value);
     std::vector<std::string> f = split_fields(value);
     if (f.size() < 4) chip_fatal(1016, "(s)", "SFRFLD", chipinfo_currentFile(), chipinfo_currentLine());
@@ -236,9 +236,9 @@ SfrTable *make_sfrtab(ChipInfo *ci) {
     }
   }
   TableGuard guard{new_table()};
-  Vector *sfrs = chipinfo_getValues(ci, "SFR");
+  const ChipValueList *sfrs = chip_rowValues(ci, CK_SFR);
   if (sfrs == nullptr) chip_fatal(1015, "SFR", chipinfo_currentFile(), chipinfo_currentLine());
-  Vector *fields = chipinfo_getValues(ci, "SFRFLD");
+  const ChipValueList *fields = chip_rowValues(ci, CK_SFRFLD);
   if (fields == nullptr) chip_fatal(1015, "SFRFLD", chipinfo_currentFile(), chipinfo_currentLine());
   read_sfrs(guard.tab, sfrs);
   read_fields(guard.tab, fields);

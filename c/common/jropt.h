@@ -80,7 +80,7 @@ struct OptionRecord {
   OptionEditFunc add = nullptr;      // kind 10
   OptionEditFunc remove = nullptr;   // kind 10
   OptionValue *values = nullptr;     // kinds 1 to 4: ends with an entry without names
-  const OptionHelp *help = nullptr;
+  OptionHelp help{nullptr, nullptr};  // title none: not listed by --help
   int useCount = 0;
 };
 

@@ -213,7 +213,6 @@ void lkm_free() {
   g_state.dabs = g_state.segments = g_state.notes = nullptr;
   g_state.splits = g_state.unnamedDabs = nullptr;
   g_state.lkm_currtoks.clear();
-  g_state.text.clear();
   g_state.initialised = false;
   g_state.psectCount = 0;
   g_byName.clear();

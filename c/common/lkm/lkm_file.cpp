@@ -294,27 +294,24 @@ std::string_view g_line;
 bool lkm_next_line(FILE *fp) {
   LkmState &st = S();
   for (;;) {
-    size_t len = 0;
-    char *buf = read_complete_line(fp, &len);
-    if (buf == nullptr) {
+    // An end of file before the newline gives no line.
+    ssize_t got = fp != nullptr ? getline(&st.text.data, &st.text.room, fp) : -1;
+    if (got <= 0 || st.text.data[got - 1] != '\n') {
       st.lkm_currtoks.clear();
-      st.text.clear();
       g_line = {};
       return false;
     }
     st.line++;
-    len = strlen(buf);  // a NUL byte ends the line's text
+    const char *buf = st.text.data;
+    size_t len = static_cast<size_t>(got);
+    if (const void *nul = memchr(buf, '\0', len))  // a NUL byte ends the line's text
+      len = static_cast<size_t>(static_cast<const char *>(nul) - buf);
     if (len && buf[len - 1] == '\n') {
       len--;
       if (len && buf[len - 1] == '\r') len--;
     }
-    if (len == 0 || buf[0] == '#') {
-      free(buf);
-      continue;
-    }
-    st.text.assign(buf, buf + len);
-    free(buf);
-    g_line = std::string_view(st.text.data(), st.text.size());
+    if (len == 0 || buf[0] == '#') continue;
+    g_line = std::string_view(buf, len);
     st.lkm_currtoks.clear();
     size_t i = 0;
     while (i < len) {

@@ -4,6 +4,7 @@
 
 #include <cstdint>
 #include <cstdio>
+#include <cstdlib>
 #include <string_view>
 #include <vector>
 
@@ -28,8 +29,16 @@ struct LkmState {
   FILE *lkm_fp = nullptr;
   const char *fileName = nullptr;
   uint32_t line = 0;
-  // The current line and its blank-separated tokens (views into `text`).
-  std::vector<char> text;
+  // The current line and its blank-separated tokens (views into `text`,
+  // a buffer that keeps its room from line to line).
+  struct LineBuffer {
+    char *data = nullptr;
+    size_t room = 0;
+    LineBuffer() = default;
+    LineBuffer(const LineBuffer &) = delete;
+    LineBuffer &operator=(const LineBuffer &) = delete;
+    ~LineBuffer() { free(data); }
+  } text;
   std::vector<std::string_view> lkm_currtoks;
 };
 

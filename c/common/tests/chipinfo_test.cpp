@@ -91,9 +91,10 @@ TEST_F(ChipInfoTest, EntrySyntax) {
             "(1020) unknown attribute \"SFRFILE:v2\" in chipinfo file \"t.ini\" at line 16 (warning)\n"
             "(1020) unknown attribute \";LIB\" in chipinfo file \"t.ini\" at line 17 (warning)\n");
   // Before the first section ':' ends the key; inside a section it is part of it.
-  Vector *v = chipinfo_getGlobalValues(ci, "sfrfile");
+  const ChipValueList *v = chipinfo_getGlobalValues(ci, "sfrfile");
   ASSERT_NE(v, nullptr);
-  EXPECT_STREQ(static_cast<const char *>(vec_elementAt(v, 0)), "v1");
+  ASSERT_EQ(v->count, 1u);
+  EXPECT_STREQ(v->first->text, "v1");
   EXPECT_STREQ(chipinfo_getValue(ci, "SFRFILE"), "v1");
   EXPECT_STREQ(chipinfo_getValue(ci, "module"), "mod1");
   EXPECT_STREQ(ci->c_procid, "84");
@@ -113,6 +114,30 @@ TEST_F(ChipInfoTest, LongLineIsReadAsTwoLines) {
                      "(1015) missing \"ROMSIZE\" specification in chipinfo file \"t.ini\" at line 5\n"),
             std::string::npos)
       << err;
+}
+
+TEST_F(ChipInfoTest, ValuesOutliveTheReadAndKeysMatchOnlyTheirOwnSpelling) {
+  // A value cut at the end of a long line's first piece keeps that piece's
+  // text; the rest of the line is a key of its own.
+  std::string longLine = "PROCID=" + std::string(4992, 'x') + "\n";
+  // Keys that only a wrong case mapping or length limit would take for
+  // known ones: DEL is no '_', "{" no '[', a 16-character key is none.
+  std::string odd = "FLASH\x7f" "EW=1\nSFR{=1\nSFRFILEXXXXXXXXX=1\n";
+  ChipInfo *ci = loadText(std::string("[T]\n") + chiptest::kMid + odd + longLine);
+  const char *procid = chipinfo_getValue(ci, "procid");
+  ASSERT_NE(procid, nullptr);
+  EXPECT_EQ(std::string(procid), std::string(3064, 'x'));
+  EXPECT_EQ(chipinfo_getValue(ci, "FLASH_EW"), nullptr);
+  EXPECT_EQ(chipinfo_getValue(ci, "ARCH"), nullptr);  // read, never stored
+  const ChipValueList *sfr = chipinfo_getValues(ci, "SFR");
+  ASSERT_NE(sfr, nullptr);
+  EXPECT_EQ(sfr->count, 1u);
+  EXPECT_STREQ(sfr->first->text, "STATUS,3,8");
+  EXPECT_EQ(sfr->first->next, nullptr);
+  std::string warnings = norm(out);
+  for (const char *key : {"FLASH\x7f" "EW", "SFR{", "SFRFILEXXXXXXXXX"})
+    EXPECT_NE(warnings.find(std::string("(1020) unknown attribute \"") + key + "\""), std::string::npos) << key;
+  chipinfo_free(ci);
 }
 
 TEST_F(ChipInfoTest, FileWideEntries) {
