@@ -386,7 +386,11 @@ LinkSymbol *sym_new(Link &lk, std::string_view name, uint32_t flags) {
 // The ordinary table is sized from the number of inputs, a few global names
 // each, so that a large link does not move its names to a larger table again
 // and again while pass 0 fills it.
-void sym_expect(Link &lk, size_t inputs) { lk.table->table[0].expect(8 * inputs); }
+void sym_expect(Link &lk, size_t inputs) {
+  lk.table->table[0].expect(8 * inputs);
+  lk.table->memoPos.reserve(16 * inputs);
+  lk.table->memoSym.reserve(16 * inputs);
+}
 
 void sym_init(Link &lk) { lk.defaultPsect = sym_enter(lk, "", SF_PSECT | SF_GLOBAL | uint32_t(PSECT_ABS | PSECT_OVRLD)); }
 
