@@ -12,6 +12,7 @@
 #pragma once
 
 #include <cstdint>
+#include <memory>
 #include <span>
 #include <string>
 #include <string_view>
@@ -117,7 +118,8 @@ class LocalNames {
 
  private:
   std::vector<LinkSymbol *> list_;
-  std::unordered_map<std::string_view, LinkSymbol *> index_;  // once the list is long
+  // Made once the list is long (most modules never need one).
+  std::unique_ptr<std::unordered_map<std::string_view, LinkSymbol *>> index_;
 };
 
 // One object file or library module: its own psects and symbols.

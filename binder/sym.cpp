@@ -321,9 +321,9 @@ LinkSymbol *enter(Link &lk, std::string_view name, uint32_t flags, uint32_t *old
 
 // ---- names of a module -------------------------------------------------------
 LinkSymbol *LocalNames::find(std::string_view name) const {
-  if (!index_.empty()) {
-    auto it = index_.find(name);
-    return it == index_.end() ? nullptr : it->second;
+  if (index_) {
+    auto it = index_->find(name);
+    return it == index_->end() ? nullptr : it->second;
   }
   for (LinkSymbol *s : list_)
     if (std::string_view(s->sy_name) == name) return s;
@@ -333,10 +333,11 @@ LinkSymbol *LocalNames::find(std::string_view name) const {
 void LocalNames::add(LinkSymbol *s) {
   if (find(s->sy_name)) return;
   list_.push_back(s);
-  if (!index_.empty()) {
-    index_.emplace(s->sy_name, s);
+  if (index_) {
+    index_->emplace(s->sy_name, s);
   } else if (list_.size() > 16) {
-    for (LinkSymbol *e : list_) index_.emplace(e->sy_name, e);
+    index_ = std::make_unique<std::unordered_map<std::string_view, LinkSymbol *>>();
+    for (LinkSymbol *e : list_) index_->emplace(e->sy_name, e);
   }
 }
 
@@ -388,8 +389,8 @@ LinkSymbol *sym_new(Link &lk, std::string_view name, uint32_t flags) {
 // and again while pass 0 fills it.
 void sym_expect(Link &lk, size_t inputs) {
   lk.table->table[0].expect(8 * inputs);
-  lk.table->memoPos.reserve(16 * inputs);
-  lk.table->memoSym.reserve(16 * inputs);
+  lk.table->memoPos.reserve(32 * inputs);  // only what is used is touched
+  lk.table->memoSym.reserve(32 * inputs);
 }
 
 void sym_init(Link &lk) { lk.defaultPsect = sym_enter(lk, "", SF_PSECT | SF_GLOBAL | uint32_t(PSECT_ABS | PSECT_OVRLD)); }
