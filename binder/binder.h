@@ -44,19 +44,21 @@ struct Psect;
 struct ClassRange;
 struct Link;
 
+// The members are ordered so that the record has no holes (72 bytes: a
+// large link keeps hundreds of thousands of them).
 struct LinkSymbol {
   std::string sy_name;
   uint32_t sy_value = 0;
-  LinkSymbol *sy_psect = nullptr;
   uint32_t sy_flags = 0;
+  LinkSymbol *sy_psect = nullptr;
+  Psect *ps = nullptr;     // psect and class symbols
+  uint32_t sy_serial = 0;
+  uint32_t slot = 0;       // position in the symbol table's slot order
   uint16_t sy_signature = 0;
   uint16_t sy_file = 0;
   uint16_t sy_module = 0;
   uint8_t sy_state = 0;
-  uint32_t sy_serial = 0;
-  Psect *ps = nullptr;     // psect and class symbols
   bool libmark = false;    // a selected library module defines it
-  uint32_t slot = 0;       // position in the symbol table's slot order
 
   unsigned type() const { return sy_flags & SF_TYPE; }
   uint32_t kind() const { return sy_flags & SF_KIND; }
