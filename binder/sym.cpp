@@ -3,7 +3,9 @@
 // options (-A, -C, -D, -S, -U) and the handlers of the records that fill
 // the model during the three passes.
 //
-// Lookups go through hash maps keyed by name, one per kind.  Output that
+// Global names are found in an open-addressed table per kind, a module's
+// own names in its short lists; the later passes take the global symbols
+// pass 0 found for a module's names from the list pass 0 kept.  Output that
 // follows the symbol table's order (PSECT and SYM records, the undefined
 // symbol list) uses the slot order of a 47,629-slot open-addressed table
 // with the name hash below and forward probing; the slots are only kept to
