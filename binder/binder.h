@@ -12,6 +12,7 @@
 #pragma once
 
 #include <cstdint>
+#include <memory>
 #include <span>
 #include <string>
 #include <string_view>
@@ -43,19 +44,21 @@ struct Psect;
 struct ClassRange;
 struct Link;
 
+// The members are ordered so that the record has no holes (72 bytes: a
+// large link keeps hundreds of thousands of them).
 struct LinkSymbol {
   std::string sy_name;
   uint32_t sy_value = 0;
-  LinkSymbol *sy_psect = nullptr;
   uint32_t sy_flags = 0;
+  LinkSymbol *sy_psect = nullptr;
+  Psect *ps = nullptr;     // psect and class symbols
+  uint32_t sy_serial = 0;
+  uint32_t slot = 0;       // position in the symbol table's slot order
   uint16_t sy_signature = 0;
   uint16_t sy_file = 0;
   uint16_t sy_module = 0;
   uint8_t sy_state = 0;
-  uint32_t sy_serial = 0;
-  Psect *ps = nullptr;     // psect and class symbols
   bool libmark = false;    // a selected library module defines it
-  uint32_t slot = 0;       // position in the symbol table's slot order
 
   unsigned type() const { return sy_flags & SF_TYPE; }
   uint32_t kind() const { return sy_flags & SF_KIND; }
@@ -104,20 +107,50 @@ struct NameHash {
 };
 template <class V> using NameMap = std::unordered_map<std::string, V, NameHash, std::equal_to<>>;
 
+// The names one module keeps to itself (its own psects, its local
+// symbols), each symbol keyed by its own name: a short list is searched by
+// length and bytes, a long one through an index of views of the names
+// (records never move and their names never change).
+class LocalNames {
+ public:
+  LinkSymbol *find(std::string_view name) const;
+  // Adds s unless a symbol of its name is there already.
+  void add(LinkSymbol *s);
+  bool empty() const { return list_.empty(); }
+
+ private:
+  std::vector<LinkSymbol *> list_;
+  // Made once the list is long (most modules never need one).
+  std::unique_ptr<std::unordered_map<std::string_view, LinkSymbol *>> index_;
+};
+
 // One object file or library module: its own psects and symbols.
 struct Module {
   std::string name;
   uint16_t file = 0, index = 0;
   uint8_t verMajor = 0, verMinor = 0;  // of the module's IDENT record (pass 0)
-  NameMap<LinkSymbol *> psects, syms;
+  LocalNames psects, syms;
   std::vector<LinkSymbol *> symList;  // module-local symbols in creation order
+  // The global symbols pass 0 found for names in the module's records
+  // (sym.cpp), for the later passes: a range of the table's list.
+  uint32_t memoBegin = 0, memoEnd = 0;
+};
+
+// A file as the system names it: whether it was there, whether it is a
+// regular file, its device and inode.
+struct FileId {
+  bool exists = false, regular = false;
+  uint64_t dev = 0, ino = 0;
 };
 
 struct Input {
   std::string name;
   const std::vector<uint8_t> *memory = nullptr;  // read from memory instead of the file
-  std::vector<uint8_t> image;          // the file as pass 0 read it, for the later passes
-  bool imageRead = false;
+  std::vector<uint8_t> image;          // the file as read before pass 0, for every pass
+  bool read = false, readOk = false;   // read before pass 0, and whether that worked
+  int readErrno = 0;                   // why it did not
+  FileId id;                           // of the file read
+  bool imageRead = false;              // taken by pass 0
   bool isLib = false, isSyf = false;
   Module *object = nullptr;            // an object file
   std::vector<Module *> modules;       // a library: one per directory entry
@@ -147,6 +180,11 @@ struct Position {
   uint32_t record = 0;
   Module *module = nullptr;  // the module being read, or none
   bool skip = false;         // COND_EXPR was false
+  // The bytes of the module whose records are being read (memoModule), for
+  // the global names pass 0 found in them; memoAt walks its range.
+  std::span<const uint8_t> image;
+  Module *memoModule = nullptr;
+  uint32_t memoAt = 0;
 };
 
 // ---- the link ----------------------------------------------------------------
@@ -255,7 +293,10 @@ struct Link {
 };
 
 // ---- io.cpp: input ---------------------------------------------------------
-bool io_readFile(const std::string &name, std::vector<uint8_t> &out);
+bool io_readFile(const std::string &name, std::vector<uint8_t> &out, FileId *id = nullptr);
+// Every input file read once, before the output is opened (when an output
+// is there already: the output check compares the files read).
+void io_readInputs(Link &lk);
 void io_readObject(Link &lk, std::span<const uint8_t> image, bool symfile);
 void io_readLibrary(Link &lk, std::span<const uint8_t> image);
 void io_identPass0(Link &lk, std::span<const uint8_t> body);
@@ -279,6 +320,13 @@ void out_end(Link &lk);
 // ---- sym.cpp ---------------------------------------------------------------
 
 void sym_init(Link &lk);
+// Around the record loop of a module: pass 0 starts and ends the module's
+// range of found names, the later passes walk it.
+void memo_begin(Link &lk, Module *m, std::span<const uint8_t> image);
+void memo_end(Link &lk);
+// Pass 0, RELOC: the global symbols its entries name, found (never made)
+// now while the module's names are in the caches.
+void rec_reloc0(Link &lk, std::span<const uint8_t> body);
 void sym_expect(Link &lk, size_t inputs);  // before the first symbol of the inputs
 LinkSymbol *sym_lookup(Link &lk, std::string_view name, uint32_t kind);
 LinkSymbol *sym_lookupGlobal(Link &lk, std::string_view name, uint32_t kind);

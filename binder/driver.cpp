@@ -1,6 +1,7 @@
 // The linker's passes: the dispatch table `jmptab` that routes every object
 // record to its handler by record type and pass, the three passes over the
 // inputs, and the message-position hook.
+#include <cerrno>
 #include <cstdio>
 
 #include "binder/binder.h"
@@ -61,7 +62,7 @@ const Handler jmptab[25][3] = {
     /* 0 start      */ {nothing, nothing, start2},
     /* 1 TEXT       */ {skip, text_pass1, text_pass2},
     /* 2 PSECT      */ {rec_psect, skip, skip},
-    /* 3 RELOC      */ {skip, skip, rec_reloc2},
+    /* 3 RELOC      */ {rec_reloc0, skip, rec_reloc2},
     /* 4 SYM        */ {sym0, sym1, sym2},
     /* 5 START      */ {skip, skip, start_pass2},
     /* 6 END        */ {skip, end1, end2},
@@ -92,10 +93,13 @@ void runPass(Link &lk, int p) {
     lk.pos.input = k;
     lk.pos.moduleIndex = -1;
     lk.pos.file = in.name;
-    // Each file is read once, in the first pass, and kept for the others.
+    // Each file is read once (before the first pass, or in it) and kept for all three.
     if (!in.imageRead) {
       if (in.memory) in.image = *in.memory;
-      else if (!io_readFile(in.name, in.image)) msg_fatal(141, in.isLib ? "library" : "object", in.name);
+      else if (!(in.read ? in.readOk : io_readFile(in.name, in.image))) {
+        if (in.read) errno = in.readErrno;  // the message tells why the read failed
+        msg_fatal(141, in.isLib ? "library" : "object", in.name);
+      }
       else kvdebug_zipAddFile(in.name.c_str());
       in.imageRead = true;
     }

@@ -28,15 +28,22 @@ namespace binder {
 
 
 
-// The whole file: a regular file is read into a buffer of its size (one
-// read, and one more that finds the end).
-bool io_readFile(const std::string &name, std::vector<uint8_t> &out) {
+// The whole file: a regular file is read into a buffer one byte larger
+// than its size, so one read that comes back short of the buffer has read
+// it to its end (a regular file is read short only at its end); anything
+// else is read until a read finds the end.
+bool io_readFile(const std::string &name, std::vector<uint8_t> &out, FileId *id) {
   out.clear();
   int fd = ::open(name.c_str(), O_RDONLY);
   if (fd < 0) return false;
   struct stat st;
   size_t cap = 65536;
-  if (::fstat(fd, &st) == 0 && S_ISREG(st.st_mode)) cap = static_cast<size_t>(st.st_size) + 1;
+  bool regular = false;
+  if (::fstat(fd, &st) == 0) {
+    regular = S_ISREG(st.st_mode);
+    if (regular) cap = static_cast<size_t>(st.st_size) + 1;
+    if (id) *id = FileId{true, regular, static_cast<uint64_t>(st.st_dev), static_cast<uint64_t>(st.st_ino)};
+  }
   size_t got = 0;
   bool ok = true;
   for (;;) {
@@ -50,10 +57,20 @@ bool io_readFile(const std::string &name, std::vector<uint8_t> &out) {
     }
     if (n == 0) break;
     got += static_cast<size_t>(n);
+    if (regular && got < cap) break;
   }
   ::close(fd);
   out.resize(ok ? got : 0);
   return ok;
+}
+
+void io_readInputs(Link &lk) {
+  for (Input &in : lk.inputs) {
+    if (in.memory) continue;
+    in.readOk = io_readFile(in.name, in.image, &in.id);
+    in.readErrno = in.readOk ? 0 : errno;
+    in.read = true;
+  }
 }
 
 void io_identPass0(Link &lk, std::span<const uint8_t> body) {
@@ -87,6 +104,7 @@ void io_identPass0(Link &lk, std::span<const uint8_t> body) {
 // The record loop of one object file or library module.
 static void recordLoop(Link &lk, std::span<const uint8_t> image, bool symfile) {
   lk.pos.skip = false;
+  memo_begin(lk, lk.pos.module, image);
   if (!symfile) module_begin(lk);
   ObjReader reader(image, OBJ_MAX_BODY);
   for (;;) {
@@ -115,6 +133,7 @@ static void recordLoop(Link &lk, std::span<const uint8_t> image, bool symfile) {
       continue;
     dispatch(lk, rec.type, rec.body);
   }
+  memo_end(lk);
   lk.pos.record = 0;
 }
 

@@ -59,7 +59,9 @@ bool isLibraryName(const std::string &n) { return extIs(n, ".lib", true) || extI
 
 // Refuses (398) an output that would replace an input or another output:
 // the same name, or another name (a link) of the same file.
-void checkOutputNames(const Link &lk, const std::vector<std::string> &inputs) {
+void checkOutputNames(Link &lk) {
+  std::vector<std::string> inputs;
+  for (const Input &in : lk.inputs) inputs.push_back(in.name);
   std::vector<std::string> outputs{lk.opt.outName};
   if (lk.opt.mapWanted && !lk.opt.mapName.empty()) outputs.push_back(lk.opt.mapName);
   if (lk.opt.symbolForm) outputs.push_back(lk.opt.symbolName);
@@ -68,9 +70,9 @@ void checkOutputNames(const Link &lk, const std::vector<std::string> &inputs) {
   std::vector<std::string> read = inputs;
   if (!lk.opt.avmapName.empty()) read.push_back(lk.opt.avmapName);
   // Every name is looked up once (a link of thousands of objects would
-  // otherwise look up the output again for each of them).  Two names are
-  // the same file as osdep_sameFile decides: an output not made yet only by
-  // its name, one that is not a regular file never.
+  // otherwise look up the output again for each of them).  Two names are the same file as
+  // osdep_sameFile decides: an output not made yet only by its name, one
+  // that is not a regular file never.
   struct Found {
     bool exists = false, regular = false;
     dev_t dev = 0;
@@ -95,7 +97,15 @@ void checkOutputNames(const Link &lk, const std::vector<std::string> &inputs) {
   };
   bool anyOutput = false;
   for (const Found &f : outFound) anyOutput |= f.exists && f.regular;
-  for (const std::string &in : read) readFound.push_back(anyOutput ? find(in) : Found{});
+  // When an output is there, the inputs are read now, and each compared by
+  // the file it opened (no second lookup of its name).
+  if (anyOutput) io_readInputs(lk);
+  for (size_t r = 0; r < read.size(); r++) {
+    const FileId *id = r < lk.inputs.size() && lk.inputs[r].id.exists ? &lk.inputs[r].id : nullptr;
+    if (!anyOutput) readFound.push_back(Found{});
+    else if (id) readFound.push_back(Found{true, id->regular, static_cast<dev_t>(id->dev), static_cast<ino_t>(id->ino)});
+    else readFound.push_back(find(read[r]));
+  }
   for (size_t o = 0; o < outputs.size(); o++) {
     for (size_t r = 0; r < read.size(); r++)
       if (same(outputs[o], outFound[o], read[r], readFound[r])) msg_fatal(398);
@@ -128,7 +138,15 @@ int main(int argc, char **argv) {
   if (names.empty()) msg_fatal(397);
   if (lk.opt.outName.empty()) lk.opt.outName = lk.opt.binaryOutput ? "l.bin" : "l.obj";
 
-  checkOutputNames(lk, names);
+  lk.inputs.reserve(names.size());
+  for (const std::string &n : names) {
+    Input in;
+    in.name = n;
+    in.isLib = isLibraryName(n);
+    in.isSyf = !in.isLib && (extIs(n, ".syf", false) || extIs(n, ".SYF", false));
+    lk.inputs.push_back(std::move(in));
+  }
+  checkOutputNames(lk);
 
   // The map, symbol file, LKM file and HTML report are written by the report
   // writers; the options naming them are accepted here.
@@ -139,14 +157,6 @@ int main(int argc, char **argv) {
   sym_expect(lk, names.size());
   sym_init(lk);
   options_placementNames(lk);
-
-  for (const std::string &n : names) {
-    Input in;
-    in.name = n;
-    in.isLib = isLibraryName(n);
-    in.isSyf = !in.isLib && (extIs(n, ".syf", false) || extIs(n, ".SYF", false));
-    lk.inputs.push_back(std::move(in));
-  }
 
   link_passes(lk);
   lk.reportsComplete = true;

@@ -221,7 +221,7 @@ void carryExpression(Link &lk, std::span<const uint8_t> code, uint16_t offset, u
       case EX_SYM:
       case EX_RELSYM: {
         LinkSymbol *s = sym_lookup(lk, it.name, 0);
-        bool local = s && lk.pos.module && lk.pos.module->syms.count(std::string(it.name)) &&
+        bool local = s && lk.pos.module && lk.pos.module->syms.find(it.name) &&
                      s->type() != SYM_EXTERN && psectOf(s);
         if (local) {
           LinkSymbol *ps = psectOf(s);
@@ -292,9 +292,11 @@ void rec_reloc2(Link &lk, std::span<const uint8_t> body) {
     bool nameKind = kind == RELOC_RNAME || kind == RELOC_RRNAME || kind == RELOC_RSNAME ||
                     kind == RELOC_RELBITS_RNAME;
     lk.reloc->relocKind = nameKind ? "symbol" : "psect";
-    if (psectKind) ps = findPsect(lk, name);
+    // The entry's own view of the name: where it lies in the module lets
+    // the lookup take what pass 0 found there.
+    if (psectKind) ps = findPsect(lk, entry.name);
     if (nameKind) {
-      sym = findSymbol(lk, name);
+      sym = findSymbol(lk, entry.name);
       ps = psectOf(sym);
     }
     if (kind == RELOC_BAD11 || kind == RELOC_RELBITS_RABS) {

@@ -3,7 +3,9 @@
 // options (-A, -C, -D, -S, -U) and the handlers of the records that fill
 // the model during the three passes.
 //
-// Lookups go through hash maps keyed by name, one per kind.  Output that
+// Global names are found in an open-addressed table per kind, a module's
+// own names in its short lists; the later passes take the global symbols
+// pass 0 found for a module's names from the list pass 0 kept.  Output that
 // follows the symbol table's order (PSECT and SYM records, the undefined
 // symbol list) uses the slot order of a 47,629-slot open-addressed table
 // with the name hash below and forward probing; the slots are only kept to
@@ -127,6 +129,15 @@ struct SymTable {
   // end of each module costs what the module touched, not the whole psect list.
   std::vector<Psect *> touched;
   std::vector<const LineRecord *> lineIndex;
+  // The ordinary global symbols pass 0 found for names in the modules'
+  // records: where the name lies in its module's bytes and the symbol, each
+  // module's entries together, by position.  The later passes walk the
+  // module's range as they read the same records again, so a name pass 0
+  // already found costs no second hash and table probe.  A global name's
+  // symbol never changes once it is in the table, so what pass 0 found is
+  // what a lookup would find later.
+  std::vector<uint32_t> memoPos;
+  std::vector<LinkSymbol *> memoSym;
 };
 SymTable *state_new(SymTable *) { return new SymTable(); }
 void state_free(SymTable *s) { delete s; }
@@ -205,36 +216,75 @@ Psect *newPsectRecord(Link &lk, LinkSymbol *s, uint32_t flags) {
 
 bool globalOk(uint32_t flags) { return flags & SF_GLOBAL; }
 
-// sym_enter with the flags the symbol had before (0 for a new one).
-LinkSymbol *enter(Link &lk, std::string_view name, uint32_t flags, uint32_t *oldFlags, bool *created) {
+// Where a name lies in the bytes of the module being read, -1 when it does
+// not lie there (a name from an option, a library directory, a copy).
+int64_t memoPosition(const Link &lk, std::string_view name) {
+  const Module *m = lk.pos.module;
+  if (!m || m != lk.pos.memoModule || name.empty()) return -1;
+  uintptr_t p = reinterpret_cast<uintptr_t>(name.data());
+  uintptr_t b = reinterpret_cast<uintptr_t>(lk.pos.image.data());
+  if (p < b || p - b >= lk.pos.image.size()) return -1;
+  return static_cast<int64_t>(p - b);
+}
+
+// Pass 0: notes what the name at `pos` of the current module resolves to.
+void memoNote(Link &lk, int64_t pos, LinkSymbol *s) {
+  SymTable &t = *lk.table;
+  if (pos < 0 || lk.pos.pass != 0) return;
+  // Positions rise within a module; a name looked up again is kept once.
+  if (t.memoPos.size() > lk.pos.module->memoBegin && int64_t(t.memoPos.back()) >= pos) return;
+  t.memoPos.push_back(static_cast<uint32_t>(pos));
+  t.memoSym.push_back(s);
+}
+
+// The ordinary global symbol of a name: in the later passes from what pass
+// 0 found at the name's position, else from the table.  With `record`, pass
+// 0 notes a symbol it finds.
+LinkSymbol *ordinaryFind(Link &lk, std::string_view name, bool record, int64_t &pos) {
+  SymTable &t = *lk.table;
+  pos = memoPosition(lk, name);
+  if (pos >= 0 && lk.pos.pass > 0) {
+    uint32_t end = lk.pos.module->memoEnd;
+    uint32_t &c = lk.pos.memoAt;
+    while (c < end && int64_t(t.memoPos[c]) < pos) c++;
+    if (c < end && int64_t(t.memoPos[c]) == pos) return t.memoSym[c];
+  }
+  LinkSymbol *s = t.table[0].find(name);
+  if (s && record) memoNote(lk, pos, s);
+  return s;
+}
+
+// sym_enter with the flags the symbol had before (0 for a new one); with
+// `record`, pass 0 notes the global symbol a name in a module's records
+// resolves to, for the later passes.
+LinkSymbol *enter(Link &lk, std::string_view name, uint32_t flags, uint32_t *oldFlags, bool *created,
+                  bool record) {
   uint32_t kind = flags & SF_KIND;
   if (created) *created = false;
   Module *m = lk.pos.module;
   if (m && kind == SF_PSECT) {
-    auto it = m->psects.find(name);
-    if (it != m->psects.end()) {
-      if (oldFlags) *oldFlags = it->second->sy_flags;
-      return it->second->sy_psect ? it->second->sy_psect : it->second;
+    if (LinkSymbol *own = m->psects.find(name)) {
+      if (oldFlags) *oldFlags = own->sy_flags;
+      return own->sy_psect ? own->sy_psect : own;
     }
     if (!globalOk(flags)) {
       LinkSymbol *s = sym_new(lk, name, flags & ~SF_TYPE);
       newPsectRecord(lk, s, flags);
-      m->psects.emplace(std::string(name), s);
+      m->psects.add(s);
       if (oldFlags) *oldFlags = 0;
       if (created) *created = true;
       return s;
     }
   }
   if (m && kind == 0 && lk.verMajor >= 3) {
-    auto it = m->syms.find(name);
-    if (it != m->syms.end()) {
-      if (oldFlags) *oldFlags = it->second->sy_flags;
-      it->second->sy_flags |= flags & ~SF_TYPE;
-      return it->second;
+    if (LinkSymbol *own = m->syms.find(name)) {
+      if (oldFlags) *oldFlags = own->sy_flags;
+      own->sy_flags |= flags & ~SF_TYPE;
+      return own;
     }
     if (!globalOk(flags)) {
       LinkSymbol *s = sym_new(lk, name, flags);
-      m->syms.emplace(std::string(name), s);
+      m->syms.add(s);
       m->symList.push_back(s);
       if (s->type() == SYM_EXTERN) lk.nundef++;
       if (oldFlags) *oldFlags = 0;
@@ -243,7 +293,8 @@ LinkSymbol *enter(Link &lk, std::string_view name, uint32_t flags, uint32_t *old
     }
   }
   auto &tab = lk.table->table[kindIndex(kind)];
-  LinkSymbol *s = tab.find(name);
+  int64_t pos = -1;
+  LinkSymbol *s = kind == 0 ? ordinaryFind(lk, name, record, pos) : tab.find(name);
   if (s == nullptr) {
     if (kind == 0) {
       s = sym_new(lk, name, (flags & ~SF_TYPE) | SYM_EXTERN);
@@ -257,6 +308,7 @@ LinkSymbol *enter(Link &lk, std::string_view name, uint32_t flags, uint32_t *old
     }
     tab.insert(s);
     takeSlot(lk, s);
+    if (kind == 0 && record) memoNote(lk, pos, s);
     if (oldFlags) *oldFlags = 0;
     if (created) *created = true;
   } else {
@@ -268,6 +320,56 @@ LinkSymbol *enter(Link &lk, std::string_view name, uint32_t flags, uint32_t *old
 }
 
 }  // namespace
+
+// ---- names of a module -------------------------------------------------------
+LinkSymbol *LocalNames::find(std::string_view name) const {
+  if (index_) {
+    auto it = index_->find(name);
+    return it == index_->end() ? nullptr : it->second;
+  }
+  for (LinkSymbol *s : list_)
+    if (std::string_view(s->sy_name) == name) return s;
+  return nullptr;
+}
+
+void LocalNames::add(LinkSymbol *s) {
+  if (find(s->sy_name)) return;
+  list_.push_back(s);
+  if (index_) {
+    index_->emplace(s->sy_name, s);
+  } else if (list_.size() > 16) {
+    index_ = std::make_unique<std::unordered_map<std::string_view, LinkSymbol *>>();
+    for (LinkSymbol *e : list_) index_->emplace(e->sy_name, e);
+  }
+}
+
+// ---- what pass 0 found, for the later passes --------------------------------
+void memo_begin(Link &lk, Module *m, std::span<const uint8_t> image) {
+  lk.pos.image = image;
+  lk.pos.memoModule = m;
+  if (!m) return;
+  if (lk.pos.pass == 0) m->memoBegin = m->memoEnd = static_cast<uint32_t>(lk.table->memoPos.size());
+  else lk.pos.memoAt = m->memoBegin;
+}
+
+void memo_end(Link &lk) {
+  if (lk.pos.memoModule && lk.pos.pass == 0)
+    lk.pos.memoModule->memoEnd = static_cast<uint32_t>(lk.table->memoPos.size());
+  lk.pos.image = {};
+  lk.pos.memoModule = nullptr;
+}
+
+void rec_reloc0(Link &lk, std::span<const uint8_t> body) {
+  ObjCursor c(body, lk.byteOrder);
+  ObjRelocEntry e;
+  while (obj_readReloc(c, e, true) == ObjRelocRead::Entry) {
+    unsigned k = e.kind;
+    if (k == RELOC_RNAME || k == RELOC_RRNAME || k == RELOC_RSNAME || k == RELOC_RELBITS_RNAME) {
+      int64_t pos;
+      ordinaryFind(lk, e.name, true, pos);
+    }
+  }
+}
 
 LinkSymbol *pool_symbol(Link &lk) { return lk.table->symbolPool.make(); }
 Psect *pool_psect(Link &lk) { return lk.table->psectPool.make(); }
@@ -287,35 +389,38 @@ LinkSymbol *sym_new(Link &lk, std::string_view name, uint32_t flags) {
 // The ordinary table is sized from the number of inputs, a few global names
 // each, so that a large link does not move its names to a larger table again
 // and again while pass 0 fills it.
-void sym_expect(Link &lk, size_t inputs) { lk.table->table[0].expect(8 * inputs); }
+void sym_expect(Link &lk, size_t inputs) {
+  lk.table->table[0].expect(8 * inputs);
+  lk.table->memoPos.reserve(32 * inputs);  // only what is used is touched
+  lk.table->memoSym.reserve(32 * inputs);
+}
 
 void sym_init(Link &lk) { lk.defaultPsect = sym_enter(lk, "", SF_PSECT | SF_GLOBAL | uint32_t(PSECT_ABS | PSECT_OVRLD)); }
 
 LinkSymbol *sym_lookupGlobal(Link &lk, std::string_view name, uint32_t kind) {
+  int64_t pos;
+  if (kind == 0) return ordinaryFind(lk, name, true, pos);
   return lk.table->table[kindIndex(kind)].find(name);
 }
 
 LinkSymbol *sym_lookup(Link &lk, std::string_view name, uint32_t kind) {
   if (Module *m = lk.pos.module) {
     if (kind == SF_PSECT) {
-      auto it = m->psects.find(name);
-      if (it != m->psects.end()) return it->second->sy_psect ? it->second->sy_psect : it->second;
+      if (LinkSymbol *own = m->psects.find(name)) return own->sy_psect ? own->sy_psect : own;
     } else if (kind == 0) {
-      auto it = m->syms.find(name);
-      if (it != m->syms.end()) return it->second;
+      if (LinkSymbol *own = m->syms.find(name)) return own;
     }
   }
   return sym_lookupGlobal(lk, name, kind);
 }
 
 LinkSymbol *sym_enter(Link &lk, std::string_view name, uint32_t flags) {
-  return enter(lk, name, flags, nullptr, nullptr);
+  return enter(lk, name, flags, nullptr, nullptr, false);
 }
 
 LinkSymbol *sym_psectOwn(Link &lk, std::string_view name) {
   if (Module *m = lk.pos.module) {
-    auto it = m->psects.find(name);
-    if (it != m->psects.end()) return it->second;
+    if (LinkSymbol *own = m->psects.find(name)) return own;
   }
   LinkSymbol *s = sym_lookupGlobal(lk, name, SF_PSECT);
   return s ? s : sym_enter(lk, name, SF_PSECT | SF_GLOBAL);
@@ -376,7 +481,7 @@ std::string sym_fileName(Link &lk, const LinkSymbol *s) {
 void sym_define(Link &lk, std::string_view name, LinkSymbol *psect, uint32_t value, uint32_t flags) {
   uint32_t old = 0;
   bool created = false;
-  LinkSymbol *s = enter(lk, name, flags, &old, &created);
+  LinkSymbol *s = enter(lk, name, flags, &old, &created, true);
   unsigned t = flags & SF_TYPE;
   unsigned ot = created ? s->type() : (old & SF_TYPE);
   bool fresh = created && ot != SYM_EXTERN;  // made just now in a module's list
@@ -609,7 +714,7 @@ void rec_xpsect(Link &lk, std::span<const uint8_t> body) {
         lp->ps_scale = p->ps_scale;
         loc->ps = lp;
         lk.psects.push_back(lp);
-        lk.pos.module->psects.emplace(std::string(name), loc);
+        lk.pos.module->psects.add(loc);
         ps = loc;
         p = lp;
       }
@@ -624,8 +729,8 @@ void rec_xpsect(Link &lk, std::span<const uint8_t> body) {
       // When this module split the named psect into a module-local part
       // (its class has ranges), the code is in that part: it gets the list.
       if (lk.pos.module) {
-        auto it = lk.pos.module->psects.find(with);
-        if (it != lk.pos.module->psects.end() && it->second->ps) w = it->second;
+        LinkSymbol *own = lk.pos.module->psects.find(with);
+        if (own && own->ps) w = own;
       }
       // A psect placed with itself, directly or through its own with
       // psects, would make the allocation search recurse for ever: such a

@@ -188,6 +188,20 @@ def symbols(out):
           + dabs((0, 0x70, 2, "_port2")) + text("text", 0, [0xDD]) + END)
 
 
+def manylocals(out):
+    """loc1.obj has 20 module-local symbols _l0.._l19 (more than a short list of a
+    module's names holds) and a field for each; loc2.obj defines the globals _l5
+    and _l19, which its locals hide inside loc1.obj, and has a field for _l19."""
+    n = 20
+    write(out, "loc1.obj", ident() + psect("text")
+          + sym(*[(k, 0x07, "text", "_l%d" % k) for k in range(n)])
+          + text("text", 0, [0] * n) + reloc(*[(k, RNAME, 1, "_l%d" % k) for k in range(n)])
+          + start("text", 0) + END)
+    write(out, "loc2.obj", ident() + psect("text")
+          + sym(defn("_l5", "text", 0), defn("_l19", "text", 1))
+          + text("text", 0, [0x80, 0]) + reloc((1, RNAME, 1, "_l19")) + END)
+
+
 def syf(out):
     """A symbol-file object defining _ext (its TEXT record is never loaded) and an
     object that refers to it."""
@@ -330,7 +344,7 @@ def damaged(out):
           + text("text", 0, [0, 0]) + reloc((0, RNAME, 2, "_nowhere")) + start("text", 0) + END)
 
 
-FIXTURES = {f.__name__: f for f in [basic, nostart, place, classes, lib, chain, symbols, syf, many, slots, listing, symerr, lines, misc, relocs, cond, damaged]}
+FIXTURES = {f.__name__: f for f in [basic, nostart, place, classes, lib, chain, symbols, manylocals, syf, many, slots, listing, symerr, lines, misc, relocs, cond, damaged]}
 
 if __name__ == "__main__":
     if len(sys.argv) != 3 or sys.argv[1] not in FIXTURES:
