@@ -341,7 +341,7 @@ void macro_read_body(AsmContext &ctx, MacroRecord *rec) {
   std::string body = readMacroText(ctx, names, rec, &positional);
   if (positional > rec->params) rec->params = positional;
   if (rec->hasBody && rec->body != body && rec->symbol) msg(1260, rec->symbol->s_name);
-  rec->body = body;
+  rec->body = std::move(body);
   rec->hasBody = true;
   push_token(ctx, TK_EOL);
 }

@@ -119,12 +119,13 @@ namespace {
 // Enters the symbol whose name has the index hash h.
 void insertHashed(AsmContext &ctx, Symbol *sym, uint32_t h) {
   uint32_t b = sym_bucket(sym->s_name);
-  if (ctx.buckets[b] == nullptr) {
+  Symbol *&head = ctx.buckets[b];
+  if (head == nullptr) {
     if (!ctx.usedBuckets.empty() && b <= ctx.usedBuckets.back()) ctx.usedBucketsSorted = false;
     ctx.usedBuckets.push_back(b);
   }
-  sym->chain = ctx.buckets[b];
-  ctx.buckets[b] = sym;
+  sym->chain = head;
+  head = sym;
   sym->inTable = true;
   ctx.symIndex[spaceIndex(sym->flags)].set(sym, h);
 }
@@ -229,6 +230,7 @@ Symbol *sym_define_abs(AsmContext &ctx, const char *name, int64_t value) {
 void sym_init(AsmContext &ctx) {
   ctx.buckets = BucketHeads();
   ctx.usedBuckets.clear();
+  ctx.usedBuckets.reserve(256);
   ctx.usedBucketsSorted = true;
   ctx.fileName = cache_string("(command line)");
   ctx.physLine = 0;
