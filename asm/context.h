@@ -246,6 +246,7 @@ struct AsmContext {
   std::unordered_map<uint32_t, std::vector<uint32_t>> tlabByNumber;  // number -> indexes into tlabels
   size_t tlabWalk = 0;
   bool tlabFirstPass = true;
+  bool tlabReferenced = false;  // a temporary label was named: the parse's end checks the references
 
   // ---- configuration words
   ConfigOptions cfg;
