@@ -13,10 +13,10 @@ AsmContext::~AsmContext() {
   if (crossRef) std::fclose(crossRef);
   if (ownsChip) chipinfo_free(chip);
   if (opt.progSpace) free_memory_spaces(opt.progSpace);
-  for (OpNode &n : nodePool) {
+  nodePool.forEach([](OpNode &n) {
     delete n.op_comment;
     delete n.refs;
-  }
+  });
 }
 
 ExprValue *AsmContext::newExpr() {

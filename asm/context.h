@@ -16,7 +16,9 @@
 #include <vector>
 
 #include "asm/keywords.h"
+#include "asm/pool.h"
 #include "asm/records.h"
+#include "asm/symindex.h"
 #include "common/zeroed.h"
 
 struct ChipInfo;
@@ -145,8 +147,7 @@ struct AsmContext {
   int64_t noDeviceLine = -1;
 
   // ---- symbols and psects
-  // Mapped zero pages: a run touches only the buckets its names fall in.
-  ZeroedVector<Symbol *> buckets;
+  BucketHeads buckets;
   // Every bucket a symbol was put in (a bucket emptied and used again is
   // listed twice until the next walk sorts the list): the walks of the
   // whole table visit these in bucket order instead of reading every
@@ -155,7 +156,7 @@ struct AsmContext {
   bool usedBucketsSorted = true;
   // The same symbols by name, one index per name space: the buckets keep
   // the table's own order, the index answers a lookup at once.
-  std::unordered_map<std::string_view, Symbol *> symIndex[3];
+  SymbolIndex symIndex[3];
   uint32_t symbolCount = 0;
   uint32_t nextSerial = 0;
   uint16_t nextPsectNumber = 0;
@@ -212,6 +213,7 @@ struct AsmContext {
     Symbol *s = nullptr;
     const KeywordEntry *k = nullptr;
   } pushedValue;
+  std::string lexText;               // the word, comment or string being read
   uint32_t insnMask = 0xFFFFFFFFu;   // the last keyword's device mask
   const char *deviceName = nullptr;  // the last CHIPNAME
 
@@ -244,6 +246,7 @@ struct AsmContext {
   std::unordered_map<uint32_t, std::vector<uint32_t>> tlabByNumber;  // number -> indexes into tlabels
   size_t tlabWalk = 0;
   bool tlabFirstPass = true;
+  bool tlabReferenced = false;  // a temporary label was named: the parse's end checks the references
 
   // ---- configuration words
   ConfigOptions cfg;
@@ -266,12 +269,12 @@ struct AsmContext {
   bool shortCalledKnown = false;
 
   // ---- storage of the run: records live until the context goes
-  std::deque<ExprValue> exprPool;
-  std::deque<OpNode> nodePool;
-  std::deque<Symbol> symbolPool;
-  std::deque<PsectPart> psectPool;
-  std::deque<MacroRecord> macroPool;
-  std::deque<CLineRecord> clinePool;
+  RecordPool<ExprValue> exprPool;
+  RecordPool<OpNode> nodePool;
+  RecordPool<Symbol> symbolPool;
+  RecordPool<PsectPart> psectPool;
+  RecordPool<MacroRecord> macroPool;
+  RecordPool<CLineRecord> clinePool;
 
   ExprValue *newExpr();
   ExprValue *newExpr(const ExprValue &v);

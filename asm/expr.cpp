@@ -375,6 +375,7 @@ void tlab_init(AsmContext &ctx) {
   ctx.tlabByNumber.clear();
   ctx.tlabWalk = 0;
   ctx.tlabFirstPass = true;
+  ctx.tlabReferenced = false;
 }
 
 void tlab_rewind(AsmContext &ctx) {
@@ -400,6 +401,7 @@ void tlab_reference(AsmContext &ctx, ExprValue &v, uint32_t number, bool forward
   v.kind = forward ? EK_FWDLABEL : EK_BACKLABEL;
   v.tlabNumber = number;
   v.tlabWalk = static_cast<uint32_t>(ctx.tlabWalk);
+  ctx.tlabReferenced = true;
 }
 
 const NumberLabel *tlab_lookup(AsmContext &ctx, const ExprValue &ref, bool report) {

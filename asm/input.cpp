@@ -9,10 +9,10 @@
 #include <cstdlib>
 #include <cstring>
 #include <string>
+#include <string_view>
 #include <sys/stat.h>
 
 #include "asm/macro.h"
-#include "c/common/lkm/linereader.h"
 #include "common/alert.h"
 #include "common/kvdebug.h"
 #include "common/stringcache.h"
@@ -24,36 +24,37 @@ void notePosition(AsmContext &ctx) {
 }
 
 // Reads the next line of an entry into its line buffer; false when it has
-// no more.
+// no more.  A file's text was read whole when it was opened.
 bool readSourceLine(AsmContext &ctx, InputEntry &e, bool *missingNewline) {
   *missingNewline = false;
   e.linePos = 0;
+  if (e.pos >= e.text.size()) {
+    e.line.clear();
+    return false;
+  }
+  const char *start = e.text.data() + e.pos;
+  const void *nl = std::memchr(start, '\n', e.text.size() - e.pos);
+  size_t n = nl ? static_cast<size_t>(static_cast<const char *>(nl) - start) + 1 : e.text.size() - e.pos;
+  e.line.assign(start, n);
+  e.pos += n;
   if (e.kind == IE_FILE) {
-    size_t len = 0;
-    char *buf = read_whole_line_length(e.file, &len);
-    if (!buf) {
-      e.line.clear();
-      return false;
-    }
-    e.line.assign(buf, len);
-    std::free(buf);
-    if (e.line.empty() || e.line.back() != '\n') {
+    if (e.line.back() != '\n') {
       *missingNewline = true;
       e.line.push_back('\n');
     }
     if (e.line.size() >= 2 && e.line[e.line.size() - 2] == '\r') e.line.erase(e.line.size() - 2, 1);
     ++ctx.inputSequence;
-    return true;
   }
-  if (e.pos >= e.text.size()) {
-    e.line.clear();
-    return false;
-  }
-  size_t nl = e.text.find('\n', e.pos);
-  size_t n = (nl == std::string::npos ? e.text.size() : nl + 1) - e.pos;
-  e.line.assign(e.text, e.pos, n);
-  e.pos += n;
   return true;
+}
+
+// The whole text of an open file (up to a read error).
+void readWholeFile(FILE *f, std::string &text) {
+  struct stat st;
+  if (::fstat(fileno(f), &st) == 0 && st.st_size > 0) text.reserve(static_cast<size_t>(st.st_size));
+  char buf[16384];
+  size_t n;
+  while ((n = std::fread(buf, 1, sizeof buf, f)) > 0) text.append(buf, n);
 }
 
 bool fileExists(const std::string &path) {
@@ -92,7 +93,7 @@ bool endEntry(AsmContext &ctx) {
     if (e.kind == IE_MACRO) macro_end(ctx);
     return true;
   }
-  std::fclose(e.file);
+  if (e.file) std::fclose(e.file);
   if (ctx.includeDepth) --ctx.includeDepth;
   if (!ctx.inputs.empty()) {
     InputEntry &below = ctx.inputs.back();
@@ -127,9 +128,18 @@ void startInput(AsmContext &ctx) {
 
 // The line's special comments, found anywhere in it.
 void noteSpecialComments(AsmContext &ctx, const std::string &line) {
-  ctx.lineVolatile = line.find(";volatile") != std::string::npos;
-  ctx.lineVolsfr = line.find(";volsfr") != std::string::npos;
-  ctx.lineCPos = line.find(";#") != std::string::npos;
+  bool isVolatile = false, volsfr = false, cpos = false;
+  const char *p = line.data(), *end = p + line.size();
+  while (const void *hit = std::memchr(p, ';', static_cast<size_t>(end - p))) {
+    p = static_cast<const char *>(hit) + 1;
+    std::string_view after(p, static_cast<size_t>(end - p));
+    if (after.starts_with("volatile")) isVolatile = true;
+    if (after.starts_with("volsfr")) volsfr = true;
+    if (after.starts_with("#")) cpos = true;
+  }
+  ctx.lineVolatile = isVolatile;
+  ctx.lineVolsfr = volsfr;
+  ctx.lineCPos = cpos;
 }
 
 int nextChar(AsmContext &ctx) {
@@ -184,7 +194,7 @@ const char *next_source_name(AsmContext &ctx) {
   return cache_string(ctx.opt.sources[ctx.nextSource++].c_str());
 }
 
-int input_char(AsmContext &ctx) {
+int input_charSlow(AsmContext &ctx) {
   int c;
   if (ctx.ungot != -2) {
     c = ctx.ungot;
@@ -196,13 +206,6 @@ int input_char(AsmContext &ctx) {
   return c;
 }
 
-void unget_char(AsmContext &ctx, int c) { ctx.ungot = c; }
-
-int peek_char(AsmContext &ctx) {
-  int c = input_char(ctx);
-  unget_char(ctx, c);
-  return c < 0 ? 0 : c;
-}
 
 void skip_to_eol(AsmContext &ctx) {
   if (ctx.ungot != -2) {
@@ -268,7 +271,8 @@ int open_include(AsmContext &ctx, const char *name, bool fromCommandLine) {
   }
   InputEntry e;
   e.kind = IE_FILE;
-  e.file = f;
+  readWholeFile(f, e.text);
+  std::fclose(f);
   e.name = cache_string(name);
   ctx.inputs.push_back(std::move(e));
   if (!fromCommandLine) ++ctx.includeDepth;

@@ -9,13 +9,98 @@
 
 #include "asm/context.h"
 
+// Characters the reader hands on as they stand: all but a NUL, a line end
+// and the byte that starts a macro reference.
+struct PlainChars {
+  bool c[256];
+  constexpr PlainChars() : c() {
+    for (int i = 0; i < 256; ++i) c[i] = i != 0 && i != '\n' && i != 0x7F;
+  }
+};
+inline constexpr PlainChars kPlainChars;
+
+// The reader behind input_char, for every character that is not a plain
+// one taken straight from the current line.
+int input_charSlow(AsmContext &ctx);
+
+// The unread rest of the current line when the next characters can be
+// taken from it as they stand (no character given back), else null.  Each
+// plain character from there on, up to the first that is not (at the
+// latest the terminating NUL), is what input_char would return next.
+inline const char *input_run(AsmContext &ctx) {
+  if (ctx.ungot != -2 || ctx.inputs.empty() || ctx.atEnd || !ctx.inputStarted) return nullptr;
+  InputEntry &e = ctx.inputs.back();
+  return e.line.data() + e.linePos;
+}
+
+// Takes the characters of the run from input_run up to `to`, each a plain
+// character, as that many calls of input_char would.
+inline void input_take(AsmContext &ctx, const char *to) {
+  InputEntry &e = ctx.inputs.back();
+  size_t at = static_cast<size_t>(to - e.line.data());
+  if (at != e.linePos) {
+    e.linePos = at;
+    ctx.eolTaken = false;
+  }
+}
+
 // The next character of the current line, 0 at the end of a line, -1 when
 // all input is used up.
-int input_char(AsmContext &ctx);
-// The next character without taking it (0 at the end of the line).
-int peek_char(AsmContext &ctx);
+inline int input_char(AsmContext &ctx) {
+  if (ctx.ungot != -2) {
+    int c = ctx.ungot;
+    ctx.ungot = -2;
+    ctx.eolTaken = c <= 0;
+    return c;
+  }
+  if (const char *p = input_run(ctx)) {
+    unsigned char c = static_cast<unsigned char>(*p);
+    if (kPlainChars.c[c]) {
+      ++ctx.inputs.back().linePos;
+      ctx.eolTaken = false;
+      return c;
+    }
+    // The end of a line of a file or an expansion (in an argument it is
+    // a blank, and the reader says so).
+    if (c == '\n' && ctx.inputs.back().kind != IE_ARG) {
+      ++ctx.inputs.back().linePos;
+      ctx.eolTaken = true;
+      return 0;
+    }
+  }
+  return input_charSlow(ctx);
+}
+
 // Gives back the character just read (not an end of line).
-void unget_char(AsmContext &ctx, int c);
+inline void unget_char(AsmContext &ctx, int c) { ctx.ungot = c; }
+
+// The next character without taking it (0 at the end of the line).
+inline int peek_char(AsmContext &ctx) {
+  int c = input_char(ctx);
+  unget_char(ctx, c);
+  return c < 0 ? 0 : c;
+}
+
+// Appends the characters that `take` accepts to `out`, as input_char
+// returns them, and returns the first it refuses (taken: give it back with
+// unget_char where it is not wanted); a run of plain characters is copied
+// from the line at once.
+template <class Take> int input_readWhile(AsmContext &ctx, std::string &out, Take take) {
+  for (;;) {
+    if (const char *p = input_run(ctx)) {
+      const char *q = p;
+      while (kPlainChars.c[static_cast<unsigned char>(*q)] && take(static_cast<unsigned char>(*q))) ++q;
+      if (q != p) {
+        out.append(p, static_cast<size_t>(q - p));
+        input_take(ctx, q);
+      }
+    }
+    int m = input_char(ctx);
+    if (!take(m)) return m;
+    out += static_cast<char>(m);
+  }
+}
+
 // Discards the rest of the current line.
 void skip_to_eol(AsmContext &ctx);
 // The unread rest of the current line without leading and trailing blanks.

@@ -10,16 +10,7 @@ namespace {
 
 constexpr size_t kMaxWord = 64;  // longer words are never keywords
 
-// Lower-cases `word` into `buf`; false when it is too long to be a keyword.
-bool lowerCopy(std::string_view word, char *buf) {
-  if (word.size() >= kMaxWord) return false;
-  for (size_t i = 0; i < word.size(); ++i) {
-    char c = word[i];
-    buf[i] = (c >= 'A' && c <= 'Z') ? static_cast<char>(c + 32) : c;
-  }
-  buf[word.size()] = '\0';
-  return true;
-}
+char lowerChar(char c) { return (c >= 'A' && c <= 'Z') ? static_cast<char>(c + 32) : c; }
 
 const KeywordEntry kPsectFlags[] = {
     {"abs", TK_PSECTFLAG, 0x80, 0, 0, SHAPE_NONE},     {"global", TK_PSECTFLAG, 0x10, 0, 0, SHAPE_NONE},
@@ -119,20 +110,27 @@ KeywordTable::KeywordTable(const KeywordEntry *entries, size_t count, uint32_t s
   }
 }
 
+// One pass over the word lowers each character, asks the filter and builds
+// the hash; the word is never copied.
 const KeywordEntry *KeywordTable::find(std::string_view word) const {
-  char buf[kMaxWord];
-  if (!lowerCopy(word, buf)) return nullptr;
-  std::string_view w(buf, word.size());
-  if (withFilter_)
-    for (size_t p = 0; p < w.size() && p < 8; ++p)
-      if (filter_[static_cast<unsigned char>(w[p]) & 0x7F] & (1u << p)) return nullptr;
+  const size_t len = word.size();
+  if (len >= kMaxWord) return nullptr;
+  uint32_t h = 0;
+  for (size_t i = 0; i < len; ++i) {
+    char c = lowerChar(word[i]);
+    if (withFilter_ && i < 8 && (filter_[static_cast<unsigned char>(c) & 0x7F] & (1u << i))) return nullptr;
+    h = static_cast<uint32_t>((static_cast<signed char>(c) * 512) + static_cast<int32_t>(h >> 2)) & 0xFFFF;
+  }
   const uint32_t n = static_cast<uint32_t>(slots_.size());
-  uint32_t slot = w.empty() ? 0 : hash(w) % n;
+  uint32_t slot = len == 0 ? 0 : h % n;
   size_t step = 1;
   for (size_t probes = 0; probes < n; ++probes) {
     const KeywordEntry *e = slots_[slot];
     if (e == nullptr) return nullptr;
-    if (w == e->name) return e;
+    const char *name = e->name;
+    size_t i = 0;
+    while (i < len && name[i] == lowerChar(word[i])) ++i;
+    if (i == len && name[len] == '\0') return e;
     slot = static_cast<uint32_t>((slot + step) % n);
     step += 2;
   }

@@ -256,22 +256,23 @@ int asm_lex(AsmContext &ctx) {
         return TK_RELOP;
       }
       case ';': {
-        std::string text(";");
-        for (int n = input_char(ctx); n > 0; n = input_char(ctx)) text += static_cast<char>(n);
+        std::string &text = ctx.lexText;
+        text.assign(1, ';');
+        input_readWhile(ctx, text, [](int n) { return n > 0; });
         unget_char(ctx, 0);
-        ctx.tokText = cache_string(text.c_str());
+        ctx.tokText = cache_view(text.data(), text.size());
         return TK_COMMENT;
       }
       case '"':
       case '\'': {
-        std::string text;
-        int n;
-        for (n = input_char(ctx); n > 0 && n != c; n = input_char(ctx)) text += static_cast<char>(n);
+        std::string &text = ctx.lexText;
+        text.clear();
+        int n = input_readWhile(ctx, text, [c](int m) { return m > 0 && m != c; });
         if (n != c) {
           msg(968);
           unget_char(ctx, n);
         }
-        ctx.tokText = cache_string(text.c_str());
+        ctx.tokText = cache_view(text.data(), text.size());
         return TK_STRING;
       }
       case '#':
@@ -287,20 +288,15 @@ int asm_lex(AsmContext &ctx) {
     if (c == '@' && isDigit(n)) return lex_token(ctx, input_char(ctx), 8);
     if (isDigit(c) && ctx.lexMode != LM_DEVICE) return lex_token(ctx, c, 0);
     // A word.
-    std::string word(1, static_cast<char>(c));
-    if (isLetter(c) || ctx.lexMode == LM_DEVICE) {
-      for (int m = input_char(ctx);; m = input_char(ctx)) {
-        bool take = ctx.lexMode == LM_DEVICE ? (m > 0 && m != ',' && m != ';' && !(cls(m) & CC_BLANK)) : isNameChar(m);
-        if (!take) {
-          unget_char(ctx, m);
-          break;
-        }
-        word += static_cast<char>(m);
-      }
-    }
+    std::string &word = ctx.lexText;
+    word.assign(1, static_cast<char>(c));
+    if (ctx.lexMode == LM_DEVICE)
+      unget_char(ctx, input_readWhile(ctx, word, [](int m) { return m > 0 && m != ',' && m != ';' && !(cls(m) & CC_BLANK); }));
+    else if (isLetter(c))
+      unget_char(ctx, input_readWhile(ctx, word, [](int m) { return isNameChar(m); }));
     if (ctx.lexMode == LM_WORDS || ctx.lexMode == LM_CONFIG) {
       if (isLetter(c) || isDigit(c)) {
-        ctx.tokText = cache_string(word.c_str());
+        ctx.tokText = cache_view(word.data(), word.size());
         return TK_STRING;
       }
     }
@@ -308,7 +304,7 @@ int asm_lex(AsmContext &ctx) {
     if (ctx.lexMode == LM_OPT) k = ask(ctx, ctx.keywords.optControls, word);
     if (!k && (ctx.lexMode == LM_LIST || ctx.lexMode == LM_DEVICE)) {
       if (ctx.lexMode == LM_DEVICE) {
-        ctx.deviceName = cache_toUpper(cache_string(word.c_str()));
+        ctx.deviceName = cache_toUpper(cache_view(word.data(), word.size()));
         ctx.tokText = ctx.deviceName;
         return TK_CHIPNAME;
       }
@@ -330,7 +326,7 @@ int asm_lex(AsmContext &ctx) {
       }
     }
     if (isLetter(c)) {
-      Symbol *sym = sym_lookup(ctx, word.c_str(), ctx.nameSpace);
+      Symbol *sym = sym_lookup(ctx, word, ctx.nameSpace);
       ctx.tokSymbol = sym;
       if (!(sym->flags & SF_MACRO) || ctx.nameSpace != NS_ORDINARY) return TK_NAME;
       if (restStartsWith(ctx, "equ") || restStartsWith(ctx, "set")) {

@@ -13,8 +13,11 @@
 
 namespace {
 
-bool isLetter(int c) { return c > 0 && c < 128 && (std::isalpha(c) || c == '_' || c == '?' || c == '$'); }
-bool isNameChar(int c) { return isLetter(c) || (c > 0 && c < 128 && std::isdigit(c)) || c == '@'; }
+bool isAsciiLetter(int c) { return (c >= 'A' && c <= 'Z') || (c >= 'a' && c <= 'z'); }
+bool isLetter(int c) { return isAsciiLetter(c) || c == '_' || c == '?' || c == '$'; }
+bool isDigit(int c) { return c >= '0' && c <= '9'; }
+bool isHexDigit(int c) { return isDigit(c) || (c >= 'a' && c <= 'f') || (c >= 'A' && c <= 'F'); }
+bool isNameChar(int c) { return isLetter(c) || isDigit(c) || c == '@'; }
 bool isBlank(int c) { return c == ' ' || c == '\t' || c == '\f' || c == '\r' || c == '\b'; }
 
 std::string trim(const std::string &s) {
@@ -32,13 +35,14 @@ int skipBlanks(AsmContext &ctx) {
 
 std::string readName(AsmContext &ctx, int first) {
   std::string name(1, static_cast<char>(first));
-  int c = input_char(ctx);
-  while (isNameChar(c)) {
-    name += static_cast<char>(c);
-    c = input_char(ctx);
-  }
-  unget_char(ctx, c);
+  unget_char(ctx, input_readWhile(ctx, name, [](int m) { return isNameChar(m); }));
   return name;
+}
+
+// A character that a body takes as it stands whatever the nesting: none
+// that starts a name, a number, a string, a comment or a parameter use.
+bool isBodyText(int c) {
+  return c > 0 && !isLetter(c) && !isDigit(c) && c != '"' && c != '&' && c != '@' && c != ';';
 }
 
 // The malformed parameter list of a macro header: the message, and the
@@ -141,13 +145,9 @@ std::string readMacroText(AsmContext &ctx, Names &names, MacroRecord *rec, uint3
         c = input_char(ctx);
         continue;
       }
-      if (c > 0 && c < 128 && std::isdigit(c)) {
+      if (isDigit(c)) {
         body += static_cast<char>(c);
-        c = input_char(ctx);
-        while (c > 0 && c < 128 && std::isxdigit(c)) {
-          body += static_cast<char>(c);
-          c = input_char(ctx);
-        }
+        c = input_readWhile(ctx, body, [](int m) { return isHexDigit(m); });
         continue;
       }
       if (c == '"') {
@@ -171,7 +171,7 @@ std::string readMacroText(AsmContext &ctx, Names &names, MacroRecord *rec, uint3
       }
       if (level == 1 && c == '@') {
         int d = input_char(ctx);
-        if (d > 0 && d < 128 && std::isdigit(d)) {
+        if (isDigit(d)) {
           uint32_t n = static_cast<uint32_t>(d - '0');
           body += '\x7F';
           body += static_cast<char>(n + 1);
@@ -192,11 +192,15 @@ std::string readMacroText(AsmContext &ctx, Names &names, MacroRecord *rec, uint3
           break;
         }
         body += ';';
-        for (c = d; c > 0; c = input_char(ctx)) body += static_cast<char>(c);
+        c = d;
+        if (c > 0) {
+          body += static_cast<char>(c);
+          c = input_readWhile(ctx, body, [](int m) { return m > 0; });
+        }
         break;
       }
       body += static_cast<char>(c);
-      c = input_char(ctx);
+      c = input_readWhile(ctx, body, [](int m) { return isBodyText(m); });
     }
     if (c < 0) {
       msg(791);
@@ -337,7 +341,7 @@ void macro_read_body(AsmContext &ctx, MacroRecord *rec) {
   std::string body = readMacroText(ctx, names, rec, &positional);
   if (positional > rec->params) rec->params = positional;
   if (rec->hasBody && rec->body != body && rec->symbol) msg(1260, rec->symbol->s_name);
-  rec->body = body;
+  rec->body = std::move(body);
   rec->hasBody = true;
   push_token(ctx, TK_EOL);
 }

@@ -1254,14 +1254,17 @@ void fatal_parse(AsmContext &) { msg(846); }
 int asm_parse(AsmContext &ctx) {
   Parser p(ctx);
   int result = p.run();
-  // Temporary-label references that no definition answers.
-  for (Symbol *ps : ctx.psects) {
-    const NodeList &l = ps->s_psect->p_node;
-    for (OpNode *n = l.head->next; n && n != l.tail; n = n->next) {
-      msg_setPosition(n->srcFile, &n->srcLine, nullptr, nullptr);
-      checkLabels(ctx, n->op1);
-      checkLabels(ctx, n->op2);
-      for (const ExprValue *v : n->data) checkLabels(ctx, *v);
+  // Temporary-label references that no definition answers (none to
+  // check when no temporary label was named).
+  if (ctx.tlabReferenced) {
+    for (Symbol *ps : ctx.psects) {
+      const NodeList &l = ps->s_psect->p_node;
+      for (OpNode *n = l.head->next; n && n != l.tail; n = n->next) {
+        msg_setPosition(n->srcFile, &n->srcLine, nullptr, nullptr);
+        checkLabels(ctx, n->op1);
+        checkLabels(ctx, n->op2);
+        for (const ExprValue *v : n->data) checkLabels(ctx, *v);
+      }
     }
   }
   msg_setPosition(ctx.fileName, &ctx.physLine, nullptr, nullptr);

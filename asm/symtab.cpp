@@ -16,6 +16,88 @@ int spaceIndex(uint64_t flags) {
 }
 }  // namespace
 
+uint32_t SymbolIndex::hash(std::string_view name) { return cache_hash(name.data(), name.size()); }
+
+size_t SymbolIndex::slotOf(std::string_view name, uint32_t h) const {
+  for (size_t i = home(h);; i = (i + 1) & (slots_.size() - 1)) {
+    const Slot &e = slots_[i];
+    if (e.sym == nullptr || (e.hash == h && name == e.sym->s_name)) return i;
+  }
+}
+
+Symbol *SymbolIndex::find(std::string_view name, uint32_t h) const {
+  if (slots_.empty()) return nullptr;
+  return slots_[slotOf(name, h)].sym;
+}
+
+void SymbolIndex::grow() {
+  std::vector<Slot> old = std::move(slots_);
+  slots_.assign(old.empty() ? 256 : old.size() * 2, Slot{});
+  for (const Slot &e : old)
+    if (e.sym) {
+      size_t i = home(e.hash);
+      while (slots_[i].sym) i = (i + 1) & (slots_.size() - 1);
+      slots_[i] = e;
+    }
+}
+
+void SymbolIndex::set(Symbol *sym, uint32_t h) {
+  if (10 * (used_ + 1) > 7 * slots_.size()) grow();
+  Slot &e = slots_[slotOf(sym->s_name, h)];
+  if (e.sym == nullptr) ++used_;
+  e.hash = h;
+  e.sym = sym;
+}
+
+void SymbolIndex::erase(std::string_view name, uint32_t h) {
+  if (slots_.empty()) return;
+  size_t mask = slots_.size() - 1;
+  size_t i = slotOf(name, h);
+  if (slots_[i].sym == nullptr) return;
+  // Backward shift: each later entry of the run that may move up does.
+  for (size_t j = (i + 1) & mask; slots_[j].sym; j = (j + 1) & mask) {
+    size_t k = home(slots_[j].hash);
+    bool between = i <= j ? (i < k && k <= j) : (i < k || k <= j);
+    if (between) continue;
+    slots_[i] = slots_[j];
+    i = j;
+  }
+  slots_[i] = Slot{};
+  --used_;
+}
+
+size_t BucketHeads::slotOf(uint32_t bucket) const {
+  size_t mask = slots_.size() - 1;
+  size_t i = home(bucket);
+  while (slots_[i].bucket != bucket && slots_[i].bucket != kFree) i = (i + 1) & mask;
+  return i;
+}
+
+Symbol *&BucketHeads::operator[](uint32_t bucket) {
+  if (slots_.empty()) grow();
+  size_t i = slotOf(bucket);
+  if (slots_[i].bucket == kFree) {
+    if (10 * (used_ + 1) > 7 * slots_.size()) {
+      grow();
+      i = slotOf(bucket);
+    }
+    slots_[i].bucket = bucket;
+    ++used_;
+  }
+  return slots_[i].head;
+}
+
+void BucketHeads::grow() {
+  std::vector<Slot> old = std::move(slots_);
+  slots_.assign(old.empty() ? 256 : old.size() * 2, Slot{});
+  for (const Slot &e : old)
+    if (e.bucket != kFree) {
+      size_t i = home(e.bucket);
+      while (slots_[i].bucket != kFree) i = (i + 1) & (slots_.size() - 1);
+      slots_[i] = e;
+    }
+}
+
 bool SymbolOrder::operator()(const Symbol *a, const Symbol *b) const { return a->serial < b->serial; }
 bool symbol_order(const Symbol *a, const Symbol *b) { return a->serial < b->serial; }
 
@@ -33,17 +115,23 @@ Symbol *sym_alloc(AsmContext &ctx) {
   return s;
 }
 
-void sym_insert(AsmContext &ctx, Symbol *sym) {
+namespace {
+// Enters the symbol whose name has the index hash h.
+void insertHashed(AsmContext &ctx, Symbol *sym, uint32_t h) {
   uint32_t b = sym_bucket(sym->s_name);
-  if (ctx.buckets[b] == nullptr) {
+  Symbol *&head = ctx.buckets[b];
+  if (head == nullptr) {
     if (!ctx.usedBuckets.empty() && b <= ctx.usedBuckets.back()) ctx.usedBucketsSorted = false;
     ctx.usedBuckets.push_back(b);
   }
-  sym->chain = ctx.buckets[b];
-  ctx.buckets[b] = sym;
+  sym->chain = head;
+  head = sym;
   sym->inTable = true;
-  ctx.symIndex[spaceIndex(sym->flags)][sym->s_name] = sym;
+  ctx.symIndex[spaceIndex(sym->flags)].set(sym, h);
 }
+}  // namespace
+
+void sym_insert(AsmContext &ctx, Symbol *sym) { insertHashed(ctx, sym, SymbolIndex::hash(sym->s_name)); }
 
 void sym_unlink(AsmContext &ctx, Symbol *sym) {
   Symbol **p = &ctx.buckets[sym_bucket(sym->s_name)];
@@ -55,14 +143,14 @@ void sym_unlink(AsmContext &ctx, Symbol *sym) {
   *p = sym->chain;
   sym->chain = nullptr;
   sym->inTable = false;
-  auto &index = ctx.symIndex[spaceIndex(sym->flags)];
-  auto it = index.find(sym->s_name);
-  if (it != index.end() && it->second == sym) {
-    index.erase(it);
+  SymbolIndex &index = ctx.symIndex[spaceIndex(sym->flags)];
+  uint32_t h = SymbolIndex::hash(sym->s_name);
+  if (index.find(sym->s_name, h) == sym) {
+    index.erase(sym->s_name, h);
     // A symbol of the same name further down the chain is found again.
     for (Symbol *s = ctx.buckets[sym_bucket(sym->s_name)]; s; s = s->chain)
       if (spaceIndex(s->flags) == spaceIndex(sym->flags) && std::strcmp(s->s_name, sym->s_name) == 0) {
-        index[s->s_name] = s;
+        index.set(s, h);
         break;
       }
   }
@@ -89,32 +177,33 @@ void make_psect(AsmContext &ctx, Symbol *sym) {
 }
 
 Symbol *sym_findIn(AsmContext &ctx, const char *name, NameSpace space) {
-  const auto &index = ctx.symIndex[spaceIndex(space)];
-  auto it = index.find(name);
-  return it == index.end() ? nullptr : it->second;
+  std::string_view n(name);
+  return ctx.symIndex[spaceIndex(space)].find(n, SymbolIndex::hash(n));
 }
 
 Symbol *sym_find(AsmContext &ctx, const char *name) { return sym_findIn(ctx, name, NS_ORDINARY); }
 
-Symbol *sym_lookup(AsmContext &ctx, const char *name, NameSpace space) {
+Symbol *sym_lookup(AsmContext &ctx, std::string_view name, NameSpace space) {
   if (ctx.crossRef && space == NS_ORDINARY)
-    std::fprintf(ctx.crossRef, "%s %lld\n", name, static_cast<long long>(ctx.physLine));
-  if (Symbol *s = sym_findIn(ctx, name, space)) return s;
+    std::fprintf(ctx.crossRef, "%.*s %lld\n", static_cast<int>(name.size()), name.data(),
+                 static_cast<long long>(ctx.physLine));
+  uint32_t h = SymbolIndex::hash(name);
+  if (Symbol *s = ctx.symIndex[spaceIndex(space)].find(name, h)) return s;
   if (ctx.symbolCount + 1 >= kSymbolBuckets) msg_fatal(309);
   Symbol *s = sym_alloc(ctx);
   ++ctx.symbolCount;
-  s->s_name = cache_string(name);
+  s->s_name = cache_viewHashed(name.data(), name.size(), h);
   s->defFile = ctx.fileName;
   s->defLine = ctx.physLine;
-  size_t len = std::strlen(name);
+  size_t len = name.size();
   if (len > ctx.longestName) ctx.longestName = len;
   if (space == NS_ORDINARY) {
     s->flags = SF_UNDEF;
     expr_setSymRef(s->value, s);
-    sym_insert(ctx, s);
+    insertHashed(ctx, s, h);
   } else {
     s->flags = space;
-    sym_insert(ctx, s);
+    insertHashed(ctx, s, h);
     if (space == NS_PSECT) make_psect(ctx, s);
   }
   return s;
@@ -139,8 +228,9 @@ Symbol *sym_define_abs(AsmContext &ctx, const char *name, int64_t value) {
 }
 
 void sym_init(AsmContext &ctx) {
-  ctx.buckets = ZeroedVector<Symbol *>(kSymbolBuckets);
+  ctx.buckets = BucketHeads();
   ctx.usedBuckets.clear();
+  ctx.usedBuckets.reserve(256);
   ctx.usedBucketsSorted = true;
   ctx.fileName = cache_string("(command line)");
   ctx.physLine = 0;

@@ -5,13 +5,18 @@
 #pragma once
 
 #include <cstdint>
+#include <string_view>
 #include <vector>
 
 #include "asm/context.h"
 
 void sym_init(AsmContext &ctx);
-// The symbol of that name and space, made when absent.
-Symbol *sym_lookup(AsmContext &ctx, const char *name, NameSpace space);
+// The symbol of that name and space, made when absent.  The name is no
+// NUL-terminated string here: a view into the line being read.
+Symbol *sym_lookup(AsmContext &ctx, std::string_view name, NameSpace space);
+inline Symbol *sym_lookup(AsmContext &ctx, const char *name, NameSpace space) {
+  return sym_lookup(ctx, std::string_view(name), space);
+}
 // An existing ordinary symbol, or none.
 Symbol *sym_find(AsmContext &ctx, const char *name);
 // A symbol of that name and space if there is one (never makes one).

@@ -15,11 +15,17 @@ space (procedural abstraction), and last one psect of equal instructions
 starts the same run.
 
     python3 bench/mnemo_bench.py [BIN_DIR] [INSTRUCTIONS]
+    python3 bench/mnemo_bench.py --before=OLD_BIN_DIR [BIN_DIR] [INSTRUCTIONS]
 
-BIN_DIR defaults to build/install/kv8-2.31/vyk/bin.  Not part of the test
-run; the figures go into docs/BENCHMARKS.md.
+BIN_DIR defaults to build/install/kv8-2.31/vyk/bin.  With --before, each
+job of the first table runs with both assemblers in turn, side by side:
+the best of three CPU times (user + system) of each, their ratio, and
+whether the two objects are the same bytes.  Not part of the test run; the
+figures go into docs/BENCHMARKS.md.
 """
+import filecmp
 import os
+import resource
 import subprocess
 import sys
 import tempfile
@@ -137,9 +143,44 @@ def best(cmd):
     return min(times)
 
 
+def best_cpu(cmd):
+    """The best of three CPU times (user + system) of the command."""
+    times = []
+    for _ in range(3):
+        r0 = resource.getrusage(resource.RUSAGE_CHILDREN)
+        subprocess.run(cmd, check=True, stdout=subprocess.DEVNULL)
+        r1 = resource.getrusage(resource.RUSAGE_CHILDREN)
+        times.append(r1.ru_utime - r0.ru_utime + r1.ru_stime - r0.ru_stime)
+    return min(times)
+
+
+def side_by_side(before, bindir, n):
+    """Each job with the old and the new assembler in turn."""
+    old, new = os.path.join(before, "mnemo"), os.path.join(bindir, "mnemo")
+    runs = (("VYK16A87", ""), ("VYK16A87", "-O"), ("VYK16E82", "-O"), ("VYK16E82", "-O --opt=space"))
+    with tempfile.TemporaryDirectory() as d:
+        for size in (n, 2 * n):
+            for chip, opt in runs:
+                src = os.path.join(d, "b%d-%s.as" % (size, chip))
+                if not os.path.exists(src):
+                    with open(src, "w") as f:
+                        f.write(source(size, chip))
+                objs = [os.path.join(d, "old.obj"), os.path.join(d, "new.obj")]
+                t = [best_cpu([m, "--chip=" + chip] + opt.split() + ["-o" + o, src])
+                     for m, o in ((old, objs[0]), (new, objs[1]))]
+                same = filecmp.cmp(objs[0], objs[1], shallow=False)
+                print("mnemo %-8s %-14s %7d instructions: before %.3f s  now %.3f s  (%.2f times as fast)  %s"
+                      % (chip, opt or "", size, t[0], t[1], t[0] / t[1], "same object" if same else "OBJECTS DIFFER"))
+
+
 def main():
-    bindir = sys.argv[1] if len(sys.argv) > 1 else "build/install/kv8-2.31/vyk/bin"
-    n = int(sys.argv[2]) if len(sys.argv) > 2 else 100000
+    args = [a for a in sys.argv[1:] if not a.startswith("--before=")]
+    before = [a[len("--before="):] for a in sys.argv[1:] if a.startswith("--before=")]
+    bindir = args[0] if args else "build/install/kv8-2.31/vyk/bin"
+    n = int(args[1]) if len(args) > 1 else 100000
+    if before:
+        side_by_side(before[0], bindir, n)
+        return
     mnemo = os.path.join(bindir, "mnemo")
     with tempfile.TemporaryDirectory() as d:
         results = {}

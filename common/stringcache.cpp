@@ -29,6 +29,7 @@ uint32_t bucket_count = kDefaultBuckets;
 HashTable *table;
 struct Slot {
   uint32_t hash;
+  uint32_t len;
   const char *text;  // none: free
 };
 Slot *slots;
@@ -80,10 +81,27 @@ bool interning() {
   return true;
 }
 
+// Eight bytes at a time, each word mixed in by a multiply and a fold.
 uint32_t text_hash(const char *s, size_t len) {
-  uint32_t h = 2166136261u;  // FNV-1a
-  for (size_t i = 0; i < len; i++) h = (h ^ static_cast<unsigned char>(s[i])) * 16777619u;
-  return h;
+  constexpr uint64_t kMul = 0xff51afd7ed558ccdull;
+  uint64_t h = 0x9E3779B97F4A7C15ull ^ len;
+  size_t i = 0;
+  for (; i + 8 <= len; i += 8) {
+    uint64_t w;
+    memcpy(&w, s + i, 8);
+    h = (h ^ w) * kMul;
+    h ^= h >> 32;
+  }
+  if (i < len) {
+    uint64_t w = 0;
+    for (size_t k = 0; i + k < len; k++) w |= static_cast<uint64_t>(static_cast<unsigned char>(s[i + k])) << (8 * k);
+    h = (h ^ w) * kMul;
+    h ^= h >> 32;
+  }
+  h ^= h >> 29;
+  h *= 0xc4ceb9fe1a85ec53ull;
+  h ^= h >> 32;
+  return static_cast<uint32_t>(h);
 }
 
 // The slot holding the len bytes at s, or the free slot where they go.
@@ -91,7 +109,7 @@ Slot *find_slot(const char *s, size_t len, uint32_t h) {
   for (uint32_t i = h & slot_mask;; i = (i + 1) & slot_mask) {
     Slot *e = &slots[i];
     if (e->text == nullptr) return e;
-    if (e->hash == h && std::strncmp(e->text, s, len) == 0 && e->text[len] == '\0') return e;
+    if (e->hash == h && e->len == len && std::memcmp(e->text, s, len) == 0) return e;
   }
 }
 
@@ -110,43 +128,85 @@ void grow_slots() {
   free(old);
 }
 
-// The interned copy of the len bytes at s, or none.
-const char *lookup(const char *s, size_t len) {
-  if (table) {
-    if (s[len] == '\0') return static_cast<const char *>(hash_lookup(table, s));
-    char *c = copy_of(s, len);
-    const char *found = static_cast<const char *>(hash_lookup(table, c));
-    free(c);
-    return found;
+// Interned copies live until the program exits and are never freed one by
+// one, so they are cut from blocks: one allocation per block instead of
+// one per string.  A long string gets a block of its own.
+constexpr size_t kBlock = 16384;
+char *block_next;
+size_t block_left;
+
+char *entered_copy(const char *s, size_t len) {
+  if (len >= UINT32_MAX) out_of_memory();
+  size_t need = len + 1;
+  if (need > kBlock / 4) return copy_of(s, len);
+  if (need > block_left) {
+    block_next = static_cast<char *>(std::malloc(kBlock));  // each copy is written whole
+    if (!block_next) out_of_memory();
+    block_left = kBlock;
   }
-  return find_slot(s, len, text_hash(s, len))->text;
+  char *c = block_next;
+  block_next += need;
+  block_left -= need;
+  memcpy(c, s, len);
+  c[len] = '\0';
+  return c;
 }
 
-// Enters s (owned by the cache from now on) and returns it.
-const char *enter(char *s) {
-  if (table) {
-    hash_insert(table, s, s);
-  } else {
-    size_t len = strlen(s);
-    uint32_t h = text_hash(s, len);
-    if (10 * (slot_used + 1) > 7 * (slot_mask + 1)) grow_slots();
-    Slot *e = find_slot(s, len, h);
-    e->hash = h;
-    e->text = s;
-    slot_used++;
-  }
-  if (limit) cached_count++;
-  return s;
+// The tracked table's entry for the len bytes at s, or none.
+const char *table_lookup(const char *s, size_t len) {
+  if (s[len] == '\0') return static_cast<const char *>(hash_lookup(table, s));
+  char *c = copy_of(s, len);
+  const char *found = static_cast<const char *>(hash_lookup(table, c));
+  free(c);
+  return found;
 }
 
 bool over_limit() { return limit && cached_count > limit; }
 
-// Interns the first len bytes of s (s need not be terminated at len).
+void counted() {
+  if (limit) cached_count++;
+}
+
+// The slot for the len bytes at s with hash h, made free for them when the
+// table is full enough to grow first; its text is null when they are new.
+Slot *slot_for(const char *s, size_t len, uint32_t h) {
+  Slot *e = find_slot(s, len, h);
+  if (e->text == nullptr && 10 * (slot_used + 1) > 7 * (slot_mask + 1)) {
+    grow_slots();
+    e = find_slot(s, len, h);
+  }
+  return e;
+}
+
+const char *intern_hashed(const char *s, size_t len, uint32_t h);
+
+// Interns the first len bytes of s (s need not be terminated at len; no
+// NUL among them): one hash and one probe sequence, one copy when new.
 const char *intern_n(const char *s, size_t len) {
   if (!interning()) return copy_of(s, len);
-  if (const char *c = lookup(s, len)) return c;
+  return intern_hashed(s, len, table ? 0 : text_hash(s, len));
+}
+
+// intern_n with the bytes' hash (unused by the tracked table).
+const char *intern_hashed(const char *s, size_t len, uint32_t h) {
+  if (!interning()) return copy_of(s, len);
+  if (table) {
+    if (const char *c = table_lookup(s, len)) return c;
+    if (over_limit()) return copy_of(s, len);
+    char *c = copy_of(s, len);
+    hash_insert(table, c, c);
+    counted();
+    return c;
+  }
+  Slot *e = slot_for(s, len, h);
+  if (e->text) return e->text;
   if (over_limit()) return copy_of(s, len);
-  return enter(copy_of(s, len));
+  e->hash = h;
+  e->len = static_cast<uint32_t>(len);
+  e->text = entered_copy(s, len);
+  slot_used++;
+  counted();
+  return e->text;
 }
 
 const char *stripped_ext(const char *ext) { return *ext == '.' ? ext + 1 : ext; }
@@ -171,12 +231,33 @@ const char *cache_string(const char *s) {
   return intern_n(s, strlen(s));
 }
 
+const char *cache_view(const char *s, size_t len) { return intern_n(s, len); }
+
+uint32_t cache_hash(const char *s, size_t len) { return text_hash(s, len); }
+
+const char *cache_viewHashed(const char *s, size_t len, uint32_t hash) { return intern_hashed(s, len, hash); }
+
 const char *cache_adopt(char *s) {
   if (!s) return nullptr;
   if (!interning()) return s;
-  if (const char *c = lookup(s, strlen(s))) return c;
+  size_t len = strlen(s);
+  if (table) {
+    if (const char *c = table_lookup(s, len)) return c;
+    if (over_limit()) return s;
+    hash_insert(table, s, s);
+    counted();
+    return s;
+  }
+  uint32_t h = text_hash(s, len);
+  Slot *e = slot_for(s, len, h);
+  if (e->text) return e->text;
   if (over_limit()) return s;
-  return enter(s);
+  e->hash = h;
+  e->len = static_cast<uint32_t>(len);
+  e->text = s;
+  slot_used++;
+  counted();
+  return s;
 }
 
 void cache_setBuckets(uint32_t count) { bucket_count = count; }

@@ -12,6 +12,7 @@
 #pragma once
 
 #include <cstdarg>
+#include <cstddef>
 #include <cstdint>
 #include <cstdio>
 
@@ -19,6 +20,13 @@ struct Vector;
 
 // ---- interning ---------------------------------------------------------
 const char *cache_string(const char *s);  // null for null
+// The len bytes at s (no NUL among them; s need not be terminated there),
+// found with one hash and no temporary copy.
+const char *cache_view(const char *s, size_t len);
+// The cache's hash of the len bytes at s, and cache_view given that hash,
+// for a caller that hashes a text for a table of its own as well.
+uint32_t cache_hash(const char *s, size_t len);
+const char *cache_viewHashed(const char *s, size_t len, uint32_t hash);
 // Like cache_string, but enters the caller's own heap string instead of a
 // copy; the cache owns it from then on.  When an equal string is cached
 // already that one is returned and `s` stays the caller's.

@@ -29,6 +29,23 @@ TEST(StringCache, EqualTextsAreOneObject) {
   free(again);
 }
 
+// A view is interned by its bytes alone: the text after it, a prefix or an
+// extension of it, and the length that crosses the hash's eight-byte words
+// make other strings; the hash a caller gives is the cache's own.
+TEST(StringCache, ViewsAreTheirBytes) {
+  const char line[] = "movwf\t_counter_of_things,f";
+  const char *name = cache_view(line + 6, 18);
+  EXPECT_STREQ(name, "_counter_of_things");
+  EXPECT_EQ(cache_string("_counter_of_things"), name);
+  EXPECT_NE(cache_view(line + 6, 17), name);
+  EXPECT_STREQ(cache_view(line + 6, 8), "_counter");
+  EXPECT_NE(cache_view(line + 6, 8), cache_view(line + 6, 9));
+  EXPECT_STREQ(cache_view(line, 0), "");
+  EXPECT_EQ(cache_viewHashed(line + 6, 18, cache_hash(line + 6, 18)), name);
+  std::string big(5000, 'x');  // longer than a block's share: a copy of its own
+  EXPECT_EQ(cache_view(big.data(), big.size()), cache_string(big.c_str()));
+}
+
 // The cache grows from a page of slots: every text entered before and
 // after each growth is still found, as is a prefix of a longer text.
 TEST(StringCache, ManyTextsStayOneObjectEach) {

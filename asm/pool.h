@@ -1,0 +1,57 @@
+// Storage of the run's records (nodes, symbols, psects, macros, values):
+// records are made one at a time, never moved and never freed before the
+// run ends.  They are cut from blocks that grow from 32 records to 1,024,
+// so a record costs no allocation of its own.
+#pragma once
+
+#include <cstddef>
+#include <new>
+#include <utility>
+#include <vector>
+
+template <class T> class RecordPool {
+ public:
+  RecordPool() = default;
+  RecordPool(const RecordPool &) = delete;
+  RecordPool &operator=(const RecordPool &) = delete;
+  ~RecordPool() {
+    for (size_t b = 0; b < blocks_.size(); ++b) {
+      size_t n = b + 1 == blocks_.size() ? used_ : blocks_[b].size;
+      for (size_t i = 0; i < n; ++i) blocks_[b].items[i].~T();
+      ::operator delete(static_cast<void *>(blocks_[b].items));
+    }
+  }
+
+  // A new value-initialised record at the end.
+  template <class... A> T &emplace_back(A &&...args) {
+    if (blocks_.empty() || used_ == blocks_.back().size) grow();
+    T *p = ::new (static_cast<void *>(blocks_.back().items + used_)) T(std::forward<A>(args)...);
+    ++used_;
+    return *p;
+  }
+  T &push_back(const T &v) { return emplace_back(v); }
+  T &back() { return blocks_.back().items[used_ - 1]; }
+
+  // Calls f for every record, oldest first.
+  template <class F> void forEach(F f) {
+    for (size_t b = 0; b < blocks_.size(); ++b) {
+      size_t n = b + 1 == blocks_.size() ? used_ : blocks_[b].size;
+      for (size_t i = 0; i < n; ++i) f(blocks_[b].items[i]);
+    }
+  }
+
+ private:
+  struct Block {
+    T *items;
+    size_t size;
+  };
+  std::vector<Block> blocks_;
+  size_t used_ = 0;  // records made in the last block
+
+  void grow() {
+    size_t size = blocks_.empty() ? 32 : blocks_.back().size * 2;
+    if (size > 1024) size = 1024;
+    blocks_.push_back({static_cast<T *>(::operator new(size * sizeof(T))), size});
+    used_ = 0;
+  }
+};

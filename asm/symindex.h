@@ -1,0 +1,63 @@
+// The symbol table's indexes.
+//
+// SymbolIndex: the symbols of one name space by name: open addressing over a
+// power-of-two slot array that doubles at 70% full, each slot holding the
+// name's hash beside the symbol, so a lookup hashes the name once and
+// compares a name only where the hashes agree.  Entries point at the
+// symbols' own interned names; nothing is allocated per symbol.
+#pragma once
+
+#include <cstdint>
+#include <string_view>
+#include <vector>
+
+struct Symbol;
+
+// BucketHeads: the head of each used bucket's chain of the symbol table,
+// in a table as large as the buckets used (open addressing by bucket
+// number), so a run touches memory for the buckets its names use only.
+class BucketHeads {
+ public:
+  // The bucket's head, made null when the bucket was never used; valid
+  // until the next bucket is made.
+  Symbol *&operator[](uint32_t bucket);
+
+ private:
+  static constexpr uint32_t kFree = UINT32_MAX;
+  struct Slot {
+    uint32_t bucket = kFree;
+    Symbol *head = nullptr;
+  };
+  std::vector<Slot> slots_;
+  size_t used_ = 0;
+
+  size_t home(uint32_t b) const {
+    uint32_t x = b * 2654435761u;
+    return (x ^ (x >> 16)) & (slots_.size() - 1);
+  }
+  size_t slotOf(uint32_t bucket) const;  // its slot or the free one
+  void grow();
+};
+
+class SymbolIndex {
+ public:
+  static uint32_t hash(std::string_view name);
+  // The symbol entered under the name, or none.
+  Symbol *find(std::string_view name, uint32_t h) const;
+  // Enters the symbol under its name, in place of one entered before.
+  void set(Symbol *sym, uint32_t h);
+  // Removes the entry of the name, if any.
+  void erase(std::string_view name, uint32_t h);
+
+ private:
+  struct Slot {
+    uint32_t hash = 0;
+    Symbol *sym = nullptr;  // none: free
+  };
+  std::vector<Slot> slots_;
+  size_t used_ = 0;
+
+  size_t home(uint32_t h) const { return h & (slots_.size() - 1); }
+  size_t slotOf(std::string_view name, uint32_t h) const;  // its slot or the free one
+  void grow();
+};
