@@ -1,0 +1,35 @@
+// Formatted text of the code generator's output lines.  Most lines are
+// fixed text with names and numbers put in (%s, %u, %d, %X, %llX, widths and
+// string precisions), so those conversions are written here directly; any
+// other conversion (floating values, '+', '#', '*', integer precisions, a
+// null string) is left to vsnprintf, which gives the same text.  The text
+// ends at its first NUL, as a C string would.
+#pragma once
+
+#include <cstdarg>
+#include <cstddef>
+#include <string>
+
+class FormattedText {
+ public:
+  FormattedText(const char *format, va_list ap);
+  FormattedText(const FormattedText &) = delete;
+  FormattedText &operator=(const FormattedText &) = delete;
+  const char *data() const { return text_; }
+  size_t size() const { return size_; }
+
+ private:
+  // The conversions above written directly; false (nothing kept) when the
+  // format holds one it leaves to vsnprintf.
+  bool direct(const char *format, va_list ap);
+  void put(const char *p, size_t n);
+  void pad(char c, size_t n);
+  void viaLibrary(const char *format, va_list ap);
+
+  const char *text_ = "";
+  size_t size_ = 0;
+  size_t used_ = 0;
+  char small_[512];
+  std::string large_;  // the text when it outgrows small_
+  bool inLarge_ = false;
+};
