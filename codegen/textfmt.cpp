@@ -2,9 +2,13 @@
 // directly, everything else through vsnprintf (see textfmt.h).
 #include "codegen/textfmt.h"
 
+#include <cmath>
 #include <cstdio>
 #include <cstring>
+#include <limits>
 #include <type_traits>
+
+#include "common/stringcache.h"
 
 FormattedText::FormattedText(const char *format, va_list ap) {
   const char *pct = std::strchr(format, '%');
@@ -119,35 +123,40 @@ bool FormattedText::direct(const char *format, va_list ap) {
       if (left) pad(' ', fill);
       continue;
     }
-    if (hasPrec) return false;
-    unsigned long long magnitude;
+    char buf[48];
+    size_t n = 0;  // the digits are buf[sizeof buf - n ..]
     bool negative = false;
-    unsigned base = 10;
-    const char *digits = "0123456789abcdef";
-    if (conv == 'd' || conv == 'i') {
-      long long v;
-      if (longs == 0) v = va_arg(ap, int);
-      else if (longs == 1) v = va_arg(ap, long);
-      else if (longs == 2) v = va_arg(ap, long long);
-      else v = va_arg(ap, std::make_signed_t<size_t>);
-      negative = v < 0;
-      magnitude = negative ? 0ULL - static_cast<unsigned long long>(v) : static_cast<unsigned long long>(v);
-    } else if (conv == 'u' || conv == 'x' || conv == 'X') {
-      if (longs == 0) magnitude = va_arg(ap, unsigned);
-      else if (longs == 1) magnitude = va_arg(ap, unsigned long);
-      else if (longs == 2) magnitude = va_arg(ap, unsigned long long);
-      else magnitude = va_arg(ap, size_t);
-      if (conv != 'u') base = 16;
-      if (conv == 'X') digits = "0123456789ABCDEF";
+    if (conv == 'f') {
+      if (longs || !hasPrec || prec > 3) return false;
+      if (!fixedDigits(va_arg(ap, double), prec, buf, sizeof buf, n, negative)) return false;
     } else {
-      return false;
+      if (hasPrec) return false;
+      unsigned long long magnitude;
+      unsigned base = 10;
+      const char *digits = "0123456789abcdef";
+      if (conv == 'd' || conv == 'i') {
+        long long v;
+        if (longs == 0) v = va_arg(ap, int);
+        else if (longs == 1) v = va_arg(ap, long);
+        else if (longs == 2) v = va_arg(ap, long long);
+        else v = va_arg(ap, std::make_signed_t<size_t>);
+        negative = v < 0;
+        magnitude = negative ? 0ULL - static_cast<unsigned long long>(v) : static_cast<unsigned long long>(v);
+      } else if (conv == 'u' || conv == 'x' || conv == 'X') {
+        if (longs == 0) magnitude = va_arg(ap, unsigned);
+        else if (longs == 1) magnitude = va_arg(ap, unsigned long);
+        else if (longs == 2) magnitude = va_arg(ap, unsigned long long);
+        else magnitude = va_arg(ap, size_t);
+        if (conv != 'u') base = 16;
+        if (conv == 'X') digits = "0123456789ABCDEF";
+      } else {
+        return false;
+      }
+      do {
+        buf[sizeof buf - 1 - n++] = digits[magnitude % base];
+        magnitude /= base;
+      } while (magnitude != 0);
     }
-    char buf[24];
-    size_t n = 0;
-    do {
-      buf[sizeof buf - 1 - n++] = digits[magnitude % base];
-      magnitude /= base;
-    } while (magnitude != 0);
     const char *num = buf + sizeof buf - n;
     const size_t len = n + (negative ? 1 : 0);
     const size_t fill = width > len ? width - len : 0;
@@ -165,6 +174,34 @@ bool FormattedText::direct(const char *format, va_list ap) {
       put(num, n);
     }
   }
+}
+
+// A double with at most three decimals ("%.1f"): the value times 10^prec
+// is exact in the x86 extended type (53 + 10 bits), so rounding it to the
+// nearest integer, a tie to the even one, is the library's decimal text.
+// False for what is left to the library: another width of double, no
+// precision (six decimals), more than three, huge or non-finite values.
+bool FormattedText::fixedDigits(double v, size_t prec, char *buf, size_t cap, size_t &n, bool &negative) {
+  if constexpr (std::numeric_limits<long double>::digits < 64) return false;
+  if (prec > 3 || !std::isfinite(v) || std::fabs(v) >= 1e15) return false;
+  static constexpr unsigned kScale[] = {1, 10, 100, 1000};
+  const long double x = std::fabs(static_cast<long double>(v)) * kScale[prec];
+  const long double whole = std::floor(x);
+  const long double rest = x - whole;
+  unsigned long long q = static_cast<unsigned long long>(whole);
+  if (rest > 0.5L || (rest == 0.5L && (q & 1))) ++q;
+  negative = std::signbit(v);
+  n = 0;
+  for (size_t i = 0; i < prec; ++i) {
+    buf[cap - 1 - n++] = static_cast<char>('0' + q % 10);
+    q /= 10;
+  }
+  if (prec) buf[cap - 1 - n++] = '.';
+  do {
+    buf[cap - 1 - n++] = static_cast<char>('0' + q % 10);
+    q /= 10;
+  } while (q != 0);
+  return true;
 }
 
 // The whole text through vsnprintf, whatever its length (a fixed buffer
@@ -186,4 +223,13 @@ void FormattedText::viaLibrary(const char *format, va_list ap) {
     size_ = large_.size();
   }
   va_end(again);
+}
+
+const char *fmt_cached(const char *format, ...) {
+  va_list ap;
+  va_start(ap, format);
+  const FormattedText text(format, ap);
+  va_end(ap);
+  // The text ends at its first NUL, so the cache keeps exactly these bytes.
+  return cache_stringN(text.data(), static_cast<uint32_t>(text.size()));
 }

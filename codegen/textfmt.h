@@ -1,9 +1,10 @@
 // Formatted text of the code generator's output lines.  Most lines are
-// fixed text with names and numbers put in (%s, %u, %d, %X, %llX, widths and
-// string precisions), so those conversions are written here directly; any
-// other conversion (floating values, '+', '#', '*', integer precisions, a
-// null string) is left to vsnprintf, which gives the same text.  The text
-// ends at its first NUL, as a C string would.
+// fixed text with names and numbers put in (%s, %u, %d, %X, %llX, widths,
+// string precisions, a percentage as %5.1f), so those conversions are
+// written here directly; any other conversion (six or more decimals, %e,
+// %g, '+', '#', '*', integer precisions, a null string) is left to
+// vsnprintf, which gives the same text.  The text ends at its first NUL, as
+// a C string would.
 #pragma once
 
 #include <cstdarg>
@@ -25,6 +26,7 @@ class FormattedText {
   void put(const char *p, size_t n);
   void pad(char c, size_t n);
   void viaLibrary(const char *format, va_list ap);
+  static bool fixedDigits(double v, size_t prec, char *buf, size_t cap, size_t &n, bool &negative);
 
   const char *text_ = "";
   size_t size_ = 0;
@@ -33,3 +35,7 @@ class FormattedText {
   std::string large_;  // the text when it outgrows small_
   bool inLarge_ = false;
 };
+
+// The formatted text interned (cache_sprintf's result, through the
+// formatter above).
+const char *fmt_cached(const char *format, ...) __attribute__((format(printf, 1, 2)));

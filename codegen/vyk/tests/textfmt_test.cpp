@@ -50,12 +50,27 @@ TEST(FormattedText, DirectConversionsMatchTheLibrary) {
   SAME("[%s|%8s|%-8s|%.3s|%-6.6s|%.24s|%43s|%.0s]", "abc", "abc", "abc", "abcdef", "ab", "x", "r", "gone");
   SAME("[%c|%3c|%-3c]", 'a', 'b', 'c');
   SAME("%s then %c cut here", "kept", '\0');
+  // Fixed decimals: ties go to the even digit of the exact binary value.
+  for (double v : {0.0, -0.0, 0.05, 0.25, 0.35, 2.5, 3.5, -0.04, -2.25, 14.285714285714286, 99.95, 100.0, 1.0 / 3,
+                   0.125, 0.0625, 1e14 + 0.5, 999.9999})
+    SAME("[%5.1f|%.0f|%.2f|%-8.3f|%08.1f|%.1f]", v, v, v, v, v, v);
+  for (unsigned part = 0; part <= 40; ++part)
+    for (unsigned whole : {3u, 7u, 14u, 40u, 96u, 368u})
+      SAME("%5.1f%%", static_cast<double>(part) / whole * 100.0);
+  // Many values near ties and of every size the direct path takes.
+  uint64_t seed = 0x9E3779B97F4A7C15ull;
+  for (int i = 0; i < 20000; ++i) {
+    seed = seed * 6364136223846793005ull + 1442695040888963407ull;
+    const double tie = static_cast<double>(static_cast<int64_t>(seed >> 40) - (1 << 23)) / 16.0;
+    const double any = static_cast<double>(seed >> 11) / static_cast<double>(1ull << (seed & 63));
+    SAME("%.1f %.2f %.3f %.0f|%.1f %.3f", tie, tie, tie, tie, any, any);
+  }
   const char *leftWins = "[%-06d|%0-4u]";  // '-' wins over '0' (not a literal: the compiler warns of it)
   SAME(leftWins, -42, 7u);
 }
 
 TEST(FormattedText, LibraryConversionsAndLongTexts) {
-  SAME("%5.1f %#.17g %.17e", 2.25, 0.1, 1e300);
+  SAME("%5.1f %#.17g %.17e %f %.4f %.1f %.1f", 2.25, 0.1, 1e300, 1.5, 2.0 / 3, 1e300, -1.0 / 0.0);
   SAME("%+d % d %#x %.3d %*d %hhu %hd", 5, 5, 255u, 7, 4, 9, 300, 70000);
   const char *volatile none = nullptr;  // unknown to the compiler's format checks
   SAME("before %s after", none);
