@@ -31,13 +31,12 @@ FormattedText::FormattedText(const char *format, va_list ap) {
   if (const void *z = std::memchr(text_, 0, size_)) size_ = static_cast<size_t>(static_cast<const char *>(z) - text_);
 }
 
-void FormattedText::put(const char *p, size_t n) {
-  if (!inLarge_ && used_ + n > sizeof small_) {
+void FormattedText::putLarge(const char *p, size_t n) {
+  if (!inLarge_) {
     large_.assign(small_, used_);
     inLarge_ = true;
   }
-  if (inLarge_) large_.append(p, n);
-  else std::memcpy(small_ + used_, p, n);
+  large_.append(p, n);
   used_ += n;
 }
 

@@ -9,6 +9,7 @@
 
 #include <cstdarg>
 #include <cstddef>
+#include <cstring>
 #include <string>
 
 class FormattedText {
@@ -23,7 +24,15 @@ class FormattedText {
   // The conversions above written directly; false (nothing kept) when the
   // format holds one it leaves to vsnprintf.
   bool direct(const char *format, va_list ap);
-  void put(const char *p, size_t n);
+  void put(const char *p, size_t n) {
+    if (!inLarge_ && used_ + n <= sizeof small_) {
+      std::memcpy(small_ + used_, p, n);
+      used_ += n;
+    } else {
+      putLarge(p, n);
+    }
+  }
+  void putLarge(const char *p, size_t n);
   void pad(char c, size_t n);
   void viaLibrary(const char *format, va_list ap);
   static bool fixedDigits(double v, size_t prec, char *buf, size_t cap, size_t &n, bool &negative);
