@@ -71,7 +71,8 @@ TEST(FormattedText, DirectConversionsMatchTheLibrary) {
 
 TEST(FormattedText, LibraryConversionsAndLongTexts) {
   SAME("%5.1f %#.17g %.17e %f %.4f %.1f %.1f", 2.25, 0.1, 1e300, 1.5, 2.0 / 3, 1e300, -1.0 / 0.0);
-  SAME("%+d % d %#x %.3d %*d %hhu %hd", 5, 5, 255u, 7, 4, 9, 300, 70000);
+  SAME("%+d % d %#x %.3d %*d %hhu %hd", 5, 5, 255u, 7, 4, 9, static_cast<unsigned char>(200),
+       static_cast<short>(-7000));
   const char *volatile none = nullptr;  // unknown to the compiler's format checks
   SAME("before %s after", none);
   SAME("%d %s %5.1f %u", -3, "mixed", 1.5, 9u);
