@@ -51,8 +51,8 @@ void walkRoot(CodeGen &cg, SymbolRecord *root, Walk &w, bool calleesFirst) {
   w.order.clear();
   callgraph_walk(cg, root, collect, &w);
   if (calleesFirst) std::reverse(w.order.begin(), w.order.end());
-  const auto order = w.order;
-  for (auto &[s, d] : order) w.visit(cg, funcForLevel(cg, s, cg.whole.curLevel), d, w.ctx);
+  // The visitor cannot reach this walk's list (a walk it starts has its own).
+  for (auto &[s, d] : w.order) w.visit(cg, funcForLevel(cg, s, cg.whole.curLevel), d, w.ctx);
 }
 
 }  // namespace

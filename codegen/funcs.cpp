@@ -68,98 +68,157 @@ void add_func_tree(CodeGen &, FuncRecord *func, std::vector<TreeNode *> &list) {
   list.clear();
 }
 
-void callgraph_walk(CodeGen &cg, SymbolRecord *root, void (*visit)(CodeGen &, SymbolRecord *, uint32_t, void *),
-                    void *ctx) {
-  if (!root || !root->s_calls || (root->s_flags & SF_EXTERN)) return;
-  // The members reachable from the root, in discovery order.
-  std::vector<CallRecord *> reach;
-  std::unordered_map<CallRecord *, uint32_t> index;
-  reach.push_back(root->s_calls);
-  index[root->s_calls] = 0;
-  for (size_t i = 0; i < reach.size(); ++i)
-    for (CallRecord *c : reach[i]->c_callees)
-      if (index.emplace(c, static_cast<uint32_t>(reach.size())).second) reach.push_back(c);
+namespace {
+
+// The index of a member in the walk's discovery order: an open-addressed
+// table of the record addresses (a power of two of slots, at most half full).
+size_t slotOf(const std::vector<std::pair<CallRecord *, uint32_t>> &slots, const CallRecord *c) {
+  const size_t mask = slots.size() - 1;
+  size_t i = static_cast<size_t>((reinterpret_cast<uintptr_t>(c) >> 4) * 0x9E3779B97F4A7C15ull) & mask;
+  while (slots[i].first && slots[i].first != c) i = (i + 1) & mask;
+  return i;
+}
+
+void indexGrow(CallWalkScratch &w) {
+  size_t cap = 16;
+  while (cap < 4 * w.reach.size()) cap *= 2;
+  w.slots.assign(cap, {nullptr, 0});
+  for (uint32_t i = 0; i < w.reach.size(); ++i) w.slots[slotOf(w.slots, w.reach[i])] = {w.reach[i], i};
+}
+
+// Adds c to the discovery order unless it is there already.
+void discover(CallWalkScratch &w, CallRecord *c) {
+  size_t i = slotOf(w.slots, c);
+  if (w.slots[i].first) return;
+  w.reach.push_back(c);
+  if (2 * w.reach.size() > w.slots.size()) {
+    indexGrow(w);
+    return;
+  }
+  w.slots[i] = {c, static_cast<uint32_t>(w.reach.size() - 1)};
+}
+
+uint32_t indexOf(const CallWalkScratch &w, const CallRecord *c) { return w.slots[slotOf(w.slots, c)].second; }
+
+// Members in visiting order (w.order) and their depths (w.depth).
+void walkOrder(CallWalkScratch &w, CallRecord *rootRec) {
+  w.reach.clear();
+  w.reach.push_back(rootRec);
+  indexGrow(w);
+  for (size_t i = 0; i < w.reach.size(); ++i)
+    for (CallRecord *c : w.reach[i]->c_callees) discover(w, c);
   // Longest distance from the root, callers before callees.  Functions that
   // call each other (a strongly connected part: recursion) are taken
   // together once every caller from outside the part is done, so that
   // everything the part calls still comes after all of it.  Ready parts are
   // taken lowest discovery index first (a heap), so the walk takes time in
   // the number of members and arcs, whatever the shape of the graph.
-  const size_t n = reach.size();
-  std::vector<uint32_t> part(n, 0), low(n, 0), num(n, 0);
-  std::vector<bool> onStack(n, false), seen(n, false);
-  std::vector<size_t> stack;
+  const uint32_t n = static_cast<uint32_t>(w.reach.size());
+  constexpr uint8_t kSeen = 1, kOnStack = 2;
+  w.part.assign(n, 0);
+  w.low.assign(n, 0);
+  w.num.assign(n, 0);
+  w.state.assign(n, 0);
+  w.stack.clear();
   uint32_t parts = 0, counter = 0;
-  for (size_t s0 = 0; s0 < n; ++s0) {
-    if (seen[s0]) continue;
-    std::vector<std::pair<size_t, size_t>> work{{s0, 0}};
-    seen[s0] = true;
-    num[s0] = low[s0] = counter++;
-    stack.push_back(s0);
-    onStack[s0] = true;
-    while (!work.empty()) {
-      auto &[v, k] = work.back();
-      if (k < reach[v]->c_callees.size()) {
-        const size_t u = index[reach[v]->c_callees[k++]];
-        if (!seen[u]) {
-          seen[u] = true;
-          num[u] = low[u] = counter++;
-          stack.push_back(u);
-          onStack[u] = true;
-          work.emplace_back(u, 0);
-        } else if (onStack[u]) {
-          low[v] = std::min(low[v], num[u]);
+  for (uint32_t s0 = 0; s0 < n; ++s0) {
+    if (w.state[s0] & kSeen) continue;
+    w.work.assign(1, {s0, 0});
+    w.state[s0] = kSeen | kOnStack;
+    w.num[s0] = w.low[s0] = counter++;
+    w.stack.push_back(s0);
+    while (!w.work.empty()) {
+      auto &[v, k] = w.work.back();
+      if (k < w.reach[v]->c_callees.size()) {
+        const uint32_t u = indexOf(w, w.reach[v]->c_callees[k++]);
+        if (!(w.state[u] & kSeen)) {
+          w.state[u] = kSeen | kOnStack;
+          w.num[u] = w.low[u] = counter++;
+          w.stack.push_back(u);
+          w.work.emplace_back(u, 0);
+        } else if (w.state[u] & kOnStack) {
+          w.low[v] = std::min(w.low[v], w.num[u]);
         }
         continue;
       }
-      const size_t done = v;
-      work.pop_back();
-      if (!work.empty()) low[work.back().first] = std::min(low[work.back().first], low[done]);
-      if (low[done] == num[done]) {
-        size_t x;
+      const uint32_t done = v;
+      w.work.pop_back();
+      if (!w.work.empty()) w.low[w.work.back().first] = std::min(w.low[w.work.back().first], w.low[done]);
+      if (w.low[done] == w.num[done]) {
+        uint32_t x;
         do {
-          x = stack.back();
-          stack.pop_back();
-          onStack[x] = false;
-          part[x] = parts;
+          x = w.stack.back();
+          w.stack.pop_back();
+          w.state[x] &= static_cast<uint8_t>(~kOnStack);
+          w.part[x] = parts;
         } while (x != done);
         ++parts;
       }
     }
   }
-  std::vector<std::vector<size_t>> members(parts);
-  for (size_t i = 0; i < n; ++i) members[part[i]].push_back(i);
-  std::vector<uint32_t> indeg(parts, 0), depth(n, 1);
-  for (size_t i = 0; i < n; ++i)
-    for (CallRecord *d : reach[i]->c_callees)
-      if (part[index[d]] != part[i]) indeg[part[index[d]]]++;
-  std::vector<CallRecord *> order;
-  order.reserve(n);
+  // The members of each part in discovery order: members[memberStart[p] ..
+  // memberStart[p + 1]).
+  w.memberStart.assign(parts + 1, 0);
+  for (uint32_t i = 0; i < n; ++i) w.memberStart[w.part[i] + 1]++;
+  for (uint32_t p = 0; p < parts; ++p) w.memberStart[p + 1] += w.memberStart[p];
+  w.members.resize(n);
+  w.indeg.assign(parts, 0);  // used as the fill position first
+  for (uint32_t i = 0; i < n; ++i) w.members[w.memberStart[w.part[i]] + w.indeg[w.part[i]]++] = i;
+  w.indeg.assign(parts, 0);
+  w.depth.assign(n, 1);
+  for (uint32_t i = 0; i < n; ++i)
+    for (CallRecord *d : w.reach[i]->c_callees)
+      if (w.part[indexOf(w, d)] != w.part[i]) w.indeg[w.part[indexOf(w, d)]]++;
+  w.order.clear();
   // Parts keyed by their first member's discovery index.
-  std::priority_queue<std::pair<size_t, uint32_t>, std::vector<std::pair<size_t, uint32_t>>, std::greater<>> ready;
+  w.ready.clear();
+  const auto later = std::greater<std::pair<uint32_t, uint32_t>>();
   for (uint32_t p = 0; p < parts; ++p)
-    if (indeg[p] == 0) ready.push({members[p].front(), p});
-  while (!ready.empty()) {
-    const uint32_t p = ready.top().second;
-    ready.pop();
-    uint32_t d0 = 1;
-    for (size_t i : members[p]) d0 = std::max(d0, depth[i]);
-    for (size_t i : members[p]) {
-      depth[i] = d0;
-      order.push_back(reach[i]);
+    if (w.indeg[p] == 0) {
+      w.ready.emplace_back(w.members[w.memberStart[p]], p);
+      std::push_heap(w.ready.begin(), w.ready.end(), later);
     }
-    for (size_t i : members[p])
-      for (CallRecord *d : reach[i]->c_callees) {
-        const uint32_t j = index[d];
-        if (part[j] == p) continue;
-        depth[j] = std::max(depth[j], d0 + 1);
-        if (--indeg[part[j]] == 0) ready.push({members[part[j]].front(), part[j]});
+  while (!w.ready.empty()) {
+    std::pop_heap(w.ready.begin(), w.ready.end(), later);
+    const uint32_t p = w.ready.back().second;
+    w.ready.pop_back();
+    const uint32_t *m0 = w.members.data() + w.memberStart[p], *m1 = w.members.data() + w.memberStart[p + 1];
+    uint32_t d0 = 1;
+    for (const uint32_t *i = m0; i < m1; ++i) d0 = std::max(d0, w.depth[*i]);
+    for (const uint32_t *i = m0; i < m1; ++i) {
+      w.depth[*i] = d0;
+      w.order.push_back(*i);
+    }
+    for (const uint32_t *i = m0; i < m1; ++i)
+      for (CallRecord *d : w.reach[*i]->c_callees) {
+        const uint32_t j = indexOf(w, d);
+        if (w.part[j] == p) continue;
+        w.depth[j] = std::max(w.depth[j], d0 + 1);
+        if (--w.indeg[w.part[j]] == 0) {
+          w.ready.emplace_back(w.members[w.memberStart[w.part[j]]], w.part[j]);
+          std::push_heap(w.ready.begin(), w.ready.end(), later);
+        }
       }
   }
-  for (CallRecord *c : order) {
-    c->c_depth = depth[index[c]];
+}
+
+}  // namespace
+
+void callgraph_walk(CodeGen &cg, SymbolRecord *root, void (*visit)(CodeGen &, SymbolRecord *, uint32_t, void *),
+                    void *ctx) {
+  if (!root || !root->s_calls || (root->s_flags & SF_EXTERN)) return;
+  WholeState &whole = cg.whole;
+  // A visitor may walk again: each walk in progress has its own storage.
+  if (whole.walkScratch.size() <= whole.walkNesting) whole.walkScratch.emplace_back();
+  CallWalkScratch &w = whole.walkScratch[whole.walkNesting];
+  walkOrder(w, root->s_calls);
+  ++whole.walkNesting;
+  for (uint32_t i : w.order) {
+    CallRecord *c = w.reach[i];
+    c->c_depth = w.depth[i];
     visit(cg, c->c_sym, c->c_depth - 1, ctx);
   }
+  --whole.walkNesting;
 }
 
 void callgraph_walkLevels(CodeGen &cg, void (*visit)(CodeGen &, SymbolRecord *, uint32_t, void *), void *ctx) {

@@ -13,6 +13,7 @@
 #include <string>
 #include <tuple>
 
+#include "codegen/asmtext.h"
 #include "codegen/core.h"
 #include "codegen/emit.h"
 #include "codegen/facts.h"
@@ -20,6 +21,7 @@
 #include "codegen/target.h"
 #include "codegen/whole.h"
 #include "codegen/template.h"
+#include "codegen/textfmt.h"
 #include "common/alert.h"
 #include "common/html.h"
 #include "common/stringcache.h"
@@ -256,13 +258,15 @@ void writeVisit(CodeGen &cg, SymbolRecord *sym, uint32_t depth, void *) {
 }  // namespace
 
 void func_printf(CodeGen &cg, const char *format, ...) {
+  if (cg.suppressOutput) return;
   va_list ap;
   va_start(ap, format);
-  char buf[4096];
-  std::vsnprintf(buf, sizeof buf, format, ap);
+  const FormattedText text(format, ap);
   va_end(ap);
-  asm_printf(cg, "%s", buf);
-  if (cg.emit.funcInfo && !cg.suppressOutput) std::fputs(buf, cg.emit.funcInfo.get());
+  // At most 4,095 characters of a piece, as it always was.
+  const size_t n = std::min<size_t>(text.size(), 4095);
+  asm_write(cg, text.data(), n);
+  if (cg.emit.funcInfo) std::fwrite(text.data(), 1, n, cg.emit.funcInfo.get());
 }
 
 void funcinfo_open(CodeGen &cg) {

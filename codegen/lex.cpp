@@ -32,7 +32,12 @@ bool isLibrarySource(const char *name) {
       "common/doprnt.c", "vyk/__eeprom.c", "vyk/__eeread.c", "vyk/__eewrite.c",
       "vyk/profile/__flp_vyk14e_send_entry.as", "vyk/profile/__flp_vyk14e_send_exit.as",
       "vyk/vemora/__dc16.c", "vyk/vemora/__spi16.c", "vyk/compiler_support.c"};
+  const size_t n = std::strlen(name);
   for (const char *s : kSources) {
+    // The path is the sources directory joined with s: a name that does not
+    // end in "/s" cannot be it, and the path is not made.
+    const size_t k = std::strlen(s);
+    if (n <= k || name[n - k - 1] != '/' || std::strcmp(name + n - k, s) != 0) continue;
     const char *path = reg_mkpath(REG_SOURCES, s);
     if (path && std::strcmp(path, name) == 0) return true;
   }

@@ -21,8 +21,12 @@ SelectState &ready(CodeGen &cg) {
   const RegisterTables &t = target_reg_tables();
   s.tables = &t;
   s.classLists.assign(t.lastClass - t.firstClass + 1, {});
-  for (uint32_t c = t.firstClass; c <= t.lastClass; ++c)
-    for (const uint16_t *m = t.classes[c - t.firstClass]; m && *m; ++m) s.classLists[c - t.firstClass].push_back(*m);
+  for (uint32_t c = t.firstClass; c <= t.lastClass; ++c) {
+    // Each class's members in one allocation.
+    const uint16_t *first = t.classes[c - t.firstClass], *last = first;
+    while (last && *last) ++last;
+    if (first != last) s.classLists[c - t.firstClass].assign(first, last);
+  }
   s.masks.assign(t.lastClass + 1, ~uint64_t{0});
   s.setOf.assign(t.lastClass + 1, RegisterSet{});
   s.hasTemp.assign(t.lastClass + 1, -1);

@@ -2,6 +2,7 @@
 // tables, the type-string parser and the type comparer.
 #include <cctype>
 #include <cstring>
+#include <iterator>
 #include <string>
 
 #include "codegen/core.h"
@@ -158,6 +159,7 @@ TypeRecord *typeBasic(CodeGen &cg, uint32_t size, uint8_t arith) {
 }
 
 void types_init(CodeGen &cg) {
+  cg.basicTypes.reserve(std::size(kBasicTypes));
   for (const BasicTypeEntry &e : kBasicTypes) {
     TypeRecord *t = typeNew(cg, T_BASIC);
     t->t_name = cache_string(e.letters);

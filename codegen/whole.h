@@ -3,6 +3,7 @@
 
 #include <cstdint>
 #include <cstdio>
+#include <deque>
 #include <map>
 #include <set>
 #include <string>
@@ -72,6 +73,19 @@ struct IntLevel {
   uint32_t swMax = 0, hwMax = 0;
 };
 
+// Working storage of one call-graph walk (callgraph_walk), kept from walk
+// to walk so that a walk of a small graph allocates nothing.
+struct CallWalkScratch {
+  std::vector<CallRecord *> reach;                       // members in discovery order
+  std::vector<std::pair<CallRecord *, uint32_t>> slots;  // open-addressed index of reach
+  std::vector<uint32_t> part, low, num, indeg, depth, memberStart, members;
+  std::vector<uint8_t> state;                            // seen, on the stack
+  std::vector<uint32_t> stack;
+  std::vector<std::pair<uint32_t, uint32_t>> work;
+  std::vector<std::pair<uint32_t, uint32_t>> ready;      // a heap of (first member, part)
+  std::vector<uint32_t> order;                           // members in visiting order
+};
+
 // Held by the run's context as CodeGen::whole.
 struct WholeState {
   std::unordered_map<const SymbolRecord *, FuncFrame> facts;
@@ -131,6 +145,10 @@ struct WholeState {
   uint32_t numBanks = 0;
   // Frame-saving functions: the auto each parameter is copied to on entry.
   std::unordered_map<const SymbolRecord *, SymbolRecord *> paramShadows;
+  // The call-graph walks' storage, one per walk in progress (a visitor may
+  // start another walk).
+  std::deque<CallWalkScratch> walkScratch;
+  uint32_t walkNesting = 0;
 };
 
 // ---- function facts ------------------------------------------------------------

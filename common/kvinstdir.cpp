@@ -19,6 +19,12 @@ namespace {
 
 const char *gVersionDir = nullptr;  // kvinstall_ver
 const char *gInstallDir = nullptr;  // kvinstall_dir
+// The sub-directories made from gVersionDir, each once (reset with it).
+const char *gKindDirs[KVINSTDIR_LAST + 1] = {};
+
+void forgetKindDirs() {
+  for (const char *&d : gKindDirs) d = nullptr;
+}
 
 const char *const kKindNames[] = {nullptr, nullptr, "bin",   "docs",   "include",
                                   "etc",   "vyk",   "weq",   "vnasmx", "vyk-as"};
@@ -95,6 +101,7 @@ int set_kvinstall_paths(const char *progPath) {
   if (!dirPart(up, &inst)) return 0;
   gVersionDir = cache_string(up.c_str());
   gInstallDir = cache_string(inst.c_str());
+  forgetKindDirs();
   TRACEF("kvinstall_ver has been set to: \"%s\"", gVersionDir);
   TRACEF("kvinstall_dir has been set to: \"%s\"", gInstallDir);
   return 1;
@@ -103,6 +110,7 @@ int set_kvinstall_paths(const char *progPath) {
 void kvinstdir_reset() {
   gVersionDir = nullptr;
   gInstallDir = nullptr;
+  forgetKindDirs();
 }
 
 const char *kvinstdir(int kind) {
@@ -116,13 +124,17 @@ const char *kvinstdir(int kind) {
   }
   if (kind == KVINSTDIR_INSTALL) return gInstallDir;
   if (kind == KVINSTDIR_VERSION) return gVersionDir;
-  std::string p = std::string(gVersionDir) + "/" + kKindNames[kind];
-  return cache_string(p.c_str());
+  if (!gKindDirs[kind]) {
+    std::string p = std::string(gVersionDir) + "/" + kKindNames[kind];
+    gKindDirs[kind] = cache_string(p.c_str());
+  }
+  return gKindDirs[kind];
 }
 
 int kvinstdir_set(const char *path) {
   if (!path) return 1;
   gVersionDir = cache_string(path);
+  forgetKindDirs();
   char *d = osdep_dirname(path);
   gInstallDir = d ? cache_string(d) : nullptr;
   int rc = 0;

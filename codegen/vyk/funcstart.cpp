@@ -10,6 +10,7 @@
 #include <cstring>
 
 #include "c/common/chipinfo.h"
+#include "codegen/asmtext.h"
 #include "codegen/core.h"
 #include "codegen/target.h"
 #include "codegen/whole.h"
@@ -159,14 +160,30 @@ const char *arith_name(CodeGen &cg, const TreeNode *node) {
 }
 
 void emit_byte_macros(CodeGen &cg) {
-  asm_printf(cg, "getbyte\tmacro\tval,pos\n\t(((val) >> (8 * pos)) and 0xff)\nendm\n");
-  for (unsigned n = 0; n < 8; ++n) asm_printf(cg, "byte%u\tmacro\tval\n\t(getbyte(val,%u))\nendm\n", n, n);
-  asm_printf(cg, "getword\tmacro\tval,pos\n\t(((val) >> (8 * pos)) and 0xffff)\nendm\n");
-  for (unsigned n = 0; n < 4; ++n) asm_printf(cg, "word%u\tmacro\tval\n\t(getword(val,%u))\nendm\n", n, 2 * n);
-  asm_printf(cg, "gettword\tmacro\tval,pos\n\t(((val) >> (8 * pos)) and 0xffffff)\nendm\n");
-  for (unsigned n = 0; n < 3; ++n) asm_printf(cg, "tword%u\tmacro\tval\n\t(gettword(val,%u))\nendm\n", n, 3 * n);
-  asm_printf(cg, "getdword\tmacro\tval,pos\n\t(((val) >> (8 * pos)) and 0xffffffff)\nendm\n");
-  for (unsigned n = 0; n < 2; ++n) asm_printf(cg, "dword%u\tmacro\tval\n\t(getdword(val,%u))\nendm\n", n, 4 * n);
+  // The same text for every unit: written as one piece.
+  static constexpr char kMacros[] =
+      "getbyte\tmacro\tval,pos\n\t(((val) >> (8 * pos)) and 0xff)\nendm\n"
+      "byte0\tmacro\tval\n\t(getbyte(val,0))\nendm\n"
+      "byte1\tmacro\tval\n\t(getbyte(val,1))\nendm\n"
+      "byte2\tmacro\tval\n\t(getbyte(val,2))\nendm\n"
+      "byte3\tmacro\tval\n\t(getbyte(val,3))\nendm\n"
+      "byte4\tmacro\tval\n\t(getbyte(val,4))\nendm\n"
+      "byte5\tmacro\tval\n\t(getbyte(val,5))\nendm\n"
+      "byte6\tmacro\tval\n\t(getbyte(val,6))\nendm\n"
+      "byte7\tmacro\tval\n\t(getbyte(val,7))\nendm\n"
+      "getword\tmacro\tval,pos\n\t(((val) >> (8 * pos)) and 0xffff)\nendm\n"
+      "word0\tmacro\tval\n\t(getword(val,0))\nendm\n"
+      "word1\tmacro\tval\n\t(getword(val,2))\nendm\n"
+      "word2\tmacro\tval\n\t(getword(val,4))\nendm\n"
+      "word3\tmacro\tval\n\t(getword(val,6))\nendm\n"
+      "gettword\tmacro\tval,pos\n\t(((val) >> (8 * pos)) and 0xffffff)\nendm\n"
+      "tword0\tmacro\tval\n\t(gettword(val,0))\nendm\n"
+      "tword1\tmacro\tval\n\t(gettword(val,3))\nendm\n"
+      "tword2\tmacro\tval\n\t(gettword(val,6))\nendm\n"
+      "getdword\tmacro\tval,pos\n\t(((val) >> (8 * pos)) and 0xffffffff)\nendm\n"
+      "dword0\tmacro\tval\n\t(getdword(val,0))\nendm\n"
+      "dword1\tmacro\tval\n\t(getdword(val,4))\nendm\n";
+  asm_write(cg, kMacros, sizeof kMacros - 1);
 }
 
 bool mach_longLongIs64(CodeGen &cg) {

@@ -36,7 +36,10 @@ int main(int argc, char **argv) {
   msg_setExitHook(cleanup);
   kvdebug_setProgramLabel(facts.appName);
   set_kvinstall_paths(nullptr);
-  CodeGen run;
+  // The run is never destroyed: its model goes with the process, and the
+  // exit path does not free every tree, symbol and table one by one (the
+  // output is committed or abandoned by the run itself).
+  static CodeGen &run = *new CodeGen;
   g_run = &run;
   if (argc == 2 && argv[1][0] == '@') run.opt.commandFile = argv[1] + 1;
   osdep_passArgs(&argc, &argv, facts.programName);

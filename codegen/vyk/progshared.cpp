@@ -10,6 +10,7 @@
 #include "codegen/core.h"
 #include "codegen/facts.h"
 #include "codegen/target.h"
+#include "codegen/textfmt.h"
 #include "codegen/whole.h"
 #include "codegen/vyk/escapes.h"
 #include "codegen/vyk/program.h"
@@ -102,9 +103,10 @@ uint32_t vyk_pageBits(const CodeGen &cg) {
 }
 
 void vyk_psect(CodeGen &cg, uint32_t kind, uint32_t instance, bool force) {
+  if (cg.suppressOutput) return;  // a measuring run writes no psect line (writePsect)
   for (const PsectRow &row : kPsects) {
     if (row.kind != kind) continue;
-    writePsect(cg, cache_sprintf(row.name, instance), row.flags, force);
+    writePsect(cg, fmt_cached(row.name, instance), row.flags, force);
     return;
   }
 }
@@ -139,7 +141,7 @@ const char *vyk_maskName(uint32_t mask) {
     mask >>= 1;
     ++level;
   }
-  return cache_sprintf("i%u", level);
+  return fmt_cached("i%u", level);
 }
 
 const char *vyk_levelPrefix(CodeGen &cg) {

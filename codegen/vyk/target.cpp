@@ -6,6 +6,7 @@
 #include <algorithm>
 #include <cstdlib>
 #include <cstring>
+#include <iterator>
 #include <set>
 #include <string>
 
@@ -99,19 +100,19 @@ void registerLibraryNames(CodeGen &cg) {
       "___ltdiv", "___atdiv", "___atmod", "___ltmod",  "___eetoc",  "___ctoee",  "___eetoi",  "___itoee",
       "___eetom", "___mtoee", "___eetol", "___ltoee",  "___eetoft", "___fttoee", "___eetofl", "___fltoee",
       "___asomul", "___omul", "___aodiv", "___aomod",  "___lomod",  "___lodiv",  "___eetoo",  "___otoee"};
-  char buf[32];
+  // A pattern with its "%s" replaced by the size's letters.
+  auto named = [](const char *pattern, const char *letters) {
+    const char *at = std::strstr(pattern, "%s");
+    return std::string(pattern, static_cast<size_t>(at - pattern)) + letters + (at + 2);
+  };
+  cg.wantedNames.reserve(cg.wantedNames.size() + 2 * std::size(kPatterns) + std::size(kFloat24) +
+                         std::size(kDouble32) + std::size(kAlways));
   if (cg.basicTypes["f"]->t_size == 3) {
-    for (const char *p : kPatterns) {
-      std::snprintf(buf, sizeof buf, p, "ft");
-      cg.wantedNames.emplace_back(buf);
-    }
+    for (const char *p : kPatterns) cg.wantedNames.push_back(named(p, "ft"));
     for (const char *n : kFloat24) cg.wantedNames.emplace_back(n);
   }
   if (cg.basicTypes["d"]->t_size == 4) {
-    for (const char *p : kPatterns) {
-      std::snprintf(buf, sizeof buf, p, "fl");
-      cg.wantedNames.emplace_back(buf);
-    }
+    for (const char *p : kPatterns) cg.wantedNames.push_back(named(p, "fl"));
     for (const char *n : kDouble32) cg.wantedNames.emplace_back(n);
   }
   for (const char *n : kAlways) cg.wantedNames.emplace_back(n);
