@@ -39,6 +39,36 @@ HashTable *pipeStatusTab() {
   return tab;
 }
 
+// The spawned child resets every signal it does not ignore to its default
+// action before the exec, so that no handler of ours runs in it.  Left to
+// itself the spawn asks for each signal's action and then sets it: two
+// system calls a signal in every child.  Naming the signals to reset
+// (every one that the caller of this process did not set to be ignored;
+// read once, as no program of the toolchain sets a signal to be ignored)
+// leaves one.  An ignored signal stays ignored in the child, as before.
+const posix_spawnattr_t *spawnAttributes() {
+  static posix_spawnattr_t attr;
+  static const posix_spawnattr_t *ready = [] () -> const posix_spawnattr_t * {
+    if (posix_spawnattr_init(&attr) != 0) return nullptr;
+    sigset_t reset;
+    sigfillset(&reset);  // without the C library's own signals
+    sigdelset(&reset, SIGKILL);
+    sigdelset(&reset, SIGSTOP);
+    for (int s = 1; s < NSIG; ++s) {
+      if (sigismember(&reset, s) != 1) continue;
+      struct sigaction old;
+      if (sigaction(s, nullptr, &old) != 0 || old.sa_handler == SIG_IGN) sigdelset(&reset, s);
+    }
+    if (posix_spawnattr_setsigdefault(&attr, &reset) != 0 ||
+        posix_spawnattr_setflags(&attr, POSIX_SPAWN_SETSIGDEF) != 0) {
+      posix_spawnattr_destroy(&attr);
+      return nullptr;
+    }
+    return &attr;
+  }();
+  return ready;
+}
+
 FILE *popenArgv(const char *path, char *const argv[]) {
   if (!path || !osdep_exists(path)) return nullptr;
   fflush(stdout);
@@ -96,7 +126,7 @@ int osdep_run(const char *path, char *const argv[]) {
   // space (the copy of a large driver costs more than the program's own
   // start) and reports a failed exec as its result, the child already gone.
   pid_t pid;
-  int rc = posix_spawn(&pid, path, nullptr, nullptr, argv, environ);
+  int rc = posix_spawn(&pid, path, nullptr, spawnAttributes(), argv, environ);
   if (rc != 0) {
     execErrno = rc;
   } else {

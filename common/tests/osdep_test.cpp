@@ -223,6 +223,29 @@ TEST(OsdepTemps, IgnoredSignalStaysIgnored) {
   EXPECT_EQ(WEXITSTATUS(r.status), 98);
 }
 
+// A started program keeps ignored the signals this process's caller
+// ignored, and no other: a caught signal is not ignored in it.
+TEST(OsdepRun, ChildKeepsOnlyTheCallersIgnoredSignals) {
+  ChildResult r = inChild([](FILE *list) {
+    signal(SIGHUP, SIG_IGN);
+    osdep_catchSignals();
+    signal(SIGUSR2, osdep_signalHandler);
+    FILE *in = osdep_popen_command("/bin/cat", "cat", "/proc/self/status", nullptr);
+    if (!in) _exit(97);
+    char line[256];
+    while (fgets(line, sizeof line, in))
+      if (strncmp(line, "SigIgn:", 7) == 0) fputs(line, list);
+    fclose(in);
+    fclose(list);
+    _exit(0);
+  });
+  ASSERT_TRUE(WIFEXITED(r.status) && WEXITSTATUS(r.status) == 0) << r.err;
+  ASSERT_EQ(r.names.size(), 1u);
+  unsigned long long ignored = strtoull(r.names[0].c_str() + 7, nullptr, 16);
+  unsigned long long watched = (1ull << (SIGHUP - 1)) | (1ull << (SIGINT - 1)) | (1ull << (SIGUSR2 - 1));
+  EXPECT_EQ(ignored & watched, 1ull << (SIGHUP - 1)) << r.names[0];
+}
+
 TEST(OsdepTemps, RemoveTreeResults) {
   EXPECT_EQ(osdep_removeTree("/nonexistent/dir"), -1);
   char *f = osdep_tmpFile();
