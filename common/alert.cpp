@@ -499,9 +499,8 @@ const char *builtinCopyPath() {
   int fd = -1;
   if (!s.builtinCopy.empty()) fd = ::open(s.builtinCopy.c_str(), O_WRONLY | O_CREAT | O_EXCL | O_NOFOLLOW, 0600);
   if (fd < 0) {
-    char *name = osdep_tmpFile();
+    char *name = osdep_tmpOpen(nullptr, &fd);
     if (!name) return nullptr;
-    fd = ::open(name, O_WRONLY | O_TRUNC | O_NOFOLLOW);
     s.builtinCopy = name;
     std::free(name);
     if (fd < 0) return nullptr;
