@@ -94,7 +94,10 @@ struct State {
   bool primaryBuiltin = false;
   bool latestBuiltin = false;
   const char *cataloguePath = nullptr;
-  const char *pendingPath = nullptr;  // the default catalogue, read at its first use
+  // The default catalogue is found and read at its first use; where it lies
+  // is settled before the installation's paths change (msg_settleCatalogue).
+  bool pendingDefault = false;
+  const char *pendingPath = nullptr;
   bool loading = false;
   uint32_t highest = 0;
   bool initialised = false;
@@ -166,9 +169,9 @@ void firstUse() {
   s.errorTemplate = envOr("JRN_ERR_FORMAT", kDefaultError);
   s.warningTemplate = envOr("JRN_WARN_FORMAT", kDefaultWarning);
   s.messageTemplate = envOr("JRN_MSG_FORMAT", kDefaultMessage);
-  // Only where the catalogue is: most runs issue no message at all, so the
-  // catalogue is read when the first lookup needs it.
-  s.pendingPath = msg_file_path();
+  // Not even where the catalogue is: most runs issue no message at all, so
+  // the catalogue is searched for and read when the first lookup needs it.
+  s.pendingDefault = true;
   s.initialising = false;
   s.initialised = true;
 }
@@ -216,7 +219,9 @@ const MessageRecord *findBuiltin(uint32_t n, MessageRecord &out) {
 void needCatalogue() {
   State &s = st();
   firstUse();
-  if (!s.pendingPath || s.loading) return;
+  if (s.loading) return;
+  msg_settleCatalogue();
+  if (!s.pendingPath) return;
   const char *path = s.pendingPath;
   s.loading = true;
   s.pendingPath = nullptr;
@@ -494,9 +499,8 @@ const char *builtinCopyPath() {
   int fd = -1;
   if (!s.builtinCopy.empty()) fd = ::open(s.builtinCopy.c_str(), O_WRONLY | O_CREAT | O_EXCL | O_NOFOLLOW, 0600);
   if (fd < 0) {
-    char *name = osdep_tmpFile();
+    char *name = osdep_tmpOpen(nullptr, &fd);
     if (!name) return nullptr;
-    fd = ::open(name, O_WRONLY | O_TRUNC | O_NOFOLLOW);
     s.builtinCopy = name;
     std::free(name);
     if (fd < 0) return nullptr;
@@ -538,6 +542,13 @@ const char *msg_file_path() {
   if (fileExists(name.c_str())) return intern(name.c_str());
   const char *copy = builtinCopyPath();
   return intern(copy ? copy : name.c_str());
+}
+
+void msg_settleCatalogue() {
+  State &s = st();
+  if (!s.pendingDefault) return;
+  s.pendingDefault = false;
+  s.pendingPath = msg_file_path();
 }
 
 namespace {
@@ -758,7 +769,7 @@ void msg_freeCatalogue(Vector *catalogue) {
 
 Vector *msg_read_catalogue(const char *path) {
   State &s = st();
-  if (s.pendingPath && !s.loading) needCatalogue();  // the default one comes first
+  if ((s.pendingDefault || s.pendingPath) && !s.loading) needCatalogue();  // the default one comes first
   uint32_t highest = 0;
   Vector *v = msg_parseCatalogue(path, &highest);
   if (!v) return nullptr;

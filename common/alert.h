@@ -72,6 +72,11 @@ Vector *msg_read_catalogue(const char *path);
 Vector *msg_parseCatalogue(const char *path, uint32_t *highest);
 void msg_freeCatalogue(Vector *catalogue);
 const char *msg_file_path();
+// Finds where the default catalogue lies now when the message system was set
+// up and that is still pending (the catalogue itself is read at the first
+// lookup).  Called before the installation's paths change, so that the
+// catalogue is the one that lay there when the message system was set up.
+void msg_settleCatalogue();
 MessageRecord *msg_lookup(uint32_t number);  // caller frees (free())
 int msg_numberKnown(uint32_t number);
 const char *msg_catalogueFile();

@@ -4,6 +4,7 @@
 #include "common/kvinstdir.h"
 
 #include <strings.h>
+#include <sys/stat.h>
 
 #include <cstdio>
 #include <cstdlib>
@@ -21,9 +22,13 @@ const char *gVersionDir = nullptr;  // kvinstall_ver
 const char *gInstallDir = nullptr;  // kvinstall_dir
 // The sub-directories made from gVersionDir, each once (reset with it).
 const char *gKindDirs[KVINSTDIR_LAST + 1] = {};
+// Whether the family directory is a directory: -1 not looked at yet.  The
+// derivation learns it from the stat it needs anyway.
+int gFamilyIsDir = -1;
 
 void forgetKindDirs() {
   for (const char *&d : gKindDirs) d = nullptr;
+  gFamilyIsDir = -1;
 }
 
 const char *const kKindNames[] = {nullptr, nullptr, "bin",   "docs",   "include",
@@ -47,6 +52,9 @@ std::string lastComponent(const std::string &path) {
 }  // namespace
 
 int set_kvinstall_paths(const char *progPath) {
+  // Another program path may give another installation: the message
+  // catalogue stays the one found from the program's own.
+  if (progPath) msg_settleCatalogue();
   char *own = nullptr;
   if (!progPath) progPath = own = osdep_progPath();
   std::string prog = progPath;
@@ -91,10 +99,12 @@ int set_kvinstall_paths(const char *progPath) {
   }
   // The candidate version directory must hold "vyk".
   std::string familyDir = up + "/vyk";
-  if (!osdep_exists(familyDir.c_str())) {
+  struct stat sb;
+  if (::stat(familyDir.c_str(), &sb) != 0) {
     TRACEF("The 'vyk' directory could not be found: \"%s\"", familyDir.c_str());
     return 0;
   }
+  bool familyIsDir = S_ISDIR(sb.st_mode);
   TRACEF("Identified 'vyk' directory: \"%s\"", familyDir.c_str());
   // The installation directory lies above it.
   std::string inst;
@@ -102,12 +112,14 @@ int set_kvinstall_paths(const char *progPath) {
   gVersionDir = cache_string(up.c_str());
   gInstallDir = cache_string(inst.c_str());
   forgetKindDirs();
+  gFamilyIsDir = familyIsDir ? 1 : 0;
   TRACEF("kvinstall_ver has been set to: \"%s\"", gVersionDir);
   TRACEF("kvinstall_dir has been set to: \"%s\"", gInstallDir);
   return 1;
 }
 
 void kvinstdir_reset() {
+  msg_settleCatalogue();
   gVersionDir = nullptr;
   gInstallDir = nullptr;
   forgetKindDirs();
@@ -131,8 +143,16 @@ const char *kvinstdir(int kind) {
   return gKindDirs[kind];
 }
 
+int kvinstdir_familyIsDirectory() {
+  const char *family = kvinstdir(KVINSTDIR_FAMILY);
+  if (!family) return 0;
+  if (gFamilyIsDir < 0) gFamilyIsDir = osdep_isDirectory(family) ? 1 : 0;
+  return gFamilyIsDir;
+}
+
 int kvinstdir_set(const char *path) {
   if (!path) return 1;
+  msg_settleCatalogue();
   gVersionDir = cache_string(path);
   forgetKindDirs();
   char *d = osdep_dirname(path);

@@ -29,6 +29,10 @@ const char *kvinstdir(int kind);
 // either does not (the version directory is set all the same).
 int kvinstdir_set(const char *path);
 
+// 1 when the family directory is a directory, looked at once per derivation
+// (the derivation's own look is reused); 0 also without an installation.
+int kvinstdir_familyIsDirectory();
+
 // Runs the derivation from the given program path (the program's own path
 // when none) and stores the directories when it succeeds; 1 on success.
 int set_kvinstall_paths(const char *progPath);

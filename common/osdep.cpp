@@ -100,7 +100,9 @@ void uniqueChars(char *out, int n) {
 
 // Creates a file (or directory) named /tmp/kv<7 unique characters><suffix>
 // exclusively; the new name, or none.
-char *createUnique(const char *suffix, bool directory) {
+// With keepFd, a file's descriptor (open for reading and writing) is handed
+// back there instead of being closed.
+char *createUnique(const char *suffix, bool directory, int *keepFd = nullptr) {
   if (!suffix) suffix = "";
   std::string name;
   for (int attempt = 0; attempt < 1000; ++attempt) {
@@ -114,7 +116,12 @@ char *createUnique(const char *suffix, bool directory) {
       rc = mkdir(name.c_str(), 0700);
     } else {
       rc = open(name.c_str(), O_RDWR | O_CREAT | O_EXCL | O_CLOEXEC, 0600);
-      if (rc >= 0) close(rc);
+      if (rc >= 0) {
+        if (keepFd)
+          *keepFd = rc;
+        else
+          close(rc);
+      }
     }
     if (rc >= 0) return osdep_strdup(name.c_str());
     if (errno != EEXIST) return nullptr;
@@ -283,6 +290,13 @@ void osdep_releaseTemp(const char *name) {
 
 char *osdep_tmpname(const char *suffix, int directory) {
   char *name = createUnique(directory ? nullptr : suffix, directory != 0);
+  if (name) osdep_registerTemp(name);
+  return name;
+}
+
+char *osdep_tmpOpen(const char *suffix, int *fd) {
+  *fd = -1;
+  char *name = createUnique(suffix, false, fd);
   if (name) osdep_registerTemp(name);
   return name;
 }

@@ -39,6 +39,10 @@ char *osdep_tmpFile();
 char *osdep_tmpDir();
 char *osdep_tmpname(const char *suffix, int directory);
 char *osdep_tmpSuffixed(const char *suffix);
+// A temporary file (suffix may be null) created and left open for reading
+// and writing: its descriptor in *fd (-1 when none was made), so a caller
+// that writes it does not open it again.
+char *osdep_tmpOpen(const char *suffix, int *fd);
 // Registers a name the caller made (a command file beside the temporaries,
 // an output's temporary name) for the same removal at exit.
 void osdep_registerTemp(const char *name);

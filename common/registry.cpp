@@ -5,6 +5,7 @@
 #include <cstdlib>
 #include <string>
 
+#include "common/alert.h"
 #include "common/kvdebug.h"
 #include "common/kvinstdir.h"
 #include "common/osdep.h"
@@ -49,7 +50,7 @@ const char *reg_instdir(int kind) {
   if (kind == REG_STDLIB_INCLUDE && !gStdlib) kind = REG_INCLUDE;
   if (const char *o = overrideFor(kind)) return reg_create_path(o, kind);
   const char *base = kvinstdir(KVINSTDIR_FAMILY);
-  if (!base || !osdep_isDirectory(base)) base = kvinstdir(KVINSTDIR_VERSION);
+  if (!base || !kvinstdir_familyIsDirectory()) base = kvinstdir(KVINSTDIR_VERSION);
   if (!base) {
     TRACE("Could not locate installation directory");
     return nullptr;
@@ -70,6 +71,9 @@ const char *reg_mkpath(int kind, const char *name) {
 
 int reg_set_path(int kind, const char *dir) {
   if (!overridable(kind)) return 0;
+  // The message catalogue lies in the data directory: it stays the one found
+  // before the override.
+  if (kind == REG_DAT) msg_settleCatalogue();
   if (dir) {
     if (!osdep_exists(dir)) {
       TRACEF("Path does not exist: \"%s\"", dir);

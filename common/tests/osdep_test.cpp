@@ -73,22 +73,50 @@ template <class F> ChildResult inChild(F body) {
   return r;
 }
 
-// Registers a file, a suffixed file and a directory tree with nested files.
+// Registers a file, a suffixed file, a directory tree with nested files and
+// a file made open and written through its descriptor.
 void makeTemps(FILE *list) {
   char *f = osdep_tmpFile();
   char *s = osdep_tmpSuffixed(".c");
   char *d = osdep_tmpDir();
+  int fd = -1;
+  char *o = osdep_tmpOpen(".s", &fd);
+  if (fd >= 0) {
+    (void)!write(fd, "w", 1);
+    close(fd);
+  }
   std::string sub = std::string(d) + "/sub/deeper";
   mkdir((std::string(d) + "/sub").c_str(), 0700);
   mkdir(sub.c_str(), 0700);
   writeFile(sub + "/x.o", "obj");
   writeFile(std::string(d) + "/top.txt", "t");
   symlink("/tmp", (std::string(d) + "/link").c_str());
-  fprintf(list, "%s\n%s\n%s\n", f, s, d);
+  fprintf(list, "%s\n%s\n%s\n%s\n", f, s, d, o);
   fflush(list);
+  free(o);
   free(f);
   free(s);
   free(d);
+}
+
+TEST(OsdepTemps, AnOpenTemporaryIsTheNamedFile) {
+  int fd = -1;
+  char *o = osdep_tmpOpen(".x", &fd);
+  ASSERT_NE(o, nullptr);
+  ASSERT_GE(fd, 0);
+  std::string n = o;
+  EXPECT_EQ(n.substr(n.size() - 2), ".x");
+  EXPECT_EQ(write(fd, "abc", 3), 3);
+  EXPECT_EQ(close(fd), 0);
+  std::ifstream in(n);
+  std::string got;
+  std::getline(in, got);
+  EXPECT_EQ(got, "abc");
+  struct stat sb;
+  ASSERT_EQ(stat(o, &sb), 0);
+  EXPECT_EQ(sb.st_mode & 0777, 0600u);
+  unlink(o);
+  free(o);
 }
 
 TEST(OsdepTemps, NamesFollowTheTemplate) {
@@ -118,7 +146,7 @@ TEST(OsdepTemps, RemovedAtNormalExit) {
   });
   ASSERT_TRUE(WIFEXITED(r.status));
   EXPECT_EQ(WEXITSTATUS(r.status), 0) << r.err;
-  ASSERT_EQ(r.names.size(), 3u);
+  ASSERT_EQ(r.names.size(), 4u);
   for (auto &n : r.names) EXPECT_FALSE(exists(n)) << n;
   EXPECT_TRUE(osdep_isDirectory("/tmp"));  // the link in the tree was not followed
 }
@@ -129,7 +157,7 @@ TEST(OsdepTemps, KeptWhenAsked) {
     osdep_keepTempFiles(1);
     exit(0);
   });
-  ASSERT_EQ(r.names.size(), 3u);
+  ASSERT_EQ(r.names.size(), 4u);
   for (auto &n : r.names) {
     EXPECT_TRUE(exists(n)) << n;
     if (osdep_isDirectory(n.c_str()))
@@ -147,7 +175,7 @@ TEST(OsdepTemps, RemovedAfterFatalMessage) {
   });
   ASSERT_TRUE(WIFEXITED(r.status));
   EXPECT_EQ(WEXITSTATUS(r.status), 1);
-  ASSERT_EQ(r.names.size(), 3u);
+  ASSERT_EQ(r.names.size(), 4u);
   for (auto &n : r.names) EXPECT_FALSE(exists(n)) << n;
 }
 
@@ -168,7 +196,7 @@ TEST(OsdepTemps, RemovedAfterFatalSignals) {
     });
     ASSERT_TRUE(WIFEXITED(r.status)) << c.signo;
     EXPECT_EQ(WEXITSTATUS(r.status), c.signo == SIGUSR1 || c.signo == SIGPIPE ? 1 : c.signo);
-    ASSERT_EQ(r.names.size(), 3u);
+    ASSERT_EQ(r.names.size(), 4u);
     for (auto &n : r.names) EXPECT_FALSE(exists(n)) << c.signo << " " << n;
     bool said = r.err.find("An unexpected problem has been encountered and the program must "
                            "quit; contact Quorvane support with details") != std::string::npos;
@@ -206,7 +234,7 @@ TEST(OsdepTemps, RemovedAfterStackExhaustion) {
   });
   ASSERT_TRUE(WIFEXITED(r.status));
   EXPECT_EQ(WEXITSTATUS(r.status), SIGSEGV);
-  ASSERT_EQ(r.names.size(), 3u);
+  ASSERT_EQ(r.names.size(), 4u);
   for (auto &n : r.names) EXPECT_FALSE(exists(n)) << n;
 }
 
