@@ -2,6 +2,7 @@
 #include "asm/keywords.h"
 
 #include <cstring>
+#include <iterator>
 
 #include "asm/records.h"
 #include "common/alert.h"
@@ -12,7 +13,7 @@ constexpr size_t kMaxWord = 64;  // longer words are never keywords
 
 char lowerChar(char c) { return (c >= 'A' && c <= 'Z') ? static_cast<char>(c + 32) : c; }
 
-const KeywordEntry kPsectFlags[] = {
+constexpr KeywordEntry kPsectFlags[] = {
     {"abs", TK_PSECTFLAG, 0x80, 0, 0, SHAPE_NONE},     {"global", TK_PSECTFLAG, 0x10, 0, 0, SHAPE_NONE},
     {"local", TK_PSECTFLAG, 0x800, 0, 0, SHAPE_NONE},  {"ovrld", TK_PSECTFLAG, 0x40, 0, 0, SHAPE_NONE},
     {"pure", TK_PSECTFLAG, 0x20, 0, 0, SHAPE_NONE},    {"bit", TK_PSECTFLAG, 0x400, 0, 0, SHAPE_NONE},
@@ -29,7 +30,7 @@ const KeywordEntry kPsectFlags[] = {
     {"mintzl", TK_PF_MINTZL, 0, 0, 0, SHAPE_NONE},     {"codecov", TK_PF_CODECOV, 0, 0, 0, SHAPE_NONE},
 };
 
-const KeywordEntry kOptControls[] = {
+constexpr KeywordEntry kOptControls[] = {
     {"cond", TK_COND, 1, 0, 0, SHAPE_NONE},
     {"nocond", TK_COND, 0, 0, 0, SHAPE_NONE},
     {"expand", TK_EXPAND, 1, 0, 0, SHAPE_NONE},
@@ -49,14 +50,14 @@ const KeywordEntry kOptControls[] = {
     {"asmopt_pop", TK_ASMOPT_PUSHPOP, 0, 0, 0, SHAPE_NONE},
 };
 
-const KeywordEntry kAsmoptArgs[] = {
+constexpr KeywordEntry kAsmoptArgs[] = {
     {"off", TK_ASMOPT_OFF, 0, 0, 0, SHAPE_NONE},
     {"on", TK_ASMOPT_ON, 1, 0, 0, SHAPE_NONE},
     {"push", TK_ASMOPT_PUSH, 2, 0, 0, SHAPE_NONE},
     {"pop", TK_ASMOPT_POP, 3, 0, 0, SHAPE_NONE},
 };
 
-const KeywordEntry kListOptions[] = {
+constexpr KeywordEntry kListOptions[] = {
     {"c", TK_LIST_C, 0, 0, 0, SHAPE_NONE},   {"t", TK_LIST_T, 0, 0, 0, SHAPE_NONE},
     {"r", TK_LIST_R, 0, 0, 0, SHAPE_NONE},   {"n", TK_LIST_N, 0, 0, 0, SHAPE_NONE},
     {"x", TK_LIST_X, 0, 0, 0, SHAPE_NONE},   {"p", TK_LIST_P, 0, 0, 0, SHAPE_NONE},
@@ -75,41 +76,6 @@ const KeywordEntry *opt_control_entries(size_t *count) { return give(kOptControl
 const KeywordEntry *asmopt_arg_entries(size_t *count) { return give(kAsmoptArgs, count); }
 const KeywordEntry *list_option_entries(size_t *count) { return give(kListOptions, count); }
 
-// h = ((c << 9) + (h >> 2)) kept to 16 bits, c the character as a signed byte.
-uint32_t KeywordTable::hash(std::string_view w) {
-  uint32_t h = 0;
-  for (char ch : w) {
-    int32_t c = static_cast<signed char>(ch);
-    h = static_cast<uint32_t>((c * 512) + static_cast<int32_t>(h >> 2)) & 0xFFFF;
-  }
-  return h;
-}
-
-KeywordTable::KeywordTable(const KeywordEntry *entries, size_t count, uint32_t slots, bool withFilter)
-    : entries_(entries), count_(count), slots_(slots, nullptr), withFilter_(withFilter) {
-  // The filter starts with every bit set: no keyword has any character at
-  // any position; each keyword then clears its own.
-  if (withFilter_) std::memset(filter_, 0xFF, sizeof filter_);
-  for (size_t i = 0; i < count; ++i) {
-    const KeywordEntry &e = entries[i];
-    std::string_view name(e.name);
-    if (withFilter_)
-      for (size_t p = 0; p < name.size() && p < 8; ++p) filter_[static_cast<unsigned char>(name[p]) & 0x7F] &= ~(1u << p);
-    uint32_t slot = name.empty() ? 0 : hash(name) % slots;
-    size_t step = 1;
-    size_t probes = 1;
-    // A second entry of the same name (the table's unreachable duplicate)
-    // is laid out after the first and never found.
-    while (slots_[slot] != nullptr) {
-      slot = static_cast<uint32_t>((slot + step) % slots);
-      step += 2;
-      ++probes;
-    }
-    slots_[slot] = &e;
-    if (probes > longest_) longest_ = probes;
-  }
-}
-
 // One pass over the word lowers each character, asks the filter and builds
 // the hash; the word is never copied.
 const KeywordEntry *KeywordTable::find(std::string_view word) const {
@@ -118,15 +84,16 @@ const KeywordEntry *KeywordTable::find(std::string_view word) const {
   uint32_t h = 0;
   for (size_t i = 0; i < len; ++i) {
     char c = lowerChar(word[i]);
-    if (withFilter_ && i < 8 && (filter_[static_cast<unsigned char>(c) & 0x7F] & (1u << i))) return nullptr;
+    if (filter_ && i < 8 && (filter_[static_cast<unsigned char>(c) & 0x7F] & (1u << i))) return nullptr;
     h = static_cast<uint32_t>((static_cast<signed char>(c) * 512) + static_cast<int32_t>(h >> 2)) & 0xFFFF;
   }
-  const uint32_t n = static_cast<uint32_t>(slots_.size());
+  const uint32_t n = nslots_;
   uint32_t slot = len == 0 ? 0 : h % n;
   size_t step = 1;
   for (size_t probes = 0; probes < n; ++probes) {
-    const KeywordEntry *e = slots_[slot];
-    if (e == nullptr) return nullptr;
+    const uint16_t at = slots_[slot];
+    if (at == 0) return nullptr;
+    const KeywordEntry *e = &entries_[at - 1];
     const char *name = e->name;
     size_t i = 0;
     while (i < len && name[i] == lowerChar(word[i])) ++i;
@@ -144,16 +111,15 @@ const KeywordEntry *KeywordTable::byTokenValue(int token, int value) const {
 }
 
 namespace {
-KeywordTable makeTable(const KeywordEntry *(*get)(size_t *), uint32_t slots, bool filter) {
-  size_t n = 0;
-  const KeywordEntry *e = get(&n);
-  return KeywordTable(e, n, slots, filter);
-}
+constexpr auto kPsectFlagLayout = keyword_layout<59>(kPsectFlags, false);
+constexpr auto kOptControlLayout = keyword_layout<43>(kOptControls, false);
+constexpr auto kAsmoptArgLayout = keyword_layout<11>(kAsmoptArgs, false);
+constexpr auto kListOptionLayout = keyword_layout<17>(kListOptions, false);
 }  // namespace
 
 KeywordTables::KeywordTables()
-    : main(makeTable(target_keywords, 331, true)),
-      psectFlags(makeTable(psect_flag_entries, 59, false)),
-      optControls(makeTable(opt_control_entries, 43, false)),
-      asmoptArgs(makeTable(asmopt_arg_entries, 11, false)),
-      listOptions(makeTable(list_option_entries, 17, false)) {}
+    : main(target_keywordTable()),
+      psectFlags(kPsectFlags, std::size(kPsectFlags), kPsectFlagLayout, false),
+      optControls(kOptControls, std::size(kOptControls), kOptControlLayout, false),
+      asmoptArgs(kAsmoptArgs, std::size(kAsmoptArgs), kAsmoptArgLayout, false),
+      listOptions(kListOptions, std::size(kListOptions), kListOptionLayout, false) {}

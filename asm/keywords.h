@@ -2,8 +2,9 @@
 // table over a fixed array of entries, with the slot count a prime and a
 // quadratic probe (home, home+1, home+4, home+9, ...); the main table adds a
 // filter of the characters that no keyword has at a position, which rejects
-// most names before hashing.  The tables are laid out once per run from the
-// static entries and never change; a lookup allocates nothing.
+// most names before hashing.  The layouts (slots and filter) are made at
+// compile time from the constant entries, so a run lays out nothing; a
+// lookup allocates nothing.
 //
 // The main table is the device line's (target_keywords); the psect-flag,
 // OPT-control, ASMOPT and LIST-option tables are the same for every line.
@@ -12,30 +13,78 @@
 #include <cstddef>
 #include <cstdint>
 #include <string_view>
-#include <vector>
 
 #include "asm/target.h"
 
+constexpr uint32_t kKeywordFilterSize = 128;
+
+// h = ((c << 9) + (h >> 2)) kept to 16 bits, c the character as a signed byte.
+constexpr uint32_t keyword_hash(std::string_view w) {
+  uint32_t h = 0;
+  for (char ch : w) {
+    int32_t c = static_cast<signed char>(ch);
+    h = static_cast<uint32_t>((c * 512) + static_cast<int32_t>(h >> 2)) & 0xFFFF;
+  }
+  return h;
+}
+
+// A table's layout: each slot holds its entry's index plus one (0: empty);
+// the filter bit p of a character is set when no keyword has that character
+// at position p (the first eight positions).
+template <uint32_t Slots> struct KeywordLayout {
+  uint16_t slot[Slots] = {};
+  uint8_t filter[kKeywordFilterSize] = {};
+};
+
+// Lays the entries out in table order; a second entry of the same name (the
+// table's unreachable duplicate) is laid out after the first and never found.
+template <uint32_t Slots, size_t N>
+constexpr KeywordLayout<Slots> keyword_layout(const KeywordEntry (&entries)[N], bool withFilter) {
+  static_assert(N < Slots && N < 0xFFFF, "a keyword table needs a free slot");
+  KeywordLayout<Slots> l{};
+  if (withFilter)
+    for (uint8_t &f : l.filter) f = 0xFF;
+  for (size_t i = 0; i < N; ++i) {
+    std::string_view name(entries[i].name);
+    if (withFilter)
+      for (size_t p = 0; p < name.size() && p < 8; ++p)
+        l.filter[static_cast<unsigned char>(name[p]) & 0x7F] &= static_cast<uint8_t>(~(1u << p));
+    uint32_t slot = name.empty() ? 0 : keyword_hash(name) % Slots;
+    uint32_t step = 1;
+    while (l.slot[slot] != 0) {
+      slot = (slot + step) % Slots;
+      step += 2;
+    }
+    l.slot[slot] = static_cast<uint16_t>(i + 1);
+  }
+  return l;
+}
+
 class KeywordTable {
  public:
-  KeywordTable(const KeywordEntry *entries, size_t count, uint32_t slots, bool withFilter);
+  template <uint32_t Slots>
+  constexpr KeywordTable(const KeywordEntry *entries, size_t count, const KeywordLayout<Slots> &layout,
+                         bool withFilter)
+      : entries_(entries), count_(count), slots_(layout.slot), nslots_(Slots),
+        filter_(withFilter ? layout.filter : nullptr) {}
   // The entry of the word (any case), or none.
   const KeywordEntry *find(std::string_view word) const;
   // The first entry in table order with this token and value (the reverse
   // lookup from a node's kind and sub-operation to its mnemonic).
   const KeywordEntry *byTokenValue(int token, int value) const;
-  size_t longestProbe() const { return longest_; }
 
-  static uint32_t hash(std::string_view lowerWord);
+  static uint32_t hash(std::string_view lowerWord) { return keyword_hash(lowerWord); }
 
  private:
   const KeywordEntry *entries_;
   size_t count_;
-  std::vector<const KeywordEntry *> slots_;
-  uint8_t filter_[128] = {};
-  bool withFilter_;
-  size_t longest_ = 0;
+  const uint16_t *slots_;
+  uint32_t nslots_;
+  const uint8_t *filter_;
 };
+
+// The device line's main table (its entries are target_keywords').
+KeywordTable target_keywordTable();
 
 // The core's own tables.
 const KeywordEntry *psect_flag_entries(size_t *count);

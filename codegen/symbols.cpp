@@ -2,6 +2,7 @@
 // the innermost visible declaration; a declaration at a deeper level hides
 // the outer one (s_shadow) until its scope closes.
 #include <cstring>
+#include <string>
 
 #include "codegen/core.h"
 #include "common/alert.h"
@@ -47,10 +48,15 @@ SymbolRecord *symFind(CodeGen &cg, const char *name) {
   return it == cg.symtab.end() ? nullptr : it->second;
 }
 
+// One probe of the table finds the name or makes its entry.
 SymbolRecord *symLookup(CodeGen &cg, const char *name) {
-  if (SymbolRecord *s = symFind(cg, name)) return s->s_class == SC_SDECL && s->s_real ? s->s_real : s;
+  auto [it, fresh] = cg.symtab.try_emplace(std::string(name), nullptr);
+  if (!fresh && it->second) {
+    SymbolRecord *s = it->second;
+    return s->s_class == SC_SDECL && s->s_real ? s->s_real : s;
+  }
   SymbolRecord *s = symNew(cg, name);
-  cg.symtab[s->s_lexname] = s;
+  it->second = s;
   s->s_installed = true;
   return s;
 }

@@ -4,6 +4,7 @@
 #include <cstring>
 #include <iterator>
 #include <string>
+#include <string_view>
 
 #include "codegen/core.h"
 #include "codegen/target.h"
@@ -158,26 +159,40 @@ TypeRecord *typeBasic(CodeGen &cg, uint32_t size, uint8_t arith) {
   return nullptr;
 }
 
+namespace {
+
+// The row of a basic type in the table, found when compiling.
+constexpr size_t basicRow(std::string_view letters) {
+  size_t i = 0;
+  while (letters != kBasicTypes[i].letters) ++i;
+  return i;
+}
+
+}  // namespace
+
 void types_init(CodeGen &cg) {
+  TypeRecord *made[std::size(kBasicTypes)] = {};
   cg.basicTypes.reserve(std::size(kBasicTypes));
-  for (const BasicTypeEntry &e : kBasicTypes) {
+  for (size_t i = 0; i < std::size(kBasicTypes); ++i) {
+    const BasicTypeEntry &e = kBasicTypes[i];
     TypeRecord *t = typeNew(cg, T_BASIC);
     t->t_name = cache_string(e.letters);
     t->t_size = e.size;
     t->t_arith = e.arith;
-    cg.basicTypes[e.letters] = t;
+    cg.basicTypes.insert_or_assign(std::string(e.letters), t);
+    made[i] = t;
     SymbolRecord *s = symLookup(cg, e.letters);
     s->s_class = SC_TYPE;
     s->s_type = t;
     s->s_flags |= SF_BASICTYPE;
   }
-  cg.tyVoid = cg.basicTypes["v"];
-  cg.tyInt = cg.basicTypes["i"];
-  cg.tyLong = cg.basicTypes["l"];
-  cg.tyUInt = cg.basicTypes["ui"];
-  cg.tyBit = cg.basicTypes["b"];
-  cg.tyDouble = cg.basicTypes["d"];
-  cg.tyStringLit = typeQualify(cg, cg.basicTypes["c"], Q_CONST);
+  cg.tyVoid = made[basicRow("v")];
+  cg.tyInt = made[basicRow("i")];
+  cg.tyLong = made[basicRow("l")];
+  cg.tyUInt = made[basicRow("ui")];
+  cg.tyBit = made[basicRow("b")];
+  cg.tyDouble = made[basicRow("d")];
+  cg.tyStringLit = typeQualify(cg, made[basicRow("c")], Q_CONST);
   for (SymbolRecord *s : cg.allSymbols) s->s_type = s->s_type ? s->s_type : cg.tyVoid;
 }
 

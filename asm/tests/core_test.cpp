@@ -1,6 +1,8 @@
 // The assembler core on a fake device line: expressions and their
 // precedence, radixes and constants, temporary labels, symbols, macros and
 // repetitions (golden node lists), directive errors, source input.
+#include <cctype>
+
 #include <gtest/gtest.h>
 
 #include "asm/expr.h"
@@ -398,6 +400,33 @@ TEST(Keywords, LookupIgnoresCaseAndKeepsItsTables) {
   EXPECT_EQ(t.psectFlags.find("inpage")->value, 0x800);
   EXPECT_EQ(t.listOptions.find("c")->token, TK_LIST_C);
   EXPECT_EQ(KeywordTable::hash(""), 0u);
+}
+
+// The layouts are made at compile time: every entry of every table is found
+// by its own name, in any case (a duplicate name finds its first entry).
+TEST(Keywords, EveryEntryIsFoundByItsName) {
+  KeywordTables t;
+  const struct {
+    const KeywordTable *table;
+    const KeywordEntry *(*entries)(size_t *);
+  } tables[] = {{&t.main, target_keywords},
+                {&t.psectFlags, psect_flag_entries},
+                {&t.optControls, opt_control_entries},
+                {&t.asmoptArgs, asmopt_arg_entries},
+                {&t.listOptions, list_option_entries}};
+  for (const auto &row : tables) {
+    size_t n = 0;
+    const KeywordEntry *e = row.entries(&n);
+    for (size_t i = 0; i < n; ++i) {
+      const KeywordEntry *first = e;
+      while (std::string_view(first->name) != e[i].name) ++first;
+      std::string upper(e[i].name);
+      for (char &c : upper) c = static_cast<char>(std::toupper(static_cast<unsigned char>(c)));
+      EXPECT_EQ(row.table->find(e[i].name), first) << e[i].name;
+      EXPECT_EQ(row.table->find(upper), first) << upper;
+    }
+    EXPECT_EQ(row.table->find("zzqx"), nullptr);
+  }
 }
 
 }  // namespace

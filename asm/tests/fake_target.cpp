@@ -1,14 +1,17 @@
 // A fake device line for the core's unit tests: a handful of instructions
 // of each operand shape, with masks on two made-up architecture bits, so
 // the core runs without either real line.
+#include <iterator>
+
 #include "asm/context.h"
 #include "asm/device.h"
+#include "asm/keywords.h"
 #include "asm/records.h"
 #include "asm/target.h"
 
 namespace {
 
-const KeywordEntry kKeywords[] = {
+constexpr KeywordEntry kKeywords[] = {
     {"low", TK_UNOP, OP_LOW, 0, 0, SHAPE_NONE},       {"high", TK_UNOP, OP_HIGH, 0, 0, SHAPE_NONE},
     {"highword", TK_UNOP, OP_HIGHWORD, 0, 0, SHAPE_NONE}, {"float24", TK_UNOP, OP_FLOAT24, 0, 0, SHAPE_NONE},
     {"seg", TK_UNOP, OP_SEG, 0, 0, SHAPE_NONE},       {"defined", TK_DEFINED, 0, 0, 0, SHAPE_NONE},
@@ -40,7 +43,11 @@ const KeywordEntry kKeywords[] = {
     {"list", TK_LIST, 1, 0, 0xFFFFFFFFu, SHAPE_NONE}, {"opt", TK_OPT, 0, 0, 0xFFFFFFFFu, SHAPE_NONE},
 };
 
+constexpr auto kKeywordLayout = keyword_layout<331>(kKeywords, true);
+
 }  // namespace
+
+KeywordTable target_keywordTable() { return KeywordTable(kKeywords, std::size(kKeywords), kKeywordLayout, true); }
 
 const KeywordEntry *target_keywords(size_t *count) {
   *count = sizeof kKeywords / sizeof kKeywords[0];

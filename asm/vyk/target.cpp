@@ -3,12 +3,16 @@
 // devices have, and the operand rules of its instruction set.
 #include "asm/target.h"
 
+#include <iterator>
+
+#include "asm/keywords.h"
+
 #include "asm/context.h"
 #include "asm/device.h"
 
 namespace {
 
-const KeywordEntry kKeywords[] = {
+constexpr KeywordEntry kKeywords[] = {
 #include "keywords.inc"
 };
 
@@ -16,7 +20,12 @@ const KeywordEntry kKeywords[] = {
 // an instruction that writes it is a computed jump.
 constexpr int64_t kPclAddress = 2;
 
+// The main table's layout: 331 slots, with the character filter.
+constexpr auto kKeywordLayout = keyword_layout<331>(kKeywords, true);
+
 }  // namespace
+
+KeywordTable target_keywordTable() { return KeywordTable(kKeywords, std::size(kKeywords), kKeywordLayout, true); }
 
 const KeywordEntry *target_keywords(size_t *count) {
   *count = sizeof kKeywords / sizeof kKeywords[0];
