@@ -24,6 +24,7 @@
 #include <unordered_map>
 
 #include "binder/binder.h"
+#include "binder/textline.h"
 #include "c/common/lkm/lkm.h"
 #include "common/alert.h"
 #include "common/html.h"
@@ -103,6 +104,7 @@ struct Reports {
   std::map<std::string, std::map<uint32_t, std::string>> psectNumbers;  // file -> number -> psect
   std::map<std::string, std::vector<SplitNote>> splits;
   int valueWidth = 1, nameWidth = 0, psWidth = 0;
+  TextLine line;  // the map or symbol-file line being formatted
 };
 Reports *state_new(Reports *) { return new Reports(); }
 void state_free(Reports *s) { delete s; }
@@ -207,45 +209,47 @@ void symfileLine(Link &lk, LinkSymbol *s) {
   LinkSymbol *P = s->sy_psect;
   uint32_t value = s->sy_value / deltaOf(P);
   unsigned t = s->type();
+  TextLine &L = lk.reports->line;
   if (lk.opt.symbolForm == 1) {
-    if (t == 0 || t == SYM_EXTERN) std::fprintf(f, "%4.4X %s\n", value, s->sy_name.c_str());
+    if (t == 0 || t == SYM_EXTERN) L.hex(value, 4, 4).ch(' ').str(s->sy_name).ch('\n').put(f);
     return;
   }
   if (lk.reports->avmapRead) {
     if (joinedPsect(P))
-      std::fprintf(f, "AS %s %s:%X\n", s->sy_name.c_str(), avmapLookup(lk, "").c_str(), value);
+      L.str("AS ").str(s->sy_name).ch(' ').str(avmapLookup(lk, "")).ch(':').hex(value).ch('\n');
     else
-      std::fprintf(f, "SY %s %s:%X\n", s->sy_name.c_str(), avmapLookup(lk, s->sy_name).c_str(), s->sy_value);
+      L.str("SY ").str(s->sy_name).ch(' ').str(avmapLookup(lk, s->sy_name)).ch(':').hex(s->sy_value).ch('\n');
+    L.put(f);
     return;
   }
   const std::string &file = lk.pos.file;
   if (!file.empty() && file != lk.reports->lastFile) {
-    std::fprintf(f, "%s\n", file.c_str());
+    L.str(file).ch('\n');
     lk.reports->lastFile = file;
   }
   uint32_t fl = s->sy_flags & 0xFFFF;
   if (fl == SYM_STACK) {
-    std::fprintf(f, "%s stk %d\n", s->sy_name.c_str(), static_cast<int>(value));
+    L.str(s->sy_name).str(" stk ").dec(static_cast<int>(value));
   } else if (fl == SYM_REG) {
-    std::fprintf(f, "%s reg %X\n", s->sy_name.c_str(), value);
+    L.str(s->sy_name).str(" reg ").hex(value);
   } else if (fl == SYM_FILNAM) {
-    std::fprintf(f, "%s\n", s->sy_name.c_str());
+    L.str(s->sy_name);
   } else {
-    std::fprintf(f, "%s %X", s->sy_name.c_str(), value);
+    L.str(s->sy_name).ch(' ').hex(value);
     LinkSymbol *R = joinedPsect(P);
     if (R && R->ps) {
       const Psect *rp = R->ps;
-      if (rp->ps_load >= rp->ps_link) std::fprintf(f, " %X", rp->ps_load - rp->ps_link);
-      else std::fprintf(f, " -%X", rp->ps_link - rp->ps_load);
+      if (rp->ps_load >= rp->ps_link) L.ch(' ').hex(rp->ps_load - rp->ps_link);
+      else L.str(" -").hex(rp->ps_link - rp->ps_load);
       if (lk.opt.symbolForm == 3) {
-        if (rp->ps_class) std::fprintf(f, " %s", rp->ps_class->sy_name.c_str());
-        else std::fputs(" ABS", f);
+        if (rp->ps_class) L.ch(' ').str(rp->ps_class->sy_name);
+        else L.str(" ABS");
         const DabsEntry *d = dabsNamed(lk, s->sy_name);
-        std::fprintf(f, " %u", static_cast<unsigned>(d ? d->space : rp->ps_space));
+        L.ch(' ').uns(static_cast<unsigned>(d ? d->space : rp->ps_space));
       }
     }
-    std::fputc('\n', f);
   }
+  L.ch('\n').put(f);
 }
 
 // ---- LKM ------------------------------------------------------------------
@@ -287,15 +291,16 @@ void lkmAfterSymbols(Link &lk) {
 
 // ---- map sections -----------------------------------------------------------------
 void psectLine(Link &lk, FILE *f, const Psect *p) {
-  std::fprintf(f, "%16s%-30.30s ", "", psName(p->ps_symbol));
+  TextLine &L = lk.reports->line;
+  L.spaces(16).str(psName(p->ps_symbol), 30, 30, true).ch(' ');
   uint32_t d = p->delta();
-  if (lk.opt.relocatable) std::fputs("        ", f);
-  else std::fprintf(f, "%8X", p->ps_link / d);
-  std::fprintf(f, " %8X", p->ps_load / d);
-  std::fprintf(f, " %8X", p->ps_size / d);
-  if (!lk.reports->spaces.empty()) std::fprintf(f, "    %-10s", spaceName(lk, p->ps_space).c_str());
-  else std::fprintf(f, " %9d", static_cast<int>(p->ps_space));
-  std::fputc('\n', f);
+  if (lk.opt.relocatable) L.spaces(8);
+  else L.hex(p->ps_link / d, 8);
+  L.ch(' ').hex(p->ps_load / d, 8);
+  L.ch(' ').hex(p->ps_size / d, 8);
+  if (!lk.reports->spaces.empty()) L.spaces(4).str(spaceName(lk, p->ps_space), 10, -1, true);
+  else L.ch(' ').dec(static_cast<int>(p->ps_space), 9);
+  L.ch('\n').put(f);
 }
 
 bool isAbsClass(const std::string &n) { return n.size() == 4 && n.compare(0, 3, "ABS") == 0; }
@@ -323,12 +328,12 @@ void dabsLines(Link &lk, FILE *f, unsigned space) {
         break;
       }
     }
-    std::fprintf(f, "%16s%-30.30s ", "", ("abs_s" + std::to_string(space)).c_str());
-    std::fprintf(f, "%8lX %8lX %8lX", static_cast<unsigned long>(start), static_cast<unsigned long>(start),
-                 static_cast<unsigned long>(len));
-    if (!lk.reports->spaces.empty()) std::fprintf(f, "    %-10s", spaceName(lk, space).c_str());
-    else std::fprintf(f, " %9d", static_cast<int>(space));
-    std::fputc('\n', f);
+    TextLine &L = lk.reports->line;
+    L.spaces(16).str("abs_s" + std::to_string(space), 30, 30, true).ch(' ');
+    L.hex(start, 8).ch(' ').hex(start, 8).ch(' ').hex(len, 8);
+    if (!lk.reports->spaces.empty()) L.spaces(4).str(spaceName(lk, space), 10, -1, true);
+    else L.ch(' ').dec(static_cast<int>(space), 9);
+    L.ch('\n').put(f);
     k = j;
   }
 }
@@ -338,10 +343,11 @@ void classTable(Link &lk, FILE *f) {
   for (Psect *c : lk.psects) {
     LinkSymbol *S = c->ps_symbol;
     if (S->kind() != SF_ISGROUP || c->ps_class) continue;
-    std::fprintf(f, "        CLASS   %-15.15s", S->sy_name.c_str());
+    TextLine &L = lk.reports->line;
+    L.str("        CLASS   ").str(S->sy_name, 15, 15, true);
     if (lk.opt.debugLevel && c->ps_lowbound <= c->ps_highbound && c->ps_highbound)
-      std::fprintf(f, " Bounds: %X-%X", c->ps_lowbound, c->ps_highbound - 1);
-    std::fputc('\n', f);
+      L.str(" Bounds: ").hex(c->ps_lowbound).ch('-').hex(c->ps_highbound - 1);
+    L.ch('\n').put(f);
     if (isAbsClass(S->sy_name) && !lk.dabs.empty())
       dabsLines(lk, f, static_cast<unsigned>(S->sy_name[3] - '0'));
     for (Psect *p : lk.psects) {
@@ -372,13 +378,14 @@ void segmentTable(Link &lk, FILE *f) {
   for (const Segment *s : segs) {
     if (!s->sg_size) continue;
     uint32_t d = s->sg_delta ? s->sg_delta : 1;
-    std::fprintf(f, "%16s%-30.30s %6.6X  %6.6X  %6.6X  %8X", "", s->sg_name.c_str(), s->sg_load / d,
-                 s->sg_size / d, (s->sg_load + s->sg_size) / d, s->sg_selector);
+    TextLine &L = lk.reports->line;
+    L.spaces(16).str(s->sg_name, 30, 30, true).ch(' ').hex(s->sg_load / d, 6, 6).spaces(2);
+    L.hex(s->sg_size / d, 6, 6).spaces(2).hex((s->sg_load + s->sg_size) / d, 6, 6).spaces(2).hex(s->sg_selector, 8);
     if (!lk.reports->spaces.empty())
-      std::fprintf(f, "     %-10s  %-8.8s", spaceName(lk, s->sg_space).c_str(), s->sg_class.c_str());
-    else std::fprintf(f, "     %3d  %-8.8s", static_cast<int>(s->sg_space), s->sg_class.c_str());
-    if (lk.opt.wordMode) std::fprintf(f, "%5u", static_cast<unsigned>(s->sg_delta));
-    std::fputc('\n', f);
+      L.spaces(5).str(spaceName(lk, s->sg_space), 10, -1, true).spaces(2).str(s->sg_class, 8, 8, true);
+    else L.spaces(5).dec(static_cast<int>(s->sg_space), 3).spaces(2).str(s->sg_class, 8, 8, true);
+    if (lk.opt.wordMode) L.dec(s->sg_delta, 5);
+    L.ch('\n').put(f);
   }
   std::fputc('\n', f);
 }
@@ -430,34 +437,35 @@ void unusedRanges(Link &lk, FILE *f) {
       j++;
     }
     uint32_t end = last->lo + last->len - 1;
-    if (first) std::fprintf(f, "        %-16.16s ", cname.c_str());
-    else std::fprintf(f, "%24s ", "");
-    std::fprintf(f, "%*.*X-%*.*X", w, w, start, w, w, end);
-    if (last->overrun) std::fprintf(f, "+%*.*X", w, w, last->overrun);
-    else std::fprintf(f, "%*s", w + 1, "");
-    std::fprintf(f, "     %6lX", static_cast<unsigned long>(largest));
+    TextLine &L = lk.reports->line;
+    if (first) L.spaces(8).str(cname, 16, 16, true).ch(' ');
+    else L.spaces(25);
+    L.hex(start, w, w).ch('-').hex(end, w, w);
+    if (last->overrun) L.ch('+').hex(last->overrun, w, w);
+    else L.spaces(w + 1);
+    L.spaces(5).hex(largest, 6);
     uint32_t delta = r->cls->ps_delta;
-    if (first && lk.opt.wordMode && delta) std::fprintf(f, "           %u", delta);
-    std::fputc('\n', f);
+    if (first && lk.opt.wordMode && delta) L.spaces(11).uns(delta);
+    L.ch('\n').put(f);
     if (lk.reports->lkm) lkm_add_unused(cname.c_str(), delta ? delta : 1, start, end);
     prev = last;
     k = j;
   }
 }
 
-void valuePart(Link &lk, FILE *f, const LinkSymbol *s) {
+void valuePart(Link &lk, TextLine &L, const LinkSymbol *s) {
   if (s->type() == SYM_EXTERN) {
-    std::fprintf(f, "%*c", lk.reports->valueWidth + lk.reports->psWidth + 2, ' ');
+    L.spaces(lk.reports->valueWidth + lk.reports->psWidth + 2);
     return;
   }
   const LinkSymbol *P = s->sy_psect;
   if (lk.opt.selectorAddresses) {
     uint32_t sel = P && P->ps ? P->ps->ps_selector : 0;
     int w = lk.reports->valueWidth - 5;
-    std::fprintf(f, " %-*s %4.4X:%*.*X", lk.reports->psWidth, psName(P), sel, w, w, s->sy_value);
+    L.ch(' ').str(psName(P), lk.reports->psWidth, -1, true).ch(' ').hex(sel, 4, 4).ch(':').hex(s->sy_value, w, w);
   } else {
-    std::fprintf(f, " %-*s %*.*X", lk.reports->psWidth, psName(P), lk.reports->valueWidth, lk.reports->valueWidth,
-                 s->sy_value / deltaOf(P));
+    int w = lk.reports->valueWidth;
+    L.ch(' ').str(psName(P), lk.reports->psWidth, -1, true).ch(' ').hex(s->sy_value / deltaOf(P), w, w);
   }
 }
 
@@ -468,13 +476,14 @@ void symbolTable(Link &lk, FILE *f) {
     if (a->sy_name != b->sy_name) return a->sy_name < b->sy_name;
     return a->sy_serial < b->sy_serial;
   });
-  std::fputc('\n', f);
-  if (lk.reports->width >= 13) std::fprintf(f, "%*s", (lk.reports->width - 12) / 2, "");
-  std::fputs("Symbol Table\n\n", f);
+  TextLine &L = lk.reports->line;
+  L.ch('\n');
+  if (lk.reports->width >= 13) L.spaces((lk.reports->width - 12) / 2);
+  L.str("Symbol Table\n\n").put(f);
   auto oneLine = [&](const LinkSymbol *s) {
-    std::fprintf(f, "        %-*s", lk.reports->nameWidth, s->sy_name.c_str());
-    valuePart(lk, f, s);
-    std::fputc('\n', f);
+    L.spaces(8).str(s->sy_name, lk.reports->nameWidth, -1, true);
+    valuePart(lk, L, s);
+    L.ch('\n').put(f);
   };
   if (lk.opt.mapSortOrder == 2) {
     // Symbols grouped by the class of their psect, and by psect, in table order.
@@ -487,10 +496,10 @@ void symbolTable(Link &lk, FILE *f) {
     for (Psect *p : lk.psects) {
       LinkSymbol *S = p->ps_symbol;
       if (S->kind() == SF_ISGROUP && !p->ps_class) {
-        std::fprintf(f, "\nCLASS   %-15.15s\n", S->sy_name.c_str());
+        L.str("\nCLASS   ").str(S->sy_name, 15, 15, true).ch('\n').put(f);
         for (const LinkSymbol *s : byClass[S]) oneLine(s);
       } else if (S->kind() == SF_PSECT && !p->ps_class && !S->sy_psect) {
-        std::fprintf(f, "\nPSECT   %-9.9s\n", psName(S));
+        L.str("\nPSECT   ").str(psName(S), 9, 9, true).ch('\n').put(f);
         for (const LinkSymbol *s : byPsect[S]) oneLine(s);
       }
     }
@@ -502,7 +511,7 @@ void symbolTable(Link &lk, FILE *f) {
       for (const LinkSymbol *s : v)
         if (s->sy_psect && s->sy_psect->ps && s->sy_psect->ps->ps_space == sp) any = true;
       if (!any) break;
-      std::fprintf(f, "\nSPACE   %u\n", sp);
+      L.str("\nSPACE   ").uns(sp).ch('\n').put(f);
       for (const LinkSymbol *s : v)
         if (s->sy_psect && s->sy_psect->ps && s->sy_psect->ps->ps_space == sp) oneLine(s);
     }
@@ -512,11 +521,11 @@ void symbolTable(Link &lk, FILE *f) {
   if (per < 1) per = 1;
   int col = 0;
   for (size_t i = 0; i < v.size(); i++) {
-    if (col) std::fputs("  ", f);
-    std::fprintf(f, "%-*s", lk.reports->nameWidth, v[i]->sy_name.c_str());
-    valuePart(lk, f, v[i]);
+    if (col) L.spaces(2);
+    L.str(v[i]->sy_name, lk.reports->nameWidth, -1, true);
+    valuePart(lk, L, v[i]);
     if (++col == per || i + 1 == v.size()) {
-      std::fputc('\n', f);
+      L.ch('\n').put(f);
       col = 0;
     }
   }
@@ -628,25 +637,26 @@ void reports_open(Link &lk, int argc, char **argv) {
   }
   FILE *f = lk.reports->map.f;
   if (!f) return;
-  std::fputs("Quorvane Vantrel ", f);
-  if (lk.opt.verSet[0]) std::fprintf(f, "%s ", lk.opt.verField[0].c_str());
-  else std::fputs("C Compiler ", f);
-  if (lk.opt.verSet[2]) std::fputs(lk.opt.verField[2].c_str(), f);
-  if (lk.opt.verSet[1]) std::fprintf(f, " (%s)", lk.opt.verField[1].c_str());
-  std::fputs("\n\nLinker command line:\n\n", f);
+  TextLine &L = lk.reports->line;
+  L.str("Quorvane Vantrel ");
+  if (lk.opt.verSet[0]) L.str(lk.opt.verField[0].c_str()).ch(' ');
+  else L.str("C Compiler ");
+  if (lk.opt.verSet[2]) L.str(lk.opt.verField[2].c_str());
+  if (lk.opt.verSet[1]) L.str(" (").str(lk.opt.verField[1].c_str()).ch(')');
+  L.str("\n\nLinker command line:\n\n");
   int col = 0;
   for (int i = 1; i < argc; i++) {
     const char *a = argv[i];
     if (std::strncmp(a, "-B", 2) == 0) continue;
     int len = static_cast<int>(std::strlen(a));
     if (col + len + 1 >= lk.reports->width - 4 && col > 0) {
-      std::fputs("\\\n  ", f);
+      L.str("\\\n  ");
       col = 2;
     }
-    std::fprintf(f, "%s ", a);
+    L.str(a).ch(' ');
     col += len + 1;
   }
-  std::fputs("\n\n", f);
+  L.str("\n\n").put(f);
 }
 
 void reports_close(Link &lk, bool complete) {
@@ -668,8 +678,9 @@ void reports_close(Link &lk, bool complete) {
 void map_ident(Link &lk, unsigned major, unsigned minor, const std::string &machine) {
   FILE *f = lk.reports->map.f;
   if (!f) return;
-  if (major || minor) std::fprintf(f, "Object code version is %u.%u\n\n", major, minor);
-  std::fprintf(f, "Machine type is %s\n\n", machine.c_str());
+  TextLine &L = lk.reports->line;
+  if (major || minor) L.str("Object code version is ").uns(major).ch('.').uns(minor).str("\n\n");
+  L.str("Machine type is ").str(machine.c_str()).str("\n\n").put(f);
 }
 
 void report_symbol(Link &lk, LinkSymbol *s) {
@@ -684,7 +695,7 @@ void report_note(Link &lk, const LinkSymbol *psect, const uint8_t *bytes, size_t
 }
 
 void map_library(Link &lk, const std::string &name) {
-  if (lk.reports->map.f) std::fprintf(lk.reports->map.f, "\n%s\n", name.c_str());
+  if (lk.reports->map.f) lk.reports->line.ch('\n').str(name.c_str()).ch('\n').put(lk.reports->map.f);
 }
 
 void map_modulePsects(Link &lk, const std::string &module) {
@@ -695,9 +706,10 @@ void map_modulePsects(Link &lk, const std::string &module) {
     if (p->ps_pending) ps.push_back(p);
   std::sort(ps.begin(), ps.end(),
             [](const Psect *a, const Psect *b) { return a->ps_symbol->sy_serial < b->ps_symbol->sy_serial; });
+  TextLine &L = lk.reports->line;
   if (f) {
-    if (module.size() < 16) std::fprintf(f, "%-16.15s", module.c_str());
-    else std::fprintf(f, "%s\n%16s", module.c_str(), "");
+    if (module.size() < 16) L.str(module, 16, 15, true);
+    else L.str(module).ch('\n').spaces(16);
   }
   bool firstLine = true;
   for (Psect *p : ps) {
@@ -711,13 +723,13 @@ void map_modulePsects(Link &lk, const std::string &module) {
     uint32_t load = ((base + scale - 1) / scale + loadBase) / d;
     uint32_t length = p->ps_pending / d;
     if (f) {
-      if (!firstLine) std::fprintf(f, "%16s", "");
+      if (!firstLine) L.spaces(16);
       firstLine = false;
-      std::fprintf(f, "%-30.30s %8X %8X %8X", psName(S), link, load, length);
-      if (!lk.reports->spaces.empty()) std::fprintf(f, "%9X   %10s", p->ps_selector, spaceName(lk, p->ps_space).c_str());
-      else std::fprintf(f, "%9X  %6X", p->ps_selector, static_cast<unsigned>(p->ps_space));
-      if (scale != 1) std::fprintf(f, " %5X", scale);
-      std::fputc('\n', f);
+      L.str(psName(S), 30, 30, true).ch(' ').hex(link, 8).ch(' ').hex(load, 8).ch(' ').hex(length, 8);
+      if (!lk.reports->spaces.empty()) L.hex(p->ps_selector, 9).spaces(3).str(spaceName(lk, p->ps_space), 10);
+      else L.hex(p->ps_selector, 9).spaces(2).hex(p->ps_space, 6);
+      if (scale != 1) L.ch(' ').hex(scale, 5);
+      L.ch('\n').put(f);
     }
     if (lk.reports->lkm) {
       uint32_t units = p->ps_pending / scale + (p->ps_pending % scale ? d : 0);
@@ -726,7 +738,7 @@ void map_modulePsects(Link &lk, const std::string &module) {
                     link, load, units / d, d);
     }
   }
-  if (f && firstLine) std::fputc('\n', f);
+  if (f && firstLine) L.ch('\n').put(f);
 }
 
 void reports_endPass1(Link &lk) {
@@ -735,15 +747,15 @@ void reports_endPass1(Link &lk) {
   if (FILE *sf = lk.reports->sym.f; sf && lk.opt.symbolForm >= 2 && lk.reports->avmapRead) {
     for (const Segment &s : lk.segments)
       if (s.sg_size)
-        std::fprintf(sf, "SG %s %s:%X %X\n", s.sg_name.c_str(), avmapLookup(lk, s.sg_name).c_str(), s.sg_link,
-                     s.sg_link + s.sg_size - 1);
+        lk.reports->line.str("SG ").str(s.sg_name.c_str()).ch(' ').str(avmapLookup(lk, s.sg_name).c_str())
+            .ch(':').hex(s.sg_link).ch(' ').hex(s.sg_link + s.sg_size - 1).ch('\n').put(sf);
   } else if (sf && lk.opt.symbolForm >= 2) {
     if (lk.opt.symbolForm == 3) {
       std::fputs("%segments\n", sf);
       for (const Segment &s : lk.segments) {
         if (!s.sg_size) continue;
-        std::fprintf(sf, "%s %X %X %s %X %u\n", s.sg_name.c_str(), s.sg_link, s.sg_link + s.sg_size - 1,
-                     s.sg_class.c_str(), s.sg_load, static_cast<unsigned>(s.sg_space));
+        lk.reports->line.str(s.sg_name.c_str()).ch(' ').hex(s.sg_link).ch(' ').hex(s.sg_link + s.sg_size - 1)
+            .ch(' ').str(s.sg_class.c_str()).ch(' ').hex(s.sg_load).ch(' ').uns(s.sg_space).ch('\n').put(sf);
         if (lk.reports->lkm) {
           uint32_t d = s.sg_delta ? s.sg_delta : 1;
           lkm_add_segment(s.sg_name.c_str(), s.sg_space, s.sg_link / d, s.sg_load, s.sg_size / d, d);
@@ -757,11 +769,12 @@ void reports_endPass1(Link &lk) {
   if (!f) return;
   if (!lk.reports->spaces.empty()) {
     std::fputs("MEMORY SPACES\n\n", f);
-    std::fprintf(f, "%16sName           Low     High     Page\n", "");
+    std::fputs("                Name           Low     High     Page\n", f);
     for (const Space &s : lk.reports->spaces)
-      std::fprintf(f, "%16s%-9.9s %8X %8X %8X\n", "", s.name.c_str(), s.low, s.end - 1, s.page);
+      lk.reports->line.spaces(16).str(s.name.c_str(), 9, 9, true).ch(' ').hex(s.low, 8).ch(' ')
+          .hex(s.end - 1, 8).ch(' ').hex(s.page, 8).ch('\n').put(f);
   }
-  std::fprintf(f, "\n\n%16sName                               Link     Load   Length Selector   Space", "");
+  std::fputs("\n\n                Name                               Link     Load   Length Selector   Space", f);
   std::fputs(lk.reports->spaces.empty() ? " Scale\n" : "         Scale\n", f);
 }
 

@@ -2,6 +2,7 @@
 // Addrange, Subrange and MapLink2Load, class allocation of one psect with
 // the psects placed "with" it, the finalising of a placed psect, segments
 // and their selectors, and the highest used address per space.
+#include <algorithm>
 #include <cstdarg>
 #include <cstdio>
 
@@ -118,6 +119,26 @@ uint32_t MapLink2Load(Link &lk, uint32_t address, uint8_t space) {
   return address;
 }
 
+// A range is marked TOP when the end of another range of its space lies
+// strictly inside it (the load address excluded, the end excluded); a
+// range's own end never does.  The ends of each space in order, so each
+// range is one search, not a comparison with every other range.  The same
+// marks as comparing every pair, which the debug trace still does to
+// report each pair.
+static void markTops(RangeList &list) {
+  std::vector<uint64_t> ends;  // space above bit 40, end below
+  ends.reserve(list.size());
+  for (const ClassRange &r : list)
+    if (r.cls) ends.push_back(uint64_t(r.cls->ps_space) << 40 | (uint64_t(r.load) + r.len));
+  std::sort(ends.begin(), ends.end());
+  for (ClassRange &r : list) {
+    if (!r.cls) continue;
+    uint64_t space = uint64_t(r.cls->ps_space) << 40;
+    auto it = std::upper_bound(ends.begin(), ends.end(), space | r.load);
+    if (it != ends.end() && *it < (space | (uint64_t(r.load) + r.len))) r.flags |= 1;
+  }
+}
+
 void build_master_list(Link &lk) {
   if (lk.opt.debugLevel >= 1) dbg(lk, 1, "Building master list\n");
   for (LinkSymbol *c : lk.classesWithRanges)
@@ -126,19 +147,21 @@ void build_master_list(Link &lk) {
   // A range whose end lies inside another range of the same space fills
   // from the top, so the two do not compete for the same load addresses.
   // Pairs are compared per space only, in list order.
-  for (size_t i = 0; i < lk.master.size(); i++)
-    for (size_t j = i + 1; j < lk.master.size(); j++) {
-      ClassRange &a = lk.master[i], &b = lk.master[j];
-      if (!a.cls || !b.cls || a.cls->ps_space != b.cls->ps_space) continue;
-      uint64_t ae = uint64_t(a.load) + a.len, be = uint64_t(b.load) + b.len;
-      if (b.load < ae && ae < be) {
-        b.flags |= 1;
-        if (lk.opt.debugLevel >= 1) dbg(lk, 1, "Set TOP on %s - inside %s\n", b.cls->ps_symbol->sy_name.c_str(), a.cls->ps_symbol->sy_name.c_str());
-      } else if (a.load < be && be < ae) {
-        a.flags |= 1;
-        if (lk.opt.debugLevel >= 1) dbg(lk, 1, "Set TOP on %s - inside %s\n", a.cls->ps_symbol->sy_name.c_str(), b.cls->ps_symbol->sy_name.c_str());
+  if (lk.opt.debugLevel < 1) markTops(lk.master);
+  else
+    for (size_t i = 0; i < lk.master.size(); i++)
+      for (size_t j = i + 1; j < lk.master.size(); j++) {
+        ClassRange &a = lk.master[i], &b = lk.master[j];
+        if (!a.cls || !b.cls || a.cls->ps_space != b.cls->ps_space) continue;
+        uint64_t ae = uint64_t(a.load) + a.len, be = uint64_t(b.load) + b.len;
+        if (b.load < ae && ae < be) {
+          b.flags |= 1;
+          if (lk.opt.debugLevel >= 1) dbg(lk, 1, "Set TOP on %s - inside %s\n", b.cls->ps_symbol->sy_name.c_str(), a.cls->ps_symbol->sy_name.c_str());
+        } else if (a.load < be && be < ae) {
+          a.flags |= 1;
+          if (lk.opt.debugLevel >= 1) dbg(lk, 1, "Set TOP on %s - inside %s\n", a.cls->ps_symbol->sy_name.c_str(), b.cls->ps_symbol->sy_name.c_str());
+        }
       }
-    }
   for (const DabsEntry &e : lk.dabs) {
     uint32_t f = MapLink2Load(lk, e.address, e.space);
     uint32_t t = MapLink2Load(lk, e.address + e.size, e.space);
