@@ -6,6 +6,7 @@
 #include <cctype>
 #include <string>
 #include <string_view>
+#include <type_traits>
 #include <vector>
 
 #include "common/alert.h"
@@ -48,15 +49,123 @@ bool isBinary(uint8_t c) {
 
 constexpr size_t kExprStack = 256;
 
+// One argument of Printer::pf.
+struct PfArg {
+  enum Kind : uint8_t { None, Int, UInt, Str } kind = None;
+  union {
+    int64_t i;
+    uint64_t u;
+    const char *s;
+  };
+  PfArg() : u(0) {}
+  template <class T, std::enable_if_t<std::is_integral_v<T> && std::is_signed_v<T>, int> = 0>
+  PfArg(T v) : kind(Int), i(v) {}
+  template <class T, std::enable_if_t<std::is_integral_v<T> && std::is_unsigned_v<T>, int> = 0>
+  PfArg(T v) : kind(UInt), u(v) {}
+  PfArg(const char *v) : kind(Str), s(v) {}
+};
+
+// Appends `format` expanded as printf would: the printer's own formats use
+// only "%s", "%d", "%u" and "%X", with the flags "0" and "-", a width, a
+// precision and the length "l" (a conversion without "l" takes the low 32
+// bits of its argument, as printf takes an int).  The C library's printf
+// costs several hundred instructions a call to parse its format; a dump is
+// thousands of calls.
+void pfAppend(std::string &out, const char *format, const PfArg *args, size_t nargs) {
+  size_t next = 0;
+  for (const char *p = format; *p;) {
+    if (*p != '%') {
+      const char *q = p;
+      while (*q && *q != '%') q++;
+      out.append(p, static_cast<size_t>(q - p));
+      p = q;
+      continue;
+    }
+    p++;
+    if (*p == '%') {
+      out.push_back('%');
+      p++;
+      continue;
+    }
+    bool left = false, zero = false, wide = false;
+    for (;; p++) {
+      if (*p == '-') left = true;
+      else if (*p == '0') zero = true;
+      else break;
+    }
+    int width = 0, prec = -1;
+    while (*p >= '0' && *p <= '9') width = width * 10 + (*p++ - '0');
+    if (*p == '.') {
+      prec = 0;
+      for (p++; *p >= '0' && *p <= '9'; p++) prec = prec * 10 + (*p - '0');
+    }
+    while (*p == 'l') {
+      wide = true;
+      p++;
+    }
+    char conv = *p;
+    if (!conv) break;
+    p++;
+    PfArg a = next < nargs ? args[next++] : PfArg();
+    char digits[24];
+    int n = 0;
+    bool neg = false;
+    if (conv == 's') {
+      std::string_view t = a.kind == PfArg::Str && a.s ? std::string_view(a.s) : std::string_view();
+      if (prec >= 0 && t.size() > static_cast<size_t>(prec)) t = t.substr(0, static_cast<size_t>(prec));
+      size_t pad = static_cast<size_t>(width) > t.size() ? static_cast<size_t>(width) - t.size() : 0;
+      if (!left) out.append(pad, ' ');
+      out.append(t);
+      if (left) out.append(pad, ' ');
+      continue;
+    }
+    if (conv == 'd') {
+      int64_t v = wide ? a.i : static_cast<int32_t>(a.i);
+      neg = v < 0;
+      uint64_t u = neg ? 0 - static_cast<uint64_t>(v) : static_cast<uint64_t>(v);
+      do digits[n++] = static_cast<char>('0' + u % 10);
+      while (u /= 10);
+    } else {
+      uint64_t u = wide ? a.u : static_cast<uint32_t>(a.u);
+      unsigned base = conv == 'u' ? 10 : 16;
+      do digits[n++] = "0123456789ABCDEF"[u % base];
+      while (u /= base);
+    }
+    int least = prec >= 0 ? prec : 1;
+    int zeros = least > n ? least - n : 0;
+    int len = zeros + n + (neg ? 1 : 0);
+    // "0" pads with zeros after the sign, unless a precision is given or
+    // the field is left-justified.
+    if (zero && !left && prec < 0 && width > len) {
+      zeros += width - len;
+      len = width;
+    }
+    if (!left && width > len) out.append(static_cast<size_t>(width - len), ' ');
+    if (neg) out.push_back('-');
+    out.append(static_cast<size_t>(zeros), '0');
+    while (n) out.push_back(digits[--n]);
+    if (left && width > len) out.append(static_cast<size_t>(width - len), ' ');
+  }
+}
+
 class Printer {
  public:
   Printer(DumpState &st, const ObjRecord &rec)
       : st_(st), out_(st.out), rec_(rec), c_(rec.body, st.order) {}
   bool run();
+  // The record's text is collected and written by one fwrite at its end
+  // (and before a fatal message, so the lines printed so far stay).
+  void flush() {
+    if (!text_.empty()) std::fwrite(text_.data(), 1, text_.size(), out_);
+    text_.clear();
+  }
 
  private:
-  void put(std::string_view s) { std::fwrite(s.data(), 1, s.size(), out_); }
-  template <class... A> void pf(const char *fmt, A... a) { std::fprintf(out_, fmt, a...); }
+  void put(std::string_view s) { text_.append(s); }
+  template <class... A> void pf(const char *fmt, A... a) {
+    const PfArg args[] = {PfArg(a)..., PfArg()};
+    pfAppend(text_, fmt, args, sizeof...(A));
+  }
   void putName(std::string_view s) { put(s); }
   void putNameOrAbs(std::string_view s) { put(s.empty() ? std::string_view("(abs)") : s); }
   static int s8(uint8_t b) { return static_cast<int8_t>(b); }
@@ -91,6 +200,7 @@ class Printer {
   };
   DumpState &st_;
   FILE *out_;
+  std::string text_;  // the record's text not written yet
   const ObjRecord &rec_;
   ObjCursor c_;
   std::vector<Entry> stack_;
@@ -117,7 +227,7 @@ void Printer::dataLines(std::span<const uint8_t> data) {
       put("\t");
       for (size_t i = 0; i < n; i++) {
         uint8_t b = data[off + i];
-        std::fputc(b >= 0x20 && b < 0x7F ? b : '.', out_);
+        text_.push_back(static_cast<char>(b >= 0x20 && b < 0x7F ? b : '.'));
       }
     }
     put("\n");
@@ -208,7 +318,10 @@ size_t Printer::exprNode(long idx) {
 void Printer::text() {
   uint32_t offset = c_.u32();
   std::string_view name = c_.str();
-  if (name.size() + 5 > rec_.length) msg_fatal(383, static_cast<int>(rec_.length));
+  if (name.size() + 5 > rec_.length) {
+    flush();
+    msg_fatal(383, static_cast<int>(rec_.length));
+  }
   std::span<const uint8_t> data = c_.rest();
   put("\t\t");
   putName(name);
@@ -542,5 +655,7 @@ bool Printer::run() {
 
 bool dump_record(DumpState &st, const ObjRecord &rec) {
   Printer p(st, rec);
-  return p.run();
+  bool r = p.run();
+  p.flush();
+  return r;
 }
