@@ -57,7 +57,9 @@ class HexSource {
     const size_t keep = length_ - pos_;
     if (keep) std::memmove(buf_.get(), buf_.get() + pos_, keep);
     const size_t got = fread(buf_.get() + keep, 1, kChunk - keep, fp_);
-    if (got == 0) eof_ = true;
+    // fread stops short only at the end of the input (or an error): no
+    // further read is asked for.
+    if (got < kChunk - keep) eof_ = true;
     text_ = buf_.get();
     length_ = keep + got;
     pos_ = 0;
