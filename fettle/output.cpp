@@ -45,11 +45,25 @@ void discard_all_pending(Run &run) {
 
 namespace {
 
-template <class... A> void put(FILE *fp, const char *format, const A &...a) {
-  const MsgArg args[] = {MsgArg(a)..., MsgArg()};
-  std::string text = msg_formatArgs(format, args, sizeof...(A));
-  fwrite(text.data(), 1, text.size(), fp);
+// The log's lines are built by these appenders ("%X" and "%u" of printf)
+// and written by one fwrite each.
+void appendHex(std::string &t, uint32_t v) {
+  char d[8];
+  int n = 0;
+  do d[n++] = "0123456789ABCDEF"[v & 15];
+  while (v >>= 4);
+  while (n) t.push_back(d[--n]);
 }
+
+void appendDec(std::string &t, uint32_t v) {
+  char d[10];
+  int n = 0;
+  do d[n++] = static_cast<char>('0' + v % 10);
+  while (v /= 10);
+  while (n) t.push_back(d[--n]);
+}
+
+void write(FILE *fp, const std::string &t) { fwrite(t.data(), 1, t.size(), fp); }
 
 struct HexWriter {
   HexWriter(const Run &r, FILE *f) : run(r), fp(f), breaks(r.breaks) {
@@ -194,26 +208,50 @@ void log_memory_report(Run &run, FILE *fp) {
     prevEnd = (uint64_t)base + BLOCK - 1;
   }
   if (curKind >= 0) ranges[curKind].push_back({curFirst, curLast});
+  std::string t;
   for (int k = 0; k < 16 && kind_name(run, (uint8_t)k); k++) {
     if (ranges[k].empty()) continue;
-    put(fp, "\n %s ranges:\n  ", kind_name(run, (uint8_t)k));
-    for (const Range &r : ranges[k]) put(fp, "%Xh - %Xh\n  ", r.first, r.last);
+    t.clear();
+    t.append("\n ").append(kind_name(run, (uint8_t)k)).append(" ranges:\n  ");
+    for (const Range &r : ranges[k]) {
+      appendHex(t, r.first);
+      t.append("h - ");
+      appendHex(t, r.last);
+      t.append("h\n  ");
+    }
+    write(fp, t);
   }
-  if (run.sizeFlag) put(fp, "\nTotal data: %u (%Xh) bytes\n", run.sizeTotal, run.sizeTotal);
+  if (run.sizeFlag) {
+    t = "\nTotal data: ";
+    appendDec(t, run.sizeTotal);
+    t.append(" (");
+    appendHex(t, run.sizeTotal);
+    t.append("h) bytes\n");
+    write(fp, t);
+  }
   if (!run.checksums.empty()) {
     fputs("\n### Checksum Reports ###\n", fp);
     for (size_t i = 0; i < run.checksums.size(); i++) {
       const ChecksumSpec &ck = run.checksums[i];
-      put(fp, " Checksum %i : (%Xh to %Xh) = 0x", (int)i, ck.start, ck.end);
-      std::string digits;
-      for (uint8_t b : ck.result) hex_appendDigits(digits, b, 2);
-      fwrite(digits.data(), 1, digits.size(), fp);
-      fputc('\n', fp);
+      t = " Checksum ";
+      appendDec(t, static_cast<uint32_t>(i));
+      t.append(" : (");
+      appendHex(t, ck.start);
+      t.append("h to ");
+      appendHex(t, ck.end);
+      t.append("h) = 0x");
+      for (uint8_t b : ck.result) hex_appendDigits(t, b, 2);
+      t.push_back('\n');
+      write(fp, t);
     }
   }
   fputs("\n### Hex Memory Map ###\n Legend:\n", fp);
-  for (int k = 0; k < 16 && kind_name(run, (uint8_t)k); k++)
-    put(fp, "  %c = %s\n", kind_letter((uint8_t)k), kind_name(run, (uint8_t)k));
+  for (int k = 0; k < 16 && kind_name(run, (uint8_t)k); k++) {
+    t = "  ";
+    t.push_back(kind_letter((uint8_t)k));
+    t.append(" = ").append(kind_name(run, (uint8_t)k)).push_back('\n');
+    write(fp, t);
+  }
   char letters[256];
   for (int a = 0; a < 256; a++) letters[a] = kind_letter((uint8_t)a);
   char line[8 + 2 + BLOCK + 1];
