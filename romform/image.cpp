@@ -2,6 +2,7 @@
 #include "romform/image.h"
 
 #include <algorithm>
+#include <cstring>
 #include <memory>
 #include <unordered_map>
 
@@ -25,7 +26,9 @@ void fillPage(RunState &run, ImagePage &p) {
     pattern[hi] = pattern[hi + 2] = static_cast<uint8_t>(f >> 8);
   }
   if (f > 0xFFFF) pattern[run.order.order32[3] & 3] = static_cast<uint8_t>(f >> 16);
-  for (uint32_t i = 0; i < PAGE_SIZE; i++) p.data[i] = pattern[i & 3];
+  // The pattern's four bytes, then the filled part copied after itself.
+  std::memcpy(p.data, pattern, 4);
+  for (uint32_t n = 4; n < PAGE_SIZE; n *= 2) std::memcpy(p.data + n, p.data, std::min(n, PAGE_SIZE - n));
 }
 
 }  // namespace
@@ -72,7 +75,10 @@ void image_store(RunState &run, const uint8_t *bytes, uint32_t address, size_t c
     ImagePage *p = image_page(run, number);
     p->low = std::min<uint64_t>(p->low, a);
     p->high = std::max<uint64_t>(p->high, a + n);
-    for (size_t i = 0; i < n; i++) {
+    // Only bytes written before can conflict: most stores land on fresh ones.
+    const void *seen = std::memchr(p->written + off, 1, n);
+    for (size_t i = seen ? static_cast<size_t>(static_cast<const uint8_t *>(seen) - (p->written + off)) : n; i < n;
+         i++) {
       if (p->written[off + i] && p->data[off + i] != bytes[i]) {
         msg(1343, static_cast<unsigned long>(a + i), static_cast<unsigned>(p->data[off + i]),
             static_cast<unsigned>(bytes[i]));
