@@ -141,9 +141,17 @@ static void markTops(RangeList &list) {
 
 void build_master_list(Link &lk) {
   if (lk.opt.debugLevel >= 1) dbg(lk, 1, "Building master list\n");
-  for (LinkSymbol *c : lk.classesWithRanges)
-    for (const ClassRange &r : c->ps->ps_ranges)
-      Addrange(lk, lk.master, c->ps, r.lo, r.len, r.overrun, r.load, false);
+  // A range that an earlier range of its class holds is dropped; each class
+  // is listed once, so the ranges of a class are checked against its own
+  // ones only, not against the whole list made so far.
+  bool fresh = lk.master.empty();
+  RangeList own;
+  for (LinkSymbol *c : lk.classesWithRanges) {
+    RangeList &to = fresh ? own : lk.master;
+    own.clear();
+    for (const ClassRange &r : c->ps->ps_ranges) Addrange(lk, to, c->ps, r.lo, r.len, r.overrun, r.load, false);
+    if (fresh) lk.master.insert(lk.master.end(), own.begin(), own.end());
+  }
   // A range whose end lies inside another range of the same space fills
   // from the top, so the two do not compete for the same load addresses.
   // Pairs are compared per space only, in list order.
