@@ -3,7 +3,8 @@
 
 #include <cctype>
 #include <cstring>
-#include <unordered_map>
+#include <utility>
+#include <vector>
 
 #include "asm/input.h"
 #include "asm/lexer.h"
@@ -33,10 +34,10 @@ int skipBlanks(AsmContext &ctx) {
   return c;
 }
 
-std::string readName(AsmContext &ctx, int first) {
-  std::string name(1, static_cast<char>(first));
+// The name that starts with `first`, into `name` (its storage is reused).
+void readName(AsmContext &ctx, int first, std::string &name) {
+  name.assign(1, static_cast<char>(first));
   unget_char(ctx, input_readWhile(ctx, name, [](int m) { return isNameChar(m); }));
-  return name;
 }
 
 // A character that a body takes as it stands whatever the nesting: none
@@ -52,7 +53,23 @@ void parseAbort(AsmContext &ctx) {
   skip_to_eol(ctx);
 }
 
-using Names = std::unordered_map<std::string, unsigned>;
+// A header's parameter and LOCAL names with their substitution numbers, in
+// the order they were given; a header has a handful, so a search is a short
+// walk that compares lengths first.
+class Names {
+ public:
+  // The number of the name, or 0 when it is not one.
+  unsigned find(const std::string &name) const {
+    for (const auto &[n, number] : list_)
+      if (n.size() == name.size() && n == name) return number;
+    return 0;
+  }
+  bool empty() const { return list_.empty(); }
+  void add(const std::string &name, unsigned number) { list_.emplace_back(name, number); }
+
+ private:
+  std::vector<std::pair<std::string, unsigned>> list_;
+};
 
 // LOCAL names: NAME tokens separated by commas up to the end of the line or
 // a comment.
@@ -69,12 +86,13 @@ void readLocalNames(AsmContext &ctx, Names &names, MacroRecord *rec) {
       skip_to_eol(ctx);
       return;
     }
-    std::string name = readName(ctx, c);
-    if (names.count(name)) {
+    std::string name;
+    readName(ctx, c, name);
+    if (names.find(name)) {
       msg(798);
     } else {
       ++rec->locals;
-      names[name] = 0x80 + rec->locals;
+      names.add(name, 0x80 + rec->locals);
     }
     c = skipBlanks(ctx);
     if (c <= 0) return;
@@ -98,6 +116,11 @@ bool isMainKeyword(AsmContext &ctx, const std::string &w, int *token) {
   return true;
 }
 
+bool isBodyStructure(int token) {
+  return token == TK_MACRO || token == TK_REPT || token == TK_IRP || token == TK_IRPC || token == TK_ENDM ||
+         token == TK_PSECT || token == TK_LOCAL;
+}
+
 void dropTrailingBlanks(std::string &s) {
   while (!s.empty() && isBlank(static_cast<unsigned char>(s.back()))) s.pop_back();
 }
@@ -105,6 +128,7 @@ void dropTrailingBlanks(std::string &s) {
 // The body text, up to the matching ENDM.
 std::string readMacroText(AsmContext &ctx, Names &names, MacroRecord *rec, uint32_t *highestPositional) {
   std::string body;
+  std::string word;
   int level = 1;
   for (;;) {
     bool psectLine = false;
@@ -116,9 +140,16 @@ std::string readMacroText(AsmContext &ctx, Names &names, MacroRecord *rec, uint3
     }
     while (c > 0) {
       if (isLetter(c)) {
-        std::string word = readName(ctx, c);
+        readName(ctx, c, word);
         int token = 0;
-        if (isMainKeyword(ctx, word, &token)) {
+        // A word that is no parameter or local name goes into the body as
+        // it stands whatever it is, so only the words that shape the body
+        // are looked up in the keyword table for it.
+        unsigned number = names.empty() ? 0 : names.find(word);
+        bool keyword = number == 0 ? ctx.keywords.mayShapeBody(word) && isMainKeyword(ctx, word, &token) &&
+                                         isBodyStructure(token)
+                                   : isMainKeyword(ctx, word, &token);
+        if (keyword) {
           if (token == TK_MACRO || token == TK_REPT || token == TK_IRP || token == TK_IRPC) ++level;
           if (token == TK_ENDM && --level == 0) {
             dropTrailingBlanks(body);
@@ -134,10 +165,9 @@ std::string readMacroText(AsmContext &ctx, Names &names, MacroRecord *rec, uint3
           }
           body += word;
         } else {
-          auto it = names.find(word);
-          if (it != names.end()) {
+          if (number != 0) {
             body += '\x7F';
-            body += static_cast<char>(it->second);
+            body += static_cast<char>(number);
           } else {
             body += word;
           }
@@ -225,8 +255,9 @@ bool readParameterNames(AsmContext &ctx, Names &names, MacroRecord *rec, bool fi
       parseAbort(ctx);
       return false;
     }
-    std::string name = readName(ctx, c);
-    if (!names.count(name)) names[name] = ++rec->params;
+    std::string name;
+    readName(ctx, c, name);
+    if (!names.find(name)) names.add(name, ++rec->params);
     c = skipBlanks(ctx);
     if (c == ',') {
       if (firstOnly) return true;
