@@ -5,6 +5,7 @@
 // the special comments of each physical line.
 #pragma once
 
+#include <cstring>
 #include <string>
 
 #include "asm/context.h"
@@ -97,6 +98,37 @@ template <class Take> int input_readWhile(AsmContext &ctx, std::string &out, Tak
     }
     int m = input_char(ctx);
     if (!take(m)) return m;
+    out += static_cast<char>(m);
+  }
+}
+
+// The end of the run of plain characters from `p` in a line that ends at
+// `end` (where the line's terminating NUL stands): the first NUL, line end
+// or macro reference byte, found with memchr instead of a test per
+// character.
+inline const char *input_plainEnd(const char *p, const char *end) {
+  const char *q = static_cast<const char *>(std::memchr(p, '\n', static_cast<size_t>(end - p)));
+  if (!q) q = end;
+  if (const void *r = std::memchr(p, 0x7F, static_cast<size_t>(q - p))) q = static_cast<const char *>(r);
+  if (const void *r = std::memchr(p, 0, static_cast<size_t>(q - p))) q = static_cast<const char *>(r);
+  return q;
+}
+
+// input_readWhile for every character up to the end of the line (a
+// comment's text): appends them to `out` and returns the end of the line
+// (0) or of all input (-1), taken.
+inline int input_readToEol(AsmContext &ctx, std::string &out) {
+  for (;;) {
+    if (const char *p = input_run(ctx)) {
+      const InputEntry &e = ctx.inputs.back();
+      const char *q = input_plainEnd(p, e.line.data() + e.line.size());
+      if (q != p) {
+        out.append(p, static_cast<size_t>(q - p));
+        input_take(ctx, q);
+      }
+    }
+    int m = input_char(ctx);
+    if (m <= 0) return m;
     out += static_cast<char>(m);
   }
 }

@@ -78,6 +78,11 @@ void push_token(AsmContext &ctx, int token) {
   ctx.pushedValue = {ctx.tokInt, ctx.tokFloat, ctx.tokText, ctx.tokSymbol, ctx.tokKeyword};
 }
 
+const char *lex_commentText(AsmContext &ctx) {
+  if (!ctx.tokText) ctx.tokText = cache_view(ctx.lexText.data(), ctx.lexText.size());
+  return ctx.tokText;
+}
+
 int lex_token(AsmContext &ctx, int first, int radix) {
   std::string text(1, static_cast<char>(first));
   bool prefix = radix != 0;
@@ -258,9 +263,11 @@ int asm_lex(AsmContext &ctx) {
       case ';': {
         std::string &text = ctx.lexText;
         text.assign(1, ';');
-        input_readWhile(ctx, text, [](int n) { return n > 0; });
+        input_readToEol(ctx, text);
         unget_char(ctx, 0);
-        ctx.tokText = cache_view(text.data(), text.size());
+        // Most comments are only skipped: the text stays in the scratch
+        // string until lex_commentText is asked for it.
+        ctx.tokText = nullptr;
         return TK_COMMENT;
       }
       case '"':
