@@ -191,7 +191,9 @@ void putSymEntry(Records &r, ObjBody &b, const ObjSymEntry &e) {
     r.put(REC_SYM, b);
     b.clear();
   }
-  obj_putSym(b, e);
+  // The entry's bytes as measured, instead of writing it a second time.
+  if (one.overflowed()) obj_putSym(b, e);
+  else b.bytes(one.span());
 }
 
 void writeSymbols(Records &r) {

@@ -102,6 +102,39 @@ template <class Take> int input_readWhile(AsmContext &ctx, std::string &out, Tak
   }
 }
 
+// A set of characters for input_readSet: `take` the members, `run` the
+// members that are also plain characters (a run of them is copied from
+// the line at once).
+struct CharSet {
+  bool take[256];
+  bool run[256];
+};
+template <class Pred> constexpr CharSet char_set(Pred member) {
+  CharSet s{};
+  for (int i = 1; i < 256; ++i) {
+    s.take[i] = member(i);
+    s.run[i] = s.take[i] && kPlainChars.c[i];
+  }
+  return s;
+}
+
+// input_readWhile for the members of a set: one table look-up a character.
+inline int input_readSet(AsmContext &ctx, std::string &out, const CharSet &set) {
+  for (;;) {
+    if (const char *p = input_run(ctx)) {
+      const char *q = p;
+      while (set.run[static_cast<unsigned char>(*q)]) ++q;
+      if (q != p) {
+        out.append(p, static_cast<size_t>(q - p));
+        input_take(ctx, q);
+      }
+    }
+    int m = input_char(ctx);
+    if (m <= 0 || m > 255 || !set.take[m]) return m;
+    out += static_cast<char>(m);
+  }
+}
+
 // The end of the run of plain characters from `p` in a line that ends at
 // `end` (where the line's terminating NUL stands): the first NUL, line end
 // or macro reference byte, found with memchr instead of a test per

@@ -35,11 +35,13 @@ struct CharClasses {
 };
 constexpr CharClasses kClasses;
 
-uint8_t cls(int ch) { return (ch > 0 && ch < 128) ? kClasses.c[ch] : 0; }
-bool isLetter(int ch) { return cls(ch) & (CC_UPPER | CC_LOWER); }
-bool isDigit(int ch) { return cls(ch) & CC_DIGIT; }
-bool isHex(int ch) { return cls(ch) & CC_HEX; }
-bool isNameChar(int ch) { return (cls(ch) & (CC_UPPER | CC_LOWER | CC_DIGIT)) || ch == '@'; }
+constexpr uint8_t cls(int ch) { return (ch > 0 && ch < 128) ? kClasses.c[ch] : 0; }
+constexpr bool isLetter(int ch) { return cls(ch) & (CC_UPPER | CC_LOWER); }
+constexpr bool isDigit(int ch) { return cls(ch) & CC_DIGIT; }
+constexpr bool isHex(int ch) { return cls(ch) & CC_HEX; }
+constexpr bool isNameChar(int ch) { return (cls(ch) & (CC_UPPER | CC_LOWER | CC_DIGIT)) || ch == '@'; }
+
+constexpr CharSet kNameChars = char_set([](int ch) { return isNameChar(ch); });
 
 int hexValue(int ch) {
   if (ch >= '0' && ch <= '9') return ch - '0';
@@ -300,7 +302,7 @@ int asm_lex(AsmContext &ctx) {
     if (ctx.lexMode == LM_DEVICE)
       unget_char(ctx, input_readWhile(ctx, word, [](int m) { return m > 0 && m != ',' && m != ';' && !(cls(m) & CC_BLANK); }));
     else if (isLetter(c))
-      unget_char(ctx, input_readWhile(ctx, word, [](int m) { return isNameChar(m); }));
+      unget_char(ctx, input_readSet(ctx, word, kNameChars));
     if (ctx.lexMode == LM_WORDS || ctx.lexMode == LM_CONFIG) {
       if (isLetter(c) || isDigit(c)) {
         ctx.tokText = cache_view(word.data(), word.size());

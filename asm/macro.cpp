@@ -14,12 +14,12 @@
 
 namespace {
 
-bool isAsciiLetter(int c) { return (c >= 'A' && c <= 'Z') || (c >= 'a' && c <= 'z'); }
-bool isLetter(int c) { return isAsciiLetter(c) || c == '_' || c == '?' || c == '$'; }
-bool isDigit(int c) { return c >= '0' && c <= '9'; }
-bool isHexDigit(int c) { return isDigit(c) || (c >= 'a' && c <= 'f') || (c >= 'A' && c <= 'F'); }
-bool isNameChar(int c) { return isLetter(c) || isDigit(c) || c == '@'; }
-bool isBlank(int c) { return c == ' ' || c == '\t' || c == '\f' || c == '\r' || c == '\b'; }
+constexpr bool isAsciiLetter(int c) { return (c >= 'A' && c <= 'Z') || (c >= 'a' && c <= 'z'); }
+constexpr bool isLetter(int c) { return isAsciiLetter(c) || c == '_' || c == '?' || c == '$'; }
+constexpr bool isDigit(int c) { return c >= '0' && c <= '9'; }
+constexpr bool isHexDigit(int c) { return isDigit(c) || (c >= 'a' && c <= 'f') || (c >= 'A' && c <= 'F'); }
+constexpr bool isNameChar(int c) { return isLetter(c) || isDigit(c) || c == '@'; }
+constexpr bool isBlank(int c) { return c == ' ' || c == '\t' || c == '\f' || c == '\r' || c == '\b'; }
 
 std::string trim(const std::string &s) {
   size_t b = 0, e = s.size();
@@ -34,17 +34,21 @@ int skipBlanks(AsmContext &ctx) {
   return c;
 }
 
+constexpr CharSet kNameChars = char_set([](int c) { return isNameChar(c); });
+
 // The name that starts with `first`, into `name` (its storage is reused).
 void readName(AsmContext &ctx, int first, std::string &name) {
   name.assign(1, static_cast<char>(first));
-  unget_char(ctx, input_readWhile(ctx, name, [](int m) { return isNameChar(m); }));
+  unget_char(ctx, input_readSet(ctx, name, kNameChars));
 }
 
 // A character that a body takes as it stands whatever the nesting: none
 // that starts a name, a number, a string, a comment or a parameter use.
-bool isBodyText(int c) {
+constexpr bool isBodyText(int c) {
   return c > 0 && !isLetter(c) && !isDigit(c) && c != '"' && c != '&' && c != '@' && c != ';';
 }
+constexpr CharSet kBodyText = char_set([](int c) { return isBodyText(c); });
+constexpr CharSet kHexDigits = char_set([](int c) { return isHexDigit(c); });
 
 // The malformed parameter list of a macro header: the message, and the
 // rest of the line is dropped.
@@ -177,7 +181,7 @@ std::string readMacroText(AsmContext &ctx, Names &names, MacroRecord *rec, uint3
       }
       if (isDigit(c)) {
         body += static_cast<char>(c);
-        c = input_readWhile(ctx, body, [](int m) { return isHexDigit(m); });
+        c = input_readSet(ctx, body, kHexDigits);
         continue;
       }
       if (c == '"') {
@@ -225,12 +229,12 @@ std::string readMacroText(AsmContext &ctx, Names &names, MacroRecord *rec, uint3
         c = d;
         if (c > 0) {
           body += static_cast<char>(c);
-          c = input_readWhile(ctx, body, [](int m) { return m > 0; });
+          c = input_readToEol(ctx, body);
         }
         break;
       }
       body += static_cast<char>(c);
-      c = input_readWhile(ctx, body, [](int m) { return isBodyText(m); });
+      c = input_readSet(ctx, body, kBodyText);
     }
     if (c < 0) {
       msg(791);
