@@ -3,6 +3,7 @@
 
 #include <cctype>
 #include <cstring>
+#include <unordered_map>
 #include <utility>
 #include <vector>
 
@@ -57,22 +58,34 @@ void parseAbort(AsmContext &ctx) {
   skip_to_eol(ctx);
 }
 
-// A header's parameter and LOCAL names with their substitution numbers, in
-// the order they were given; a header has a handful, so a search is a short
-// walk that compares lengths first.
+// A header's parameter and LOCAL names with their substitution numbers: a
+// header has a handful, so a search is a short walk that compares lengths
+// first; a long list is also hashed, so that no header makes the body's
+// reading quadratic.
 class Names {
  public:
   // The number of the name, or 0 when it is not one.
   unsigned find(const std::string &name) const {
+    if (!map_.empty()) {
+      auto it = map_.find(name);
+      return it == map_.end() ? 0 : it->second;
+    }
     for (const auto &[n, number] : list_)
       if (n.size() == name.size() && n == name) return number;
     return 0;
   }
   bool empty() const { return list_.empty(); }
-  void add(const std::string &name, unsigned number) { list_.emplace_back(name, number); }
+  // Enters a name that find does not know yet.
+  void add(const std::string &name, unsigned number) {
+    list_.emplace_back(name, number);
+    if (!map_.empty()) map_.emplace(name, number);
+    else if (list_.size() > kShortList) map_.insert(list_.begin(), list_.end());
+  }
 
  private:
+  static constexpr size_t kShortList = 16;
   std::vector<std::pair<std::string, unsigned>> list_;
+  std::unordered_map<std::string, unsigned> map_;
 };
 
 // LOCAL names: NAME tokens separated by commas up to the end of the line or
