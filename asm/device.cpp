@@ -1,6 +1,7 @@
 // Device queries of the assembler.
 #include "asm/device.h"
 
+#include <bit>
 #include <cstring>
 
 #include "c/common/chip.h"
@@ -35,13 +36,8 @@ uint32_t page_bits(AsmContext &ctx) {
   if (!haveDevice(ctx) || ctx.chip->c_pagesize == 0) return 0;
   uint64_t size = ctx.chip->c_romsize > ctx.opt.minRom ? ctx.chip->c_romsize : ctx.opt.minRom;
   if (size <= ctx.chip->c_pagesize) return 0;
-  uint64_t pages = (size - 1) / ctx.chip->c_pagesize;
-  uint32_t bits = 0;
-  while (pages) {
-    ++bits;
-    pages >>= 1;
-  }
-  return bits;
+  // The bits of the highest page number.
+  return static_cast<uint32_t>(std::bit_width((size - 1) / ctx.chip->c_pagesize));
 }
 
 uint32_t word_mask(AsmContext &ctx) { return is_vyk14_family(ctx) ? 0x3FFF : 0xFFF; }
@@ -61,9 +57,7 @@ uint32_t bank_offset_bits(AsmContext &ctx) {
     db_assert("bank size > 1", __FILE__, __LINE__);
     return 0;
   }
-  uint32_t bits = 0;
-  for (uint32_t v = size - 1; v; v >>= 1) ++bits;
-  return bits;
+  return static_cast<uint32_t>(std::bit_width(size - 1));
 }
 
 uint64_t qdx_rom_reserve(AsmContext &ctx) {

@@ -29,16 +29,13 @@ constexpr uint64_t kMaxAlignFill = 0x10000;  // addressing units of zeros an ali
 
 // The instruction tokens of the device line, from its keyword table (a
 // pure function of constant data).
-const std::array<bool, 1024> &insnTokens() {
-  static const std::array<bool, 1024> table = [] {
-    std::array<bool, 1024> t{};
-    size_t n = 0;
-    const KeywordEntry *k = target_keywords(&n);
-    for (size_t i = 0; i < n; ++i)
-      if (k[i].shape != SHAPE_NONE && k[i].token < t.size()) t[k[i].token] = true;
-    return t;
-  }();
-  return table;
+std::array<bool, kInsnKindCount> makeInsnKinds() {
+  std::array<bool, kInsnKindCount> t{};
+  size_t n = 0;
+  const KeywordEntry *k = target_keywords(&n);
+  for (size_t i = 0; i < n; ++i)
+    if (k[i].shape != SHAPE_NONE && k[i].token < t.size()) t[k[i].token] = true;
+  return t;
 }
 
 bool producesNothing(int32_t kind) {
@@ -191,7 +188,9 @@ void putSymEntry(Records &r, ObjBody &b, const ObjSymEntry &e) {
     r.put(REC_SYM, b);
     b.clear();
   }
-  obj_putSym(b, e);
+  // The entry's bytes as measured, instead of writing it a second time.
+  if (one.overflowed()) obj_putSym(b, e);
+  else b.bytes(one.span());
 }
 
 void writeSymbols(Records &r) {
@@ -331,14 +330,15 @@ bool psectUsed(const Symbol *s) {
 
 }  // namespace
 
+// Made when the program starts (the keyword entries are constant data, so
+// they are there before any dynamic initialisation).
+const std::array<bool, kInsnKindCount> kInsnKinds = makeInsnKinds();
+
 uint32_t psect_delta(const Symbol *psect) {
   uint8_t d = psect && psect->s_psect ? psect->s_psect->p_delta : 1;
   return d ? d : 1;
 }
 
-bool is_insn_kind(int32_t kind) {
-  return kind >= 0 && static_cast<size_t>(kind) < insnTokens().size() && insnTokens()[static_cast<size_t>(kind)];
-}
 
 ExprValue resolve_value(AsmContext &ctx, const ExprValue &v, Symbol *psect) {
   ExprValue c = v;
@@ -348,6 +348,15 @@ ExprValue resolve_value(AsmContext &ctx, const ExprValue &v, Symbol *psect) {
 }
 
 Symbol *operand_psect(AsmContext &ctx, const ExprValue &v) {
+  // A label named alone (the usual jump or call operand, asked at every
+  // sizing pass): its psect as the full resolution below finds it, without
+  // copying and resolving the operand.
+  if (v.kind == EK_SYMREF && v.symbol && !(v.symbol->flags & SF_UNDEF) && v.symbol->labelNode &&
+      v.symbol->labelPsect) {
+    Symbol *sym = v.symbol;
+    sym->flags |= SF_REFERENCED;
+    return sym->labelNode->op_psect ? sym->labelNode->op_psect : sym->labelPsect;
+  }
   ExprValue r = resolve_value(ctx, v, nullptr);
   return r.kind == EK_PSECTREL ? r.symbol : nullptr;
 }

@@ -4,6 +4,8 @@
 // that writes the relocatable object through the record writer (objout).
 #pragma once
 
+#include <array>
+#include <cstddef>
 #include <cstdint>
 
 #include "asm/context.h"
@@ -15,7 +17,11 @@ void psect_addAffinity(Symbol *from, Symbol *to, uint32_t weight);
 
 // Whether a node kind is an instruction of the device line (a keyword with
 // an operand shape).
-bool is_insn_kind(int32_t kind);
+constexpr size_t kInsnKindCount = 1024;
+extern const std::array<bool, kInsnKindCount> kInsnKinds;
+inline bool is_insn_kind(int32_t kind) {
+  return static_cast<uint32_t>(kind) < kInsnKindCount && kInsnKinds[static_cast<size_t>(kind)];
+}
 
 // Resolves `if`/`elsif`/`else`/`endif` with constant conditions: nodes of
 // inactive branches get NF_NOEMIT.

@@ -65,6 +65,10 @@ bool fileExists(const std::string &path) {
 // The path itself; then the file name wholly in lower case, wholly in
 // upper case, and with only its extension in lower case.
 FILE *openWithFallbacks(const std::string &path) {
+  // The path as given is the usual case: the other spellings are made only
+  // when it is not there.
+  if (fileExists(path))
+    if (FILE *f = std::fopen(path.c_str(), "r")) return f;
   std::string dir, file = path;
   size_t slash = path.rfind('/');
   if (slash != std::string::npos) {
@@ -77,7 +81,7 @@ FILE *openWithFallbacks(const std::string &path) {
   size_t dot = ext.rfind('.');
   if (dot != std::string::npos)
     for (size_t i = dot; i < ext.size(); ++i) ext[i] = static_cast<char>(std::tolower(static_cast<unsigned char>(ext[i])));
-  for (const std::string &cand : {path, dir + lower, dir + upper, dir + ext}) {
+  for (const std::string &cand : {dir + lower, dir + upper, dir + ext}) {
     if (!fileExists(cand)) continue;
     if (FILE *f = std::fopen(cand.c_str(), "r")) return f;
   }

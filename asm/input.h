@@ -5,6 +5,7 @@
 // the special comments of each physical line.
 #pragma once
 
+#include <cstring>
 #include <string>
 
 #include "asm/context.h"
@@ -97,6 +98,70 @@ template <class Take> int input_readWhile(AsmContext &ctx, std::string &out, Tak
     }
     int m = input_char(ctx);
     if (!take(m)) return m;
+    out += static_cast<char>(m);
+  }
+}
+
+// A set of characters for input_readSet: `take` the members, `run` the
+// members that are also plain characters (a run of them is copied from
+// the line at once).
+struct CharSet {
+  bool take[256];
+  bool run[256];
+};
+template <class Pred> constexpr CharSet char_set(Pred member) {
+  CharSet s{};
+  for (int i = 1; i < 256; ++i) {
+    s.take[i] = member(i);
+    s.run[i] = s.take[i] && kPlainChars.c[i];
+  }
+  return s;
+}
+
+// input_readWhile for the members of a set: one table look-up a character.
+inline int input_readSet(AsmContext &ctx, std::string &out, const CharSet &set) {
+  for (;;) {
+    if (const char *p = input_run(ctx)) {
+      const char *q = p;
+      while (set.run[static_cast<unsigned char>(*q)]) ++q;
+      if (q != p) {
+        out.append(p, static_cast<size_t>(q - p));
+        input_take(ctx, q);
+      }
+    }
+    int m = input_char(ctx);
+    if (m <= 0 || m > 255 || !set.take[m]) return m;
+    out += static_cast<char>(m);
+  }
+}
+
+// The end of the run of plain characters from `p` in a line that ends at
+// `end` (where the line's terminating NUL stands): the first NUL, line end
+// or macro reference byte, found with memchr instead of a test per
+// character.
+inline const char *input_plainEnd(const char *p, const char *end) {
+  const char *q = static_cast<const char *>(std::memchr(p, '\n', static_cast<size_t>(end - p)));
+  if (!q) q = end;
+  if (const void *r = std::memchr(p, 0x7F, static_cast<size_t>(q - p))) q = static_cast<const char *>(r);
+  if (const void *r = std::memchr(p, 0, static_cast<size_t>(q - p))) q = static_cast<const char *>(r);
+  return q;
+}
+
+// input_readWhile for every character up to the end of the line (a
+// comment's text): appends them to `out` and returns the end of the line
+// (0) or of all input (-1), taken.
+inline int input_readToEol(AsmContext &ctx, std::string &out) {
+  for (;;) {
+    if (const char *p = input_run(ctx)) {
+      const InputEntry &e = ctx.inputs.back();
+      const char *q = input_plainEnd(p, e.line.data() + e.line.size());
+      if (q != p) {
+        out.append(p, static_cast<size_t>(q - p));
+        input_take(ctx, q);
+      }
+    }
+    int m = input_char(ctx);
+    if (m <= 0) return m;
     out += static_cast<char>(m);
   }
 }

@@ -76,15 +76,28 @@ const KeywordEntry *opt_control_entries(size_t *count) { return give(kOptControl
 const KeywordEntry *asmopt_arg_entries(size_t *count) { return give(kAsmoptArgs, count); }
 const KeywordEntry *list_option_entries(size_t *count) { return give(kListOptions, count); }
 
-// One pass over the word lowers each character, asks the filter and builds
-// the hash; the word is never copied.
+// One pass over the word lowers each character into a small buffer, asks
+// the filter (its first eight characters) and builds the hash; a candidate
+// entry is then compared with the lowered word at once.
 const KeywordEntry *KeywordTable::find(std::string_view word) const {
   const size_t len = word.size();
   if (len >= kMaxWord) return nullptr;
+  char low[kMaxWord];
+  low[0] = '\0';
   uint32_t h = 0;
-  for (size_t i = 0; i < len; ++i) {
+  size_t i = 0;
+  if (filter_) {
+    const size_t head = len < 8 ? len : 8;
+    for (; i < head; ++i) {
+      char c = lowerChar(word[i]);
+      if ((filter_[static_cast<unsigned char>(c) & 0x7F] >> i) & 1) return nullptr;
+      low[i] = c;
+      h = static_cast<uint32_t>((static_cast<signed char>(c) * 512) + static_cast<int32_t>(h >> 2)) & 0xFFFF;
+    }
+  }
+  for (; i < len; ++i) {
     char c = lowerChar(word[i]);
-    if (filter_ && i < 8 && (filter_[static_cast<unsigned char>(c) & 0x7F] & (1u << i))) return nullptr;
+    low[i] = c;
     h = static_cast<uint32_t>((static_cast<signed char>(c) * 512) + static_cast<int32_t>(h >> 2)) & 0xFFFF;
   }
   const uint32_t n = nslots_;
@@ -95,9 +108,7 @@ const KeywordEntry *KeywordTable::find(std::string_view word) const {
     if (at == 0) return nullptr;
     const KeywordEntry *e = &entries_[at - 1];
     const char *name = e->name;
-    size_t i = 0;
-    while (i < len && name[i] == lowerChar(word[i])) ++i;
-    if (i == len && name[len] == '\0') return e;
+    if (name[0] == low[0] && std::strncmp(name, low, len) == 0 && name[len] == '\0') return e;
     slot = static_cast<uint32_t>((slot + step) % n);
     step += 2;
   }
@@ -123,3 +134,25 @@ KeywordTables::KeywordTables()
       optControls(kOptControls, std::size(kOptControls), kOptControlLayout, false),
       asmoptArgs(kAsmoptArgs, std::size(kAsmoptArgs), kAsmoptArgLayout, false),
       listOptions(kListOptions, std::size(kListOptions), kListOptionLayout, false) {}
+
+bool KeywordTables::mayShapeBody(std::string_view word) {
+  if (!shapeReady_) {
+    shapeReady_ = true;
+    for (const KeywordEntry &e : main) {
+      int t = e.token;
+      if (t != TK_MACRO && t != TK_REPT && t != TK_IRP && t != TK_IRPC && t != TK_ENDM && t != TK_PSECT &&
+          t != TK_LOCAL)
+        continue;
+      size_t n = std::strlen(e.name);
+      shapeLengths_ |= n < 64 ? uint64_t{1} << n : 0;
+      char c = lowerChar(e.name[0]);
+      if (c >= 'a' && c <= 'z') shapeFirst_ |= 1u << (c - 'a');
+      else shapeOtherFirst_ = true;
+    }
+  }
+  size_t n = word.size();
+  if (n == 0 || n >= 64 || !(shapeLengths_ & (uint64_t{1} << n))) return false;
+  char c = lowerChar(word[0]);
+  if (c >= 'a' && c <= 'z') return (shapeFirst_ >> (c - 'a')) & 1;
+  return shapeOtherFirst_;
+}

@@ -75,6 +75,9 @@ class KeywordTable {
 
   static uint32_t hash(std::string_view lowerWord) { return keyword_hash(lowerWord); }
 
+  const KeywordEntry *begin() const { return entries_; }
+  const KeywordEntry *end() const { return entries_ + count_; }
+
  private:
   const KeywordEntry *entries_;
   size_t count_;
@@ -96,4 +99,15 @@ const KeywordEntry *list_option_entries(size_t *count);
 struct KeywordTables {
   KeywordTables();
   KeywordTable main, psectFlags, optControls, asmoptArgs, listOptions;
+
+  // False when the word is surely none of the main table's words that
+  // shape a macro body (MACRO, REPT, IRP, IRPC, ENDM, PSECT, LOCAL): a
+  // filter of their lengths and first letters, made at the first ask.
+  bool mayShapeBody(std::string_view word);
+
+ private:
+  bool shapeReady_ = false;
+  uint64_t shapeLengths_ = 0;  // bit n: such a word has n characters
+  uint32_t shapeFirst_ = 0;    // bit c - 'a': such a word starts with c (any case)
+  bool shapeOtherFirst_ = false;  // one starts with something else
 };

@@ -35,11 +35,13 @@ struct CharClasses {
 };
 constexpr CharClasses kClasses;
 
-uint8_t cls(int ch) { return (ch > 0 && ch < 128) ? kClasses.c[ch] : 0; }
-bool isLetter(int ch) { return cls(ch) & (CC_UPPER | CC_LOWER); }
-bool isDigit(int ch) { return cls(ch) & CC_DIGIT; }
-bool isHex(int ch) { return cls(ch) & CC_HEX; }
-bool isNameChar(int ch) { return (cls(ch) & (CC_UPPER | CC_LOWER | CC_DIGIT)) || ch == '@'; }
+constexpr uint8_t cls(int ch) { return (ch > 0 && ch < 128) ? kClasses.c[ch] : 0; }
+constexpr bool isLetter(int ch) { return cls(ch) & (CC_UPPER | CC_LOWER); }
+constexpr bool isDigit(int ch) { return cls(ch) & CC_DIGIT; }
+constexpr bool isHex(int ch) { return cls(ch) & CC_HEX; }
+constexpr bool isNameChar(int ch) { return (cls(ch) & (CC_UPPER | CC_LOWER | CC_DIGIT)) || ch == '@'; }
+
+constexpr CharSet kNameChars = char_set([](int ch) { return isNameChar(ch); });
 
 int hexValue(int ch) {
   if (ch >= '0' && ch <= '9') return ch - '0';
@@ -76,6 +78,11 @@ void push_token(AsmContext &ctx, int token) {
   ctx.pushedToken = token;
   ctx.havePushed = true;
   ctx.pushedValue = {ctx.tokInt, ctx.tokFloat, ctx.tokText, ctx.tokSymbol, ctx.tokKeyword};
+}
+
+const char *lex_commentText(AsmContext &ctx) {
+  if (!ctx.tokText) ctx.tokText = cache_view(ctx.lexText.data(), ctx.lexText.size());
+  return ctx.tokText;
 }
 
 int lex_token(AsmContext &ctx, int first, int radix) {
@@ -258,9 +265,11 @@ int asm_lex(AsmContext &ctx) {
       case ';': {
         std::string &text = ctx.lexText;
         text.assign(1, ';');
-        input_readWhile(ctx, text, [](int n) { return n > 0; });
+        input_readToEol(ctx, text);
         unget_char(ctx, 0);
-        ctx.tokText = cache_view(text.data(), text.size());
+        // Most comments are only skipped: the text stays in the scratch
+        // string until lex_commentText is asked for it.
+        ctx.tokText = nullptr;
         return TK_COMMENT;
       }
       case '"':
@@ -293,7 +302,7 @@ int asm_lex(AsmContext &ctx) {
     if (ctx.lexMode == LM_DEVICE)
       unget_char(ctx, input_readWhile(ctx, word, [](int m) { return m > 0 && m != ',' && m != ';' && !(cls(m) & CC_BLANK); }));
     else if (isLetter(c))
-      unget_char(ctx, input_readWhile(ctx, word, [](int m) { return isNameChar(m); }));
+      unget_char(ctx, input_readSet(ctx, word, kNameChars));
     if (ctx.lexMode == LM_WORDS || ctx.lexMode == LM_CONFIG) {
       if (isLetter(c) || isDigit(c)) {
         ctx.tokText = cache_view(word.data(), word.size());

@@ -11,6 +11,9 @@
 int asm_lex(AsmContext &ctx);
 // One token of look-back: the next asm_lex returns it with its value.
 void push_token(AsmContext &ctx, int token);
+// The text of the comment token just read, kept from here on (a comment's
+// text is made only when it is asked for, before the next token).
+const char *lex_commentText(AsmContext &ctx);
 // A number, floating constant or temporary-label reference whose first
 // character is `first`, with a radix given by a prefix (0 for none).
 int lex_token(AsmContext &ctx, int first, int radix);

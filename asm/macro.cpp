@@ -4,6 +4,8 @@
 #include <cctype>
 #include <cstring>
 #include <unordered_map>
+#include <utility>
+#include <vector>
 
 #include "asm/input.h"
 #include "asm/lexer.h"
@@ -13,12 +15,12 @@
 
 namespace {
 
-bool isAsciiLetter(int c) { return (c >= 'A' && c <= 'Z') || (c >= 'a' && c <= 'z'); }
-bool isLetter(int c) { return isAsciiLetter(c) || c == '_' || c == '?' || c == '$'; }
-bool isDigit(int c) { return c >= '0' && c <= '9'; }
-bool isHexDigit(int c) { return isDigit(c) || (c >= 'a' && c <= 'f') || (c >= 'A' && c <= 'F'); }
-bool isNameChar(int c) { return isLetter(c) || isDigit(c) || c == '@'; }
-bool isBlank(int c) { return c == ' ' || c == '\t' || c == '\f' || c == '\r' || c == '\b'; }
+constexpr bool isAsciiLetter(int c) { return (c >= 'A' && c <= 'Z') || (c >= 'a' && c <= 'z'); }
+constexpr bool isLetter(int c) { return isAsciiLetter(c) || c == '_' || c == '?' || c == '$'; }
+constexpr bool isDigit(int c) { return c >= '0' && c <= '9'; }
+constexpr bool isHexDigit(int c) { return isDigit(c) || (c >= 'a' && c <= 'f') || (c >= 'A' && c <= 'F'); }
+constexpr bool isNameChar(int c) { return isLetter(c) || isDigit(c) || c == '@'; }
+constexpr bool isBlank(int c) { return c == ' ' || c == '\t' || c == '\f' || c == '\r' || c == '\b'; }
 
 std::string trim(const std::string &s) {
   size_t b = 0, e = s.size();
@@ -33,17 +35,21 @@ int skipBlanks(AsmContext &ctx) {
   return c;
 }
 
-std::string readName(AsmContext &ctx, int first) {
-  std::string name(1, static_cast<char>(first));
-  unget_char(ctx, input_readWhile(ctx, name, [](int m) { return isNameChar(m); }));
-  return name;
+constexpr CharSet kNameChars = char_set([](int c) { return isNameChar(c); });
+
+// The name that starts with `first`, into `name` (its storage is reused).
+void readName(AsmContext &ctx, int first, std::string &name) {
+  name.assign(1, static_cast<char>(first));
+  unget_char(ctx, input_readSet(ctx, name, kNameChars));
 }
 
 // A character that a body takes as it stands whatever the nesting: none
 // that starts a name, a number, a string, a comment or a parameter use.
-bool isBodyText(int c) {
+constexpr bool isBodyText(int c) {
   return c > 0 && !isLetter(c) && !isDigit(c) && c != '"' && c != '&' && c != '@' && c != ';';
 }
+constexpr CharSet kBodyText = char_set([](int c) { return isBodyText(c); });
+constexpr CharSet kHexDigits = char_set([](int c) { return isHexDigit(c); });
 
 // The malformed parameter list of a macro header: the message, and the
 // rest of the line is dropped.
@@ -52,7 +58,35 @@ void parseAbort(AsmContext &ctx) {
   skip_to_eol(ctx);
 }
 
-using Names = std::unordered_map<std::string, unsigned>;
+// A header's parameter and LOCAL names with their substitution numbers: a
+// header has a handful, so a search is a short walk that compares lengths
+// first; a long list is also hashed, so that no header makes the body's
+// reading quadratic.
+class Names {
+ public:
+  // The number of the name, or 0 when it is not one.
+  unsigned find(const std::string &name) const {
+    if (!map_.empty()) {
+      auto it = map_.find(name);
+      return it == map_.end() ? 0 : it->second;
+    }
+    for (const auto &[n, number] : list_)
+      if (n.size() == name.size() && n == name) return number;
+    return 0;
+  }
+  bool empty() const { return list_.empty(); }
+  // Enters a name that find does not know yet.
+  void add(const std::string &name, unsigned number) {
+    list_.emplace_back(name, number);
+    if (!map_.empty()) map_.emplace(name, number);
+    else if (list_.size() > kShortList) map_.insert(list_.begin(), list_.end());
+  }
+
+ private:
+  static constexpr size_t kShortList = 16;
+  std::vector<std::pair<std::string, unsigned>> list_;
+  std::unordered_map<std::string, unsigned> map_;
+};
 
 // LOCAL names: NAME tokens separated by commas up to the end of the line or
 // a comment.
@@ -69,12 +103,13 @@ void readLocalNames(AsmContext &ctx, Names &names, MacroRecord *rec) {
       skip_to_eol(ctx);
       return;
     }
-    std::string name = readName(ctx, c);
-    if (names.count(name)) {
+    std::string name;
+    readName(ctx, c, name);
+    if (names.find(name)) {
       msg(798);
     } else {
       ++rec->locals;
-      names[name] = 0x80 + rec->locals;
+      names.add(name, 0x80 + rec->locals);
     }
     c = skipBlanks(ctx);
     if (c <= 0) return;
@@ -98,6 +133,11 @@ bool isMainKeyword(AsmContext &ctx, const std::string &w, int *token) {
   return true;
 }
 
+bool isBodyStructure(int token) {
+  return token == TK_MACRO || token == TK_REPT || token == TK_IRP || token == TK_IRPC || token == TK_ENDM ||
+         token == TK_PSECT || token == TK_LOCAL;
+}
+
 void dropTrailingBlanks(std::string &s) {
   while (!s.empty() && isBlank(static_cast<unsigned char>(s.back()))) s.pop_back();
 }
@@ -105,6 +145,7 @@ void dropTrailingBlanks(std::string &s) {
 // The body text, up to the matching ENDM.
 std::string readMacroText(AsmContext &ctx, Names &names, MacroRecord *rec, uint32_t *highestPositional) {
   std::string body;
+  std::string word;
   int level = 1;
   for (;;) {
     bool psectLine = false;
@@ -116,9 +157,16 @@ std::string readMacroText(AsmContext &ctx, Names &names, MacroRecord *rec, uint3
     }
     while (c > 0) {
       if (isLetter(c)) {
-        std::string word = readName(ctx, c);
+        readName(ctx, c, word);
         int token = 0;
-        if (isMainKeyword(ctx, word, &token)) {
+        // A word that is no parameter or local name goes into the body as
+        // it stands whatever it is, so only the words that shape the body
+        // are looked up in the keyword table for it.
+        unsigned number = names.empty() ? 0 : names.find(word);
+        bool keyword = number == 0 ? ctx.keywords.mayShapeBody(word) && isMainKeyword(ctx, word, &token) &&
+                                         isBodyStructure(token)
+                                   : isMainKeyword(ctx, word, &token);
+        if (keyword) {
           if (token == TK_MACRO || token == TK_REPT || token == TK_IRP || token == TK_IRPC) ++level;
           if (token == TK_ENDM && --level == 0) {
             dropTrailingBlanks(body);
@@ -134,10 +182,9 @@ std::string readMacroText(AsmContext &ctx, Names &names, MacroRecord *rec, uint3
           }
           body += word;
         } else {
-          auto it = names.find(word);
-          if (it != names.end()) {
+          if (number != 0) {
             body += '\x7F';
-            body += static_cast<char>(it->second);
+            body += static_cast<char>(number);
           } else {
             body += word;
           }
@@ -147,7 +194,7 @@ std::string readMacroText(AsmContext &ctx, Names &names, MacroRecord *rec, uint3
       }
       if (isDigit(c)) {
         body += static_cast<char>(c);
-        c = input_readWhile(ctx, body, [](int m) { return isHexDigit(m); });
+        c = input_readSet(ctx, body, kHexDigits);
         continue;
       }
       if (c == '"') {
@@ -195,12 +242,12 @@ std::string readMacroText(AsmContext &ctx, Names &names, MacroRecord *rec, uint3
         c = d;
         if (c > 0) {
           body += static_cast<char>(c);
-          c = input_readWhile(ctx, body, [](int m) { return m > 0; });
+          c = input_readToEol(ctx, body);
         }
         break;
       }
       body += static_cast<char>(c);
-      c = input_readWhile(ctx, body, [](int m) { return isBodyText(m); });
+      c = input_readSet(ctx, body, kBodyText);
     }
     if (c < 0) {
       msg(791);
@@ -225,8 +272,9 @@ bool readParameterNames(AsmContext &ctx, Names &names, MacroRecord *rec, bool fi
       parseAbort(ctx);
       return false;
     }
-    std::string name = readName(ctx, c);
-    if (!names.count(name)) names[name] = ++rec->params;
+    std::string name;
+    readName(ctx, c, name);
+    if (!names.find(name)) names.add(name, ++rec->params);
     c = skipBlanks(ctx);
     if (c == ',') {
       if (firstOnly) return true;

@@ -111,7 +111,7 @@ void Parser::endOfStatement() {
   int t = tok_;
   if (t == TK_EOL || t == TK_EOF) return;
   if (t == TK_COMMENT) {
-    if (ctx_.lastNode) ctx_.lastNode->trailingComment = ctx_.tokText;
+    if (ctx_.lastNode) ctx_.lastNode->trailingComment = lex_commentText(ctx_);
     next();  // the end of the commented line
     return;
   }
@@ -133,7 +133,8 @@ void Parser::line(int t) {
   for (;;) {
     if (t == TK_EOL || t == TK_EOF) return;
     if (t == TK_COMMENT) {
-      comment(ctx_.tokText);
+      // The text is kept by neither use, so the scratch copy serves.
+      if (ctx_.opt.optimise || ctx_.opt.listing || ctx_.opt.asmOutput) comment(ctx_.lexText.c_str());
       next();
       return;
     }
