@@ -274,6 +274,9 @@ void push_back_char(Macrox &m, Ch c);
 InputSource *push_text(Macrox &m, const Ch *s, size_t n, SrcKind kind);
 void push_file(Macrox &m, FILE *fp, const std::string &name);
 Ch skip_blanks(Macrox &m);
+// Passes over the blanks and tabs that follow in a file's line buffer (what
+// reading them one by one would return unchanged).
+void skip_blank_run(Macrox &m);
 void skip_line(Macrox &m);
 void scan_name(Macrox &m, Ch first);
 typedef void (*CharSink)(Macrox &m, Ch c, void *ctx);
