@@ -77,22 +77,25 @@ bool read_line(InputSource *s) {
     const unsigned char *p = reinterpret_cast<const unsigned char *>(f.buf.get());
     if (!nul) {
       // The common case: copy bytes until a newline, a NUL or the cap.
+      // The line's end and any NUL byte are found with memchr, and the
+      // bytes before them widened in one loop.
       size_t end = f.len, i = f.pos;
       size_t room = FILE_LINE_CAP - 1 - n;
       if (end - i > room) end = i + room;
-      while (i < end) {
-        unsigned char b = p[i++];
-        if (b == '\n') {
-          t[n++] = '\n';
-          f.pos = i;
-          goto done;
-        }
-        if (b == 0) {
-          nul = true;
-          break;
-        }
-        t[n++] = b;
+      const void *nlp = std::memchr(p + i, '\n', end - i);
+      const size_t stop = nlp ? static_cast<size_t>(static_cast<const unsigned char *>(nlp) - p) : end;
+      size_t take = stop;
+      if (const void *z = std::memchr(p + i, 0, stop - i)) {
+        take = static_cast<size_t>(static_cast<const unsigned char *>(z) - p);
+        nul = true;
       }
+      for (size_t k = i; k < take; ++k) t[n++] = p[k];
+      if (!nul && nlp) {
+        t[n++] = '\n';
+        f.pos = stop + 1;
+        goto done;
+      }
+      i = nul ? take + 1 : take;
       f.pos = i;
       if (!nul && n == FILE_LINE_CAP - 1) {
         t[n++] = '\n';
@@ -484,7 +487,7 @@ void scan_name(Macrox &m, Ch first) {
     size_t i = from;
     while (i < n && isNameChar(t[i])) ++i;
     const size_t room = m.sigLen > m.nameBuf.size() ? m.sigLen - m.nameBuf.size() : 0;
-    m.nameBuf.append(t + from, t + from + std::min(i - from, room));
+    m.nameBuf.append(t + from, std::min(i - from, room));
     s->pos = i;
   }
   for (;;) {

@@ -15,6 +15,7 @@
 #include <map>
 #include <memory>
 #include <new>
+#include <set>
 #include <string>
 #include <unordered_map>
 #include <utility>
@@ -198,7 +199,23 @@ struct Macrox {
   ZeroedVector<MacroDef *> macroTails;  // the last record of each chain
   // The records by hash and name: a chain holds the names of one hash in
   // ascending order, so the place of a new name is found here.
-  std::map<std::pair<uint32_t, Str32>, MacroDef *> macroOrder;  // removed while their text was still being read
+  // Ordered by (hash, name) read through the records themselves, so that a
+  // definition copies no key.
+  struct OrderLess {
+    using is_transparent = void;
+    struct Key {
+      uint32_t hash;
+      const Str32 *name;
+    };
+    static Key key(const MacroDef *d) { return Key{d->hash, &d->name}; }
+    static Key key(const Key &k) { return k; }
+    template <class A, class B>
+    bool operator()(const A &a, const B &b) const {
+      const Key x = key(a), y = key(b);
+      return x.hash != y.hash ? x.hash < y.hash : *x.name < *y.name;
+    }
+  };
+  std::set<MacroDef *, OrderLess> macroOrder;
   uint32_t expansionDepth = 0;
   MacroDef *firstExpansion = nullptr;
   // The time of the start, for __DATE__ and __TIME__; its local-time text
