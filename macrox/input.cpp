@@ -77,25 +77,22 @@ bool read_line(InputSource *s) {
     const unsigned char *p = reinterpret_cast<const unsigned char *>(f.buf.get());
     if (!nul) {
       // The common case: copy bytes until a newline, a NUL or the cap.
-      // The line's end and any NUL byte are found with memchr, and the
-      // bytes before them widened in one loop.
       size_t end = f.len, i = f.pos;
       size_t room = FILE_LINE_CAP - 1 - n;
       if (end - i > room) end = i + room;
-      const void *nlp = std::memchr(p + i, '\n', end - i);
-      const size_t stop = nlp ? static_cast<size_t>(static_cast<const unsigned char *>(nlp) - p) : end;
-      size_t take = stop;
-      if (const void *z = std::memchr(p + i, 0, stop - i)) {
-        take = static_cast<size_t>(static_cast<const unsigned char *>(z) - p);
-        nul = true;
+      while (i < end) {
+        unsigned char b = p[i++];
+        if (b == '\n') {
+          t[n++] = '\n';
+          f.pos = i;
+          goto done;
+        }
+        if (b == 0) {
+          nul = true;
+          break;
+        }
+        t[n++] = b;
       }
-      for (size_t k = i; k < take; ++k) t[n++] = p[k];
-      if (!nul && nlp) {
-        t[n++] = '\n';
-        f.pos = stop + 1;
-        goto done;
-      }
-      i = nul ? take + 1 : take;
       f.pos = i;
       if (!nul && n == FILE_LINE_CAP - 1) {
         t[n++] = '\n';
@@ -443,7 +440,7 @@ void release_sources(Macrox &m) {
   m.cur = nullptr;
 }
 
-void skip_blank_run(Macrox &m) {
+void skip_blank_run_from(Macrox &m) {
   if (InputSource *s = plain_file(m)) {
     const Ch *t = s->text.data();
     size_t i = s->pos;

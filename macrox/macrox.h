@@ -292,8 +292,13 @@ InputSource *push_text(Macrox &m, const Ch *s, size_t n, SrcKind kind);
 void push_file(Macrox &m, FILE *fp, const std::string &name);
 Ch skip_blanks(Macrox &m);
 // Passes over the blanks and tabs that follow in a file's line buffer (what
-// reading them one by one would return unchanged).
-void skip_blank_run(Macrox &m);
+// reading them one by one would return unchanged); the call is made only
+// when a blank follows.
+void skip_blank_run_from(Macrox &m);
+inline void skip_blank_run(Macrox &m) {
+  const InputSource *s = m.cur;
+  if (s && s->pos < s->len && (s->text[s->pos] == ' ' || s->text[s->pos] == '\t')) skip_blank_run_from(m);
+}
 void skip_line(Macrox &m);
 void scan_name(Macrox &m, Ch first);
 typedef void (*CharSink)(Macrox &m, Ch c, void *ctx);

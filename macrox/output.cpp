@@ -102,10 +102,7 @@ void copy_line(Macrox &m) {
       continue;
     }
     if (k == CC_BLANK || c == CH_SEP) {
-      if (c < 256) {
-        m.blankPending = true;
-        skip_blank_run(m);
-      }
+      if (c < 256) m.blankPending = true;
       continue;
     }
     if (k == CC_DIGIT || k == CC_DOT) {
