@@ -143,6 +143,7 @@ ParserSymbol *symAlloc(Syn &s, const char *name) {
   if (t.freeList) {
     p = t.freeList;
     t.freeList = p->sy_next;
+    *p = ParserSymbol();
   } else {
     if (t.bumpNext >= SymTab::kBlockSize) {
       if (t.blocks.size() >= SymTab::kMaxBlocks) msg_fatal(309);
@@ -154,7 +155,6 @@ ParserSymbol *symAlloc(Syn &s, const char *name) {
   }
   ++t.live;
   ++t.recent;
-  *p = ParserSymbol();
   p->sy_lev = static_cast<uint8_t>(t.level);
   p->sy_number = ++t.numberCounter;
   p->sy_name = name && *name ? cache_string(name) : kEmpty;
