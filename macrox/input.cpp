@@ -41,14 +41,7 @@ const uint8_t kCharClass[256] = {
 
 namespace {
 
-// Bytes that need a look by the reader beyond being returned.
-struct SpecialTable {
-  bool v[256] = {};
-  SpecialTable() {
-    for (unsigned char c : {'?', '/', '\\', '\r', '\v', '\f', ';'}) v[c] = true;
-  }
-};
-const SpecialTable kSpecial;
+
 
 constexpr size_t FILE_BLOCK = 1 << 16;
 
@@ -288,7 +281,7 @@ const InputSource *innermost_file(const Macrox &m) {
 
 const std::string &file_display_name(const InputSource &s) { return s.hasLineName ? s.lineName : s.name; }
 
-Ch get_char(Macrox &m) {
+Ch get_char_slow(Macrox &m) {
   bool afterComment = false;
   for (;;) {
     InputSource *s = m.cur;
@@ -308,7 +301,7 @@ Ch get_char(Macrox &m) {
         continue;
       }
       if (m.raw) return c;
-      if (c < 256 && kSpecial.v[c]) {
+      if (c < 256 && kReaderSpecial[c]) {
         switch (c) {
         case '?':
           if (s->kind == SRC_FILE && s->pos + 1 < s->len && s->text[s->pos] == '?') {
@@ -465,7 +458,7 @@ void skip_line(Macrox &m) {
       const Ch *t = s->text.data();
       size_t i = s->pos;
       const size_t n = s->len;
-      while (i < n && t[i] != '\n' && !kSpecial.v[t[i]]) ++i;
+      while (i < n && t[i] != '\n' && !kReaderSpecial[t[i]]) ++i;
       s->pos = i;
     }
     Ch c = get_char(m);

@@ -10,6 +10,7 @@
 // the run (options.cpp, run.cpp).
 #pragma once
 
+#include <array>
 #include <cstdint>
 #include <cstdio>
 #include <map>
@@ -87,6 +88,15 @@ inline bool isNameChar(Ch c) {
   uint8_t k = charClass(c);
   return k == CC_LETTER || k == CC_DIGIT;
 }
+
+// Bytes that the reader does more with than return them: trigraphs,
+// comments, line splices, carriage returns, vertical tabs and form feeds,
+// and ";" (a comment in one assembler mode).
+inline constexpr std::array<bool, 256> kReaderSpecial = [] {
+  std::array<bool, 256> v{};
+  for (unsigned char c : {'?', '/', '\\', '\r', '\v', '\f', ';'}) v[c] = true;
+  return v;
+}();
 
 // Compatibility modes (kept by the device database as one bit each).
 enum : uint32_t { CM_JRN = 0x1, CM_ULM = 0x2, CM_ULME = 0x4, CM_VNASM = 0x8, CM_VNLINK = 0x10,
@@ -286,7 +296,20 @@ inline void charge_work(Macrox &m, uint64_t n) {
 }
 
 // ---- input.cpp
-Ch get_char(Macrox &m);
+// The next character of the input (see input.cpp); a byte of a file's line
+// that needs no look by the reader is returned inline.
+Ch get_char_slow(Macrox &m);
+inline Ch get_char(Macrox &m) {
+  InputSource *s = m.cur;
+  if (s && s->kind == SRC_FILE && !s->nunget && s->pos < s->len && m.preIncludePos >= m.preInclude.size()) {
+    const Ch c = s->text[s->pos];
+    if (c != '\n' && !kReaderSpecial[c]) {
+      ++s->pos;
+      return c;
+    }
+  }
+  return get_char_slow(m);
+}
 void push_back_char(Macrox &m, Ch c);
 InputSource *push_text(Macrox &m, const Ch *s, size_t n, SrcKind kind);
 void push_file(Macrox &m, FILE *fp, const std::string &name);
