@@ -7,6 +7,7 @@
 // returns and line counting.  Files are read a line at a time into the
 // source's line buffer through a block buffer; texts of macro calls are read
 // in place.  Nothing is allocated per character: sources are recycled.
+#include <algorithm>
 #include <cstring>
 
 #include "macrox/macrox.h"
@@ -40,14 +41,7 @@ const uint8_t kCharClass[256] = {
 
 namespace {
 
-// Bytes that need a look by the reader beyond being returned.
-struct SpecialTable {
-  bool v[256] = {};
-  SpecialTable() {
-    for (unsigned char c : {'?', '/', '\\', '\r', '\v', '\f', ';'}) v[c] = true;
-  }
-};
-const SpecialTable kSpecial;
+
 
 constexpr size_t FILE_BLOCK = 1 << 16;
 
@@ -163,6 +157,17 @@ bool pop_source(Macrox &m) {
   return true;
 }
 
+// The current source when its next characters can be taken straight from
+// its line buffer: a file source with nothing pushed back whose --include
+// text (if any) was read.  Its bytes that are neither newlines nor special
+// to the reader are what get_char would return unchanged, in raw mode or not.
+InputSource *plain_file(Macrox &m) {
+  InputSource *s = m.cur;
+  if (!s || s->kind != SRC_FILE || s->nunget) return nullptr;
+  if (s == m.stack.front() && m.preIncludePos < m.preInclude.size()) return nullptr;
+  return s;
+}
+
 // Reads a comment whose opening characters were consumed.  Returns false
 // when the input ended inside a block comment.
 bool read_comment(Macrox &m, bool block, Ch opener) {
@@ -188,6 +193,20 @@ bool read_comment(Macrox &m, bool block, Ch opener) {
     bool wasFile = m.cur->kind == SRC_FILE;
     size_t depth = m.stack.size();
     for (;;) {
+      // The comment's text up to a character that matters here is taken
+      // from the line buffer in one run (copied when comments are kept).
+      if (InputSource *s = plain_file(m)) {
+        const Ch *t = s->text.data();
+        const size_t from = s->pos, n = s->len;
+        size_t i = from;
+        while (i < n && t[i] != '*' && t[i] != '/' && t[i] != '\n' && t[i] != '\r') ++i;
+        if (i != from) {
+          if (copying)
+            for (size_t k = from; k < i; ++k) out_char(m, static_cast<char>(t[k]));
+          prev = t[i - 1];
+          s->pos = i;
+        }
+      }
       Ch d = get_char(m);
       if (m.stack.size() < depth && wasFile) {
         // The included file ended inside the comment: go on in the one below.
@@ -216,6 +235,16 @@ bool read_comment(Macrox &m, bool block, Ch opener) {
     }
   } else {
     for (;;) {
+      if (InputSource *s = plain_file(m)) {
+        const Ch *t = s->text.data();
+        const size_t from = s->pos, n = s->len;
+        size_t i = from;
+        while (i < n && t[i] != '\n') ++i;
+        if (copying)
+          for (size_t k = from; k < i; ++k)
+            if (t[k] != '\r') out_char(m, static_cast<char>(t[k]));
+        s->pos = i;
+      }
       Ch d = get_char(m);
       if (d == 0 || d == '\n') break;
       if (copying && d < 0x7F00 && d != '\r') out_char(m, static_cast<char>(d));
@@ -252,7 +281,7 @@ const InputSource *innermost_file(const Macrox &m) {
 
 const std::string &file_display_name(const InputSource &s) { return s.hasLineName ? s.lineName : s.name; }
 
-Ch get_char(Macrox &m) {
+Ch get_char_slow(Macrox &m) {
   bool afterComment = false;
   for (;;) {
     InputSource *s = m.cur;
@@ -272,7 +301,7 @@ Ch get_char(Macrox &m) {
         continue;
       }
       if (m.raw) return c;
-      if (c < 256 && kSpecial.v[c]) {
+      if (c < 256 && kReaderSpecial[c]) {
         switch (c) {
         case '?':
           if (s->kind == SRC_FILE && s->pos + 1 < s->len && s->text[s->pos] == '?') {
@@ -404,6 +433,16 @@ void release_sources(Macrox &m) {
   m.cur = nullptr;
 }
 
+void skip_blank_run_from(Macrox &m) {
+  if (InputSource *s = plain_file(m)) {
+    const Ch *t = s->text.data();
+    size_t i = s->pos;
+    const size_t n = s->len;
+    while (i < n && (t[i] == ' ' || t[i] == '\t')) ++i;
+    s->pos = i;
+  }
+}
+
 Ch skip_blanks(Macrox &m) {
   for (;;) {
     Ch c = get_char(m);
@@ -414,6 +453,14 @@ Ch skip_blanks(Macrox &m) {
 
 void skip_line(Macrox &m) {
   for (;;) {
+    // Bytes that need no look by the reader are passed over in the buffer.
+    if (InputSource *s = plain_file(m)) {
+      const Ch *t = s->text.data();
+      size_t i = s->pos;
+      const size_t n = s->len;
+      while (i < n && t[i] != '\n' && !kReaderSpecial[t[i]]) ++i;
+      s->pos = i;
+    }
     Ch c = get_char(m);
     if (c == 0 || c == '\n') return;
   }
@@ -425,12 +472,13 @@ void scan_name(Macrox &m, Ch first) {
   InputSource *s = m.cur;
   // Fast path: the rest of the name lies in the current buffer.
   if (s && !s->nunget && !m.raw && (s != m.stack.front() || m.preIncludePos >= m.preInclude.size())) {
-    while (s->pos < s->len) {
-      Ch c = s->text[s->pos];
-      if (!isNameChar(c)) break;
-      ++s->pos;
-      if (m.nameBuf.size() < m.sigLen) m.nameBuf.push_back(c);
-    }
+    const Ch *t = s->text.data();
+    const size_t from = s->pos, n = s->len;
+    size_t i = from;
+    while (i < n && isNameChar(t[i])) ++i;
+    const size_t room = m.sigLen > m.nameBuf.size() ? m.sigLen - m.nameBuf.size() : 0;
+    m.nameBuf.append(t + from, std::min(i - from, room));
+    s->pos = i;
   }
   for (;;) {
     Ch c = get_char(m);

@@ -7,6 +7,7 @@
 // chains keyed by the sum of a name's characters plus its length; within a
 // chain names of one hash stand in ascending order, and chain order is the
 // order of the macro dump and of the HTML report.
+#include <algorithm>
 #include <cstring>
 #include <ctime>
 
@@ -69,7 +70,7 @@ void index_remove(Macrox &m, MacroDef *d) {
 
 void unlink_macro(Macrox &m, MacroDef *d) {
   index_remove(m, d);
-  m.macroOrder.erase({d->hash, d->name});
+  m.macroOrder.erase(d);
   const uint32_t b = d->hash % TABLE_SIZE;
   if (d->prev) d->prev->next = d->next;
   else m.macroTable[b] = d->next;
@@ -82,8 +83,8 @@ void unlink_macro(Macrox &m, MacroDef *d) {
 // less than the new name, else at the chain's end.
 void insert_macro(Macrox &m, MacroDef *d) {
   const uint32_t b = d->hash % TABLE_SIZE;
-  auto it = m.macroOrder.lower_bound({d->hash, d->name});
-  MacroDef *before = it != m.macroOrder.end() && it->first.first == d->hash ? it->second : nullptr;
+  auto it = m.macroOrder.lower_bound(Macrox::OrderLess::Key{d->hash, &d->name});
+  MacroDef *before = it != m.macroOrder.end() && (*it)->hash == d->hash ? *it : nullptr;
   if (before) {
     d->next = before;
     d->prev = before->prev;
@@ -97,8 +98,7 @@ void insert_macro(Macrox &m, MacroDef *d) {
     else m.macroTable[b] = d;
     m.macroTails[b] = d;
   }
-  m.macroOrder.emplace(std::make_pair(d->hash, d->name), d);
-  d->fullHash = index_hash(d->name.data(), d->name.size());
+  m.macroOrder.insert(it, d);
   index_insert(m, d);
 }
 
@@ -180,14 +180,17 @@ void macros_init(Macrox &m) {
   index_grow(m);
 }
 
-MacroDef *lookup_macro(Macrox &m, const Str32 &name) {
-  const uint64_t h = index_hash(name.data(), name.size());
+MacroDef *lookup_hashed(Macrox &m, const Str32 &name, uint64_t h) {
   const size_t mask = m.macroIndex.size() - 1;
   for (size_t i = h & mask;; i = (i + 1) & mask) {
     const Macrox::IndexSlot &s = m.macroIndex[i];
     if (!s.def) return nullptr;
     if (s.hash == h && s.def != kTombstone && s.def->name == name) return s.def;
   }
+}
+
+MacroDef *lookup_macro(Macrox &m, const Str32 &name) {
+  return lookup_hashed(m, name, index_hash(name.data(), name.size()));
 }
 
 MacroDef *find_macro(Macrox &m, Ch first) {
@@ -199,7 +202,8 @@ MacroDef *find_macro(Macrox &m, Ch first) {
 }
 
 MacroDef *define_macro(Macrox &m, const Str32 &name, bool remove, bool *existed) {
-  MacroDef *old = lookup_macro(m, name);
+  const uint64_t h = index_hash(name.data(), name.size());
+  MacroDef *old = lookup_hashed(m, name, h);
   if (existed) *existed = old != nullptr;
   if (old) {
     unlink_macro(m, old);
@@ -215,6 +219,7 @@ MacroDef *define_macro(Macrox &m, const Str32 &name, bool remove, bool *existed)
   MacroDef *d = new MacroDef;
   d->name = name;
   d->hash = name_hash(name);
+  d->fullHash = h;
   insert_macro(m, d);
   return d;
 }
@@ -257,13 +262,21 @@ const Str32 &macro_body(Macrox &m, MacroDef &d) {
 }
 
 void define_from_option(Macrox &m, const std::string &text) {
-  size_t eq = text.find('=');
-  std::string name = text.substr(0, eq);
-  std::string value = eq == std::string::npos ? "1" : text.substr(eq + 1);
-  Str32 wname = narrow_to_wide(name);
-  if (wname.size() > m.sigLen) wname.resize(m.sigLen);
+  // NAME or NAME=TEXT; the name is cut to the significant length, the
+  // body is "1" without a text.  Both are widened in place.
+  const size_t eq = text.find('=');
+  const size_t given = eq == std::string::npos ? text.size() : eq;
+  Str32 wname(std::min<size_t>(given, m.sigLen), 0);
+  for (size_t i = 0; i < wname.size(); ++i) wname[i] = static_cast<unsigned char>(text[i]);
   MacroDef *d = define_macro(m, wname, false);
-  set_body(d, value);
+  if (eq == std::string::npos) {
+    d->body.assign(1, '1');
+  } else {
+    d->body.resize(text.size() - eq - 1);
+    for (size_t i = eq + 1; i < text.size(); ++i) d->body[i - eq - 1] = static_cast<unsigned char>(text[i]);
+  }
+  d->hasBody = true;
+  d->fromStart = 0;
   if (m.html) report_macro_row(m, *d);
 }
 

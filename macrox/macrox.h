@@ -10,11 +10,13 @@
 // the run (options.cpp, run.cpp).
 #pragma once
 
+#include <array>
 #include <cstdint>
 #include <cstdio>
 #include <map>
 #include <memory>
 #include <new>
+#include <set>
 #include <string>
 #include <unordered_map>
 #include <utility>
@@ -86,6 +88,15 @@ inline bool isNameChar(Ch c) {
   uint8_t k = charClass(c);
   return k == CC_LETTER || k == CC_DIGIT;
 }
+
+// Bytes that the reader does more with than return them: trigraphs,
+// comments, line splices, carriage returns, vertical tabs and form feeds,
+// and ";" (a comment in one assembler mode).
+inline constexpr std::array<bool, 256> kReaderSpecial = [] {
+  std::array<bool, 256> v{};
+  for (unsigned char c : {'?', '/', '\\', '\r', '\v', '\f', ';'}) v[c] = true;
+  return v;
+}();
 
 // Compatibility modes (kept by the device database as one bit each).
 enum : uint32_t { CM_JRN = 0x1, CM_ULM = 0x2, CM_ULME = 0x4, CM_VNASM = 0x8, CM_VNLINK = 0x10,
@@ -198,7 +209,23 @@ struct Macrox {
   ZeroedVector<MacroDef *> macroTails;  // the last record of each chain
   // The records by hash and name: a chain holds the names of one hash in
   // ascending order, so the place of a new name is found here.
-  std::map<std::pair<uint32_t, Str32>, MacroDef *> macroOrder;  // removed while their text was still being read
+  // Ordered by (hash, name) read through the records themselves, so that a
+  // definition copies no key.
+  struct OrderLess {
+    using is_transparent = void;
+    struct Key {
+      uint32_t hash;
+      const Str32 *name;
+    };
+    static Key key(const MacroDef *d) { return Key{d->hash, &d->name}; }
+    static Key key(const Key &k) { return k; }
+    template <class A, class B>
+    bool operator()(const A &a, const B &b) const {
+      const Key x = key(a), y = key(b);
+      return x.hash != y.hash ? x.hash < y.hash : *x.name < *y.name;
+    }
+  };
+  std::set<MacroDef *, OrderLess> macroOrder;
   uint32_t expansionDepth = 0;
   MacroDef *firstExpansion = nullptr;
   // The time of the start, for __DATE__ and __TIME__; its local-time text
@@ -269,11 +296,32 @@ inline void charge_work(Macrox &m, uint64_t n) {
 }
 
 // ---- input.cpp
-Ch get_char(Macrox &m);
+// The next character of the input (see input.cpp); a byte of a file's line
+// that needs no look by the reader is returned inline.
+Ch get_char_slow(Macrox &m);
+inline Ch get_char(Macrox &m) {
+  InputSource *s = m.cur;
+  if (s && s->kind == SRC_FILE && !s->nunget && s->pos < s->len && m.preIncludePos >= m.preInclude.size()) {
+    const Ch c = s->text[s->pos];
+    if (c != '\n' && !kReaderSpecial[c]) {
+      ++s->pos;
+      return c;
+    }
+  }
+  return get_char_slow(m);
+}
 void push_back_char(Macrox &m, Ch c);
 InputSource *push_text(Macrox &m, const Ch *s, size_t n, SrcKind kind);
 void push_file(Macrox &m, FILE *fp, const std::string &name);
 Ch skip_blanks(Macrox &m);
+// Passes over the blanks and tabs that follow in a file's line buffer (what
+// reading them one by one would return unchanged); the call is made only
+// when a blank follows.
+void skip_blank_run_from(Macrox &m);
+inline void skip_blank_run(Macrox &m) {
+  const InputSource *s = m.cur;
+  if (s && s->pos < s->len && (s->text[s->pos] == ' ' || s->text[s->pos] == '\t')) skip_blank_run_from(m);
+}
 void skip_line(Macrox &m);
 void scan_name(Macrox &m, Ch first);
 typedef void (*CharSink)(Macrox &m, Ch c, void *ctx);

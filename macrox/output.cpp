@@ -188,6 +188,8 @@ void output_loop(Macrox &m) {
         if (m.inAsm && c < 256) ++lead;
         // After a kept comment that began the line, a blank stays.
         if (!m.lineStart && c < 256) m.blankPending = true;
+        // The blanks that follow do the same; in an asm block each counts.
+        if (c < 256 && !m.inAsm) skip_blank_run(m);
         continue;
       }
       break;

@@ -88,7 +88,11 @@ struct Reader {
     static const Tok end;
     return at < toks.size() ? toks[at] : end;
   }
-  Tok next() { return at < toks.size() ? toks[at++] : Tok{}; }
+  // The token read, by reference (the tokens stay put while they are read).
+  const Tok &next() {
+    static const Tok end;
+    return at < toks.size() ? toks[at++] : end;
+  }
   bool isPunct(char c) const { return peek().kind == TK_PUNCT && peek().text[0] == c; }
 };
 
@@ -106,7 +110,7 @@ bool recordWord(const std::string &t) {
 // One value of kind letter into v.
 void readValue(Syn &s, Reader &r, const AttrInstance &in, AttrValue &v) {
   const char *name = in.name.c_str();
-  const Tok t = r.next();
+  const Tok &t = r.next();
   switch (v.letter) {
     case 'i':
       if (t.kind != TK_INT) msg_fatal(1318, name);
@@ -199,7 +203,7 @@ void parseKeywords(Syn &s, Reader &r, AttrInstance &in) {
     return;
   }
   for (;;) {
-    const Tok k = r.next();
+    const Tok &k = r.next();
     if (k.kind != TK_IDENT) msg_fatal(1318, name);
     const AttrParam *p = nullptr;
     for (const auto &kw : in.def->keywords)
@@ -208,7 +212,7 @@ void parseKeywords(Syn &s, Reader &r, AttrInstance &in) {
     AttrValue v;
     parenValues(s, r, in, *p, v);
     in.kwValues.emplace_back(k.text, std::move(v));
-    const Tok t = r.next();
+    const Tok &t = r.next();
     if (t.kind == TK_PUNCT && t.text == ",") continue;
     if (t.kind == TK_PUNCT && t.text == ")") return;
     msg_fatal(1318, name);
@@ -224,7 +228,7 @@ void parseOne(Syn &s, Reader &r, const std::string &given) {
     if (r.isPunct('(')) {
       int depth = 0;
       do {
-        const Tok t = r.next();
+        const Tok &t = r.next();
         if (t.kind == TK_END) msg_fatal(300);
         if (t.kind == TK_PUNCT && t.text == "(") ++depth;
         if (t.kind == TK_PUNCT && t.text == ")") --depth;

@@ -30,7 +30,7 @@ void syn_release(Syn &s) {
   s.syms.bumpNext = SymTab::kBlockSize;
   s.syms.freeList = nullptr;
   for (ParserSymbol *&c : s.syms.chains) c = nullptr;
-  s.syms.byName.clear();
+  symClearNames(s.syms);
 }
 
 void syn_init(Syn &s) {

@@ -125,12 +125,20 @@ bool readLine(Syn &s) {
   return true;
 }
 
-int getch(Syn &s) {
+// The next line's first character, or kEof at the end of the input.
+[[gnu::noinline]] int getchNextLine(Syn &s) {
   Lexer &l = s.lex;
   while (l.pos >= l.lineEnd) {
     if (l.atEof || !readLine(s)) return kEof;
   }
   return static_cast<unsigned char>(l.src[l.pos++]);
+}
+
+// The next character: inline within the line, a call only at its end.
+inline int getch(Syn &s) {
+  Lexer &l = s.lex;
+  if (l.pos < l.lineEnd) return static_cast<unsigned char>(l.src[l.pos++]);
+  return getchNextLine(s);
 }
 
 void ungetch(Syn &s, int c) {

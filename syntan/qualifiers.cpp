@@ -24,10 +24,32 @@ const RoleName kRoles[] = {
     {"__rom", QR_ROM},           {"__ram", QR_RAM},       {"__mintzl", QR_MINTZL}, {"__pack", QR_PACK},
 };
 
-const QualifierEntry *findName(const QualTable &q, const char *w, int from) {
-  for (int i = from; i < q.used; ++i)
-    if (q.entries[i].name == w) return &q.entries[i];
-  return nullptr;
+size_t nameSlot(const char *w, size_t *length) {
+  uint32_t h = 2166136261u;
+  const char *p = w;
+  for (; *p; ++p) h = (h ^ static_cast<unsigned char>(*p)) * 16777619u;
+  *length = static_cast<size_t>(p - w);
+  return h & (QualTable::kSlots - 1);
+}
+
+// The first entry from the third on named w.
+const QualifierEntry *findName(const QualTable &q, const char *w) {
+  size_t n;
+  for (size_t i = nameSlot(w, &n);; i = (i + 1) & (QualTable::kSlots - 1)) {
+    if (!q.byName[i]) return nullptr;
+    const QualifierEntry &e = q.entries[q.byName[i] - 1];
+    if (e.name.size() == n && std::memcmp(e.name.data(), w, n) == 0) return &e;
+  }
+}
+
+// Indexes a new entry unless an earlier one has its name.
+void indexName(QualTable &q, int index) {
+  const std::string &name = q.entries[index].name;
+  size_t n;
+  size_t i = nameSlot(name.c_str(), &n);
+  for (; q.byName[i]; i = (i + 1) & (QualTable::kSlots - 1))
+    if (q.entries[q.byName[i] - 1].name == name) return;
+  q.byName[i] = static_cast<uint8_t>(index + 1);
 }
 
 }  // namespace
@@ -67,6 +89,7 @@ void qual_define(Syn &s, const char *name, const char *specs) {
     e = &q.entries[index];
     e->name = name;
     e->bit = sameLetterBit ? sameLetterBit : uint64_t{1} << index;
+    indexName(q, index);
   }
   e->letter = letter;
   for (const RoleName &r : kRoles)
@@ -110,12 +133,12 @@ uint64_t qual_lookup(Syn &s, const char *w) {
   const bool prefixed = std::strncmp(w, "__", 2) == 0 && std::strlen(w) >= 3;
   if (s.opt.strict) {
     if (!prefixed) return 0;
-    e = findName(q, w, 2);
-    if (!e) e = findName(q, w + 2, 2);
+    e = findName(q, w);
+    if (!e) e = findName(q, w + 2);
   } else {
-    e = findName(q, w, 2);
+    e = findName(q, w);
     if (!e && prefixed) {
-      e = findName(q, w + 2, 2);
+      e = findName(q, w + 2);
       if (e && !(e->flags & QF_PREFIX)) e = nullptr;
     }
   }

@@ -44,6 +44,11 @@ struct QualTable {
   static constexpr int kEntries = 32;
   QualifierEntry entries[kEntries + 1];
   int used = 0;
+  // The entries from the third on by name (the first of each name): an
+  // open-addressed index of entry numbers plus one, 0 a free slot.  Every
+  // identifier the lexer reads is looked up here.
+  static constexpr int kSlots = 64;
+  uint8_t byName[kSlots] = {};
   uint64_t role[QR_COUNT] = {};
   int farIndex = -1;
   bool fastcall = false;

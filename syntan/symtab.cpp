@@ -25,11 +25,32 @@ bool matches(const SymTab &t, const ParserSymbol *p) {
          (p->sy_sclass == LABEL) == t.labelSwitch;
 }
 
+void markDeep(SymTab &t, uint32_t chain) { t.deepChains[chain / 64] |= uint64_t{1} << (chain % 64); }
+
+uint32_t nameHash(const char *name, size_t n) {
+  uint32_t h = 2166136261u;
+  for (size_t i = 0; i < n; ++i) h = (h ^ static_cast<unsigned char>(name[i])) * 16777619u;
+  return h;
+}
+
+void growNames(SymTab &t) {
+  std::vector<SymTab::NameSlot> old = std::move(t.byName);
+  t.byName.assign(old.empty() ? 64 : old.size() * 2, SymTab::NameSlot{0, 0, nullptr, nullptr});
+  const size_t mask = t.byName.size() - 1;
+  for (const SymTab::NameSlot &e : old) {
+    if (!e.name) continue;
+    size_t i = e.hash & mask;
+    while (t.byName[i].name) i = (i + 1) & mask;
+    t.byName[i] = e;
+  }
+}
+
 void pushHead(SymTab &t, ParserSymbol *p) {
   const int h = static_cast<int>(p->sy_hash % SymTab::kChains);
   p->sy_hnext = t.chains[h];
   t.chains[h] = p;
-  ParserSymbol *&head = t.byName[std::string_view(p->sy_name)];
+  markDeep(t, static_cast<uint32_t>(h));
+  ParserSymbol *&head = *symNameList(t, p->sy_name, std::strlen(p->sy_name), true);
   p->sy_nnext = head;
   head = p;
   if (h < t.lowChain) t.lowChain = h;
@@ -52,6 +73,38 @@ uint32_t sym_fullHash(const char *name) {
 
 uint32_t sym_hash(const char *name) { return sym_fullHash(name) % SymTab::kChains; }
 
+ParserSymbol **symNameList(SymTab &t, const char *name, size_t length, bool make) {
+  if (t.byName.empty()) {
+    if (!make) return nullptr;
+    growNames(t);
+  }
+  const uint32_t h = nameHash(name, length);
+  size_t mask = t.byName.size() - 1;
+  size_t i = h & mask;
+  for (; t.byName[i].name; i = (i + 1) & mask) {
+    const SymTab::NameSlot &e = t.byName[i];
+    if (e.hash == h && e.length == length && std::memcmp(e.name, name, length) == 0) return &t.byName[i].head;
+  }
+  if (!make) return nullptr;
+  if ((t.namesUsed + 1) * 2 > t.byName.size()) {
+    growNames(t);
+    mask = t.byName.size() - 1;
+    for (i = h & mask; t.byName[i].name; i = (i + 1) & mask) {
+    }
+  }
+  ++t.namesUsed;
+  // The slot keeps the first symbol's name: the names are interned and
+  // live for the run.
+  t.byName[i] = SymTab::NameSlot{h, static_cast<uint32_t>(length), name, nullptr};
+  return &t.byName[i].head;
+}
+
+void symClearNames(SymTab &t) {
+  t.byName.clear();
+  t.namesUsed = 0;
+  for (uint64_t &w : t.deepChains) w = 0;
+}
+
 void symInit(Syn &s) {
   SymTab &t = s.syms;
   for (ParserSymbol *&c : t.chains) c = nullptr;
@@ -64,9 +117,9 @@ void symInit(Syn &s) {
 
 ParserSymbol *symFindName(Syn &s, const char *name) {
   SymTab &t = s.syms;
-  auto it = t.byName.find(std::string_view(name));
-  if (it == t.byName.end()) return nullptr;
-  for (ParserSymbol *p = it->second; p; p = p->sy_nnext)
+  ParserSymbol **list = symNameList(t, name, std::strlen(name), false);
+  if (!list) return nullptr;
+  for (ParserSymbol *p = *list; p; p = p->sy_nnext)
     if (matches(t, p)) return p;
   return nullptr;
 }
@@ -90,6 +143,7 @@ ParserSymbol *symAlloc(Syn &s, const char *name) {
   if (t.freeList) {
     p = t.freeList;
     t.freeList = p->sy_next;
+    *p = ParserSymbol();
   } else {
     if (t.bumpNext >= SymTab::kBlockSize) {
       if (t.blocks.size() >= SymTab::kMaxBlocks) msg_fatal(309);
@@ -101,7 +155,6 @@ ParserSymbol *symAlloc(Syn &s, const char *name) {
   }
   ++t.live;
   ++t.recent;
-  *p = ParserSymbol();
   p->sy_lev = static_cast<uint8_t>(t.level);
   p->sy_number = ++t.numberCounter;
   p->sy_name = name && *name ? cache_string(name) : kEmpty;
@@ -131,9 +184,9 @@ void symRelevel(Syn &s, ParserSymbol *sym, uint32_t level) {
     sym->sy_hnext = *pp;
     *pp = sym;
   }
-  auto it = t.byName.find(std::string_view(sym->sy_name));
-  if (it != t.byName.end()) {
-    ParserSymbol **np = &it->second;
+  markDeep(t, sym->sy_hash % SymTab::kChains);
+  if (ParserSymbol **list = symNameList(t, sym->sy_name, std::strlen(sym->sy_name), false)) {
+    ParserSymbol **np = list;
     while (*np && *np != sym) np = &(*np)->sy_nnext;
     if (*np) {
       *np = sym->sy_nnext;
@@ -148,9 +201,8 @@ void symRelevel(Syn &s, ParserSymbol *sym, uint32_t level) {
 namespace {
 
 void unlinkName(SymTab &t, ParserSymbol *sym) {
-  auto it = t.byName.find(std::string_view(sym->sy_name));
-  if (it == t.byName.end()) return;
-  ParserSymbol **np = &it->second;
+  ParserSymbol **np = symNameList(t, sym->sy_name, std::strlen(sym->sy_name), false);
+  if (!np) return;
   while (*np && *np != sym) np = &(*np)->sy_nnext;
   if (*np) *np = sym->sy_nnext;
   sym->sy_nnext = nullptr;
@@ -159,6 +211,7 @@ void unlinkName(SymTab &t, ParserSymbol *sym) {
 }  // namespace
 
 void symUnlink(Syn &s, ParserSymbol *sym) {
+  markDeep(s.syms, sym->sy_hash % SymTab::kChains);
   ParserSymbol **pp = &s.syms.chains[sym->sy_hash % SymTab::kChains];
   while (*pp && *pp != sym) pp = &(*pp)->sy_hnext;
   if (*pp) *pp = sym->sy_hnext;
@@ -192,6 +245,27 @@ void symCloseScope(Syn &s) {
   SymTab &t = s.syms;
   if (t.highLevel <= t.level) return;
   for (int h = t.lowChain; h < t.highChain; ++h) {
+    if (t.level > 0) {
+      // Above file scope only the chains that may have a deeper symbol at
+      // their head are looked at: on to the next one from h.
+      int w = h / 64;
+      uint64_t rest = t.deepChains[w] & (~uint64_t{0} << (h % 64));
+      while (!rest && ++w < SymTab::kChains / 64) rest = t.deepChains[w];
+      if (!rest) break;
+      h = w * 64 + __builtin_ctzll(rest);
+      if (h >= t.highChain) break;
+    }
+    uint64_t &word = t.deepChains[h / 64];
+    const uint64_t bit = uint64_t{1} << (h % 64);
+    struct Settle {
+      SymTab &t;
+      int h;
+      uint64_t &word;
+      uint64_t bit;
+      ~Settle() {
+        if (!t.chains[h] || t.chains[h]->sy_lev == 0) word &= ~bit;
+      }
+    } settle{t, h, word, bit};
     while (t.chains[h] && t.chains[h]->sy_lev >= t.level) {
       ParserSymbol *p = t.chains[h];
       t.chains[h] = p->sy_hnext;

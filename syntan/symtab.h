@@ -98,7 +98,21 @@ struct ParserSymbol {
 // name in chain order, so a lookup never walks past other names.
 struct SymTab {
   static constexpr int kChains = 256;
-  std::unordered_map<std::string_view, ParserSymbol *> byName;
+  // The index by name: open addressing over a power of two of slots, each
+  // the head of one name's list (a name keeps its slot for the run, its
+  // list empty when no symbol of it is in the chains).
+  struct NameSlot {
+    uint32_t hash;  // nameHash of the name
+    uint32_t length;
+    const char *name;  // none: a free slot
+    ParserSymbol *head;
+  };
+  std::vector<NameSlot> byName;
+  size_t namesUsed = 0;
+  // Chains that may hold a symbol of a level above 0 at their head: a
+  // scope closing above level 0 looks only at these (every other chain is
+  // empty or begins with a file-scope symbol).
+  uint64_t deepChains[kChains / 64] = {};
   static constexpr uint32_t kBlockSize = 1024;
   static constexpr uint32_t kMaxBlocks = 30;
   ParserSymbol *chains[kChains] = {};
@@ -124,6 +138,10 @@ struct SymTab {
 // The full 32-bit hash of a name; its chain is the hash mod 256.
 uint32_t sym_fullHash(const char *name);
 uint32_t sym_hash(const char *name);
+// The name index's slot list of a name, made empty when the name is new
+// (`make`), else none for a name never indexed.
+ParserSymbol **symNameList(SymTab &t, const char *name, size_t length, bool make);
+void symClearNames(SymTab &t);
 void symInit(Syn &s);
 ParserSymbol *symLookupName(Syn &s, const char *name, bool *created = nullptr);
 ParserSymbol *symFindName(Syn &s, const char *name);
