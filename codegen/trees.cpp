@@ -9,7 +9,7 @@
 #include "common/alert.h"
 #include "common/stringcache.h"
 
-const OperatorEntry kOperators[OP_COUNT] = {
+constexpr OperatorEntry kOperators[OP_COUNT] = {
     {"", 0xC},          {"!", 0x627},       {"!=", 0x68},       {"#", 0x4},        {"#T", 0x14},
     {"$", 0xC208},      {"$U", 0xC004},     {"$UE", 0xC004},    {"%", 0x408},      {"&", 0x12C48},
     {"&&", 0x4328},     {"&U", 0x4},        {"(", 0xC008},      {"(.", 0x4004},    {"(1", 0x4004},
@@ -32,23 +32,91 @@ const OperatorEntry kOperators[OP_COUNT] = {
     {"Pushsp", 0xC000},
 };
 
-int icodeKeyword(const char *word) {
-  int lo = 0, hi = OP_LASTWORD;
-  while (lo <= hi) {
-    int mid = (lo + hi) / 2;
-    int c = std::strcmp(word, kOperators[mid].spelling);
-    if (c == 0) return mid;
-    if (c < 0) hi = mid - 1;
-    else lo = mid + 1;
-  }
-  return -1;
+namespace {
+
+// The keywords (entries 0 to OP_LASTWORD) are at most three bytes long, so
+// a word's first three bytes are its key; a table of 256 slots indexed by a
+// hash of the key, made at compile time, finds a keyword in one or two
+// probes.
+constexpr uint32_t kKeywordSlots = 256;
+
+constexpr uint32_t keywordKey(const char *w) {
+  uint32_t k = 0;
+  for (int i = 0; i < 3 && w[i]; ++i) k |= static_cast<uint32_t>(static_cast<unsigned char>(w[i])) << (8 * i);
+  return k;
 }
+
+constexpr uint32_t keywordSlot(uint32_t key) { return (key * 0x9E3779B1u) >> 24; }
+
+struct KeywordTable {
+  uint32_t key[kKeywordSlots] = {};
+  int8_t op[kKeywordSlots] = {};  // -1: an empty slot
+};
+
+constexpr KeywordTable makeKeywordTable() {
+  KeywordTable t;
+  for (uint32_t i = 0; i < kKeywordSlots; ++i) t.op[i] = -1;
+  for (uint32_t op = 0; op <= OP_LASTWORD; ++op) {
+    const uint32_t key = keywordKey(kOperators[op].spelling);
+    uint32_t i = keywordSlot(key);
+    while (t.op[i] >= 0) i = (i + 1) % kKeywordSlots;
+    t.key[i] = key;
+    t.op[i] = static_cast<int8_t>(op);
+  }
+  return t;
+}
+
+constexpr KeywordTable kKeywords = makeKeywordTable();
+
+constexpr int keywordOf(const char *word) {
+  // Longer than every keyword.
+  if (word[0] && word[1] && word[2] && word[3]) return -1;
+  const uint32_t key = keywordKey(word);
+  for (uint32_t i = keywordSlot(key);; i = (i + 1) % kKeywordSlots) {
+    if (kKeywords.op[i] < 0) return -1;
+    if (kKeywords.key[i] == key) return kKeywords.op[i];
+  }
+}
+
+constexpr bool keywordsFound() {
+  for (uint32_t op = 0; op <= OP_LASTWORD; ++op)
+    if (keywordOf(kOperators[op].spelling) != static_cast<int>(op)) return false;
+  return true;
+}
+static_assert(keywordsFound(), "every keyword is at most three bytes long and found in its own entry");
+
+constexpr uint32_t opOf(const char *word) { return static_cast<uint32_t>(keywordOf(word)); }
+
+// Operators the tree builder folds or types by hand.  ";(" is not among the
+// keywords, so kSeqArgsOp matches no node.
+constexpr uint32_t kMinusOp = opOf("-"), kNegOp = opOf("-U"), kPlusOp = opOf("+"), kQuestOp = opOf("?"),
+                   kSeqOp = opOf(";"), kSeqArgsOp = opOf(";("), kConstUOp = opOf("#T");
+
+// A node taken from the free list or the pool, made a copy of `from` with a
+// serial number of its own.
+TreeNode *copy_node(CodeGen &cg, const TreeNode &from) {
+  TreeNode *n = cg.freeNodes;
+  if (n) {
+    cg.freeNodes = n->t_freenext;
+    *n = from;
+  } else {
+    n = cg.nodes.make(from);
+  }
+  n->t_serial = ++cg.nodeSerial;
+  cg.treeChanged = true;
+  return n;
+}
+
+}  // namespace
+
+int icodeKeyword(const char *word) { return keywordOf(word); }
 
 TreeNode *new_node(CodeGen &cg, uint32_t op) {
   TreeNode *n = cg.freeNodes;
   if (n) {
     cg.freeNodes = n->t_freenext;
-    *n = TreeNode{};
+    n->~TreeNode();
+    new (n) TreeNode();
   } else {
     n = cg.nodes.make();
   }
@@ -89,10 +157,7 @@ void free_tree(CodeGen &cg, TreeNode *tree) {
 
 TreeNode *copy_tree(CodeGen &cg, const TreeNode *tree) {
   if (!tree) return nullptr;
-  TreeNode *n = new_node(cg, tree->t_op);
-  const uint64_t serial = n->t_serial;
-  *n = *tree;
-  n->t_serial = serial;
+  TreeNode *n = copy_node(cg, *tree);
   n->t_args.clear();
   for (const TreeNode *a : tree->t_args) n->t_args.push_back(copy_tree(cg, a));
   const uint32_t arity = kOperators[tree->t_op].props & ARITY;
@@ -138,10 +203,6 @@ SymbolRecord *memberOf(TypeRecord *type, int64_t k) {
 // stays small on deep trees.
 __attribute__((noinline)) TreeNode *finishNode(CodeGen &cg, TreeNode *n) {
   const uint32_t arity = kOperators[n->t_op].props & ARITY;
-  static const uint32_t kMinusOp = static_cast<uint32_t>(icodeKeyword("-")),
-                        kNegOp = static_cast<uint32_t>(icodeKeyword("-U")),
-                        kPlusOp = static_cast<uint32_t>(icodeKeyword("+")),
-                        kQuestOp = static_cast<uint32_t>(icodeKeyword("?"));
   // A conditional on a constant is the arm it chooses (zero: the second).
   if (n->t_op == kQuestOp && n->t_left && n->t_left->t_op == OP_CONST && n->t_right && n->t_right->t_op == OP_COLON &&
       n->t_right->t_left && n->t_right->t_right) {
@@ -169,9 +230,6 @@ __attribute__((noinline)) TreeNode *finishNode(CodeGen &cg, TreeNode *n) {
   // may have completed it); other nodes by the operator's class: the left
   // operand's, or a fixed one.
   if (n->t_op == OP_ID && n->t_sym) n->t_type = n->t_sym->s_type;
-  static const uint32_t kSeqOp = static_cast<uint32_t>(icodeKeyword(";")),
-                        kSeqArgsOp = static_cast<uint32_t>(icodeKeyword(";(")),
-                        kConstUOp = static_cast<uint32_t>(icodeKeyword("#T"));
   switch (kOperators[n->t_op].props & DOPTYPE) {
     case DT_LONG:
       // The widest type of the constant's class: a floating constant is a
@@ -276,10 +334,7 @@ __attribute__((noinline)) TreeNode *finishNode(CodeGen &cg, TreeNode *n) {
 
 TreeNode *build(CodeGen &cg, const std::vector<TreeNode *> &list, size_t &at, uint32_t depth) {
   if (at >= list.size() || depth > kMaxHeight) return nullptr;
-  TreeNode *n = new_node(cg, list[at]->t_op);
-  const uint64_t serial = n->t_serial;
-  *n = *list[at++];
-  n->t_serial = serial;
+  TreeNode *n = copy_node(cg, *list[at++]);
   n->t_flag |= TN_INUSE;
   n->t_left = n->t_right = nullptr;
   const uint32_t arity = kOperators[n->t_op].props & ARITY;
