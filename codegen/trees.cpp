@@ -363,12 +363,19 @@ void textOf(const TreeNode *t, std::string &out, uint32_t depth) {
   switch (t->t_op) {
     case OP_ID: out += t->t_sym ? t->t_sym->s_basename : "?"; break;
     case OP_CONST: out += std::to_string(t->t_val); break;
-    case OP_FCONST: out += "." + std::to_string(t->t_fval); break;
-    case OP_TYPE: out += "`" + typeString(t->t_type); break;
+    case OP_FCONST:
+      out += '.';
+      out += std::to_string(t->t_fval);
+      break;
+    case OP_TYPE:
+      out += '`';
+      out += typeString(t->t_type);
+      break;
     case OP_ASM: {
       std::string text = t->t_text ? t->t_text : "";
       if (!text.empty() && text.back() == '\n') text.pop_back();
-      out += "[; " + text;
+      out += "[; ";
+      out += text;
       break;
     }
     default: out += kOperators[t->t_op].spelling; break;
@@ -388,6 +395,32 @@ TreeNode *buildtree(CodeGen &cg, const std::vector<TreeNode *> &list) {
     return nullptr;
   }
   return t;
+}
+
+bool buildtree_isTree(const std::vector<TreeNode *> &list) {
+  // A tree higher than the limit has more nodes than the limit: a shorter
+  // list needs only its operands counted.
+  if (list.size() <= kMaxHeight + 1) {
+    size_t needed = 1;
+    for (const TreeNode *n : list) {
+      if (needed == 0) return false;  // words after the tree
+      const uint32_t arity = kOperators[n->t_op].props & ARITY;
+      needed = needed - 1 + (arity == BINARY ? 2 : arity == UNARY ? 1 : 0);
+    }
+    return needed == 0;
+  }
+  // The depths of the operands still to come, in prefix order.
+  std::vector<uint32_t> pending{0};
+  for (const TreeNode *n : list) {
+    if (pending.empty()) return false;  // words after the tree
+    const uint32_t depth = pending.back();
+    pending.pop_back();
+    if (depth > kMaxHeight) return false;
+    const uint32_t arity = kOperators[n->t_op].props & ARITY;
+    if (arity == BINARY) pending.push_back(depth + 1);
+    if (arity == UNARY || arity == BINARY) pending.push_back(depth + 1);
+  }
+  return pending.empty();
 }
 
 std::string tree_text(const TreeNode *tree) {
