@@ -98,7 +98,8 @@ TreeNode *copy_node(CodeGen &cg, const TreeNode &from) {
   TreeNode *n = cg.freeNodes;
   if (n) {
     cg.freeNodes = n->t_freenext;
-    *n = from;
+    n->~TreeNode();
+    new (n) TreeNode(from);
   } else {
     n = cg.nodes.make(from);
   }
