@@ -92,6 +92,16 @@ constexpr uint32_t opOf(const char *word) { return static_cast<uint32_t>(keyword
 constexpr uint32_t kMinusOp = opOf("-"), kNegOp = opOf("-U"), kPlusOp = opOf("+"), kQuestOp = opOf("?"),
                    kSeqOp = opOf(";"), kSeqArgsOp = opOf(";("), kConstUOp = opOf("#T");
 
+// The operators finishNode types by hand have operands, so that a leaf
+// typed as its left operand may skip them.
+constexpr bool handTypedHaveOperands() {
+  for (uint32_t op : {kMinusOp, kNegOp, kQuestOp, kSeqOp, uint32_t{OP_STRING}, uint32_t{OP_CONV}, uint32_t{OP_MEMBER},
+                      uint32_t{OP_CALL}, uint32_t{OP_STAR}, uint32_t{OP_ADDR}, uint32_t{OP_COLON}})
+    if ((kOperators[op].props & ARITY) == NULLARY) return false;
+  return true;
+}
+static_assert(handTypedHaveOperands(), "a hand-typed operator without operands would skip its typing");
+
 // A node taken from the free list or the pool, made a copy of `from` with a
 // serial number of its own.
 TreeNode *copy_node(CodeGen &cg, const TreeNode &from) {
@@ -203,7 +213,14 @@ SymbolRecord *memberOf(TypeRecord *type, int64_t k) {
 // its operator.  Kept out of the recursive walk so that the walk's frame
 // stays small on deep trees.
 __attribute__((noinline)) TreeNode *finishNode(CodeGen &cg, TreeNode *n) {
-  const uint32_t arity = kOperators[n->t_op].props & ARITY;
+  const uint32_t props = kOperators[n->t_op].props, arity = props & ARITY;
+  // A leaf typed as its left operand (a name, a type) folds nothing: it
+  // keeps its type, a name its symbol's.
+  if (arity == NULLARY && (props & DOPTYPE) == DT_LEFT) {
+    if (n->t_op == OP_ID && n->t_sym) n->t_type = n->t_sym->s_type;
+    if (!n->t_type) n->t_type = cg.tyVoid;
+    return n;
+  }
   // A conditional on a constant is the arm it chooses (zero: the second).
   if (n->t_op == kQuestOp && n->t_left && n->t_left->t_op == OP_CONST && n->t_right && n->t_right->t_op == OP_COLON &&
       n->t_right->t_left && n->t_right->t_right) {
