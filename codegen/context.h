@@ -12,6 +12,7 @@
 #include <cstdint>
 #include <deque>
 #include <map>
+#include <new>
 #include <string>
 #include <unordered_map>
 #include <vector>
@@ -155,6 +156,40 @@ template <class T> struct Arena {
   size_t size() const { return items.size(); }
 };
 
+// Storage for the tree nodes: blocks of nodes made in place as they are
+// handed out (a node is too large for the arena's deque to hold more than
+// one per block), so that a node's address never changes.  Released nodes
+// wait on CodeGen::freeNodes for reuse.
+class NodePool {
+ public:
+  static constexpr size_t kBlock = 128;
+  NodePool() = default;
+  NodePool(const NodePool &) = delete;
+  NodePool &operator=(const NodePool &) = delete;
+  ~NodePool() {
+    for (size_t b = 0; b < blocks_.size(); ++b) {
+      const size_t made = b + 1 == blocks_.size() ? used_ : kBlock;
+      for (size_t i = 0; i < made; ++i) blocks_[b][i].~TreeNode();
+      ::operator delete(blocks_[b]);
+    }
+  }
+  // A new node made from the arguments (none: a zeroed node; a node: its copy).
+  template <class... A> TreeNode *make(A &&...args) {
+    if (used_ == kBlock) {
+      blocks_.push_back(static_cast<TreeNode *>(::operator new(kBlock * sizeof(TreeNode))));
+      used_ = 0;
+    }
+    TreeNode *n = new (blocks_.back() + used_) TreeNode(static_cast<A &&>(args)...);
+    ++used_;
+    return n;
+  }
+  size_t size() const { return blocks_.empty() ? 0 : (blocks_.size() - 1) * kBlock + used_; }
+
+ private:
+  std::vector<TreeNode *> blocks_;
+  size_t used_ = kBlock;  // nodes made in the last block
+};
+
 // The intermediate-code reader's state: version, scopes, the current
 // function, input and module counters, string numbering, attribute kinds
 // and sets, sections, the label map and the current source position.
@@ -205,7 +240,7 @@ struct CodeGen {
   Arena<Section> sectionRecs;
   Arena<AttrDef> attrDefRecs;
   Arena<AttrSet> attrSetRecs;
-  Arena<TreeNode> nodes;
+  NodePool nodes;
   TreeNode *freeNodes = nullptr;
   uint64_t nodeSerial = 0;
   bool treeChanged = false;

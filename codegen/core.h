@@ -126,6 +126,9 @@ TreeNode *copy_tree(CodeGen &cg, const TreeNode *tree);
 // Builds one tree from the nodes of a prefix-order list (the list's nodes
 // are copied); null for a malformed list.
 TreeNode *buildtree(CodeGen &cg, const std::vector<TreeNode *> &list);
+// Whether buildtree makes a tree of the list: its operators' arities and
+// the height limit alone decide.
+bool buildtree_isTree(const std::vector<TreeNode *> &list);
 // Calls `visit` for every node of the tree, parents first.
 template <class F> void tree_walk(TreeNode *t, F &&visit, uint32_t depth = 0) {
   // Bounded by the tree height, which buildtree limits.

@@ -9,6 +9,7 @@
 #include <algorithm>
 #include <cctype>
 #include <cstring>
+#include <string>
 
 #include "codegen/core.h"
 #include "codegen/progdata.h"
@@ -300,9 +301,16 @@ void funcLocalName(CodeGen &cg, SymbolRecord *func, SymbolRecord *sym) {
   if (fn[0] == '_' && std::isalpha(static_cast<unsigned char>(fn[1]))) ++fn;
   const char *real = sym->s_realname ? sym->s_realname : sym->s_basename;
   const char *n = real && *real ? real + 1 : "";
-  const char *name = cache_sprintf("%s@%s", fn, n);
-  auto it = cg.staticNames.find(name);
+  // "<function>@<name>", joined without the formatter (a local of every
+  // function of the program and its libraries passes here).
+  std::string joined;
+  joined.reserve(std::strlen(fn) + std::strlen(n) + 1);
+  joined += fn;
+  joined += '@';
+  joined += n;
+  const char *name = cache_view(joined.data(), joined.size());
+  auto it = cg.staticNames.find(joined);
   if (it != cg.staticNames.end() && it->second != sym) name = cache_sprintf("%s@%s_%u", fn, n, sym->s_serial);
-  else cg.staticNames[name] = sym;
+  else if (it == cg.staticNames.end()) cg.staticNames.emplace(std::move(joined), sym);
   sym->s_basename = sym->s_callname = name;
 }

@@ -34,6 +34,19 @@ void rebuildAll(CodeGen &cg) {
     if (s->s_func) reBuild(cg, s->s_func);
 }
 
+// What rebuildAll does beside the trees, for a pass whose trees nothing
+// would read before the next rebuild: the message for each list that is
+// no tree, and the parameters' working copies.
+void rebuildAllButTrees(CodeGen &cg) {
+  for (SymbolRecord *s : cg.funcList) {
+    FuncRecord *f = s->s_func;
+    if (!f) continue;
+    for (const std::vector<TreeNode *> &list : f->f_lists)
+      if (!buildtree_isTree(list)) msg(714);
+    if (f->f_funcsym) stack_shadowParams(cg, f->f_funcsym);
+  }
+}
+
 // Call arcs of one function from the calls in its trees.
 void addCallArcs(CodeGen &cg, SymbolRecord *func) {
   for (TreeNode *root : func->s_func->f_trees) {
@@ -189,9 +202,11 @@ void gen_program(CodeGen &cg) {
   for (SymbolRecord *s : cg.funcList)
     if (s->s_func)
       for (TreeNode *t : s->s_func->f_trees) pointCollectTree(cg, t, s);
+  // The pointer graph's passes read no trees: only the rebuild after them
+  // makes trees that are read.
   for (cg.pointGraphPasses = 0;; ++cg.pointGraphPasses) {
     if (cg.pointGraphPasses >= kMaxPasses) msg_fatal(2213);
-    rebuildAll(cg);
+    rebuildAllButTrees(cg);
     if (!pointGraphComplete(cg)) break;
   }
   pointGraphFinish(cg);

@@ -9,7 +9,7 @@
 #include "common/alert.h"
 #include "common/stringcache.h"
 
-const OperatorEntry kOperators[OP_COUNT] = {
+constexpr OperatorEntry kOperators[OP_COUNT] = {
     {"", 0xC},          {"!", 0x627},       {"!=", 0x68},       {"#", 0x4},        {"#T", 0x14},
     {"$", 0xC208},      {"$U", 0xC004},     {"$UE", 0xC004},    {"%", 0x408},      {"&", 0x12C48},
     {"&&", 0x4328},     {"&U", 0x4},        {"(", 0xC008},      {"(.", 0x4004},    {"(1", 0x4004},
@@ -32,23 +32,102 @@ const OperatorEntry kOperators[OP_COUNT] = {
     {"Pushsp", 0xC000},
 };
 
-int icodeKeyword(const char *word) {
-  int lo = 0, hi = OP_LASTWORD;
-  while (lo <= hi) {
-    int mid = (lo + hi) / 2;
-    int c = std::strcmp(word, kOperators[mid].spelling);
-    if (c == 0) return mid;
-    if (c < 0) hi = mid - 1;
-    else lo = mid + 1;
-  }
-  return -1;
+namespace {
+
+// The keywords (entries 0 to OP_LASTWORD) are at most three bytes long, so
+// a word's first three bytes are its key; a table of 256 slots indexed by a
+// hash of the key, made at compile time, finds a keyword in one or two
+// probes.
+constexpr uint32_t kKeywordSlots = 256;
+
+constexpr uint32_t keywordKey(const char *w) {
+  uint32_t k = 0;
+  for (int i = 0; i < 3 && w[i]; ++i) k |= static_cast<uint32_t>(static_cast<unsigned char>(w[i])) << (8 * i);
+  return k;
 }
+
+constexpr uint32_t keywordSlot(uint32_t key) { return (key * 0x9E3779B1u) >> 24; }
+
+struct KeywordTable {
+  uint32_t key[kKeywordSlots] = {};
+  int8_t op[kKeywordSlots] = {};  // -1: an empty slot
+};
+
+constexpr KeywordTable makeKeywordTable() {
+  KeywordTable t;
+  for (uint32_t i = 0; i < kKeywordSlots; ++i) t.op[i] = -1;
+  for (uint32_t op = 0; op <= OP_LASTWORD; ++op) {
+    const uint32_t key = keywordKey(kOperators[op].spelling);
+    uint32_t i = keywordSlot(key);
+    while (t.op[i] >= 0) i = (i + 1) % kKeywordSlots;
+    t.key[i] = key;
+    t.op[i] = static_cast<int8_t>(op);
+  }
+  return t;
+}
+
+constexpr KeywordTable kKeywords = makeKeywordTable();
+
+constexpr int keywordOf(const char *word) {
+  // Longer than every keyword.
+  if (word[0] && word[1] && word[2] && word[3]) return -1;
+  const uint32_t key = keywordKey(word);
+  for (uint32_t i = keywordSlot(key);; i = (i + 1) % kKeywordSlots) {
+    if (kKeywords.op[i] < 0) return -1;
+    if (kKeywords.key[i] == key) return kKeywords.op[i];
+  }
+}
+
+constexpr bool keywordsFound() {
+  for (uint32_t op = 0; op <= OP_LASTWORD; ++op)
+    if (keywordOf(kOperators[op].spelling) != static_cast<int>(op)) return false;
+  return true;
+}
+static_assert(keywordsFound(), "every keyword is at most three bytes long and found in its own entry");
+
+constexpr uint32_t opOf(const char *word) { return static_cast<uint32_t>(keywordOf(word)); }
+
+// Operators the tree builder folds or types by hand.  ";(" is not among the
+// keywords, so kSeqArgsOp matches no node.
+constexpr uint32_t kMinusOp = opOf("-"), kNegOp = opOf("-U"), kPlusOp = opOf("+"), kQuestOp = opOf("?"),
+                   kSeqOp = opOf(";"), kSeqArgsOp = opOf(";("), kConstUOp = opOf("#T");
+
+// The operators finishNode types by hand have operands, so that a leaf
+// typed as its left operand may skip them.
+constexpr bool handTypedHaveOperands() {
+  for (uint32_t op : {kMinusOp, kNegOp, kQuestOp, kSeqOp, uint32_t{OP_STRING}, uint32_t{OP_CONV}, uint32_t{OP_MEMBER},
+                      uint32_t{OP_CALL}, uint32_t{OP_STAR}, uint32_t{OP_ADDR}, uint32_t{OP_COLON}})
+    if ((kOperators[op].props & ARITY) == NULLARY) return false;
+  return true;
+}
+static_assert(handTypedHaveOperands(), "a hand-typed operator without operands would skip its typing");
+
+// A node taken from the free list or the pool, made a copy of `from` with a
+// serial number of its own.
+TreeNode *copy_node(CodeGen &cg, const TreeNode &from) {
+  TreeNode *n = cg.freeNodes;
+  if (n) {
+    cg.freeNodes = n->t_freenext;
+    n->~TreeNode();
+    new (n) TreeNode(from);
+  } else {
+    n = cg.nodes.make(from);
+  }
+  n->t_serial = ++cg.nodeSerial;
+  cg.treeChanged = true;
+  return n;
+}
+
+}  // namespace
+
+int icodeKeyword(const char *word) { return keywordOf(word); }
 
 TreeNode *new_node(CodeGen &cg, uint32_t op) {
   TreeNode *n = cg.freeNodes;
   if (n) {
     cg.freeNodes = n->t_freenext;
-    *n = TreeNode{};
+    n->~TreeNode();
+    new (n) TreeNode();
   } else {
     n = cg.nodes.make();
   }
@@ -89,10 +168,7 @@ void free_tree(CodeGen &cg, TreeNode *tree) {
 
 TreeNode *copy_tree(CodeGen &cg, const TreeNode *tree) {
   if (!tree) return nullptr;
-  TreeNode *n = new_node(cg, tree->t_op);
-  const uint64_t serial = n->t_serial;
-  *n = *tree;
-  n->t_serial = serial;
+  TreeNode *n = copy_node(cg, *tree);
   n->t_args.clear();
   for (const TreeNode *a : tree->t_args) n->t_args.push_back(copy_tree(cg, a));
   const uint32_t arity = kOperators[tree->t_op].props & ARITY;
@@ -137,11 +213,14 @@ SymbolRecord *memberOf(TypeRecord *type, int64_t k) {
 // its operator.  Kept out of the recursive walk so that the walk's frame
 // stays small on deep trees.
 __attribute__((noinline)) TreeNode *finishNode(CodeGen &cg, TreeNode *n) {
-  const uint32_t arity = kOperators[n->t_op].props & ARITY;
-  static const uint32_t kMinusOp = static_cast<uint32_t>(icodeKeyword("-")),
-                        kNegOp = static_cast<uint32_t>(icodeKeyword("-U")),
-                        kPlusOp = static_cast<uint32_t>(icodeKeyword("+")),
-                        kQuestOp = static_cast<uint32_t>(icodeKeyword("?"));
+  const uint32_t props = kOperators[n->t_op].props, arity = props & ARITY;
+  // A leaf typed as its left operand (a name, a type) folds nothing: it
+  // keeps its type, a name its symbol's.
+  if (arity == NULLARY && (props & DOPTYPE) == DT_LEFT) {
+    if (n->t_op == OP_ID && n->t_sym) n->t_type = n->t_sym->s_type;
+    if (!n->t_type) n->t_type = cg.tyVoid;
+    return n;
+  }
   // A conditional on a constant is the arm it chooses (zero: the second).
   if (n->t_op == kQuestOp && n->t_left && n->t_left->t_op == OP_CONST && n->t_right && n->t_right->t_op == OP_COLON &&
       n->t_right->t_left && n->t_right->t_right) {
@@ -169,9 +248,6 @@ __attribute__((noinline)) TreeNode *finishNode(CodeGen &cg, TreeNode *n) {
   // may have completed it); other nodes by the operator's class: the left
   // operand's, or a fixed one.
   if (n->t_op == OP_ID && n->t_sym) n->t_type = n->t_sym->s_type;
-  static const uint32_t kSeqOp = static_cast<uint32_t>(icodeKeyword(";")),
-                        kSeqArgsOp = static_cast<uint32_t>(icodeKeyword(";(")),
-                        kConstUOp = static_cast<uint32_t>(icodeKeyword("#T"));
   switch (kOperators[n->t_op].props & DOPTYPE) {
     case DT_LONG:
       // The widest type of the constant's class: a floating constant is a
@@ -276,10 +352,7 @@ __attribute__((noinline)) TreeNode *finishNode(CodeGen &cg, TreeNode *n) {
 
 TreeNode *build(CodeGen &cg, const std::vector<TreeNode *> &list, size_t &at, uint32_t depth) {
   if (at >= list.size() || depth > kMaxHeight) return nullptr;
-  TreeNode *n = new_node(cg, list[at]->t_op);
-  const uint64_t serial = n->t_serial;
-  *n = *list[at++];
-  n->t_serial = serial;
+  TreeNode *n = copy_node(cg, *list[at++]);
   n->t_flag |= TN_INUSE;
   n->t_left = n->t_right = nullptr;
   const uint32_t arity = kOperators[n->t_op].props & ARITY;
@@ -308,12 +381,19 @@ void textOf(const TreeNode *t, std::string &out, uint32_t depth) {
   switch (t->t_op) {
     case OP_ID: out += t->t_sym ? t->t_sym->s_basename : "?"; break;
     case OP_CONST: out += std::to_string(t->t_val); break;
-    case OP_FCONST: out += "." + std::to_string(t->t_fval); break;
-    case OP_TYPE: out += "`" + typeString(t->t_type); break;
+    case OP_FCONST:
+      out += '.';
+      out += std::to_string(t->t_fval);
+      break;
+    case OP_TYPE:
+      out += '`';
+      out += typeString(t->t_type);
+      break;
     case OP_ASM: {
       std::string text = t->t_text ? t->t_text : "";
       if (!text.empty() && text.back() == '\n') text.pop_back();
-      out += "[; " + text;
+      out += "[; ";
+      out += text;
       break;
     }
     default: out += kOperators[t->t_op].spelling; break;
@@ -333,6 +413,32 @@ TreeNode *buildtree(CodeGen &cg, const std::vector<TreeNode *> &list) {
     return nullptr;
   }
   return t;
+}
+
+bool buildtree_isTree(const std::vector<TreeNode *> &list) {
+  // A tree higher than the limit has more nodes than the limit: a shorter
+  // list needs only its operands counted.
+  if (list.size() <= kMaxHeight + 1) {
+    size_t needed = 1;
+    for (const TreeNode *n : list) {
+      if (needed == 0) return false;  // words after the tree
+      const uint32_t arity = kOperators[n->t_op].props & ARITY;
+      needed = needed - 1 + (arity == BINARY ? 2 : arity == UNARY ? 1 : 0);
+    }
+    return needed == 0;
+  }
+  // The depths of the operands still to come, in prefix order.
+  std::vector<uint32_t> pending{0};
+  for (const TreeNode *n : list) {
+    if (pending.empty()) return false;  // words after the tree
+    const uint32_t depth = pending.back();
+    pending.pop_back();
+    if (depth > kMaxHeight) return false;
+    const uint32_t arity = kOperators[n->t_op].props & ARITY;
+    if (arity == BINARY) pending.push_back(depth + 1);
+    if (arity == UNARY || arity == BINARY) pending.push_back(depth + 1);
+  }
+  return pending.empty();
 }
 
 std::string tree_text(const TreeNode *tree) {

@@ -58,6 +58,22 @@ TEST_F(Core, KeywordSearch) {
   EXPECT_EQ(icodeKeyword("[v"), 71);
   EXPECT_EQ(icodeKeyword("RECIP"), -1);
   for (int i = 1; i < static_cast<int>(OP_LASTWORD); ++i) EXPECT_LT(std::strcmp(kOperators[i].spelling, kOperators[i + 1].spelling), 0);
+  // The lookup agrees with a search of the sorted keywords on every
+  // keyword, each of them cut short or made one byte longer, the words
+  // beyond the keywords and bytes above 0x7F.
+  auto sorted = [](const char *w) {
+    for (int i = 0; i <= static_cast<int>(OP_LASTWORD); ++i)
+      if (std::strcmp(w, kOperators[i].spelling) == 0) return i;
+    return -1;
+  };
+  std::vector<std::string> words{"", "\xff", "\x80+", "[z", "CALLARGS", ";(", "RECIP", "=<<=", "=>>x", "$UEX"};
+  for (int i = 0; i < static_cast<int>(OP_COUNT); ++i) {
+    const std::string w = kOperators[i].spelling;
+    words.push_back(w);
+    if (!w.empty()) words.push_back(w.substr(0, w.size() - 1));
+    for (const char c : {'=', 'U', 'E', '\x01'}) words.push_back(w + c);
+  }
+  for (const std::string &w : words) EXPECT_EQ(icodeKeyword(w.c_str()), sorted(w.c_str())) << w;
 }
 
 TEST_F(Core, TokenizerMarkersAndNames) {
@@ -238,6 +254,44 @@ TEST_F(Core, TreesTakeTheTypesOfTheirOperators) {
   EXPECT_EQ(tree_text(t[7]), "= _x + _x _x");
   EXPECT_EQ(tree_text(t[8]), "= _x -> 5 `i");
   for (TreeNode *n : t) free_tree(cg, n);
+}
+
+// Whether a list makes a tree is told without building it, as the build
+// itself tells: operands missing, words left over, a tree too deep.
+TEST_F(Core, ListsThatMakeNoTreeAreToldWithoutBuilding) {
+  const uint32_t plus = static_cast<uint32_t>(icodeKeyword("+")), neg = static_cast<uint32_t>(icodeKeyword("-U"));
+  auto list = [&](std::vector<uint32_t> ops) {
+    std::vector<TreeNode *> v;
+    for (uint32_t op : ops) v.push_back(new_node(cg, op));
+    return v;
+  };
+  auto chain = [&](size_t n) {
+    std::vector<uint32_t> ops(n, neg);
+    ops.push_back(OP_CONST);
+    return ops;
+  };
+  const struct {
+    std::vector<uint32_t> ops;
+    bool tree;
+  } cases[] = {
+      {{OP_CONST}, true},
+      {{plus, OP_CONST, OP_CONST}, true},
+      {{plus, plus, OP_CONST, OP_CONST, OP_CONST}, true},
+      {{}, false},
+      {{plus, OP_CONST}, false},
+      {{OP_CONST, OP_CONST}, false},
+      {{plus, OP_CONST, OP_CONST, OP_CONST}, false},
+      {chain(2000), true},
+      {chain(2001), false},
+  };
+  for (const auto &c : cases) {
+    const std::vector<TreeNode *> v = list(c.ops);
+    TreeNode *t = buildtree(cg, v);
+    EXPECT_EQ(t != nullptr, c.tree) << c.ops.size();
+    EXPECT_EQ(buildtree_isTree(v), c.tree) << c.ops.size();
+    free_tree(cg, t);
+    for (TreeNode *n : v) free_node(cg, n);
+  }
 }
 
 }  // namespace
