@@ -173,13 +173,14 @@ void emit_blocks(CodeGen &cg, FuncRecord *fp, int mode) {
 
 }
 
-void blocks_propagate(CodeGen &cg, FuncRecord *fp) {
+bool blocks_propagate(CodeGen &cg, FuncRecord *fp) {
   EmitState &e = cg.emit;
   FuncBlocks &fb = func_blocks(cg, fp);
-  if (cg.tmpl.facts.factsUsed != 1 || fb.f_blocks.empty()) return;
+  if (cg.tmpl.facts.factsUsed != 1 || fb.f_blocks.empty()) return true;
   for (BasicBlock *b : fb.f_blocks) b->propExit = fb.prologueFacts;
   fb.prologueFacts = fb.entryFacts;
-  for (int pass = 0; pass < kPropagationPasses; ++pass) {
+  bool settled = false;
+  for (int pass = 0; pass < kPropagationPasses && !settled; ++pass) {
     bool changed = false;
     fb.f_blocks.front()->entry = fb.prologueFacts;
     for (size_t i = 0; i < fb.f_blocks.size(); ++i) {
@@ -200,7 +201,10 @@ void blocks_propagate(CodeGen &cg, FuncRecord *fp) {
         changed = true;
       }
     }
-    if (!changed && pass > 0) break;
+    if (!changed && pass > 0) {
+      settled = true;
+      break;
+    }
     if (changed) e.factsChanged = true;
     setFacts(cg, fb.entryFacts);
     emit_blocks(cg, fp, 1);
@@ -218,4 +222,5 @@ void blocks_propagate(CodeGen &cg, FuncRecord *fp) {
     ff.unchanged = 0;
     ff.exitMask = 0;
   }
+  return settled;
 }

@@ -223,8 +223,9 @@ void flow_globals(CodeGen &cg, SymbolRecord *func, FuncRecord *fp);
 // ---- block emission and block facts -----------------------------------------------------
 // Generates the function's blocks: mode 0 writes, any other mode is a dry run.
 void emit_blocks(CodeGen &cg, FuncRecord *fp, int mode);
-// Carries the block facts from block to block until they settle.
-void blocks_propagate(CodeGen &cg, FuncRecord *fp);
+// Carries the block facts from block to block until they settle; false
+// when they had not settled after its last pass.
+bool blocks_propagate(CodeGen &cg, FuncRecord *fp);
 
 // ---- per-function generation and the function writer ------------------------------------
 // From statement trees to selected, measured blocks.
