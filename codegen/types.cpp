@@ -192,6 +192,8 @@ void types_init(CodeGen &cg) {
   cg.tyUInt = made[basicRow("ui")];
   cg.tyBit = made[basicRow("b")];
   cg.tyDouble = made[basicRow("d")];
+  cg.tyLongLong = made[basicRow("o")];
+  cg.tyULongLong = made[basicRow("uo")];
   cg.tyStringLit = typeQualify(cg, made[basicRow("c")], Q_CONST);
   for (SymbolRecord *s : cg.allSymbols) s->s_type = s->s_type ? s->s_type : cg.tyVoid;
 }
@@ -208,8 +210,8 @@ TypeRecord *parseAt(CodeGen &cg, const char *text, size_t depth) {
   const bool nextDigit = upper && std::isdigit(static_cast<unsigned char>(text[1]));
   if (c == '_' || std::islower(c) || nextDigit) {
     SymbolRecord *s = symLookup(cg, text);
-    if (s->s_type == cg.basicTypes["o"] || s->s_type == cg.basicTypes["uo"]) {
-      bool isSigned = s->s_type == cg.basicTypes["o"];
+    if (s->s_type && (s->s_type == cg.tyLongLong || s->s_type == cg.tyULongLong)) {
+      bool isSigned = s->s_type == cg.tyLongLong;
       if (!(cg.opt.longlong & 1)) {
         msg_once(1516);
         return cg.basicTypes[isSigned ? "l" : "ul"];
