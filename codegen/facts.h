@@ -27,9 +27,10 @@ struct FuncFacts {
   // the last settled facts pass (nothing before the first one).
   uint64_t useMask = 0, useValues = 0;
   // The last dry run of the function's code started from these facts and
-  // read nothing but its own blocks and them (one block that no jump
-  // reaches, no call, no switch): until something is placed, another dry
-  // run from the same facts measures the same and is skipped.
+  // read nothing but its own blocks and them (its block facts settled, no
+  // call, no switch, no label or message given out): until something is
+  // placed, another dry run from the same facts measures the same and is
+  // skipped.
   bool dryRepeatable = false;
   uint64_t dryMask = 0, dryValues = 0;
 };

@@ -87,10 +87,11 @@ bool generatesNothing(const TreeNode *s) {
 // so a later run starts where that one ended and ends there too (its
 // temporaries are those of that last emission, at most the first run's
 // maximum; its registers are among those already counted).  That holds
-// while the emission reads nothing else that changes between the runs: no
-// call (the callee's exit facts may have changed, and in the facts passes
-// its site feeds the callee's entry facts) and no switch (its lowering
-// takes new labels at every run).
+// while the run gave out no labels or messages (a repeat would give out
+// more) and the emission reads nothing else that changes between the runs:
+// no call (the callee's exit facts may have changed, and in the facts
+// passes its site feeds the callee's entry facts) and no switch (its
+// lowering takes new labels at every run).
 bool dryRunRepeatable(CodeGen &cg, FuncRecord *fp) {
   bool plain = true;
   for (BasicBlock *b : func_blocks(cg, fp).f_blocks)
@@ -114,10 +115,12 @@ uint32_t dryRun(CodeGen &cg, SymbolRecord *sym, FuncRecord *fp) {
   ks.used = ks.changed = ~uint64_t{0};
   cg.sel.tempMax = 0;
   temp_reset(cg);
+  const EmitMark before = emit_mark(cg);
   emit_blocks(cg, fp, 2);
-  const bool settled = blocks_propagate(cg, fp);
+  const EmitMark first = emit_mark(cg);
+  const bool settled = blocks_propagate(cg, fp, first == before);
   FuncFacts &ff = facts_of(cg, sym);
-  ff.dryRepeatable = settled && dryRunRepeatable(cg, fp);
+  ff.dryRepeatable = settled && emit_mark(cg) == before && dryRunRepeatable(cg, fp);
   std::tie(ff.dryMask, ff.dryValues) = start;
   return (sym->s_track & TR_STACKED) ? 0 : cg.sel.tempMax;
 }
