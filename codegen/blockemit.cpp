@@ -9,6 +9,7 @@
 // facts and the mask of facts it leaves unchanged.
 #include <algorithm>
 #include <cstring>
+#include <vector>
 
 #include "codegen/core.h"
 #include "codegen/emit.h"
@@ -173,13 +174,24 @@ void emit_blocks(CodeGen &cg, FuncRecord *fp, int mode) {
 
 }
 
-void blocks_propagate(CodeGen &cg, FuncRecord *fp) {
+EmitMark emit_mark(CodeGen &cg) {
+  return {cg.tmpl.labelCounter, cg.rd.nextLabel, msg_errorCount(), msg_warningCount()};
+}
+
+bool blocks_propagate(CodeGen &cg, FuncRecord *fp, bool quiet) {
   EmitState &e = cg.emit;
   FuncBlocks &fb = func_blocks(cg, fp);
-  if (cg.tmpl.facts.factsUsed != 1 || fb.f_blocks.empty()) return;
+  if (cg.tmpl.facts.factsUsed != 1 || fb.f_blocks.empty()) return true;
+  // The entry facts the last emission started from (a dry run emits each
+  // block from its entry facts and the function's start, nothing else that
+  // changes between emissions).
+  std::vector<KnownFacts> emitted;
+  emitted.reserve(fb.f_blocks.size());
+  for (BasicBlock *b : fb.f_blocks) emitted.push_back(b->entry);
   for (BasicBlock *b : fb.f_blocks) b->propExit = fb.prologueFacts;
   fb.prologueFacts = fb.entryFacts;
-  for (int pass = 0; pass < kPropagationPasses; ++pass) {
+  bool settled = false;
+  for (int pass = 0; pass < kPropagationPasses && !settled; ++pass) {
     bool changed = false;
     fb.f_blocks.front()->entry = fb.prologueFacts;
     for (size_t i = 0; i < fb.f_blocks.size(); ++i) {
@@ -200,10 +212,25 @@ void blocks_propagate(CodeGen &cg, FuncRecord *fp) {
         changed = true;
       }
     }
-    if (!changed && pass > 0) break;
+    if (!changed && pass > 0) {
+      settled = true;
+      break;
+    }
     if (changed) e.factsChanged = true;
+    // From the same entry facts a quiet emission is the same again: the
+    // same block exits, temporaries and registers, so the next pass would
+    // find nothing changed.
+    bool same = quiet;
+    for (size_t i = 0; same && i < fb.f_blocks.size(); ++i) same = fb.f_blocks[i]->entry == emitted[i];
+    if (same) {
+      settled = true;
+      break;
+    }
     setFacts(cg, fb.entryFacts);
+    const EmitMark before = emit_mark(cg);
     emit_blocks(cg, fp, 1);
+    quiet = emit_mark(cg) == before;
+    for (size_t i = 0; i < fb.f_blocks.size(); ++i) emitted[i] = fb.f_blocks[i]->entry;
   }
   uint64_t unchanged = fb.entryFacts.mask & fb.prologueFacts.mask &
                        ~(fb.entryFacts.values ^ fb.prologueFacts.values);
@@ -218,4 +245,5 @@ void blocks_propagate(CodeGen &cg, FuncRecord *fp) {
     ff.unchanged = 0;
     ff.exitMask = 0;
   }
+  return settled;
 }

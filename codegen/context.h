@@ -249,6 +249,7 @@ struct CodeGen {
   std::unordered_map<std::string, TypeRecord *> basicTypes;
   TypeRecord *tyVoid = nullptr, *tyInt = nullptr, *tyLong = nullptr, *tyUInt = nullptr, *tyBit = nullptr,
              *tyDouble = nullptr, *tyStringLit = nullptr;
+  TypeRecord *tyLongLong = nullptr, *tyULongLong = nullptr;  // the basic types "o" and "uo"
   bool pointGraphComplete = false;
 
   // Symbols: the global table by lexical name (innermost declaration), and

@@ -223,8 +223,24 @@ void flow_globals(CodeGen &cg, SymbolRecord *func, FuncRecord *fp);
 // ---- block emission and block facts -----------------------------------------------------
 // Generates the function's blocks: mode 0 writes, any other mode is a dry run.
 void emit_blocks(CodeGen &cg, FuncRecord *fp, int mode);
-// Carries the block facts from block to block until they settle.
-void blocks_propagate(CodeGen &cg, FuncRecord *fp);
+// What an emission gives out that a repeat of it would give out again:
+// labels and messages.  Two marks that are the same around an emission
+// say it gave out none.
+struct EmitMark {
+  uint64_t labels = 0;
+  int64_t nextLabel = 0;
+  uint32_t errors = 0, warnings = 0;
+  bool operator==(const EmitMark &o) const {
+    return labels == o.labels && nextLabel == o.nextLabel && errors == o.errors && warnings == o.warnings;
+  }
+};
+EmitMark emit_mark(CodeGen &cg);
+// Carries the block facts from block to block until they settle, emitting
+// the blocks again (a dry run) from each new set of entry facts; `quiet`
+// says the emission just made, from the blocks' present entry facts, gave
+// out nothing (see EmitMark).  False when the facts had not settled after
+// its last pass.
+bool blocks_propagate(CodeGen &cg, FuncRecord *fp, bool quiet);
 
 // ---- per-function generation and the function writer ------------------------------------
 // From statement trees to selected, measured blocks.

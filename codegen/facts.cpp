@@ -163,11 +163,11 @@ std::pair<uint64_t, uint64_t> facts_startOf(CodeGen &cg, const SymbolRecord *fun
   return {it->second.useMask, it->second.useValues & it->second.useMask};
 }
 
-std::vector<SymbolRecord *> facts_passes(CodeGen &cg) {
+namespace {
+
+std::vector<SymbolRecord *> passes(CodeGen &cg, const std::vector<SymbolRecord *> &order) {
   KnownState &s = ks(cg);
   std::vector<SymbolRecord *> grown;
-  if (s.factsUsed != 1 || s.disabled) return grown;
-  const std::vector<SymbolRecord *> order = calleesFirst(cg);
   auto regenAll = [&] {
     for (SymbolRecord *f : order)
       if (func_regen(cg, f) && std::find(grown.begin(), grown.end(), f) == grown.end()) grown.push_back(f);
@@ -216,5 +216,17 @@ std::vector<SymbolRecord *> facts_passes(CodeGen &cg) {
     ff.useMask = ff.useValues = ff.entryMask = ff.entryValues = 0;
   }
   regenAll();
+  return grown;
+}
+
+}  // namespace
+
+std::vector<SymbolRecord *> facts_passes(CodeGen &cg) {
+  KnownState &s = ks(cg);
+  std::vector<SymbolRecord *> grown;
+  if (s.factsUsed == 1 && !s.disabled) grown = passes(cg, calleesFirst(cg));
+  // What is placed next changes the code: no dry run made so far stands
+  // for a later one.
+  for (auto &[f, ff] : s.funcs) ff.dryRepeatable = false;
   return grown;
 }

@@ -26,6 +26,13 @@ struct FuncFacts {
   // The entry the function's code is generated with: the entry facts of
   // the last settled facts pass (nothing before the first one).
   uint64_t useMask = 0, useValues = 0;
+  // The last dry run of the function's code started from these facts and
+  // read nothing but its own blocks and them (its block facts settled, no
+  // call, no switch, no label or message given out): until something is
+  // placed, another dry run from the same facts measures the same and is
+  // skipped.
+  bool dryRepeatable = false;
+  uint64_t dryMask = 0, dryValues = 0;
 };
 
 // The current state of the code being written, and every function's facts.

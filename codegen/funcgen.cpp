@@ -80,18 +80,48 @@ bool generatesNothing(const TreeNode *s) {
          !(s->t_sym->s_type && (typeQuals(s->t_sym->s_type) & Q_VOLATILE));
 }
 
+// Whether a second dry run from the same entry facts measures what the
+// first did.  A dry run emits the blocks from the block entry facts the
+// run before left, then propagates and emits again until they settle; once
+// they have settled, the last emission started from the entries it left,
+// so a later run starts where that one ended and ends there too (its
+// temporaries are those of that last emission, at most the first run's
+// maximum; its registers are among those already counted).  That holds
+// while the run gave out no labels or messages (a repeat would give out
+// more) and the emission reads nothing else that changes between the runs:
+// no call (the callee's exit facts may have changed, and in the facts
+// passes its site feeds the callee's entry facts) and no switch (its
+// lowering takes new labels at every run).
+bool dryRunRepeatable(CodeGen &cg, FuncRecord *fp) {
+  bool plain = true;
+  for (BasicBlock *b : func_blocks(cg, fp).f_blocks)
+    for (TreeNode *t : b->b_trees)
+      tree_walk(t, [&](TreeNode *n) {
+        plain = plain && n->t_op != OP_CALL && n->t_op != tmplop::CALLZAP && n->t_op != OP_SWITCH;
+      });
+  return plain;
+}
+
 // A dry run of a function's blocks from its entry facts (output
 // suppressed), with the block facts propagated: the bytes of temporaries
 // its code uses.
+// The function's facts remember where the run started and whether a
+// repeat of it would measure the same.
 uint32_t dryRun(CodeGen &cg, SymbolRecord *sym, FuncRecord *fp) {
   KnownState &ks = cg.tmpl.facts;
   ks.factsUsed = 1;
-  std::tie(ks.known, ks.values) = facts_startOf(cg, sym);
+  const auto start = facts_startOf(cg, sym);
+  std::tie(ks.known, ks.values) = start;
   ks.used = ks.changed = ~uint64_t{0};
   cg.sel.tempMax = 0;
   temp_reset(cg);
+  const EmitMark before = emit_mark(cg);
   emit_blocks(cg, fp, 2);
-  blocks_propagate(cg, fp);
+  const EmitMark first = emit_mark(cg);
+  const bool settled = blocks_propagate(cg, fp, first == before);
+  FuncFacts &ff = facts_of(cg, sym);
+  ff.dryRepeatable = settled && emit_mark(cg) == before && dryRunRepeatable(cg, fp);
+  std::tie(ff.dryMask, ff.dryValues) = start;
   return (sym->s_track & TR_STACKED) ? 0 : cg.sel.tempMax;
 }
 
@@ -264,6 +294,9 @@ bool func_regen(CodeGen &cg, SymbolRecord *sym) {
   e.curFunc = cg.sel.func = cg.tmpl.func = sym;
   cg.rw.func = sym;
   msg_setPosition(sym->s_filename, &sym->s_line, nullptr, nullptr);
+  // The same run as the last one measures the same.
+  const FuncFacts &ff = facts_of(cg, sym);
+  if (ff.dryRepeatable && facts_startOf(cg, sym) == std::make_pair(ff.dryMask, ff.dryValues)) return false;
   // Other bank selections may ask for other temporaries: a frame that is
   // now too small makes the function's frame be placed again.
   const uint32_t temps = dryRun(cg, sym, fp);

@@ -41,6 +41,13 @@ void FormattedText::putLarge(const char *p, size_t n) {
 }
 
 void FormattedText::pad(char c, size_t n) {
+  // Most fields are filled by a few characters, or by none.
+  if (n == 0) return;
+  if (!inLarge_ && used_ + n <= sizeof small_) {
+    std::memset(small_ + used_, c, n);
+    used_ += n;
+    return;
+  }
   char run[32];
   std::memset(run, c, sizeof run);
   while (n > 0) {

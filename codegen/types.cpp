@@ -1,6 +1,5 @@
 // Types: the chains of TypeRecord levels, the basic-type and qualifier
 // tables, the type-string parser and the type comparer.
-#include <cctype>
 #include <cstring>
 #include <iterator>
 #include <string>
@@ -53,6 +52,12 @@ constexpr QualEntry kQualifiers[] = {
 constexpr size_t kMaxTypeDepth = 256;
 
 TypeRecord *parseAt(CodeGen &cg, const char *text, size_t depth);
+
+// Character classes of type strings (the program keeps the "C" locale, so
+// these are the library's classes, without a call per character).
+constexpr bool isUpper(unsigned char c) { return c >= 'A' && c <= 'Z'; }
+constexpr bool isLower(unsigned char c) { return c >= 'a' && c <= 'z'; }
+constexpr bool isDigit(unsigned char c) { return c >= '0' && c <= '9'; }
 
 }  // namespace
 
@@ -192,6 +197,8 @@ void types_init(CodeGen &cg) {
   cg.tyUInt = made[basicRow("ui")];
   cg.tyBit = made[basicRow("b")];
   cg.tyDouble = made[basicRow("d")];
+  cg.tyLongLong = made[basicRow("o")];
+  cg.tyULongLong = made[basicRow("uo")];
   cg.tyStringLit = typeQualify(cg, made[basicRow("c")], Q_CONST);
   for (SymbolRecord *s : cg.allSymbols) s->s_type = s->s_type ? s->s_type : cg.tyVoid;
 }
@@ -204,12 +211,12 @@ TypeRecord *parseAt(CodeGen &cg, const char *text, size_t depth) {
     return nullptr;
   }
   const unsigned char c = static_cast<unsigned char>(*text);
-  const bool upper = std::isupper(c) != 0;
-  const bool nextDigit = upper && std::isdigit(static_cast<unsigned char>(text[1]));
-  if (c == '_' || std::islower(c) || nextDigit) {
+  const bool upper = isUpper(c);
+  const bool nextDigit = upper && isDigit(static_cast<unsigned char>(text[1]));
+  if (c == '_' || isLower(c) || nextDigit) {
     SymbolRecord *s = symLookup(cg, text);
-    if (s->s_type == cg.basicTypes["o"] || s->s_type == cg.basicTypes["uo"]) {
-      bool isSigned = s->s_type == cg.basicTypes["o"];
+    if (s->s_type && (s->s_type == cg.tyLongLong || s->s_type == cg.tyULongLong)) {
+      bool isSigned = s->s_type == cg.tyLongLong;
       if (!(cg.opt.longlong & 1)) {
         msg_once(1516);
         return cg.basicTypes[isSigned ? "l" : "ul"];
@@ -218,7 +225,7 @@ TypeRecord *parseAt(CodeGen &cg, const char *text, size_t depth) {
       return s->s_type;
     }
     if (s->s_class == SC_EDECL || s->s_class == SC_SDECL || s->s_class == SC_TYPE) return s->s_type;
-    if (s->s_class == 0 && text[0] == 'S' && std::isdigit(static_cast<unsigned char>(text[1]))) {
+    if (s->s_class == 0 && text[0] == 'S' && isDigit(static_cast<unsigned char>(text[1]))) {
       s->s_class = SC_SDECL;
       TypeRecord *t = typeNew(cg, T_STRUCT);
       const char *name = cache_sprintf("S%u", s->s_serial);
@@ -233,7 +240,7 @@ TypeRecord *parseAt(CodeGen &cg, const char *text, size_t depth) {
   }
   if (upper) {
     uint64_t bits = 0;
-    while (std::isupper(static_cast<unsigned char>(*text)) && !std::isdigit(static_cast<unsigned char>(text[1])))
+    while (isUpper(static_cast<unsigned char>(*text)) && !isDigit(static_cast<unsigned char>(text[1])))
       bits |= qualBits(*text++);
     TypeRecord *inner = parseAt(cg, text, depth + 1);
     return inner ? typeQualify(cg, inner, bits) : nullptr;
@@ -346,7 +353,11 @@ std::string typeString(const TypeRecord *type) {
     switch (t->t_item) {
       case T_PTR: s += '*'; break;
       case T_FTN: s += '('; break;
-      case T_ARRAY: s += "[" + std::to_string(t->t_dim) + "]"; break;
+      case T_ARRAY:
+        s += '[';
+        s += std::to_string(t->t_dim);
+        s += ']';
+        break;
       case T_QUAL: {
         // One letter per qualifier: the first row of the table that reads
         // back as the same bits.

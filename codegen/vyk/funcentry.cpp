@@ -260,7 +260,8 @@ void emit_func_entry(CodeGen &cg, SymbolRecord *f, bool isr, int adjust) {
   // A byte value returned through the software stack waits in btemp+0.
   if (reent_softReturn(cg, f) && mach_retvInW(cg, f)) f->s_regsused.add(R_BTEMP);
   RegisterSet used = f->s_regsused & usableRegisters(cg);
-  asm_printf(cg, "; Regs used in %s: %s\n", f->s_basename, regsetName(cg, used).c_str());
+  // (The register list is only named for the written code, not in a dry run.)
+  if (!cg.suppressOutput) asm_printf(cg, "; Regs used in %s: %s\n", f->s_basename, regsetName(cg, used).c_str());
   if (isr && vyk_arch(cg) != VA_VYK12IE && !used.empty()) used.add(R_WREG);
   if (isr) interruptEntry(cg, f, used);
   if (vyk_tableCall(f) && !vyk_addressTaken(f)) {
