@@ -591,7 +591,8 @@ ChipInfo *chipinfo_read(const char *path, const char *name, void *context, ChipD
   current_file = path != nullptr ? cache_string(path) : nullptr;
   if (path == nullptr) chip_fatal(2043);
   IniReader in;
-  auto store = std::make_unique<ChipStore>();
+  // Default-initialised: a key table clears only its slots (see ChipKeys).
+  std::unique_ptr<ChipStore> store(new ChipStore);
   if (!in.open(path, &store->data)) chip_fatal(141, "chip info", path);
 
   in.ci = static_cast<ChipInfo *>(safe_calloc(sizeof(ChipInfo)));
