@@ -288,25 +288,11 @@ void writeModel() {
 // The current line (without its line end) and whether there is one.
 std::string_view g_line;
 
-// The whole file, from its start, into the state's text; a read error ends
-// the text where it happened.
+// The whole file, from its start, into the state's text.
 void readWhole(FILE *fp) {
   LkmState &st = S();
-  st.text.clear();
   st.textPos = 0;
-  struct stat sb;
-  size_t room = 4096;
-  if (fstat(fileno(fp), &sb) == 0 && S_ISREG(sb.st_mode) && sb.st_size > 0)
-    room = static_cast<size_t>(sb.st_size) + 1;
-  size_t size = 0;
-  for (;;) {
-    st.text.resize(size + room);
-    size_t got = fread(st.text.data() + size, 1, room, fp);
-    size += got;
-    if (got < room) break;
-    room = size;
-  }
-  st.text.resize(size);
+  st.text = read_rest(fp, &st.textSize);
 }
 
 // Takes the next line that is neither a comment nor empty from the text
@@ -316,8 +302,8 @@ void readWhole(FILE *fp) {
 bool lkm_next_line(FILE *) {
   LkmState &st = S();
   for (;;) {
-    const char *start = st.text.data() + st.textPos;
-    size_t left = st.text.size() - st.textPos;
+    const char *start = st.text.get() + st.textPos;
+    size_t left = st.textSize - st.textPos;
     const void *nl = left != 0 ? memchr(start, '\n', left) : nullptr;
     if (nl == nullptr) {
       st.lkm_currtoks.clear();
@@ -679,8 +665,8 @@ bool lkm_read(FILE *fp, const char *path) {
       ~Close() {
         S().initialised = *ok;
         // Every string kept is interned: the text goes.
-        std::vector<char>().swap(S().text);
-        S().textPos = 0;
+        S().text.reset();
+        S().textSize = S().textPos = 0;
         fclose(fp);
       }
     } closer{fp, &ok};

@@ -42,7 +42,8 @@ struct LkmState {
   uint32_t line = 0;
   // The file being read, whole, and the current line's blank-separated
   // tokens (views into it).
-  std::vector<char> text;
+  std::unique_ptr<char[]> text;
+  size_t textSize = 0;
   size_t textPos = 0;
   std::vector<std::string_view> lkm_currtoks;
 };

@@ -24,6 +24,7 @@
 #include <unordered_map>
 #include <vector>
 
+#include "c/common/lkm/linereader.h"
 #include "c/common/lkm/nametable.h"
 #include "common/alert.h"
 #include "common/hash.h"
@@ -428,21 +429,15 @@ void symt_read_fp(FILE *fp) {
   // The rest of the stream, read whole; then its lines as a line reader
   // with a buffer of kLineBuffer bytes gives them (a longer line in pieces
   // of kLineBuffer - 1 characters), each copied into the line buffer.
-  std::vector<char> text;
-  size_t size = 0, room = 4096;
-  for (;;) {
-    text.resize(size + room);
-    size_t got = fread(text.data() + size, 1, room, fp);
-    size += got;
-    if (got < room) break;
-    room = size;
-  }
+  size_t size;
+  std::unique_ptr<char[]> whole = read_rest(fp, &size);
+  const char *text = whole.get();
   char line[kLineBuffer];
   for (size_t pos = 0; pos < size;) {
     size_t max = std::min(size - pos, static_cast<size_t>(kLineBuffer - 1));
-    const void *nl = memchr(text.data() + pos, '\n', max);
-    size_t n = nl != nullptr ? static_cast<size_t>(static_cast<const char *>(nl) - (text.data() + pos)) + 1 : max;
-    memcpy(line, text.data() + pos, n);
+    const void *nl = memchr(text + pos, '\n', max);
+    size_t n = nl != nullptr ? static_cast<size_t>(static_cast<const char *>(nl) - (text + pos)) + 1 : max;
+    memcpy(line, text + pos, n);
     line[n] = '\0';
     pos += n;
     char *cursor = line;
