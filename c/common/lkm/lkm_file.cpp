@@ -351,7 +351,7 @@ struct FieldMemo {
 } g_memo;
 
 const char *internField(unsigned index, std::string_view v) {
-  if (index >= 8) return internView(v);
+  if (index >= 8 || v.empty()) return internView(v);
   if (g_memo.text[index] != nullptr && g_memo.length[index] == v.size() &&
       memcmp(g_memo.text[index], v.data(), v.size()) == 0)
     return g_memo.text[index];
