@@ -75,13 +75,15 @@ void arglist_define(ArgList *list, const char *macro, const char *value) {
   DB_CHECK(macro == nullptr || std::strchr(macro, '=') == nullptr);
   DB_CHECK(value == nullptr || (*value != '\0' && std::strchr(value, '=') == nullptr));
   if (!macro) return;
-  std::string text = "-D";
+  // Joined in one buffer that keeps its room from one macro to the next.
+  static std::string text;
+  text.assign("-D", 2);
   text += macro;
   if (value) {
     text += '=';
     text += value;
   }
-  append(list, 0, cache_stringN(text.data(), static_cast<uint32_t>(text.size())));
+  append(list, 0, cache_view(text.data(), text.size()));
   info_add_macro(macro, value);
 }
 

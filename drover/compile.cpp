@@ -99,6 +99,11 @@ void cfgdataOption(ArgList *args) {
 
 }  // namespace
 
+namespace {
+// A text as "%s" shows it (glibc prints a null as "(null)").
+const char *shown(const char *s) { return s != nullptr ? s : "(null)"; }
+}  // namespace
+
 const char *funcdat_file() {
   static const char *name = nullptr;
   if (!name) name = new_temp_name("fdt");
@@ -117,12 +122,22 @@ void scanner_symbol_options(ArgList *args) {
   if (Vector *sizes = obj_fnsizes())
     for (uint32_t i = 0; i < vec_size(sizes); ++i) {
       auto *f = static_cast<const ObjFnSize *>(vec_elementAt(sizes, i));
-      arglist_addf(args, "-N%s:%u:%u", f->name, f->autos, f->args);
+      std::string text = "-N";
+      text += shown(f->name);
+      text += ':';
+      text += std::to_string(f->autos);
+      text += ':';
+      text += std::to_string(f->args);
+      arglist_add(args, text.c_str());
     }
   if (Vector *calls = obj_fncalls())
     for (uint32_t i = 0; i < vec_size(calls); ++i) {
       auto *c = static_cast<const ObjFnCall *>(vec_elementAt(calls, i));
-      arglist_addf(args, "-Q%s:%s", c->caller, c->callee);
+      std::string text = "-Q";
+      text += shown(c->caller);
+      text += ':';
+      text += shown(c->callee);
+      arglist_add(args, text.c_str());
     }
 }
 
@@ -130,9 +145,25 @@ void codegen_memory_space_options(ArgList *args) {
   for (const MemorySpace *s = driver_spaces(); s; s = s->ms_next)
     for (const LinkerClass *c = s->ms_classes; c; c = c->lc_next) {
       const char *ranges = class_ranges_string(c, "", c->lc_name);
-      if (ranges && *ranges)
-        arglist_addf(args, "-PMS%u:%s:%llX@%s", s->ms_number, s->ms_name,
-                     static_cast<unsigned long long>(c->lc_number), ranges);
+      if (ranges && *ranges) {
+        // "-PMS<number>:<name>:<class number, upper-case hexadecimal>@<ranges>"
+        char hex[17];
+        int n = 0;
+        uint64_t v = c->lc_number;
+        do {
+          hex[n++] = "0123456789ABCDEF"[v & 0xF];
+          v >>= 4;
+        } while (v != 0);
+        std::string text = "-PMS";
+        text += std::to_string(s->ms_number);
+        text += ':';
+        text += shown(s->ms_name);
+        text += ':';
+        while (n > 0) text += hex[--n];
+        text += '@';
+        text += ranges;
+        arglist_add(args, text.c_str());
+      }
     }
 }
 
@@ -217,7 +248,15 @@ void qualifier_options(ArgList *args, int clangPrefix) {
     if (!(q.modeMask & static_cast<uint32_t>(opts.ccmode))) continue;
     if (q.letter == 'E' && q.eepromBits != (ci && chip_hasEEPROM(ci) != 0)) continue;
     if (clangPrefix) arglist_add(args, "-Xclang");
-    arglist_addf(args, "-Q%c%s,%u,%s", q.letter, q.prefix, q.message, q.name);
+    // "-Q<letter><prefix>,<message>,<name>", joined without the formatter.
+    std::string text = "-Q";
+    text += q.letter;
+    text += shown(q.prefix);
+    text += ',';
+    text += std::to_string(q.message);
+    text += ',';
+    text += shown(q.name);
+    arglist_add(args, text.c_str());
   }
 }
 

@@ -2,6 +2,7 @@
 #include "drover/driver.h"
 
 #include <cctype>
+#include <charconv>
 #include <cstdio>
 #include <cstdlib>
 #include <cstring>
@@ -459,22 +460,41 @@ const char *link_library_name(const char *base) { return cache_concat(familyPref
 
 // ---- predefined device macros -----------------------------------------------------------
 
+namespace {
+
+// An integer in decimal, as "%d", "%u" and "%llu" print it, interned.
+template <class T> const char *decimal(T v) {
+  char text[24];
+  auto r = std::to_chars(text, text + sizeof text, v);
+  return cache_view(text, static_cast<size_t>(r.ptr - text));
+}
+
+// prefix, name and suffix joined, interned.
+const char *joined(const char *prefix, const char *name, const char *suffix) {
+  std::string t = prefix;
+  t += name;
+  t += suffix;
+  return cache_view(t.data(), t.size());
+}
+
+}  // namespace
+
 void add_device_macros(ArgList *args, int pass) {
   const ChipInfo *ci = opts.chip;
   if (!ci) return;
   auto def = [&](const char *name, const char *value) { arglist_define(args, name, value); };
-  auto num = [](uint64_t v) { return cache_sprintf("%llu", static_cast<unsigned long long>(v)); };
+  auto num = [](uint64_t v) { return decimal(static_cast<unsigned long long>(v)); };
 
   // The device's names.
   for (const char *name : {static_cast<const char *>(ci->c_name), static_cast<const char *>(ci->c_alias)}) {
     if (!name || !*name) continue;
-    def(cache_sprintf("_%s", name), nullptr);
-    def(cache_sprintf("__%s", name), nullptr);
-    def(cache_sprintf("__%s__", name), nullptr);
+    def(joined("_", name, ""), nullptr);
+    def(joined("__", name, ""), nullptr);
+    def(joined("__", name, "__"), nullptr);
   }
   // The architecture.
   bool progmem = ci->c_flashtype != FLASHTYPE_NONE && (opts.opt & OPT_SPACE);
-  const char *flashtype = cache_sprintf("%d", static_cast<int>(ci->c_flashtype));
+  const char *flashtype = decimal(static_cast<int>(ci->c_flashtype));
   if (chip_isVYK12E(ci)) {
     def("_VYK12E", nullptr);
     def("_VYK12IE", nullptr);
@@ -509,11 +529,11 @@ void add_device_macros(ArgList *args, int pass) {
         "__SIZEOF_FLOAT__", "__SIZEOF_DOUBLE__", "__SIZEOF_LONG_DOUBLE__",
     };
     if (opts.std == STD_C99)
-      for (const char *m : sizeNames) arglist_addf(args, "-U%s", m);
+      for (const char *m : sizeNames) arglist_add(args, joined("-U", m, ""));
     const char *values[] = {"1", "2", "2", "3", "3", "3", "4",
                             (features.longlong & 1) ? "8" : "4",
-                            cache_sprintf("%u", fsize), cache_sprintf("%u", dsize),
-                            cache_sprintf("%u", dsize)};
+                            decimal(static_cast<unsigned>(fsize)), decimal(static_cast<unsigned>(dsize)),
+                            decimal(static_cast<unsigned>(dsize))};
     for (size_t i = 0; i < std::size(sizeNames); ++i) def(sizeNames[i], values[i]);
   }
   // The debugger.
@@ -524,14 +544,14 @@ void add_device_macros(ArgList *args, int pass) {
   def("_COMMON_", common ? "1" : "0");
   if (common) {
     auto *r = static_cast<const MemRange *>(vec_elementAt(ci->c_commons, 0));
-    def("_COMMON_ADDR_", cache_sprintf("%u", r->lo));
-    def("_COMMON_SIZE_", cache_sprintf("%u", r->hi + 1 - r->lo));
+    def("_COMMON_ADDR_", decimal(static_cast<unsigned>(r->lo)));
+    def("_COMMON_SIZE_", decimal(static_cast<unsigned>(r->hi + 1 - r->lo)));
   }
   // Banks.
-  def("_BANKCOUNT_", cache_sprintf("%d", ci->c_banks));
+  def("_BANKCOUNT_", decimal(static_cast<int>(ci->c_banks)));
   def("_BANKBITS_", bankBits(ci->c_banks));
   uint32_t gprs = vec_size(ci->c_rambanks);
-  def("_GPRCOUNT_", cache_sprintf("%d", static_cast<int>(gprs)));
+  def("_GPRCOUNT_", decimal(static_cast<int>(gprs)));
   def("_GPRBITS_", bankBits(gprs));
   // Flash and EEPROM access.
   if (ci->c_eepromint == 1 || (ci->c_eepromint == 0 && ci->c_flashtype != 0)) def("__DATABANK", num(ci->c_databank));
@@ -541,20 +561,20 @@ void add_device_macros(ArgList *args, int pass) {
     def("_NVMREG_INT", "2");
     def("_EEREG_INT", "1");
     def("_NOREG_INT", "0");
-    def("_EEPROM_INT", cache_sprintf("%d", static_cast<int>(ci->c_eepromint)));
+    def("_EEPROM_INT", decimal(static_cast<int>(ci->c_eepromint)));
     if (opts.runtime & RT_RESETBITS) def("__RESETBITS_ADDR", num(gResetStatusAddr));
   }
   // Memory sizes.
   def("_ROMSIZE", num(ci->c_romsize));
-  const char *ee = cache_sprintf("%d", static_cast<int>(chip_EEPROMSize(ci)));
+  const char *ee = decimal(static_cast<int>(chip_EEPROMSize(ci)));
   def("_EEPROMSIZE", ee);
   def("EEPROM_SIZE", ee);
-  def("_FLASH_ERASE_SIZE", cache_sprintf("%d", static_cast<int>(ci->c_flashErase)));
-  def("_FLASH_WRITE_SIZE", cache_sprintf("%d", static_cast<int>(ci->c_flashWrite)));
+  def("_FLASH_ERASE_SIZE", decimal(static_cast<int>(ci->c_flashErase)));
+  def("_FLASH_WRITE_SIZE", decimal(static_cast<int>(ci->c_flashWrite)));
   // The preprocessor's compatibility mode and the legacy include directory.
   if (pass == PASS_MACROX && opts.ccmode == CCMODE_ZOT) arglist_add(args, "--cmode=zot");
   if (const char *inc = reg_instdir(REG_INCLUDE))
-    arglist_addf(args, "%s%s", opts.std == STD_C99 ? "-isystem" : "-I", cache_pathJoin(inc, "legacy"));
+    arglist_add(args, joined(opts.std == STD_C99 ? "-isystem" : "-I", cache_pathJoin(inc, "legacy"), ""));
 }
 
 // ---- device options of the passes -------------------------------------------------------

@@ -105,8 +105,21 @@ struct ElfWriter {
     at(p, b, 4);
   }
 
+  // The debug symbols by name (what sdb_find_symbol gives), made at the
+  // first question: the writer asks for every symbol and changes none.
+  std::unordered_map<std::string_view, SdbSymbol *> sdbIndex;
+  bool sdbIndexed = false;
+
   uint8_t symbolType(const ProgramSymbol &s) {
-    const SdbSymbol *d = s.sy_name ? sdb_find_symbol(cx, s.sy_name) : nullptr;
+    if (!sdbIndexed) {
+      sdbIndex = sdb_symbol_index(cx);
+      sdbIndexed = true;
+    }
+    const SdbSymbol *d = nullptr;
+    if (s.sy_name) {
+      auto it = sdbIndex.find(s.sy_name);
+      if (it != sdbIndex.end()) d = it->second;
+    }
     if (d) switch (d->sdb_sclass) {
         case sc_extern: case sc_global: case sc_static: return !d->va_type.empty() && isfunc(d->va_type) ? 2 : 1;
         case sc_auto: case sc_param: return 1;

@@ -3,6 +3,7 @@
 // line table become the program model; the SDB file of every object
 // module with line entries is read on the way.
 #include <cstring>
+#include <string>
 
 #include "c/common/lkm/lkm.h"
 #include "common/alert.h"
@@ -69,13 +70,20 @@ bool process_lkm_segments(MerrowContext &cx, FILE *in, const char *name) {
   TRACE_EXIT("process_lkm_segments", "%zu", cx.model.segments.size());
 
   Vector *syms = lkm_symbols();
+  // The names of a bound's two partners, made in place: a lookup needs no
+  // interned key.
+  std::string partner = "__L";
   for (uint32_t i = 0; i < vec_size(syms); ++i) {
     const LkmSymbol *l = item<LkmSymbol>(syms, i);
     const char *label = l->lkmsym_label;
     if (isPsectBound(label)) {
       const char *rest = label + 3;
-      const LkmSymbol *lo = lkm_find_symbol(cache_sprintf("__%c%s", 'L', rest));
-      const LkmSymbol *hi = lkm_find_symbol(cache_sprintf("__%c%s", 'H', rest));
+      partner.resize(3);
+      partner += rest;
+      partner[2] = 'L';
+      const LkmSymbol *lo = lkm_find_symbol(partner.c_str());
+      partner[2] = 'H';
+      const LkmSymbol *hi = lkm_find_symbol(partner.c_str());
       if (lo && hi && (lo->lkmsym_value + hi->lkmsym_value == 0 || find_psect(cx, rest))) continue;
     }
     ProgramSymbol s;

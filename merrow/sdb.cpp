@@ -127,6 +127,30 @@ SdbSymbol *sdb_find_symbol(MerrowContext &cx, const char *name) {
   return findIn(cx.debug.sdb_global, name);
 }
 
+std::unordered_map<std::string_view, SdbSymbol *> sdb_symbol_index(MerrowContext &cx) {
+  // The walk of findIn (members in order, each before the members of a
+  // scope it opens), keeping the first symbol of each name.
+  std::unordered_map<std::string_view, SdbSymbol *> index;
+  if (!cx.debug.sdb_global) return index;
+  std::vector<std::pair<SdbSymbol *, size_t>> stack{{cx.debug.sdb_global, 0}};
+  while (!stack.empty()) {
+    auto &[scope, next] = stack.back();
+    if (next == scope->bl_members.size()) {
+      stack.pop_back();
+      continue;
+    }
+    SdbSymbol *m = scope->bl_members[next++];
+    if (m->sdb_name) index.emplace(m->sdb_name, m);
+    switch (m->sdb_sclass) {
+      case sc_module: case sc_block: case sc_func: case sc_filename: case sc_asmodule:
+        stack.emplace_back(m, 0);
+        break;
+      default: break;
+    }
+  }
+  return index;
+}
+
 SdbSymbol *sdb_lookup(MerrowContext &, const char *name, SdbSymbol *scope, uint32_t position) {
   if (!name) return nullptr;
   const std::string under = std::string("_") + name;

@@ -13,6 +13,7 @@
 #include <cstdio>
 #include <memory>
 #include <string>
+#include <string_view>
 #include <unordered_map>
 #include <vector>
 
@@ -139,6 +140,10 @@ SdbSymbol *sdb_read_module(MerrowContext &cx, const char *name);
 SdbSymbol *sdb_read_stream(MerrowContext &cx, FILE *fp, const char *path, const char *name);
 SdbSymbol *sdb_add_filename(MerrowContext &cx, SdbSymbol *scope, const char *name, uint32_t line);
 SdbSymbol *sdb_find_symbol(MerrowContext &cx, const char *name);
+// What sdb_find_symbol answers for every name at once, for a caller that
+// asks for many names while the symbols stay as they are: each name with
+// the symbol sdb_find_symbol would find for it.
+std::unordered_map<std::string_view, SdbSymbol *> sdb_symbol_index(MerrowContext &cx);
 SdbSymbol *sdb_lookup(MerrowContext &cx, const char *name, SdbSymbol *scope, uint32_t position);
 DebugType parse_type_string(MerrowContext &cx, const char *text);
 bool sdb_has_framptr(MerrowContext &cx);

@@ -406,19 +406,30 @@ struct IniReader {
     size_t room = 4096;
     bool regular = ::fstat(fd, &st) == 0 && S_ISREG(st.st_mode);
     if (regular) room = static_cast<size_t>(st.st_size) + 1;
+    // Read into a buffer of its own (a text grown by resizing would clear
+    // every byte before the read writes it), then taken into the record.
+    std::unique_ptr<char[]> buf(new char[room]);
+    size_t cap = room;
     for (;;) {
-      if (data->size() < size + room) data->resize(size + room);
-      size_t want = data->size() - size;
-      ssize_t n = ::read(fd, &(*data)[size], want);
+      if (cap - size < room) {
+        size_t grown = std::max(cap * 2, size + room);
+        std::unique_ptr<char[]> bigger(new char[grown]);
+        std::memcpy(bigger.get(), buf.get(), size);
+        buf = std::move(bigger);
+        cap = grown;
+      }
+      size_t want = cap - size;
+      ssize_t n = ::read(fd, buf.get() + size, want);
       if (n < 0 && errno == EINTR) continue;
       if (n <= 0) break;
       size += static_cast<size_t>(n);
       // A regular file gives less than asked only at its end.
       if (regular && static_cast<size_t>(n) < want) break;
-      if (size == data->size()) room = std::max<size_t>(4096, size);
+      if (size == cap) room = std::max<size_t>(4096, size);
     }
     ::close(fd);
-    data->resize(size);
+    data->reserve(size + kPad);
+    data->assign(buf.get(), size);
     data->append(kPad, '\0');
     covered = (*data)[0];
     return true;
@@ -591,7 +602,8 @@ ChipInfo *chipinfo_read(const char *path, const char *name, void *context, ChipD
   current_file = path != nullptr ? cache_string(path) : nullptr;
   if (path == nullptr) chip_fatal(2043);
   IniReader in;
-  auto store = std::make_unique<ChipStore>();
+  // Default-initialised: a key table clears only its slots (see ChipKeys).
+  std::unique_ptr<ChipStore> store(new ChipStore);
   if (!in.open(path, &store->data)) chip_fatal(141, "chip info", path);
 
   in.ci = static_cast<ChipInfo *>(safe_calloc(sizeof(ChipInfo)));

@@ -585,10 +585,20 @@ int getnum(const char **cursor, uint32_t *result) { return linknum_read(*cursor,
 
 namespace {
 
-void appendf(std::string &s, const char *format, uint32_t a) {
-  char buf[32];
-  snprintf(buf, sizeof buf, format, a);
-  s += buf;
+// before, "0", the value in upper-case hexadecimal, "h", after: what
+// "0%Xh" prints, without the formatter (a driver run makes a few hundred).
+void appendHex(std::string &s, const char *before, uint32_t v, const char *after) {
+  char buf[8];
+  int n = 0;
+  do {
+    buf[n++] = "0123456789ABCDEF"[v & 0xF];
+    v >>= 4;
+  } while (v != 0);
+  s += before;
+  s += '0';
+  while (n > 0) s += buf[--n];
+  s += 'h';
+  s += after;
 }
 
 }  // namespace
@@ -605,11 +615,11 @@ const char *class_ranges_string(const LinkerClass *cls, const char *prefix, cons
   for (const RangeNode *n = f; n;) {
     if (!first) text += ",";
     first = false;
-    appendf(text, "0%Xh-", n->lo);
+    appendHex(text, "", n->lo, "-");
     if (overrun != 0) {
-      appendf(text, "0%Xh-", n->lo + overrun - 1);
-      appendf(text, "0%Xh", n->hi);
-      if (load) appendf(text, "/0%Xh", load + n->lo);
+      appendHex(text, "", n->lo + overrun - 1, "-");
+      appendHex(text, "", n->hi, "");
+      if (load) appendHex(text, "/", load + n->lo, "");
       n = n->next;
       continue;
     }
@@ -622,9 +632,12 @@ const char *class_ranges_string(const LinkerClass *cls, const char *prefix, cons
       last = last->next;
       ++count;
     }
-    appendf(text, "0%Xh", n->hi);
-    if (load) appendf(text, "/0%Xh", load + n->lo);
-    if (count >= 2) appendf(text, "x%d", count);
+    appendHex(text, "", n->hi, "");
+    if (load) appendHex(text, "/", load + n->lo, "");
+    if (count >= 2) {
+      text += 'x';
+      text += std::to_string(static_cast<int>(count));  // as "%d" prints it
+    }
     n = last->next;
   }
   free_ranges(f);

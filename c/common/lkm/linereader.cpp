@@ -2,6 +2,8 @@
 // doubles while no newline has been read, so a long line costs linear time.
 #include "c/common/lkm/linereader.h"
 
+#include <sys/stat.h>
+
 #include <cstdlib>
 #include <cstring>
 
@@ -58,6 +60,30 @@ char *read_whole_line(FILE *fp, size_t *length, size_t *capacity) { return readL
 char *read_whole_line_length(FILE *fp, size_t *length) { return readLine(fp, true, length, nullptr); }
 char *read_whole_line_simple(FILE *fp) { return readLine(fp, true, nullptr, nullptr); }
 char *read_complete_line(FILE *fp, size_t *length) { return readLine(fp, false, length, nullptr); }
+
+std::unique_ptr<char[]> read_rest(FILE *fp, size_t *size) {
+  *size = 0;
+  // A regular file is read in one piece of its remaining size (and one
+  // more byte, which tells its end); anything else in growing pieces.
+  size_t room = 4096;
+  struct stat st;
+  long at = ftell(fp);
+  if (fstat(fileno(fp), &st) == 0 && S_ISREG(st.st_mode) && at >= 0 && st.st_size > at)
+    room = static_cast<size_t>(st.st_size - at) + 1;
+  std::unique_ptr<char[]> text(new char[room]);
+  size_t have = 0;
+  for (;;) {
+    size_t got = fread(text.get() + have, 1, room - have, fp);
+    have += got;
+    if (have < room) break;
+    std::unique_ptr<char[]> grown(new char[room * 2]);
+    memcpy(grown.get(), text.get(), have);
+    text = std::move(grown);
+    room *= 2;
+  }
+  *size = have;
+  return text;
+}
 
 LoopGuard *loopguard_new(uint64_t limit) {
   LoopGuard *g = new LoopGuard;

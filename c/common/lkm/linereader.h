@@ -12,6 +12,7 @@
 
 #include <cstdint>
 #include <cstdio>
+#include <memory>
 
 // The next line with its newline, in a new buffer that the caller frees with
 // free(); none at the end of the file.  A last line without a newline is
@@ -27,6 +28,11 @@ char *read_whole_line_simple(FILE *fp);
 // are the bytes of an unfinished line when the stream fails): the result is
 // always a complete line or none.
 char *read_complete_line(FILE *fp, size_t *length = nullptr);
+
+// The rest of the stream, read whole, in a new buffer (not zeroed beyond
+// the text); *size receives the text's length.  A read error ends the text
+// where it happened.
+std::unique_ptr<char[]> read_rest(FILE *fp, size_t *size);
 
 struct LoopGuard {
   uint64_t count = 0;

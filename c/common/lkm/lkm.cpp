@@ -34,6 +34,26 @@ const char *kNone = "-";
 
 bool empty(const char *s) { return s == nullptr || *s == '\0'; }
 const char *intern(const char *s) { return cache_string(s ? s : ""); }
+const char *internOrNone(const char *s) { return s ? cache_string(s) : nullptr; }
+
+// A zeroed record of the model, from the model's blocks (a record is never
+// freed on its own: the blocks go with the model).
+template <class T> T *newRecord() {
+  constexpr size_t kAlign = __STDCPP_DEFAULT_NEW_ALIGNMENT__;
+  static_assert(alignof(T) <= kAlign, "records fit the blocks' alignment");
+  constexpr size_t size = (sizeof(T) + kAlign - 1) / kAlign * kAlign;
+  constexpr size_t kBlock = 8192;
+  if (g_state.blockLeft < size) {
+    // Blocks are zeroed when made, records are never handed out twice.
+    g_state.blocks.push_back(std::unique_ptr<char[]>(new char[kBlock]()));
+    g_state.blockNext = g_state.blocks.back().get();
+    g_state.blockLeft = kBlock;
+  }
+  char *p = g_state.blockNext;
+  g_state.blockNext += size;
+  g_state.blockLeft -= size;
+  return reinterpret_cast<T *>(p);
+}
 
 SkipList *newTable() {
   return skiplist_new(hash_strHash, hash_strCompare, skiplist_defaultKeyText);
@@ -56,23 +76,12 @@ void freeSkipValues(SkipList *t, void (*freeValue)(void *)) {
   skiplist_destroy(t);
 }
 
-void freePsectTable(void *p) { freeSkipValues(static_cast<SkipList *>(p), free); }
-void freeLineList(void *p) {
-  auto *ll = static_cast<LkmLineList *>(p);
-  for (uint32_t i = 0; i < vec_size(ll->lkmll_lines); i++) free(vec_elementAt(ll->lkmll_lines, i));
-  vec_destroy(ll->lkmll_lines);
-  free(ll);
-}
-void freeUnused(void *p) {
-  auto *u = static_cast<LkmUnused *>(p);
-  lkm_free_ranges(u->lkmun_ranges);
-  free(u);
-}
-void freeNote(void *p) {
-  auto *n = static_cast<LkmNote *>(p);
-  free(n->lkmnp_data);
-  free(n);
-}
+// The records themselves are in the model's blocks; these free what a
+// record holds.
+void freePsectTable(void *p) { skiplist_destroy(static_cast<SkipList *>(p)); }
+void freeLineList(void *p) { vec_destroy(static_cast<LkmLineList *>(p)->lkmll_lines); }
+void freeUnused(void *p) { lkm_free_ranges(static_cast<LkmUnused *>(p)->lkmun_ranges); }
+void freeNote(void *p) { free(static_cast<LkmNote *>(p)->lkmnp_data); }
 void freeVectorOf(Vector *v) {
   if (v == nullptr) return;
   for (uint32_t i = 0; i < vec_size(v); i++) free(vec_elementAt(v, i));
@@ -203,12 +212,15 @@ void lkm_free() {
   freeSkipValues(g_state.psects, freePsectTable);
   freeSkipValues(g_state.unused, freeUnused);
   freeSkipValues(g_state.lines, freeLineList);
-  freeSkipValues(g_state.symbols, free);
-  freeVectorOf(g_state.splits);
-  freeSkipValues(g_state.dabs, free);
-  freeVectorOf(g_state.unnamedDabs);
-  freeSkipValues(g_state.segments, free);
+  skiplist_destroy(g_state.symbols);
+  vec_destroy(g_state.splits);
+  skiplist_destroy(g_state.dabs);
+  vec_destroy(g_state.unnamedDabs);
+  skiplist_destroy(g_state.segments);
   freeSkipValues(g_state.notes, freeNote);
+  g_state.blocks.clear();
+  g_state.blockNext = nullptr;
+  g_state.blockLeft = 0;
   g_state.psects = g_state.unused = g_state.lines = g_state.symbols = nullptr;
   g_state.dabs = g_state.segments = g_state.notes = nullptr;
   g_state.splits = g_state.unnamedDabs = nullptr;
@@ -223,44 +235,57 @@ int lkm_initialised() { return g_state.initialised ? 1 : 0; }
 
 // ---- adders ---------------------------------------------------------------------
 
+// The public adders intern their strings and hand them to the reader's
+// adders, which hold the checks.  Interning keeps a null as none, so a
+// check for an empty text sees what the caller gave.
 LkmPsect *lkm_add_psect(const char *obj, const char *name, const char *cls, uint32_t space,
                         uint64_t link, uint64_t load, uint64_t length, uint32_t delta) {
   if (!modelReady()) return nullptr;
+  return lkm_addPsectInterned(internOrNone(obj), internOrNone(name), internOrNone(cls), space, link, load,
+                              length, delta);
+}
+
+LkmPsect *lkm_addPsectInterned(const char *obj, const char *name, const char *cls, uint32_t space,
+                               uint64_t link, uint64_t load, uint64_t length, uint32_t delta) {
+  if (!modelReady()) return nullptr;
   if (empty(name)) lkm_error("psect name is NULL or an empty string");
   if (empty(obj)) lkm_error("psect object file name is NULL or an empty string");
-  name = intern(name);
-  obj = intern(obj);
+  if (name == nullptr) name = intern(name);
+  if (obj == nullptr) obj = intern(obj);
   auto *table = static_cast<SkipList *>(skiplist_lookup(g_state.psects, obj));
-  if (table && skiplist_haskey(table, name)) {
-    lkm_error("psect (%s) from object file \"%s\" already defined", name, obj);
-    return nullptr;
-  }
-  if (cls == nullptr)
-    cls = kNone;
-  else if (*cls == '\0')
-    lkm_error("psect's class name is an empty string");
-  if (length == 0) lkm_error("psect with a zero length");
-  if (delta == 0) lkm_error("psect with a zero delta");
   if (table == nullptr) {
     table = newTable();
     skiplist_insert(g_state.psects, const_cast<char *>(obj), table);
   }
-  auto *p = static_cast<LkmPsect *>(safe_calloc(sizeof(LkmPsect)));
+  // Made whole, then entered (an insertion that finds the name leaves the
+  // table as it is); the checks of its fields follow.
+  auto *p = newRecord<LkmPsect>();
   p->lkmps_obj = obj;
   p->lkmps_name = name;
-  p->lkmps_class = intern(cls);
+  p->lkmps_class = cls != nullptr ? cls : intern(kNone);
   p->lkmps_space = space;
   p->lkmps_link = link;
   p->lkmps_load = load;
   p->lkmps_length = length;
   p->lkmps_delta = delta;
-  skiplist_insert(table, const_cast<char *>(name), p);
+  if (!skiplist_insert(table, const_cast<char *>(name), p)) {
+    lkm_error("psect (%s) from object file \"%s\" already defined", name, obj);
+    return nullptr;
+  }
+  if (cls != nullptr && *cls == '\0') lkm_error("psect's class name is an empty string");
+  if (length == 0) lkm_error("psect with a zero length");
+  if (delta == 0) lkm_error("psect with a zero delta");
   g_state.psectCount++;
   g_byNameValid = false;
   return p;
 }
 
 LkmUnused *lkm_add_unused(const char *cls, uint32_t delta, uint64_t lo, uint64_t hi) {
+  if (!modelReady()) return nullptr;
+  return lkm_addUnusedInterned(internOrNone(cls), delta, lo, hi);
+}
+
+LkmUnused *lkm_addUnusedInterned(const char *cls, uint32_t delta, uint64_t lo, uint64_t hi) {
   if (!modelReady()) return nullptr;
   if (empty(cls)) {
     lkm_error("unused memory in a class with a NULL name or empty string");
@@ -270,10 +295,9 @@ LkmUnused *lkm_add_unused(const char *cls, uint32_t delta, uint64_t lo, uint64_t
     lkm_error("unused memory low address (0x%llX) is > high address (0x%llX)",
               static_cast<unsigned long long>(lo), static_cast<unsigned long long>(hi));
   if (delta == 0) lkm_error("unused memory range with a delta of 0");
-  cls = intern(cls);
   auto *u = static_cast<LkmUnused *>(skiplist_lookup(g_state.unused, cls));
   if (u == nullptr) {
-    u = static_cast<LkmUnused *>(safe_calloc(sizeof(LkmUnused)));
+    u = newRecord<LkmUnused>();
     u->lkmun_class = cls;
     u->lkmun_delta = delta;
     u->lkmun_ranges = vec_new();
@@ -289,6 +313,13 @@ LkmUnused *lkm_add_unused(const char *cls, uint32_t delta, uint64_t lo, uint64_t
 LkmLine *lkm_add_line(const char *obj, const char *file, uint64_t line, uint64_t addr,
                       const char *psect, const char *cls) {
   if (!modelReady()) return nullptr;
+  return lkm_addLineInterned(internOrNone(obj), internOrNone(file), line, addr, internOrNone(psect),
+                             internOrNone(cls));
+}
+
+LkmLine *lkm_addLineInterned(const char *obj, const char *file, uint64_t line, uint64_t addr,
+                             const char *psect, const char *cls) {
+  if (!modelReady()) return nullptr;
   const char *complaint = empty(obj)     ? "no object file defined for the line"
                           : empty(file)  ? "no source file defined for the line"
                           : empty(psect) ? "no psect defined for the line"
@@ -299,22 +330,21 @@ LkmLine *lkm_add_line(const char *obj, const char *file, uint64_t line, uint64_t
     lkm_error("%s", complaint);
     return nullptr;
   }
-  obj = intern(obj);
   auto *ll = static_cast<LkmLineList *>(skiplist_lookup(g_state.lines, obj));
   if (ll == nullptr) {
-    ll = static_cast<LkmLineList *>(safe_calloc(sizeof(LkmLineList)));
+    ll = newRecord<LkmLineList>();
     ll->lkmll_obj = obj;
     ll->lkmll_lines = vec_new();
     skiplist_insert(g_state.lines, const_cast<char *>(obj), ll);
   }
   ll->lkmll_sorted = 0;
-  auto *l = static_cast<LkmLine *>(safe_calloc(sizeof(LkmLine)));
+  auto *l = newRecord<LkmLine>();
   l->lkmln_obj = obj;
-  l->lkmln_file = intern(file);
+  l->lkmln_file = file;
   l->lkmln_line = line;
   l->lkmln_addr = addr;
-  l->lkmln_psect = intern(psect);
-  l->lkmln_class = intern(cls);
+  l->lkmln_psect = psect;
+  l->lkmln_class = cls;
   vec_add(ll->lkmll_lines, l);
   return l;
 }
@@ -326,36 +356,42 @@ LkmSymbol *lkm_add_symbol(const char *label, uint64_t value, int64_t adjust, con
     lkm_error("symbol name is NULL or an empty string");
     return nullptr;
   }
-  label = intern(label);
-  if (skiplist_haskey(g_state.symbols, label)) {
-    lkm_error("symbol with the same name (%s) already in the table", label);
+  return lkm_addSymbolInterned(intern(label), value, adjust, internOrNone(cls), space, internOrNone(psect),
+                               internOrNone(obj));
+}
+
+LkmSymbol *lkm_addSymbolInterned(const char *label, uint64_t value, int64_t adjust, const char *cls,
+                                 uint32_t space, const char *psect, const char *obj) {
+  if (!modelReady()) return nullptr;
+  if (empty(label)) {
+    lkm_error("symbol name is NULL or an empty string");
     return nullptr;
   }
-  if (cls == nullptr)
-    cls = kNone;
-  else if (*cls == '\0')
-    lkm_error("symbol's (%s) linker class is an empty string", label);
-  if (psect == nullptr)
-    psect = kNone;
-  else if (*psect == '\0')
-    lkm_error("symbol's (%s) psect is an empty string", label);
-  if (obj == nullptr)
-    obj = kNone;
-  else if (*obj == '\0')
-    lkm_error("symbol's (%s) object file name is an empty string", label);
-  auto *s = static_cast<LkmSymbol *>(safe_calloc(sizeof(LkmSymbol)));
+  // Made whole, then entered; the checks of its fields follow.
+  auto *s = newRecord<LkmSymbol>();
   s->lkmsym_label = label;
   s->lkmsym_value = value;
   s->lkmsym_adjust = adjust;
-  s->lkmsym_class = intern(cls);
+  s->lkmsym_class = cls != nullptr ? cls : intern(kNone);
   s->lkmsym_space = space;
-  s->lkmsym_psect = intern(psect);
-  s->lkmsym_obj = intern(obj);
-  skiplist_insert(g_state.symbols, const_cast<char *>(label), s);
+  s->lkmsym_psect = psect != nullptr ? psect : intern(kNone);
+  s->lkmsym_obj = obj != nullptr ? obj : intern(kNone);
+  if (!skiplist_insert(g_state.symbols, const_cast<char *>(label), s)) {
+    lkm_error("symbol with the same name (%s) already in the table", label);
+    return nullptr;
+  }
+  if (cls != nullptr && *cls == '\0') lkm_error("symbol's (%s) linker class is an empty string", label);
+  if (psect != nullptr && *psect == '\0') lkm_error("symbol's (%s) psect is an empty string", label);
+  if (obj != nullptr && *obj == '\0') lkm_error("symbol's (%s) object file name is an empty string", label);
   return s;
 }
 
 void lkm_add_split(const char *parent, const char *child) {
+  if (!modelReady()) return;
+  lkm_addSplitInterned(internOrNone(parent), internOrNone(child));
+}
+
+void lkm_addSplitInterned(const char *parent, const char *child) {
   if (!modelReady()) return;
   if (empty(parent)) {
     lkm_error("parent of a psect split is NULL or an empty string");
@@ -365,27 +401,32 @@ void lkm_add_split(const char *parent, const char *child) {
     lkm_error("child of a psect split is NULL or an empty string");
     return;
   }
-  auto *s = static_cast<LkmSplit *>(safe_calloc(sizeof(LkmSplit)));
-  s->lkmsp_parent = intern(parent);
-  s->lkmsp_child = intern(child);
+  auto *s = newRecord<LkmSplit>();
+  s->lkmsp_parent = parent;
+  s->lkmsp_child = child;
   vec_add(g_state.splits, s);
   g_state.splitsChanged = true;
 }
 
 void lkm_add_dabs(const char *name, uint32_t space, uint64_t addr, uint32_t size) {
   if (!modelReady()) return;
+  lkm_addDabsInterned(internOrNone(name), space, addr, size);
+}
+
+void lkm_addDabsInterned(const char *name, uint32_t space, uint64_t addr, uint32_t size) {
+  if (!modelReady()) return;
   if (name == nullptr)
-    name = kNone;
+    name = intern(kNone);
   else if (*name == '\0')
     lkm_error("dabs label is an empty string");
-  name = intern(name);
-  if (strcmp(name, kNone) != 0 && skiplist_haskey(g_state.dabs, name)) return;
-  auto *d = static_cast<LkmDabs *>(safe_calloc(sizeof(LkmDabs)));
+  bool unnamed = strcmp(name, kNone) == 0;
+  if (!unnamed && skiplist_haskey(g_state.dabs, name)) return;
+  auto *d = newRecord<LkmDabs>();
   d->lkmdabs_name = name;
   d->lkmdabs_space = space;
   d->lkmdabs_addr = addr;
   d->lkmdabs_size = size;
-  if (strcmp(name, kNone) == 0)
+  if (unnamed)
     vec_add(g_state.unnamedDabs, d);
   else
     skiplist_insert(g_state.dabs, const_cast<char *>(name), d);
@@ -398,13 +439,22 @@ LkmSegment *lkm_add_segment(const char *name, uint32_t space, uint64_t link, uin
     lkm_error("segment name is NULL or an empty string");
     return nullptr;
   }
-  name = intern(name);
+  return lkm_addSegmentInterned(intern(name), space, link, file, size, delta);
+}
+
+LkmSegment *lkm_addSegmentInterned(const char *name, uint32_t space, uint64_t link, uint64_t file,
+                                   uint32_t size, uint32_t delta) {
+  if (!modelReady()) return nullptr;
+  if (empty(name)) {
+    lkm_error("segment name is NULL or an empty string");
+    return nullptr;
+  }
   if (skiplist_haskey(g_state.segments, name)) {
     lkm_error("segment (%s) already defined", name);
     return nullptr;
   }
   if (delta == 0) lkm_error("segment (%s) has a zero delta", name);
-  auto *s = static_cast<LkmSegment *>(safe_calloc(sizeof(LkmSegment)));
+  auto *s = newRecord<LkmSegment>();
   s->lkmseg_name = name;
   s->lkmseg_space = space;
   s->lkmseg_link = link;
@@ -424,7 +474,7 @@ void lkm_append_note(const char *name, uint32_t count, const uint8_t *bytes) {
   name = intern(name);
   auto *np = static_cast<LkmNote *>(skiplist_lookup(g_state.notes, name));
   if (np == nullptr) {
-    np = static_cast<LkmNote *>(safe_calloc(sizeof(LkmNote)));
+    np = newRecord<LkmNote>();
     np->lkmnp_name = name;
     skiplist_insert(g_state.notes, const_cast<char *>(name), np);
   }

@@ -288,22 +288,33 @@ void writeModel() {
 // The current line (without its line end) and whether there is one.
 std::string_view g_line;
 
-// Reads the next line that is neither a comment nor empty: its line end
-// (a newline, and a carriage return before it) removed, its tokens split at
-// blanks.  Counts every physical line read.
-bool lkm_next_line(FILE *fp) {
+// The whole file, from its start, into the state's text.
+void readWhole(FILE *fp) {
+  LkmState &st = S();
+  st.textPos = 0;
+  st.text = read_rest(fp, &st.textSize);
+}
+
+// Takes the next line that is neither a comment nor empty from the text
+// read: its line end (a newline, and a carriage return before it) removed,
+// its tokens split at blanks.  Counts every physical line.  A last line
+// without its newline is no line.
+bool lkm_next_line(FILE *) {
   LkmState &st = S();
   for (;;) {
-    // An end of file before the newline gives no line.
-    ssize_t got = fp != nullptr ? getline(&st.text.data, &st.text.room, fp) : -1;
-    if (got <= 0 || st.text.data[got - 1] != '\n') {
+    const char *start = st.text.get() + st.textPos;
+    size_t left = st.textSize - st.textPos;
+    const void *nl = left != 0 ? memchr(start, '\n', left) : nullptr;
+    if (nl == nullptr) {
       st.lkm_currtoks.clear();
       g_line = {};
       return false;
     }
+    size_t got = static_cast<size_t>(static_cast<const char *>(nl) - start) + 1;
+    st.textPos += got;
     st.line++;
-    const char *buf = st.text.data;
-    size_t len = static_cast<size_t>(got);
+    const char *buf = start;
+    size_t len = got;
     if (const void *nul = memchr(buf, '\0', len))  // a NUL byte ends the line's text
       len = static_cast<size_t>(static_cast<const char *>(nul) - buf);
     if (len && buf[len - 1] == '\n') {
@@ -313,12 +324,14 @@ bool lkm_next_line(FILE *fp) {
     if (len == 0 || buf[0] == '#') continue;
     g_line = std::string_view(buf, len);
     st.lkm_currtoks.clear();
-    size_t i = 0;
-    while (i < len) {
-      while (i < len && g_line[i] == ' ') i++;
-      size_t b = i;
-      while (i < len && g_line[i] != ' ') i++;
-      if (i > b) st.lkm_currtoks.push_back(g_line.substr(b, i - b));
+    const char *p = buf, *end = buf + len;
+    while (p < end) {
+      while (p < end && *p == ' ') p++;
+      if (p == end) break;
+      const void *blank = memchr(p, ' ', static_cast<size_t>(end - p));
+      const char *e = blank != nullptr ? static_cast<const char *>(blank) : end;
+      st.lkm_currtoks.emplace_back(p, static_cast<size_t>(e - p));
+      p = e;
     }
     return true;
   }
@@ -326,7 +339,26 @@ bool lkm_next_line(FILE *fp) {
 
 const char *internView(std::string_view v) {
   if (v.empty()) return cache_string("");
-  return cache_stringN(v.data(), static_cast<uint32_t>(v.size()));
+  return cache_view(v.data(), v.size());
+}
+
+// The text last interned for each field of a row: the class, psect and
+// object fields mostly repeat from row to row, and a repeat is taken from
+// here without hashing it again.
+struct FieldMemo {
+  const char *text[8] = {};
+  size_t length[8] = {};
+} g_memo;
+
+const char *internField(unsigned index, std::string_view v) {
+  if (index >= 8 || v.empty()) return internView(v);
+  if (g_memo.text[index] != nullptr && g_memo.length[index] == v.size() &&
+      memcmp(g_memo.text[index], v.data(), v.size()) == 0)
+    return g_memo.text[index];
+  const char *t = internView(v);
+  g_memo.text[index] = t;
+  g_memo.length[index] = v.size();
+  return t;
 }
 
 // Field `index` of the current row; a missing one is reported and read as
@@ -341,7 +373,7 @@ std::string_view field(unsigned index) {
   return toks[index];
 }
 
-const char *stringField(unsigned index) { return internView(field(index)); }
+const char *stringField(unsigned index) { return internField(index, field(index)); }
 
 int digitValue(char c) {
   if (c >= '0' && c <= '9') return c - '0';
@@ -422,7 +454,7 @@ void readPsectRow(ReadState &rs) {
   uint64_t load = numberField(4, 16);
   uint64_t length = numberField(5, 16);
   uint32_t delta = number32Field(6, 10);
-  if (lkm_add_psect(rs.object, name, cls, space, link, load, length, delta) == nullptr)
+  if (lkm_addPsectInterned(rs.object, name, cls, space, link, load, length, delta) == nullptr)
     lkm_error("duplicate psect entry");
 }
 
@@ -441,7 +473,7 @@ void readUnusedRow() {
     if (!rest.empty()) lkm_error("high address of token %u is not an unsigned long of base %d", 1u, 16);
   }
   uint32_t delta = number32Field(2, 10);
-  lkm_add_unused(cls, delta, lo, hi);
+  lkm_addUnusedInterned(cls, delta, lo, hi);
 }
 
 void readLineRow(ReadState &rs) {
@@ -470,7 +502,7 @@ void readLineRow(ReadState &rs) {
     if (!rest.empty())
       lkm_error("line number (%s) is not an unsigned long of base 10", std::string(number).c_str());
   }
-  lkm_add_line(rs.object, file, line, addr, psect, cls);
+  lkm_addLineInterned(rs.object, file, line, addr, psect, cls);
 }
 
 void readSymbolRow() {
@@ -481,13 +513,13 @@ void readSymbolRow() {
   uint32_t space = number32Field(4, 10);
   const char *psect = stringField(5);
   const char *obj = stringField(6);
-  lkm_add_symbol(label, value, adjust, cls, space, psect, obj);
+  lkm_addSymbolInterned(label, value, adjust, cls, space, psect, obj);
 }
 
 void readSplitRow() {
   const char *parent = stringField(0);
   const char *child = stringField(1);
-  lkm_add_split(parent, child);
+  lkm_addSplitInterned(parent, child);
 }
 
 void readDabsRow() {
@@ -495,7 +527,7 @@ void readDabsRow() {
   uint32_t space = number32Field(1, 10);
   uint64_t addr = numberField(2, 16);
   uint32_t size = static_cast<uint32_t>(numberField(3, 16));
-  lkm_add_dabs(name, space, addr, size);
+  lkm_addDabsInterned(name, space, addr, size);
 }
 
 void readSegmentRow() {
@@ -505,7 +537,7 @@ void readSegmentRow() {
   uint64_t file = numberField(3, 16);
   uint32_t size = static_cast<uint32_t>(numberField(4, 16));
   uint32_t delta = number32Field(5, 10);
-  lkm_add_segment(name, space, link, file, size, delta);
+  lkm_addSegmentInterned(name, space, link, file, size, delta);
 }
 
 void checkNoteLength(const ReadState &rs) {
@@ -632,11 +664,16 @@ bool lkm_read(FILE *fp, const char *path) {
       bool *ok;
       ~Close() {
         S().initialised = *ok;
+        // Every string kept is interned: the text goes.
+        S().text.reset();
+        S().textSize = S().textPos = 0;
         fclose(fp);
       }
     } closer{fp, &ok};
     OpenFile open(fp, path, 0);
     rewind(fp);
+    readWhole(fp);
+    g_memo = FieldMemo{};
     ok = readSections(fp);
   }
   return ok;

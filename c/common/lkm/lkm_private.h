@@ -5,11 +5,17 @@
 #include <cstdint>
 #include <cstdio>
 #include <cstdlib>
+#include <memory>
 #include <string_view>
 #include <vector>
 
 struct SkipList;
 struct Vector;
+struct LkmPsect;
+struct LkmUnused;
+struct LkmLine;
+struct LkmSymbol;
+struct LkmSegment;
 
 struct LkmState {
   bool initialised = false;
@@ -24,21 +30,21 @@ struct LkmState {
   SkipList *notes = nullptr;     // name -> LkmNote
   bool splitsChanged = false;
   uint32_t psectCount = 0;
+  // The model's records, handed out zeroed from blocks and freed with the
+  // model.
+  std::vector<std::unique_ptr<char[]>> blocks;
+  char *blockNext = nullptr;
+  size_t blockLeft = 0;
 
   // The map file being read or written.
   FILE *lkm_fp = nullptr;
   const char *fileName = nullptr;
   uint32_t line = 0;
-  // The current line and its blank-separated tokens (views into `text`,
-  // a buffer that keeps its room from line to line).
-  struct LineBuffer {
-    char *data = nullptr;
-    size_t room = 0;
-    LineBuffer() = default;
-    LineBuffer(const LineBuffer &) = delete;
-    LineBuffer &operator=(const LineBuffer &) = delete;
-    ~LineBuffer() { free(data); }
-  } text;
+  // The file being read, whole, and the current line's blank-separated
+  // tokens (views into it).
+  std::unique_ptr<char[]> text;
+  size_t textSize = 0;
+  size_t textPos = 0;
   std::vector<std::string_view> lkm_currtoks;
 };
 
@@ -47,3 +53,18 @@ LkmState &lkm_state();
 // Message 1437 "LKM error: %s" with the text formatted from the module's own
 // format; at the map file's line while one is open.
 void lkm_error(const char *format, ...) __attribute__((format(printf, 1, 2)));
+
+// The adders of the map-file reader: every string given is interned already
+// (the class, psect and object of a symbol may be none, as for the public
+// adders); the checks and messages are those of the public adders.
+LkmPsect *lkm_addPsectInterned(const char *obj, const char *name, const char *cls, uint32_t space,
+                               uint64_t link, uint64_t load, uint64_t length, uint32_t delta);
+LkmUnused *lkm_addUnusedInterned(const char *cls, uint32_t delta, uint64_t lo, uint64_t hi);
+LkmLine *lkm_addLineInterned(const char *obj, const char *file, uint64_t line, uint64_t addr,
+                             const char *psect, const char *cls);
+LkmSymbol *lkm_addSymbolInterned(const char *label, uint64_t value, int64_t adjust, const char *cls,
+                                 uint32_t space, const char *psect, const char *obj);
+void lkm_addSplitInterned(const char *parent, const char *child);
+void lkm_addDabsInterned(const char *name, uint32_t space, uint64_t addr, uint32_t size);
+LkmSegment *lkm_addSegmentInterned(const char *name, uint32_t space, uint64_t link, uint64_t file,
+                                   uint32_t size, uint32_t delta);

@@ -3,7 +3,8 @@
 // (string hash modulo the count), then in order of insertion.  Lookups go
 // through an unordered map and the order is produced by sorting, so that a
 // large input does not pay for the long chains of a fixed bucket count.
-// The table owns its records (allocated with safe_calloc) and frees them.
+// The table owns its records (allocated with safe_calloc) and frees them,
+// unless it is made as one that only refers to records kept elsewhere.
 // Private to the link-results library.
 #pragma once
 
@@ -21,10 +22,13 @@
 // A table keyed by name that lists its entries in hash-table order.
 class NameTable {
  public:
-  explicit NameTable(uint32_t buckets) : buckets_(buckets) {}
+  explicit NameTable(uint32_t buckets, bool owns = true) : buckets_(buckets), owns_(owns) {}
   ~NameTable() {
-    for (void *v : inserted_) free(v);
+    if (owns_)
+      for (void *v : inserted_) free(v);
   }
+  NameTable(const NameTable &) = delete;
+  NameTable &operator=(const NameTable &) = delete;
   void *lookup(const char *name) const {
     auto it = map_.find(name);
     return it == map_.end() ? nullptr : it->second;
@@ -36,6 +40,19 @@ class NameTable {
     names_.push_back(name);
     inserted_.push_back(value);
     return true;
+  }
+  // The slot of a name, entered empty when absent: one lookup for a
+  // lookup-or-insert.  *fresh tells which; a fresh slot must be given its
+  // value with enter() before the table is used again.
+  void *&slot(const char *name, bool *fresh) {
+    auto r = map_.try_emplace(name, nullptr);
+    *fresh = r.second;
+    if (r.second) names_.push_back(name);
+    return r.first->second;
+  }
+  void enter(void *&slot, void *value) {
+    slot = value;
+    inserted_.push_back(value);
   }
   uint32_t count() const { return static_cast<uint32_t>(names_.size()); }
   // Positions of the entries in table order.
@@ -57,9 +74,19 @@ class NameTable {
     for (uint32_t i : order()) vec_add(v, inserted_[i]);
     return v;
   }
+  // keys() and values() from one ordering.
+  void keysAndValues(Vector **keys, Vector **values) const {
+    *keys = vec_newSized(count());
+    *values = vec_newSized(count());
+    for (uint32_t i : order()) {
+      vec_add(*keys, names_[i]);
+      vec_add(*values, inserted_[i]);
+    }
+  }
 
  private:
   uint32_t buckets_;
+  bool owns_;
   std::unordered_map<std::string_view, void *> map_;
   std::vector<const char *> names_;
   std::vector<void *> inserted_;

@@ -18,11 +18,13 @@
 #include <cstdio>
 #include <cstdlib>
 #include <cstring>
+#include <deque>
 #include <set>
 #include <string_view>
 #include <unordered_map>
 #include <vector>
 
+#include "c/common/lkm/linereader.h"
 #include "c/common/lkm/nametable.h"
 #include "common/alert.h"
 #include "common/hash.h"
@@ -59,14 +61,50 @@ struct State {
   // Addresses of the "vector_<hex>" symbols, built on first use.
   std::set<uint64_t> vectors;
   bool vectorsValid = false;
+  // The records (the tables and lists refer to them); a deque keeps them
+  // in place as it grows.
+  std::deque<SymtSymbol> symbolRecords;
+  std::deque<SymtPsect> psectRecords;
+  std::deque<SymtSegment> segmentRecords;
+  std::deque<SymtFunction> functionRecords;
 };
 
 State g;
 
-const char *const kBlankTab = " \t";
-const char *const kBlankTabNewline = " \t\n";
+// A set of delimiter characters tested by a table lookup.
+struct CharSet {
+  bool in[256] = {};
+  constexpr explicit CharSet(const char *chars) {
+    for (; *chars != '\0'; ++chars) in[static_cast<unsigned char>(*chars)] = true;
+  }
+  bool has(char c) const { return in[static_cast<unsigned char>(c)]; }
+};
+constexpr CharSet kBlankTab(" \t"), kBlankTabNewline(" \t\n"), kSpace(" \t\n\v\f\r");
 
-const char *trimName(const char *s) { return s ? cache_trimSpace(s) : nullptr; }
+// strtok over one line with its own cursor: the next token after the
+// delimiters at *cursor, ended in place; none at the end of the text.
+char *nextToken(char **cursor, const CharSet &delims) {
+  char *s = *cursor;
+  while (*s != '\0' && delims.has(*s)) ++s;
+  if (*s == '\0') {
+    *cursor = s;
+    return nullptr;
+  }
+  char *t = s;
+  while (*s != '\0' && !delims.has(*s)) ++s;
+  if (*s != '\0') *s++ = '\0';
+  *cursor = s;
+  return t;
+}
+
+// A field without the white space around it, interned.
+const char *trimName(const char *s) {
+  if (s == nullptr) return nullptr;
+  while (*s != '\0' && kSpace.has(*s)) ++s;
+  size_t n = strlen(s);
+  while (n > 0 && kSpace.has(s[n - 1])) --n;
+  return n != 0 ? cache_view(s, n) : cache_string("");
+}
 
 bool isHex(char c) {
   return (c >= '0' && c <= '9') || (c >= 'a' && c <= 'f') || (c >= 'A' && c <= 'F');
@@ -96,24 +134,18 @@ uint64_t signedHex(const char *s) {
   return negative ? 0 - v : v;
 }
 
-void destroyList(Vector *v) {
-  if (v == nullptr) return;
-  for (uint32_t i = 0; i < vec_size(v); i++) free(vec_elementAt(v, i));
-  vec_destroy(v);
-}
-
 void ensureTables() {
   if (g.symbols == nullptr) symt_init();
 }
 
 SymtPsect *findOrCreatePsect(const char *name, const char *boundField) {
-  auto *p = static_cast<SymtPsect *>(g.psects->lookup(name));
-  if (p == nullptr) {
-    p = static_cast<SymtPsect *>(safe_calloc(sizeof(SymtPsect)));
-    p->name = name;
-    p->boundField = boundField;
-    g.psects->insert(name, p);
-  }
+  bool fresh;
+  void *&slot = g.psects->slot(name, &fresh);
+  if (!fresh) return static_cast<SymtPsect *>(slot);
+  SymtPsect *p = &g.psectRecords.emplace_back();
+  p->name = name;
+  p->boundField = boundField;
+  g.psects->enter(slot, p);
   return p;
 }
 
@@ -126,7 +158,7 @@ int boundKind(const char *name) {
 
 void update_psects(SymtSymbol *s) {
   s->adjust = 0;
-  SymtPsect *p = findOrCreatePsect(cache_string(s->name + 3), s->psectField);
+  SymtPsect *p = findOrCreatePsect(cache_view(s->name + 3, strlen(s->name + 3)), s->psectField);
   switch (boundKind(s->name)) {
     case 'L':
       p->low = s->value;
@@ -150,34 +182,36 @@ void update_psects(SymtSymbol *s) {
 }
 
 // One line of the symbols part: name value [adjustment] psect space.
-void process_line(const char *first) {
+void process_line(const char *first, char **cursor) {
   const char *name = trimName(first);
   if (name == nullptr || *name == '\0') return;
-  const char *valueField = strtok(nullptr, kBlankTabNewline);
-  const char *third = strtok(nullptr, kBlankTabNewline);
+  const char *valueField = nextToken(cursor, kBlankTabNewline);
+  const char *third = nextToken(cursor, kBlankTabNewline);
   uint64_t adjust = 0;
   const char *psectField = third;
   if (isAdjustment(third)) {
     adjust = signedHex(third);
-    psectField = strtok(nullptr, kBlankTabNewline);
+    psectField = nextToken(cursor, kBlankTabNewline);
   }
-  const char *spaceField = strtok(nullptr, kBlankTabNewline);
-  if (g.symbols->has(name)) {
+  const char *spaceField = nextToken(cursor, kBlankTabNewline);
+  bool fresh;
+  void *&slot = g.symbols->slot(name, &fresh);
+  if (!fresh) {
     msg_print("Error (process_line): symbol (%s) redefined in file", name);
     return;
   }
-  auto *s = static_cast<SymtSymbol *>(safe_calloc(sizeof(SymtSymbol)));
+  SymtSymbol *s = &g.symbolRecords.emplace_back();
   s->name = name;
   s->value = leadingNumber(valueField, 16);
   s->adjust = adjust;
   s->psectField = psectField ? trimName(psectField) : nullptr;
   s->space = static_cast<uint32_t>(leadingNumber(spaceField, 10));
-  g.symbols->insert(name, s);
+  g.symbols->enter(slot, s);
   g.vectorsValid = false;
   if (boundKind(name)) update_psects(s);
   if (strncmp(name, "__end_of", 8) == 0) {
-    auto *f = static_cast<SymtFunction *>(safe_calloc(sizeof(SymtFunction)));
-    f->name = cache_string(name + 8);
+    SymtFunction *f = &g.functionRecords.emplace_back();
+    f->name = cache_view(name + 8, strlen(name + 8));
     f->endPsectField = s->psectField;
     f->end = s->value;
     vec_add(g.functions, f);
@@ -185,15 +219,15 @@ void process_line(const char *first) {
 }
 
 // One line of the segment part: name low high class selector space.
-void process_segment(const char *first) {
+void process_segment(const char *first, char **cursor) {
   const char *name = trimName(first);
   if (name == nullptr || *name == '\0') return;
-  const char *lowField = strtok(nullptr, kBlankTab);
-  const char *highField = strtok(nullptr, kBlankTab);
-  const char *classField = strtok(nullptr, kBlankTab);
-  const char *selectorField = strtok(nullptr, kBlankTab);
-  const char *spaceField = strtok(nullptr, kBlankTab);
-  auto *s = static_cast<SymtSegment *>(safe_calloc(sizeof(SymtSegment)));
+  const char *lowField = nextToken(cursor, kBlankTab);
+  const char *highField = nextToken(cursor, kBlankTab);
+  const char *classField = nextToken(cursor, kBlankTab);
+  const char *selectorField = nextToken(cursor, kBlankTab);
+  const char *spaceField = nextToken(cursor, kBlankTab);
+  SymtSegment *s = &g.segmentRecords.emplace_back();
   s->name = name;
   s->low = leadingNumber(lowField, 16);
   s->length = leadingNumber(highField, 16) - s->low + 1;
@@ -279,11 +313,12 @@ class FirstCover {
 void placeSymbols() {
   vec_destroy(g.names);
   vec_destroy(g.psectList);
-  g.names = g.symbols->keys();
+  Vector *records;
+  g.symbols->keysAndValues(&g.names, &records);
   g.psectList = g.psects->values();
   FirstCover cover(g.psectList);
   for (uint32_t i = 0; i < vec_size(g.names); i++) {
-    auto *s = static_cast<SymtSymbol *>(g.symbols->lookup(static_cast<const char *>(vec_elementAt(g.names, i))));
+    auto *s = static_cast<SymtSymbol *>(vec_elementAt(records, i));
     if (boundKind(s->name)) {
       s->psect = static_cast<SymtPsect *>(g.psects->lookup(s->name + 3));
       continue;
@@ -291,6 +326,7 @@ void placeSymbols() {
     uint32_t at = cover.find(s->value);
     s->psect = at == UINT32_MAX ? nullptr : static_cast<SymtPsect *>(vec_elementAt(g.psectList, at));
   }
+  vec_destroy(records);
 }
 
 void resetIterators() {
@@ -350,8 +386,8 @@ const std::set<uint64_t> &vectors() {
 
 void symt_init() {
   if (g.symbols) symt_free();
-  g.symbols = new NameTable(kSymbolBuckets);
-  g.psects = new NameTable(kPsectBuckets);
+  g.symbols = new NameTable(kSymbolBuckets, false);
+  g.psects = new NameTable(kPsectBuckets, false);
   g.segments = vec_new();
   g.functions = vec_new();
   g.functionsSize = 0;
@@ -361,8 +397,12 @@ void symt_init() {
 void symt_free() {
   delete g.symbols;
   delete g.psects;
-  destroyList(g.segments);
-  destroyList(g.functions);
+  vec_destroy(g.segments);
+  vec_destroy(g.functions);
+  g.symbolRecords.clear();
+  g.psectRecords.clear();
+  g.segmentRecords.clear();
+  g.functionRecords.clear();
   vec_destroy(g.names);
   vec_destroy(g.psectList);
   g.symbols = g.psects = nullptr;
@@ -386,9 +426,22 @@ int symt_read(const char *path) {
 
 void symt_read_fp(FILE *fp) {
   ensureTables();
+  // The rest of the stream, read whole; then its lines as a line reader
+  // with a buffer of kLineBuffer bytes gives them (a longer line in pieces
+  // of kLineBuffer - 1 characters), each copied into the line buffer.
+  size_t size;
+  std::unique_ptr<char[]> whole = read_rest(fp, &size);
+  const char *text = whole.get();
   char line[kLineBuffer];
-  while (fgets(line, kLineBuffer, fp)) {
-    char *first = strtok(line, kBlankTab);
+  for (size_t pos = 0; pos < size;) {
+    size_t max = std::min(size - pos, static_cast<size_t>(kLineBuffer - 1));
+    const void *nl = memchr(text + pos, '\n', max);
+    size_t n = nl != nullptr ? static_cast<size_t>(static_cast<const char *>(nl) - (text + pos)) + 1 : max;
+    memcpy(line, text + pos, n);
+    line[n] = '\0';
+    pos += n;
+    char *cursor = line;
+    char *first = nextToken(&cursor, kBlankTab);
     if (first == nullptr) continue;  // a line of blanks and tabs only
     if (strncmp(first, "%segments", 9) == 0) {
       g.part = PART_SEGMENTS;
@@ -399,8 +452,8 @@ void symt_read_fp(FILE *fp) {
       continue;
     }
     switch (g.part) {
-      case PART_SYMBOLS: process_line(first); break;
-      case PART_SEGMENTS: process_segment(first); break;
+      case PART_SYMBOLS: process_line(first, &cursor); break;
+      case PART_SEGMENTS: process_segment(first, &cursor); break;
       default: break;
     }
   }

@@ -447,6 +447,27 @@ TEST_F(Lkm, RowsReadAsTheFileSays) {
   EXPECT_NE(slurp(path).find("\nneg 10 -4 CODE 0 text a.obj\n"), std::string::npos);
 }
 
+// The file is cut into lines in place: a NUL ends a line's text, and a
+// last line without its newline is not read.
+TEST_F(Lkm, LineEndsNulsAndAnUnfinishedLastLine) {
+  const char kRows[] = "a 1 0 CODE 0 text a.obj\nb\0 2 0 CODE 0 text a.obj\n";
+  std::string rows(kRows, sizeof kRows - 1);
+  EXPECT_TRUE(load(withSection("SYMTAB", rows) + "$n 1\n01"));
+  std::string expected;
+  auto at = [&](int line, const std::string &text) {
+    expected += dir + "/t.lkm: " + std::to_string(line) + ": (1437) LKM error: " + text + "\n";
+  };
+  for (int i = 1; i <= 6; i++) at(7, "no token at index " + std::to_string(i));
+  at(7, "symbol's (b) linker class is an empty string");
+  at(7, "symbol's (b) psect is an empty string");
+  at(7, "symbol's (b) object file name is an empty string");
+  at(12, "note-psect \"n\" has length 1, but read only 0 bytes");
+  EXPECT_EQ(out, expected);
+  EXPECT_EQ(lkm_find_symbol("a")->lkmsym_value, 1u);
+  EXPECT_STREQ(lkm_find_symbol("b")->lkmsym_psect, "");
+  EXPECT_EQ(lkm_find_note("n"), nullptr);  // no byte of it was read
+}
+
 TEST_F(Lkm, MalformedRowsAreReportedAtTheirLine) {
   struct Case {
     const char *section;

@@ -222,3 +222,25 @@ TEST_F(SymTable, ManySymbolsAndPsectsReadWithoutTheirProduct) {
 }
 
 }  // namespace
+
+// Lines are taken as a 1024-byte line buffer gives them: a longer line in
+// pieces of 1023 characters, each read as a line of its own; a NUL ends a
+// line's text; a last line without its newline is still read.
+TEST_F(SymTable, LinesAreCutAsTheLineBufferCutsThem) {
+  const std::string longName = "n" + std::string(1019, 'a');
+  std::string text = longName + " 5 text 0\n";  // 1031 bytes: "text 0\n" is a piece of its own
+  text += std::string("nul\0junk 9 p 0\n", 15);
+  text += " \t\r\n";
+  text += "last 7 p 1";
+  ASSERT_EQ(symt_read(write("p.sym", text).c_str()), 1);
+  EXPECT_EQ(out, "");
+  EXPECT_EQ(symt_value(longName.c_str()), 5u);
+  EXPECT_EQ(symt_psect_field(longName.c_str()), nullptr);
+  EXPECT_TRUE(symt_has_symbol("text"));
+  EXPECT_EQ(symt_value("text"), 0u);
+  EXPECT_TRUE(symt_has_symbol("nul"));
+  EXPECT_FALSE(symt_has_symbol("junk"));
+  EXPECT_EQ(symt_value("last"), 7u);
+  EXPECT_STREQ(symt_psect_field("last"), "p");
+  EXPECT_EQ(symt_symbol_count(), 4u);
+}
