@@ -44,6 +44,10 @@ inline Kind kindOf(const char *word) {
   }
 }
 
+// The operator-list index of a word (as icodeKeyword finds it among the
+// sorted entries), by its first byte and a short scan; -1 for none.
+int keyword(const char *word);
+
 // The header line: "Version <major>.<minor> ..." (the table's header text
 // up to its version); versions 3.2 and 4.0 are read, and a mismatch names
 // 4.0.

@@ -132,41 +132,73 @@ void pushBackToken(IcodeStream &st, const char *word) {
   st.hasPushedBack = word != nullptr;
 }
 
+namespace {
+
+// Bytes that end a word: the white space of isSpace and NUL.
+struct WordEnds {
+  bool end[256] = {};
+  constexpr WordEnds() {
+    for (unsigned char c : {' ', '\t', '\n', '\v', '\f', '\r', '\0'}) end[c] = true;
+  }
+};
+constexpr WordEnds kWordEnds;
+
+// Puts back the byte the last word's terminator replaced.
+inline void restoreCut(IcodeStream &st) {
+  if (st.cutAt != std::string::npos) {
+    st.text[st.cutAt] = st.cut;
+    st.cutAt = std::string::npos;
+  }
+}
+
+}  // namespace
+
 const char *getToken(CodeGen &cg, IcodeStream &st) {
+  restoreCut(st);
   if (st.hasPushedBack) {
     st.hasPushedBack = false;
-    st.word = st.pushedBack;
+    // The word stays readable until the next read of the stream.
+    std::swap(st.pushedBack, st.word);
     return st.word.c_str();
   }
-  const std::string &t = st.text;
+  std::string &t = st.text;
+  const size_t size = t.size();
+  const char *d = t.data();
   // Each pass takes at least one byte of the input, so the loop ends.
   for (;;) {
-    while (st.pos < t.size() && isSpace(static_cast<unsigned char>(t[st.pos]))) ++st.pos;
-    if (st.pos >= t.size() || t[st.pos] == '\0') {
+    while (st.pos < size && isSpace(static_cast<unsigned char>(d[st.pos]))) ++st.pos;
+    if (st.pos >= size || d[st.pos] == '\0') {
       st.atEnd = true;
       return nullptr;
     }
-    size_t start = st.pos;
-    while (st.pos < t.size() && t[st.pos] != '\0' && !isSpace(static_cast<unsigned char>(t[st.pos])) &&
-           st.pos - start < kMaxWord)
-      ++st.pos;
-    st.word.assign(t, start, st.pos - start);
-    if (st.word[0] != '"') return st.word.c_str();
+    const size_t start = st.pos;
+    const size_t limit = size - start > kMaxWord ? start + kMaxWord : size;
+    while (st.pos < limit && !kWordEnds.end[static_cast<unsigned char>(d[st.pos])]) ++st.pos;
+    if (d[start] != '"') {
+      // The word is cut where it stands; at the end of the text the
+      // string's own terminator ends it.
+      if (st.pos < size) {
+        st.cutAt = st.pos;
+        st.cut = t[st.pos];
+        t[st.pos] = '\0';
+      }
+      return t.data() + start;
+    }
 
     // A line marker: one or two double quotes, a line number, optionally a
     // file name that may hold blanks.
-    const bool twoQuotes = st.word.size() > 1 && st.word[1] == '"';
-    const char *digits = st.word.c_str() + (twoQuotes ? 2 : 1);
+    const bool twoQuotes = st.pos - start > 1 && d[start + 1] == '"';
     uint32_t line = 0;
-    for (const char *p = digits; std::isdigit(static_cast<unsigned char>(*p)) && line < 100000000; ++p)
-      line = line * 10 + static_cast<uint32_t>(*p - '0');
+    for (size_t p = start + (twoQuotes ? 2 : 1);
+         p < st.pos && std::isdigit(static_cast<unsigned char>(d[p])) && line < 100000000; ++p)
+      line = line * 10 + static_cast<uint32_t>(d[p] - '0');
     cg.rd.srcLine = line;
-    if (st.pos >= t.size() || t[st.pos] == '\n') continue;
-    while (st.pos < t.size() && t[st.pos] == ' ') ++st.pos;
-    if (st.pos >= t.size() || isSpace(static_cast<unsigned char>(t[st.pos]))) continue;
+    if (st.pos >= size || d[st.pos] == '\n') continue;
+    while (st.pos < size && d[st.pos] == ' ') ++st.pos;
+    if (st.pos >= size || isSpace(static_cast<unsigned char>(d[st.pos]))) continue;
     size_t nameStart = st.pos;
-    while (st.pos < t.size() && t[st.pos] != '\0' &&
-           (t[st.pos] == ' ' || !isSpace(static_cast<unsigned char>(t[st.pos]))) && st.pos - nameStart < 4096)
+    while (st.pos < size && d[st.pos] != '\0' &&
+           (d[st.pos] == ' ' || !isSpace(static_cast<unsigned char>(d[st.pos]))) && st.pos - nameStart < 4096)
       ++st.pos;
     std::string name = t.substr(nameStart, st.pos - nameStart);
     setSrcFile(cg, resolveMarkerName(name, twoQuotes).c_str());
@@ -174,6 +206,7 @@ const char *getToken(CodeGen &cg, IcodeStream &st) {
 }
 
 std::string streamGetLine(IcodeStream &st) {
+  restoreCut(st);
   std::string line;
   while (st.pos < st.text.size() && st.text[st.pos] != '\n' && st.text[st.pos] != '\0') line += st.text[st.pos++];
   if (st.pos < st.text.size() && st.text[st.pos] == '\n') ++st.pos;
