@@ -134,14 +134,17 @@ void pushBackToken(IcodeStream &st, const char *word) {
 
 namespace {
 
-// Bytes that end a word: the white space of isSpace and NUL.
-struct WordEnds {
-  bool end[256] = {};
-  constexpr WordEnds() {
-    for (unsigned char c : {' ', '\t', '\n', '\v', '\f', '\r', '\0'}) end[c] = true;
+// Byte classes of the tokenizer: white space (as isSpace) and the bytes
+// that end a word (white space and NUL).
+enum : uint8_t { kSpace = 1, kWordEnd = 2 };
+struct ByteClasses {
+  uint8_t of[256] = {};
+  constexpr ByteClasses() {
+    for (unsigned char c : {' ', '\t', '\n', '\v', '\f', '\r'}) of[c] = kSpace | kWordEnd;
+    of[0] = kWordEnd;
   }
 };
-constexpr WordEnds kWordEnds;
+constexpr ByteClasses kClasses;
 
 // Puts back the byte the last word's terminator replaced.
 inline void restoreCut(IcodeStream &st) {
@@ -166,21 +169,24 @@ const char *getToken(CodeGen &cg, IcodeStream &st) {
   const char *d = t.data();
   // Each pass takes at least one byte of the input, so the loop ends.
   for (;;) {
-    while (st.pos < size && isSpace(static_cast<unsigned char>(d[st.pos]))) ++st.pos;
-    if (st.pos >= size || d[st.pos] == '\0') {
+    size_t pos = st.pos;
+    while (pos < size && (kClasses.of[static_cast<unsigned char>(d[pos])] & kSpace)) ++pos;
+    if (pos >= size || d[pos] == '\0') {
+      st.pos = pos;
       st.atEnd = true;
       return nullptr;
     }
-    const size_t start = st.pos;
+    const size_t start = pos;
     const size_t limit = size - start > kMaxWord ? start + kMaxWord : size;
-    while (st.pos < limit && !kWordEnds.end[static_cast<unsigned char>(d[st.pos])]) ++st.pos;
+    while (pos < limit && !(kClasses.of[static_cast<unsigned char>(d[pos])] & kWordEnd)) ++pos;
+    st.pos = pos;
     if (d[start] != '"') {
       // The word is cut where it stands; at the end of the text the
       // string's own terminator ends it.
-      if (st.pos < size) {
-        st.cutAt = st.pos;
-        st.cut = t[st.pos];
-        t[st.pos] = '\0';
+      if (pos < size) {
+        st.cutAt = pos;
+        st.cut = d[pos];
+        t[pos] = '\0';
       }
       return t.data() + start;
     }

@@ -51,7 +51,9 @@ int keyword(const char *word) {
   const int first = index.first[c], end = first + index.count[c];
   for (int i = first; i < end; ++i) {
     const char *s = kOperators[i].spelling;
-    if (s[1] == word[1] && (!s[1] || std::strcmp(s + 2, word + 2) == 0)) return i;
+    size_t k = 1;
+    while (s[k] && s[k] == word[k]) ++k;
+    if (s[k] == word[k]) return i;
   }
   return -1;
 }
