@@ -8,6 +8,7 @@
 #include <vector>
 
 #include "codegen/core.h"
+#include "codegen/icrecords.h"
 #include "codegen/target.h"
 #include "common/alert.h"
 #include "common/tests/support/testmsg.h"
@@ -58,6 +59,16 @@ TEST_F(Core, KeywordSearch) {
   EXPECT_EQ(icodeKeyword("[v"), 71);
   EXPECT_EQ(icodeKeyword("RECIP"), -1);
   for (int i = 1; i < static_cast<int>(OP_LASTWORD); ++i) EXPECT_LT(std::strcmp(kOperators[i].spelling, kOperators[i + 1].spelling), 0);
+  // The reader's lookup finds what the sorted search finds, for every word
+  // and for words one byte longer or shorter.
+  for (int i = 0; i < static_cast<int>(OP_COUNT); ++i) {
+    const std::string w = kOperators[i].spelling;
+    for (const std::string &v : {w, w + "x", w + "=", w.empty() ? w : w.substr(0, w.size() - 1)})
+      if (!v.empty()) {
+        EXPECT_EQ(icrec::keyword(v.c_str()), icodeKeyword(v.c_str())) << v;
+      }
+  }
+  for (const char *v : {"\x80", "[", "[z", "=<<=", "CONST", "a"}) EXPECT_EQ(icrec::keyword(v), icodeKeyword(v)) << v;
 }
 
 TEST_F(Core, TokenizerMarkersAndNames) {
@@ -72,6 +83,17 @@ TEST_F(Core, TokenizerMarkersAndNames) {
   pushBackToken(st, "P");
   EXPECT_STREQ(getToken(cg, st), "P");
   EXPECT_STREQ(getToken(cg, st), "Y");
+  EXPECT_EQ(getToken(cg, st), nullptr);
+  // A word longer than 510 bytes goes on in the next word without losing a
+  // byte, and the rest of a line is read whole after a word.
+  icode_openText(st, "t", "ab\tcd " + std::string(515, 'v') + "\n[; x y\nZ", false);
+  EXPECT_STREQ(getToken(cg, st), "ab");
+  EXPECT_STREQ(getToken(cg, st), "cd");
+  EXPECT_EQ(std::string(getToken(cg, st)), std::string(510, 'v'));
+  EXPECT_STREQ(getToken(cg, st), "vvvvv");
+  EXPECT_STREQ(getToken(cg, st), "[;");
+  EXPECT_EQ(streamGetLine(st), " x y");
+  EXPECT_STREQ(getToken(cg, st), "Z");
   EXPECT_EQ(getToken(cg, st), nullptr);
   EXPECT_STREQ(escapeName("caf\xe9"), "caf_0uE9");
   EXPECT_STREQ(escapeName("a\xc3\xa9z"), "a_0uC3A9z");
