@@ -45,7 +45,7 @@ inline Kind kindOf(const char *word) {
 }
 
 // The operator-list index of a word (as icodeKeyword finds it among the
-// sorted entries), by its first byte and a short scan; -1 for none.
+// sorted entries), by one hash of the word; -1 for none.
 int keyword(const char *word);
 
 // The header line: "Version <major>.<minor> ..." (the table's header text

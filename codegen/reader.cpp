@@ -28,16 +28,21 @@ namespace icrec {
 
 namespace {
 
-// The sorted words of the operator list, grouped by their first byte: the
-// words starting with byte c are the entries first[c] to first[c] + count[c].
+inline unsigned wordHash(const char *w) {
+  unsigned h = 0;
+  for (; *w; ++w) h = h * 37 + static_cast<unsigned char>(*w);
+  return h & 255;
+}
+
+// The words of the operator list in an open-addressed table of 256 slots
+// (0 for an empty slot, else the entry's index), probed linearly.
 struct KeywordIndex {
-  uint8_t first[256] = {};
-  uint8_t count[256] = {};
+  uint8_t slot[256] = {};
   KeywordIndex() {
     for (int i = 1; i <= static_cast<int>(OP_LASTWORD); ++i) {
-      const unsigned char c = static_cast<unsigned char>(kOperators[i].spelling[0]);
-      if (!count[c]) first[c] = static_cast<uint8_t>(i);
-      ++count[c];
+      unsigned h = wordHash(kOperators[i].spelling);
+      while (slot[h]) h = (h + 1) & 255;
+      slot[h] = static_cast<uint8_t>(i);
     }
   }
 };
@@ -46,12 +51,10 @@ struct KeywordIndex {
 
 int keyword(const char *word) {
   static const KeywordIndex index;
-  const unsigned char c = static_cast<unsigned char>(word[0]);
-  if (!c) return -1;  // the empty first entry is no word
-  const int first = index.first[c], end = first + index.count[c];
-  for (int i = first; i < end; ++i) {
+  for (unsigned h = wordHash(word); index.slot[h]; h = (h + 1) & 255) {
+    const int i = index.slot[h];
     const char *s = kOperators[i].spelling;
-    size_t k = 1;
+    size_t k = 0;
     while (s[k] && s[k] == word[k]) ++k;
     if (s[k] == word[k]) return i;
   }
