@@ -86,10 +86,11 @@ void icode_openText(IcodeStream &st, const char *name, std::string text, bool is
 
 const char *escapeName(const char *word) {
   if (!word) return nullptr;
-  bool high = false;
-  for (const char *p = word; *p; ++p)
-    if (static_cast<unsigned char>(*p) >= 0x80) high = true;
-  if (!high) return cache_string(word);
+  // One pass finds the length and whether any byte needs escaping.
+  unsigned char any = 0;
+  const char *end = word;
+  for (; *end; ++end) any |= static_cast<unsigned char>(*end);
+  if (any < 0x80) return cache_view(word, static_cast<size_t>(end - word));
   std::string out;
   for (const unsigned char *p = reinterpret_cast<const unsigned char *>(word); *p;) {
     if (*p < 0x80) {
