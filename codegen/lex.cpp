@@ -155,6 +155,31 @@ inline void restoreCut(IcodeStream &st) {
   }
 }
 
+// A line marker whose word starts at `start` (st.pos is past the word):
+// one or two double quotes, a line number, optionally a file name that may
+// hold blanks.  Kept out of the tokenizer's own path, which markers rarely
+// take.
+__attribute__((noinline)) void readLineMarker(CodeGen &cg, IcodeStream &st, size_t start) {
+  const std::string &t = st.text;
+  const size_t size = t.size();
+  const char *d = t.data();
+  const bool twoQuotes = st.pos - start > 1 && d[start + 1] == '"';
+  uint32_t line = 0;
+  for (size_t p = start + (twoQuotes ? 2 : 1);
+       p < st.pos && std::isdigit(static_cast<unsigned char>(d[p])) && line < 100000000; ++p)
+    line = line * 10 + static_cast<uint32_t>(d[p] - '0');
+  cg.rd.srcLine = line;
+  if (st.pos >= size || d[st.pos] == '\n') return;
+  while (st.pos < size && d[st.pos] == ' ') ++st.pos;
+  if (st.pos >= size || isSpace(static_cast<unsigned char>(d[st.pos]))) return;
+  size_t nameStart = st.pos;
+  while (st.pos < size && d[st.pos] != '\0' &&
+         (d[st.pos] == ' ' || !isSpace(static_cast<unsigned char>(d[st.pos]))) && st.pos - nameStart < 4096)
+    ++st.pos;
+  std::string name = t.substr(nameStart, st.pos - nameStart);
+  setSrcFile(cg, resolveMarkerName(name, twoQuotes).c_str());
+}
+
 }  // namespace
 
 const char *getToken(CodeGen &cg, IcodeStream &st) {
@@ -192,23 +217,7 @@ const char *getToken(CodeGen &cg, IcodeStream &st) {
       return t.data() + start;
     }
 
-    // A line marker: one or two double quotes, a line number, optionally a
-    // file name that may hold blanks.
-    const bool twoQuotes = st.pos - start > 1 && d[start + 1] == '"';
-    uint32_t line = 0;
-    for (size_t p = start + (twoQuotes ? 2 : 1);
-         p < st.pos && std::isdigit(static_cast<unsigned char>(d[p])) && line < 100000000; ++p)
-      line = line * 10 + static_cast<uint32_t>(d[p] - '0');
-    cg.rd.srcLine = line;
-    if (st.pos >= size || d[st.pos] == '\n') continue;
-    while (st.pos < size && d[st.pos] == ' ') ++st.pos;
-    if (st.pos >= size || isSpace(static_cast<unsigned char>(d[st.pos]))) continue;
-    size_t nameStart = st.pos;
-    while (st.pos < size && d[st.pos] != '\0' &&
-           (d[st.pos] == ' ' || !isSpace(static_cast<unsigned char>(d[st.pos]))) && st.pos - nameStart < 4096)
-      ++st.pos;
-    std::string name = t.substr(nameStart, st.pos - nameStart);
-    setSrcFile(cg, resolveMarkerName(name, twoQuotes).c_str());
+    readLineMarker(cg, st, start);
   }
 }
 

@@ -134,15 +134,23 @@ void LibScrambler::apply(uint8_t *data, size_t n) {
     i = static_cast<const uint8_t *>(nl) - data + 1;
     pastNewline_ = true;
   }
-  // The byte XORed into the k-th byte depends on k mod 256 only.
+  // The byte XORed into the k-th byte depends on k mod 256 only; the key
+  // runs on for 8 bytes past 256 so that 8 bytes at a time never wrap.
   struct Key {
-    uint8_t of[256] = {};
+    uint8_t of[256 + 8] = {};
     constexpr Key(const uint8_t (&table)[32]) {
-      for (unsigned k = 0; k < 256; k++) of[k] = static_cast<uint8_t>(k ^ table[k & 31]);
+      for (unsigned k = 0; k < 256 + 8; k++) of[k] = static_cast<uint8_t>((k & 0xFF) ^ table[k & 31]);
     }
   };
   static constexpr Key kKey{lib_scrambleTable};
   uint32_t count = count_;
+  for (; n - i >= 8; i += 8, count += 8) {
+    uint64_t a, b;
+    std::memcpy(&a, data + i, 8);
+    std::memcpy(&b, kKey.of + ((count + 1) & 0xFF), 8);
+    a ^= b;
+    std::memcpy(data + i, &a, 8);
+  }
   for (; i < n; i++) data[i] ^= kKey.of[++count & 0xFF];
   count_ = count;
 }
