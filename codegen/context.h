@@ -14,6 +14,7 @@
 #include <map>
 #include <new>
 #include <string>
+#include <string_view>
 #include <unordered_map>
 #include <vector>
 
@@ -254,7 +255,13 @@ struct CodeGen {
 
   // Symbols: the global table by lexical name (innermost declaration), and
   // every symbol in creation order.
-  std::unordered_map<std::string, SymbolRecord *> symtab;
+  // Looked up by a name's bytes without making a string; the hash is the
+  // standard string hash, so the buckets are the same as a plain string map's.
+  struct NameHash {
+    using is_transparent = void;
+    size_t operator()(std::string_view s) const { return std::hash<std::string_view>{}(s); }
+  };
+  std::unordered_map<std::string, SymbolRecord *, NameHash, std::equal_to<>> symtab;
   std::vector<SymbolRecord *> allSymbols;
   // Assembly names taken by statics, externs and typedefs, with their holder.
   std::unordered_map<std::string, SymbolRecord *> staticNames;

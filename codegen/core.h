@@ -82,10 +82,17 @@ struct IcodeStream {
   size_t pos = 0;
   bool isFile = true;          // has a header line
   bool library = false;
-  std::string word;            // the last word returned
+  // The last word returned is cut in place: the byte after it is replaced
+  // by a NUL (kept in `cut`) until the next read of the stream.
+  size_t cutAt = std::string::npos;
+  char cut = 0;
   std::string pushedBack;
+  std::string word;        // a pushed-back word once it is read again
   bool hasPushedBack = false;
   bool atEnd = false;
+  // Reused by the expression reader from one statement to the next.
+  std::vector<TreeNode *> exprWords;
+  std::vector<std::pair<TreeNode *, uint32_t>> exprFrames;
 };
 // Reads a file into a stream; false when it cannot be opened.
 bool icode_openFile(IcodeStream &st, const char *path);

@@ -86,10 +86,11 @@ void icode_openText(IcodeStream &st, const char *name, std::string text, bool is
 
 const char *escapeName(const char *word) {
   if (!word) return nullptr;
-  bool high = false;
-  for (const char *p = word; *p; ++p)
-    if (static_cast<unsigned char>(*p) >= 0x80) high = true;
-  if (!high) return cache_string(word);
+  // One pass finds the length and whether any byte needs escaping.
+  unsigned char any = 0;
+  const char *end = word;
+  for (; *end; ++end) any |= static_cast<unsigned char>(*end);
+  if (any < 0x80) return cache_view(word, static_cast<size_t>(end - word));
   std::string out;
   for (const unsigned char *p = reinterpret_cast<const unsigned char *>(word); *p;) {
     if (*p < 0x80) {
@@ -132,48 +133,96 @@ void pushBackToken(IcodeStream &st, const char *word) {
   st.hasPushedBack = word != nullptr;
 }
 
+namespace {
+
+// Byte classes of the tokenizer: white space (as isSpace) and the bytes
+// that end a word (white space and NUL).
+enum : uint8_t { kSpace = 1, kWordEnd = 2 };
+struct ByteClasses {
+  uint8_t of[256] = {};
+  constexpr ByteClasses() {
+    for (unsigned char c : {' ', '\t', '\n', '\v', '\f', '\r'}) of[c] = kSpace | kWordEnd;
+    of[0] = kWordEnd;
+  }
+};
+constexpr ByteClasses kClasses;
+
+// Puts back the byte the last word's terminator replaced.
+inline void restoreCut(IcodeStream &st) {
+  if (st.cutAt != std::string::npos) {
+    st.text[st.cutAt] = st.cut;
+    st.cutAt = std::string::npos;
+  }
+}
+
+// A line marker whose word starts at `start` (st.pos is past the word):
+// one or two double quotes, a line number, optionally a file name that may
+// hold blanks.  Kept out of the tokenizer's own path, which markers rarely
+// take.
+__attribute__((noinline)) void readLineMarker(CodeGen &cg, IcodeStream &st, size_t start) {
+  const std::string &t = st.text;
+  const size_t size = t.size();
+  const char *d = t.data();
+  const bool twoQuotes = st.pos - start > 1 && d[start + 1] == '"';
+  uint32_t line = 0;
+  for (size_t p = start + (twoQuotes ? 2 : 1);
+       p < st.pos && std::isdigit(static_cast<unsigned char>(d[p])) && line < 100000000; ++p)
+    line = line * 10 + static_cast<uint32_t>(d[p] - '0');
+  cg.rd.srcLine = line;
+  if (st.pos >= size || d[st.pos] == '\n') return;
+  while (st.pos < size && d[st.pos] == ' ') ++st.pos;
+  if (st.pos >= size || isSpace(static_cast<unsigned char>(d[st.pos]))) return;
+  size_t nameStart = st.pos;
+  while (st.pos < size && d[st.pos] != '\0' &&
+         (d[st.pos] == ' ' || !isSpace(static_cast<unsigned char>(d[st.pos]))) && st.pos - nameStart < 4096)
+    ++st.pos;
+  std::string name = t.substr(nameStart, st.pos - nameStart);
+  setSrcFile(cg, resolveMarkerName(name, twoQuotes).c_str());
+}
+
+}  // namespace
+
 const char *getToken(CodeGen &cg, IcodeStream &st) {
+  restoreCut(st);
   if (st.hasPushedBack) {
     st.hasPushedBack = false;
-    st.word = st.pushedBack;
+    // The word stays readable until the next read of the stream.
+    std::swap(st.pushedBack, st.word);
     return st.word.c_str();
   }
-  const std::string &t = st.text;
+  std::string &t = st.text;
+  const size_t size = t.size();
+  const char *d = t.data();
   // Each pass takes at least one byte of the input, so the loop ends.
   for (;;) {
-    while (st.pos < t.size() && isSpace(static_cast<unsigned char>(t[st.pos]))) ++st.pos;
-    if (st.pos >= t.size() || t[st.pos] == '\0') {
+    size_t pos = st.pos;
+    while (pos < size && (kClasses.of[static_cast<unsigned char>(d[pos])] & kSpace)) ++pos;
+    if (pos >= size || d[pos] == '\0') {
+      st.pos = pos;
       st.atEnd = true;
       return nullptr;
     }
-    size_t start = st.pos;
-    while (st.pos < t.size() && t[st.pos] != '\0' && !isSpace(static_cast<unsigned char>(t[st.pos])) &&
-           st.pos - start < kMaxWord)
-      ++st.pos;
-    st.word.assign(t, start, st.pos - start);
-    if (st.word[0] != '"') return st.word.c_str();
+    const size_t start = pos;
+    const size_t limit = size - start > kMaxWord ? start + kMaxWord : size;
+    while (pos < limit && !(kClasses.of[static_cast<unsigned char>(d[pos])] & kWordEnd)) ++pos;
+    st.pos = pos;
+    if (d[start] != '"') {
+      // The word is cut where it stands; at the end of the text the
+      // string's own terminator ends it.
+      if (pos < size) {
+        st.cutAt = pos;
+        st.cut = d[pos];
+        t[pos] = '\0';
+      }
+      return t.data() + start;
+    }
 
-    // A line marker: one or two double quotes, a line number, optionally a
-    // file name that may hold blanks.
-    const bool twoQuotes = st.word.size() > 1 && st.word[1] == '"';
-    const char *digits = st.word.c_str() + (twoQuotes ? 2 : 1);
-    uint32_t line = 0;
-    for (const char *p = digits; std::isdigit(static_cast<unsigned char>(*p)) && line < 100000000; ++p)
-      line = line * 10 + static_cast<uint32_t>(*p - '0');
-    cg.rd.srcLine = line;
-    if (st.pos >= t.size() || t[st.pos] == '\n') continue;
-    while (st.pos < t.size() && t[st.pos] == ' ') ++st.pos;
-    if (st.pos >= t.size() || isSpace(static_cast<unsigned char>(t[st.pos]))) continue;
-    size_t nameStart = st.pos;
-    while (st.pos < t.size() && t[st.pos] != '\0' &&
-           (t[st.pos] == ' ' || !isSpace(static_cast<unsigned char>(t[st.pos]))) && st.pos - nameStart < 4096)
-      ++st.pos;
-    std::string name = t.substr(nameStart, st.pos - nameStart);
-    setSrcFile(cg, resolveMarkerName(name, twoQuotes).c_str());
+    readLineMarker(cg, st, start);
   }
 }
 
 std::string streamGetLine(IcodeStream &st) {
+  restoreCut(st);
   std::string line;
   while (st.pos < st.text.size() && st.text[st.pos] != '\n' && st.text[st.pos] != '\0') line += st.text[st.pos++];
   if (st.pos < st.text.size() && st.text[st.pos] == '\n') ++st.pos;

@@ -5,14 +5,14 @@
 // prefix-order node lists, scopes open and close, attribute kinds and sets
 // and sections are kept.  A malformed record is message 714 and reading goes
 // on with the next word.
+#include <algorithm>
 #include <cctype>
 #include <cstdio>
 #include <cstdlib>
 #include <cstring>
-#include <fstream>
-#include <iterator>
 #include <span>
 #include <strings.h>
+#include <sys/stat.h>
 
 #include "codegen/core.h"
 #include "codegen/icrecords.h"
@@ -277,14 +277,20 @@ void endFunction(CodeGen &cg) {
 }  // namespace
 
 bool readExprWords(CodeGen &cg, IcodeStream &st, std::vector<TreeNode *> &out) {
-  // Operands still owed, innermost last: (node, operands left).
-  struct Frame {
-    TreeNode *node;
-    uint32_t left;
-  };
-  std::vector<Frame> frames;
+  // Operands still owed, innermost last: (node, operands left).  The frames
+  // live in the stream's vector above the ones of an enclosing expression
+  // (a record nested in an expression reads its own), and leave it on
+  // every return.
+  std::vector<std::pair<TreeNode *, uint32_t>> &frames = st.exprFrames;
+  struct Release {
+    std::vector<std::pair<TreeNode *, uint32_t>> &v;
+    size_t base;
+    ~Release() { v.resize(base); }
+  } release{frames, frames.size()};
+  const size_t base = release.base;
+  auto open = [&] { return frames.size() > base; };
   bool first = true;
-  while (first || !frames.empty()) {
+  while (first || open()) {
     const char *w = getToken(cg, st);
     if (!w) {
       icodeError(cg);
@@ -303,8 +309,8 @@ bool readExprWords(CodeGen &cg, IcodeStream &st, std::vector<TreeNode *> &out) {
       return false;
     }
     // The last operand of a label operator is a label; of ":s" a string.
-    if (!frames.empty() && frames.back().left == 1) {
-      const uint32_t parent = frames.back().node->t_op;
+    if (open() && frames.back().second == 1) {
+      const uint32_t parent = frames.back().first->t_op;
       if (isLabelOp(parent) && n->t_op == OP_CONST && !cg.rd.inInit) n->t_val = mapLabel(cg, n->t_val);
       else if (isLabelOp(parent) && n->t_op == OP_EMPTY) n->t_val = 0;
       else if (parent == OP_STRING) {
@@ -315,20 +321,20 @@ bool readExprWords(CodeGen &cg, IcodeStream &st, std::vector<TreeNode *> &out) {
           cg.rd.stringHigh = std::max<uint32_t>(cg.rd.stringHigh, static_cast<uint32_t>(n->t_val));
           // The string node names its literal's symbol, for the operand
           // text of its address.
-          frames.back().node->t_sym = strSym(cg, static_cast<uint32_t>(n->t_val));
+          frames.back().first->t_sym = strSym(cg, static_cast<uint32_t>(n->t_val));
         }
       }
     }
     out.push_back(n);
     first = false;
-    if (!frames.empty()) --frames.back().left;
+    if (open()) --frames.back().second;
     const uint32_t arity = kOperators[n->t_op].props & ARITY;
     const uint32_t operands = arity == UNARY ? 1 : arity == BINARY ? 2 : 0;
     if (operands) frames.push_back({n, operands});
     // A switch's operands end in its default label, a label number of the
     // module like those of the jumps.
-    while (!frames.empty() && frames.back().left == 0) {
-      if (frames.back().node->t_op == OP_SWITCH && out.back()->t_op == OP_CONST && !cg.rd.inInit)
+    while (open() && frames.back().second == 0) {
+      if (frames.back().first->t_op == OP_SWITCH && out.back()->t_op == OP_CONST && !cg.rd.inInit)
         out.back()->t_val = mapLabel(cg, out.back()->t_val);
       frames.pop_back();
     }
@@ -381,8 +387,14 @@ void parseIcode(CodeGen &cg, IcodeStream &st) {
       case icrec::Kind::String: readStringRecord(cg, st); break;
       case icrec::Kind::Enum: readEnumRecord(cg, st); break;
       case icrec::Kind::Expr: {
-        std::vector<TreeNode *> list;
-        if (!readExprWords(cg, st, list)) {
+        // The words are read into the stream's reused vector; the statement
+        // keeps a copy of its own size.
+        std::vector<TreeNode *> &words = st.exprWords;
+        words.clear();
+        const bool ok = readExprWords(cg, st, words);
+        std::vector<TreeNode *> list(words.begin(), words.end());
+        words.clear();
+        if (!ok) {
           for (TreeNode *n : list) free_node(cg, n);
           skipRecord(cg, st);
           break;
@@ -453,45 +465,71 @@ bool isLibraryName(const std::string &name) {
 
 }  // namespace
 
+namespace {
+
+// The whole of a file in one buffer; false when it cannot be opened.
+bool readWholeFile(const std::string &path, std::vector<uint8_t> &out) {
+  FILE *f = std::fopen(path.c_str(), "rb");
+  if (!f) return false;
+  // A regular file is read at once into a buffer of its size; what is
+  // left (a file that grew, or one whose size is not known) in pieces.
+  struct stat info;
+  size_t known = 0;
+  if (::fstat(fileno(f), &info) == 0 && S_ISREG(info.st_mode) && info.st_size > 0)
+    known = static_cast<size_t>(info.st_size);
+  out.resize(known);
+  out.resize(known ? std::fread(out.data(), 1, known, f) : 0);
+  uint8_t buf[65536];
+  for (size_t n; (n = std::fread(buf, 1, sizeof buf, f)) > 0;) out.insert(out.end(), buf, buf + n);
+  std::fclose(f);
+  return true;
+}
+
+}  // namespace
+
 void libScan(CodeGen &cg, const std::vector<std::string> &libraries) {
+  // The modules' directory entries are kept; a body is descrambled only
+  // when its module is loaded.
   struct Module {
-    std::string name;
+    const std::string *path;
+    std::string member;
     std::vector<std::string> defines;
-    std::string body;
+    const std::vector<uint8_t> *file;
+    size_t offset = 0, length = 0;
     uint32_t library = 0;
     bool loaded = false;
+    std::string name() const { return *path + "(" + member + ")"; }
   };
   std::vector<Module> modules;
+  std::vector<std::vector<uint8_t>> files;
+  files.reserve(libraries.size());
   cg.data.libraryCount = static_cast<uint32_t>(libraries.size());
   uint32_t number = 0;
   for (const std::string &path : libraries) {
     ++number;
-    std::ifstream in(path, std::ios::binary);
-    if (!in) {
+    files.emplace_back();
+    std::vector<uint8_t> &file = files.back();
+    if (!readWholeFile(path, file)) {
       if (!cg.opt.firstRun) msg(140, "library", path);
       continue;
     }
-    std::vector<uint8_t> file((std::istreambuf_iterator<char>(in)), std::istreambuf_iterator<char>());
     if (file.empty()) continue;  // an empty library holds no modules
     LibraryImage image;
     if (lib_readDirectory(std::span<const uint8_t>(file), image) != LibRead::Ok || image.bodiesEnd > file.size()) {
       icodeError(cg);
       continue;
     }
-    for (const LibraryDirectoryEntry &e : image.entries) {
+    for (LibraryDirectoryEntry &e : image.entries) {
       if (!lib_isSyntanName(e.name) || e.bodyOffset + e.length > file.size()) continue;
       Module m;
       m.library = number;
-      m.name = path + "(" + e.name + ")";
-      for (const LibSymbol &s : e.symbols)
-        if (s.type == LIBSYM_DEFINED) m.defines.push_back(s.name);
-      std::vector<uint8_t> body(file.begin() + static_cast<std::ptrdiff_t>(e.bodyOffset),
-                                file.begin() + static_cast<std::ptrdiff_t>(e.bodyOffset + e.length));
-      LibScrambler unscramble;
-      unscramble.apply(body);
-      m.body.reserve(body.size());
-      for (uint8_t b : body)
-        if (b != '\r') m.body.push_back(static_cast<char>(b));
+      m.path = &path;
+      m.member = std::move(e.name);
+      for (LibSymbol &s : e.symbols)
+        if (s.type == LIBSYM_DEFINED) m.defines.push_back(std::move(s.name));
+      m.file = &file;
+      m.offset = static_cast<size_t>(e.bodyOffset);
+      m.length = e.length;
       modules.push_back(std::move(m));
     }
   }
@@ -509,7 +547,7 @@ void libScan(CodeGen &cg, const std::vector<std::string> &libraries) {
     for (Module &m : modules) {
       if (m.loaded) continue;
       cg.data.currentLibrary = m.library;
-      if (trace) kvdebug_printLine("module = %s (scanned=%d)", m.name.c_str(), 0);
+      if (trace) kvdebug_printLine("module = %s (scanned=%d)", m.name().c_str(), 0);
       bool need = false;
       for (const std::string &d : m.defines) {
         if (trace) kvdebug_printLine("cp = \"%s\"", d.c_str());
@@ -525,9 +563,15 @@ void libScan(CodeGen &cg, const std::vector<std::string> &libraries) {
       }
       if (!need) continue;
       m.loaded = loadedOne = true;
-      if (trace) kvdebug_printLine("Process Module:%s", m.name.c_str());
+      const std::string name = m.name();
+      if (trace) kvdebug_printLine("Process Module:%s", name.c_str());
+      // The body descrambled, without its carriage returns.
+      std::string body(reinterpret_cast<const char *>(m.file->data() + m.offset), m.length);
+      LibScrambler unscramble;
+      unscramble.apply(reinterpret_cast<uint8_t *>(body.data()), body.size());
+      if (body.find('\r') != std::string::npos) body.erase(std::remove(body.begin(), body.end(), '\r'), body.end());
       IcodeStream st;
-      icode_openText(st, m.name.c_str(), m.body, true);
+      icode_openText(st, name.c_str(), std::move(body), true);
       st.library = true;
       cg.rd.libraryCode = true;
       readOneInput(cg, st);

@@ -3,6 +3,7 @@
 // the outer one (s_shadow) until its scope closes.
 #include <cstring>
 #include <string>
+#include <string_view>
 
 #include "codegen/core.h"
 #include "common/alert.h"
@@ -44,25 +45,26 @@ SymbolRecord *symFake(CodeGen &cg) {
 }
 
 SymbolRecord *symFind(CodeGen &cg, const char *name) {
-  auto it = cg.symtab.find(name);
+  auto it = cg.symtab.find(std::string_view(name));
   return it == cg.symtab.end() ? nullptr : it->second;
 }
 
-// One probe of the table finds the name or makes its entry.
+// A name found is looked up by its bytes; only a new name makes a key.
 SymbolRecord *symLookup(CodeGen &cg, const char *name) {
-  auto [it, fresh] = cg.symtab.try_emplace(std::string(name), nullptr);
-  if (!fresh && it->second) {
+  auto it = cg.symtab.find(std::string_view(name));
+  if (it != cg.symtab.end() && it->second) {
     SymbolRecord *s = it->second;
     return s->s_class == SC_SDECL && s->s_real ? s->s_real : s;
   }
   SymbolRecord *s = symNew(cg, name);
-  it->second = s;
+  if (it != cg.symtab.end()) it->second = s;
+  else cg.symtab.emplace(std::string(name), s);
   s->s_installed = true;
   return s;
 }
 
 SymbolRecord *symInstall(CodeGen &cg, SymbolRecord *sym) {
-  auto it = cg.symtab.find(sym->s_lexname);
+  auto it = cg.symtab.find(std::string_view(sym->s_lexname));
   if (it == cg.symtab.end()) {
     cg.symtab[sym->s_lexname] = sym;
     sym->s_installed = true;

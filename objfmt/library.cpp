@@ -125,11 +125,6 @@ bool lib_readsAsObject(std::span<const uint8_t> bytes) {
 }
 
 // ---- scrambling ---------------------------------------------------------------
-const uint8_t lib_scrambleTable[32] = {
-    0x5A, 0xC3, 0x17, 0x8E, 0x2B, 0xF4, 0x61, 0x9D, 0x3C, 0xA7, 0x05, 0xDB, 0x72, 0x4E, 0xB9, 0x10,
-    0xE6, 0x29, 0x94, 0x7F, 0x0B, 0xC8, 0x53, 0xAD, 0x36, 0xF1, 0x8A, 0x1D, 0x64, 0xBF, 0x42, 0xD7,
-};
-
 void LibScrambler::apply(uint8_t *data, size_t n) {
   if (n == 0) return;
   size_t i = 0;
@@ -139,10 +134,25 @@ void LibScrambler::apply(uint8_t *data, size_t n) {
     i = static_cast<const uint8_t *>(nl) - data + 1;
     pastNewline_ = true;
   }
-  for (; i < n; i++) {
-    count_++;
-    data[i] ^= static_cast<uint8_t>(count_ & 0xFF) ^ lib_scrambleTable[count_ & 31];
+  // The byte XORed into the k-th byte depends on k mod 256 only; the key
+  // runs on for 8 bytes past 256 so that 8 bytes at a time never wrap.
+  struct Key {
+    uint8_t of[256 + 8] = {};
+    constexpr Key(const uint8_t (&table)[32]) {
+      for (unsigned k = 0; k < 256 + 8; k++) of[k] = static_cast<uint8_t>((k & 0xFF) ^ table[k & 31]);
+    }
+  };
+  static constexpr Key kKey{lib_scrambleTable};
+  uint32_t count = count_;
+  for (; n - i >= 8; i += 8, count += 8) {
+    uint64_t a, b;
+    std::memcpy(&a, data + i, 8);
+    std::memcpy(&b, kKey.of + ((count + 1) & 0xFF), 8);
+    a ^= b;
+    std::memcpy(data + i, &a, 8);
   }
+  for (; i < n; i++) data[i] ^= kKey.of[++count & 0xFF];
+  count_ = count;
 }
 
 // ---- symbols of an object module ------------------------------------------------

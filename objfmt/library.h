@@ -79,7 +79,10 @@ bool lib_readsAsObject(std::span<const uint8_t> bytes);
 
 // ---- scrambling of intermediate-code bodies ----------------------------------
 // The one scramble table: every writer and reader of scrambled bodies uses it.
-extern const uint8_t lib_scrambleTable[32];
+inline constexpr uint8_t lib_scrambleTable[32] = {
+    0x5A, 0xC3, 0x17, 0x8E, 0x2B, 0xF4, 0x61, 0x9D, 0x3C, 0xA7, 0x05, 0xDB, 0x72, 0x4E, 0xB9, 0x10,
+    0xE6, 0x29, 0x94, 0x7F, 0x0B, 0xC8, 0x53, 0xAD, 0x36, 0xF1, 0x8A, 0x1D, 0x64, 0xBF, 0x42, 0xD7,
+};
 
 // Scrambles (or unscrambles: the operation is its own inverse) a body handed
 // over in pieces of any size.  Bytes up to and including the first newline

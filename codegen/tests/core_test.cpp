@@ -8,6 +8,7 @@
 #include <vector>
 
 #include "codegen/core.h"
+#include "codegen/icrecords.h"
 #include "codegen/target.h"
 #include "common/alert.h"
 #include "common/tests/support/testmsg.h"
@@ -88,6 +89,17 @@ TEST_F(Core, TokenizerMarkersAndNames) {
   pushBackToken(st, "P");
   EXPECT_STREQ(getToken(cg, st), "P");
   EXPECT_STREQ(getToken(cg, st), "Y");
+  EXPECT_EQ(getToken(cg, st), nullptr);
+  // A word longer than 510 bytes goes on in the next word without losing a
+  // byte, and the rest of a line is read whole after a word.
+  icode_openText(st, "t", "ab\tcd " + std::string(515, 'v') + "\n[; x y\nZ", false);
+  EXPECT_STREQ(getToken(cg, st), "ab");
+  EXPECT_STREQ(getToken(cg, st), "cd");
+  EXPECT_EQ(std::string(getToken(cg, st)), std::string(510, 'v'));
+  EXPECT_STREQ(getToken(cg, st), "vvvvv");
+  EXPECT_STREQ(getToken(cg, st), "[;");
+  EXPECT_EQ(streamGetLine(st), " x y");
+  EXPECT_STREQ(getToken(cg, st), "Z");
   EXPECT_EQ(getToken(cg, st), nullptr);
   EXPECT_STREQ(escapeName("caf\xe9"), "caf_0uE9");
   EXPECT_STREQ(escapeName("a\xc3\xa9z"), "a_0uC3A9z");

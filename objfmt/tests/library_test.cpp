@@ -54,6 +54,13 @@ TEST(LibScramble, RoundTripInPiecesKeepsFirstLine) {
   d.apply(one);
   EXPECT_EQ(one[2], static_cast<uint8_t>(1 ^ lib_scrambleTable[1]));
   EXPECT_EQ(one[3], static_cast<uint8_t>(2 ^ lib_scrambleTable[2]));
+  // Past 256 bytes the count runs on modulo 256.
+  std::vector<uint8_t> zeros(700, 0);
+  zeros[0] = '\n';
+  LibScrambler z;
+  z.apply(zeros);
+  for (unsigned k = 1; k < zeros.size(); k++)
+    ASSERT_EQ(zeros[k], static_cast<uint8_t>((k & 0xFF) ^ lib_scrambleTable[k & 31])) << k;
   // Without a newline nothing changes.
   std::vector<uint8_t> flat = {'a', 'b', 'c'}, copy = flat;
   LibScrambler e;
