@@ -434,12 +434,8 @@ void lkm_addDabsInterned(const char *name, uint32_t space, uint64_t addr, uint32
 
 LkmSegment *lkm_add_segment(const char *name, uint32_t space, uint64_t link, uint64_t file,
                             uint32_t size, uint32_t delta) {
-  if (!modelReady()) return nullptr;
-  if (empty(name)) {
-    lkm_error("segment name is NULL or an empty string");
-    return nullptr;
-  }
-  return lkm_addSegmentInterned(intern(name), space, link, file, size, delta);
+  // The interned form checks the model and the name.
+  return lkm_addSegmentInterned(empty(name) ? name : intern(name), space, link, file, size, delta);
 }
 
 LkmSegment *lkm_addSegmentInterned(const char *name, uint32_t space, uint64_t link, uint64_t file,
