@@ -154,6 +154,16 @@ def best_cpu(cmd):
     return min(times)
 
 
+def source_file(d, size, chip):
+    """The generated source of `size` instructions for `chip` in folder d,
+    written at its first use."""
+    src = os.path.join(d, "b%d-%s.as" % (size, chip))
+    if not os.path.exists(src):
+        with open(src, "w") as f:
+            f.write(source(size, chip))
+    return src
+
+
 def side_by_side(before, bindir, n):
     """Each job with the old and the new assembler in turn."""
     old, new = os.path.join(before, "mnemo"), os.path.join(bindir, "mnemo")
@@ -161,10 +171,7 @@ def side_by_side(before, bindir, n):
     with tempfile.TemporaryDirectory() as d:
         for size in (n, 2 * n):
             for chip, opt in runs:
-                src = os.path.join(d, "b%d-%s.as" % (size, chip))
-                if not os.path.exists(src):
-                    with open(src, "w") as f:
-                        f.write(source(size, chip))
+                src = source_file(d, size, chip)
                 objs = [os.path.join(d, "old.obj"), os.path.join(d, "new.obj")]
                 t = [best_cpu([m, "--chip=" + chip] + opt.split() + ["-o" + o, src])
                      for m, o in ((old, objs[0]), (new, objs[1]))]
@@ -188,10 +195,7 @@ def main():
                 ("VYK16E82", "-O --opt=space"))
         for size in (n, 2 * n):
             for chip, opt in runs:
-                src = os.path.join(d, "b%d-%s.as" % (size, chip))
-                if not os.path.exists(src):
-                    with open(src, "w") as f:
-                        f.write(source(size, chip))
+                src = source_file(d, size, chip)
                 cmd = [mnemo, "--chip=" + chip] + opt.split() + ["-o" + os.path.join(d, "b.obj"), src]
                 results[(size, chip, opt)] = best(cmd)
         for chip, opt in runs:

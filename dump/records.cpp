@@ -6,7 +6,6 @@
 #include <cctype>
 #include <string>
 #include <string_view>
-#include <type_traits>
 #include <vector>
 
 #include "common/alert.h"
@@ -49,29 +48,14 @@ bool isBinary(uint8_t c) {
 
 constexpr size_t kExprStack = 256;
 
-// One argument of Printer::pf.
-struct PfArg {
-  enum Kind : uint8_t { None, Int, UInt, Str } kind = None;
-  union {
-    int64_t i;
-    uint64_t u;
-    const char *s;
-  };
-  PfArg() : u(0) {}
-  template <class T, std::enable_if_t<std::is_integral_v<T> && std::is_signed_v<T>, int> = 0>
-  PfArg(T v) : kind(Int), i(v) {}
-  template <class T, std::enable_if_t<std::is_integral_v<T> && std::is_unsigned_v<T>, int> = 0>
-  PfArg(T v) : kind(UInt), u(v) {}
-  PfArg(const char *v) : kind(Str), s(v) {}
-};
-
-// Appends `format` expanded as printf would: the printer's own formats use
-// only "%s", "%d", "%u" and "%X", with the flags "0" and "-", a width, a
-// precision and the length "l" (a conversion without "l" takes the low 32
-// bits of its argument, as printf takes an int).  The C library's printf
-// costs several hundred instructions a call to parse its format; a dump is
-// thousands of calls.
-void pfAppend(std::string &out, const char *format, const PfArg *args, size_t nargs) {
+// Appends `format` expanded as printf would (the arguments typed as the
+// message package types them): the printer's own formats use only "%s",
+// "%d", "%u" and "%X", with the flags "0" and "-", a width, a precision and
+// the length "l" (a conversion without "l" takes the low 32 bits of its
+// argument, as printf takes an int).  The C library's printf costs several
+// hundred instructions a call to parse its format; a dump is thousands of
+// calls.
+void pfAppend(std::string &out, const char *format, const MsgArg *args, size_t nargs) {
   size_t next = 0;
   for (const char *p = format; *p;) {
     if (*p != '%') {
@@ -106,12 +90,12 @@ void pfAppend(std::string &out, const char *format, const PfArg *args, size_t na
     char conv = *p;
     if (!conv) break;
     p++;
-    PfArg a = next < nargs ? args[next++] : PfArg();
+    MsgArg a = next < nargs ? args[next++] : MsgArg();
     char digits[24];
     int n = 0;
     bool neg = false;
     if (conv == 's') {
-      std::string_view t = a.kind == PfArg::Str && a.s ? std::string_view(a.s) : std::string_view();
+      std::string_view t = a.kind == MsgArg::Str && a.s ? std::string_view(a.s) : std::string_view();
       if (prec >= 0 && t.size() > static_cast<size_t>(prec)) t = t.substr(0, static_cast<size_t>(prec));
       size_t pad = static_cast<size_t>(width) > t.size() ? static_cast<size_t>(width) - t.size() : 0;
       if (!left) out.append(pad, ' ');
@@ -163,7 +147,7 @@ class Printer {
  private:
   void put(std::string_view s) { text_.append(s); }
   template <class... A> void pf(const char *fmt, A... a) {
-    const PfArg args[] = {PfArg(a)..., PfArg()};
+    const MsgArg args[] = {MsgArg(a)..., MsgArg()};
     pfAppend(text_, fmt, args, sizeof...(A));
   }
   void putName(std::string_view s) { put(s); }
