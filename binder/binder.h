@@ -356,7 +356,7 @@ void class_of_psect(Link &lk, const std::string &arg);
 void class_delta(Link &lk, const std::string &arg);
 void class_size(Link &lk, const std::string &arg);
 void sym_undefine(Link &lk, const std::string &name);
-std::string sym_fileName(Link &lk, const LinkSymbol *s);
+const std::string &sym_fileName(Link &lk, const LinkSymbol *s);
 void rec_psect(Link &lk, std::span<const uint8_t> body);
 void rec_xpsect(Link &lk, std::span<const uint8_t> body);
 void rec_psectbound(Link &lk, std::span<const uint8_t> body);

@@ -120,7 +120,7 @@ std::string spaceName(Link &lk, unsigned n) {
   return n < lk.reports->spaces.size() ? lk.reports->spaces[n].name : std::string("Unknown");
 }
 
-bool fastInterrupt(const std::string &n) { return n.compare(0, 14, "fast_interrupt") == 0; }
+bool fastInterrupt(std::string_view n) { return n.starts_with("fast_interrupt"); }
 
 uint32_t hexNumber(const std::string &t) { return static_cast<uint32_t>(std::strtoul(t.c_str(), nullptr, 16)); }
 
@@ -258,9 +258,10 @@ void lkmSymbol(Link &lk, LinkSymbol *s) {
   LinkSymbol *P = s->sy_psect;
   LinkSymbol *R = joinedPsect(P);
   const Psect *rp = R ? R->ps : nullptr;
-  std::string file = sym_fileName(lk, s);
-  if (s->sy_name.compare(0, 5, "pnum$") == 0) lk.reports->psectNumbers[file][s->sy_value] = s->sy_name.substr(5);
-  if (s->sy_name.compare(0, 7, "psplit$") == 0) {
+  const std::string &file = sym_fileName(lk, s);
+  std::string_view name = s->sy_name;
+  if (name.starts_with("pnum$")) lk.reports->psectNumbers[file][s->sy_value] = s->sy_name.substr(5);
+  if (name.starts_with("psplit$")) {
     uint32_t parent = s->sy_value >> 16, child = s->sy_value & 0xFFFF;
     if (parent != child) lk.reports->splits[file].push_back({parent, child});
   }

@@ -213,18 +213,20 @@ bool chain_alloc(Link &lk, RangeList &list, LinkSymbol *sym, uint32_t lo_bound, 
     return true;
   }
   if (uint64_t(lo_bound) + size_units > hi_bound) return false;
-  RangeList work = list;
+  // The working copy of the list is made when a range is taken: most
+  // ranges of the master list belong to other classes.
+  RangeList work;
   lk.rangeWork->depth += 4;
+  const Psect *own = P->ps_class ? P->ps_class->ps : nullptr;
   for (size_t i = 0; i < list.size(); i++) {
+    if (!own || list[i].cls != own) continue;
     const ClassRange R = list[i];
+    if (R.len > lk.largestFree) lk.largestFree = R.len;
     uint32_t d = lk.opt.wordMode ? classDelta(lk, R.cls) : P->delta();
     uint32_t words = ceilDiv(size_units, d);
     uint32_t lo_w = lo_bound / d;
     uint32_t hi_w = lo_w + (hi_bound - lo_bound) / d;
-    bool mine = P->ps_class && R.cls == P->ps_class->ps;
-    if (mine && R.len > lk.largestFree) lk.largestFree = R.len;
     if (words && uint64_t(R.overrun) + R.len < words) continue;
-    if (!mine) continue;
     uint32_t link = 0, load = 0;
     if (words != 0) {
       bool plain = !(R.flags & 1) && !R.overrun && !force_top;
@@ -270,8 +272,11 @@ bool chain_alloc(Link &lk, RangeList &list, LinkSymbol *sym, uint32_t lo_bound, 
       }
       if (!(R.lo <= link && uint64_t(link) + words <= uint64_t(R.lo) + R.len)) continue;
       uint32_t wm = lk.opt.wordMode ? d : 1;
+      work = list;
       Subrange(lk, work, load * wm, (load + words) * wm, P->ps_loadspace);
       spaceEnd(lk, P->ps_loadspace, load + words);
+    } else {
+      work = list;
     }
     P->ps_state = 2;
     if (!P->ps_withs.empty()) {

@@ -466,8 +466,9 @@ const std::vector<LinkSymbol *> &sym_slotOrder(Link &lk) {
   return t.slotOrder;
 }
 
-std::string sym_fileName(Link &lk, const LinkSymbol *s) {
-  if (s->sy_file >= lk.inputs.size()) return "";
+const std::string &sym_fileName(Link &lk, const LinkSymbol *s) {
+  static const std::string none;
+  if (s->sy_file >= lk.inputs.size()) return none;
   const Input &in = lk.inputs[s->sy_file];
   if (in.isLib) {
     if (s->sy_module < in.modules.size() && in.modules[s->sy_module])
