@@ -150,6 +150,14 @@ class Printer {
     const MsgArg args[] = {MsgArg(a)..., MsgArg()};
     pfAppend(text_, fmt, args, sizeof...(A));
   }
+  // The digits of v in upper-case hexadecimal, as "%lX" prints them.
+  void putHex(uint64_t v) {
+    char digits[16];
+    int n = 0;
+    do digits[n++] = "0123456789ABCDEF"[v & 15];
+    while (v >>= 4);
+    while (n) text_.push_back(digits[--n]);
+  }
   void putName(std::string_view s) { put(s); }
   void putNameOrAbs(std::string_view s) { put(s.empty() ? std::string_view("(abs)") : s); }
   static int s8(uint8_t b) { return static_cast<int8_t>(b); }
@@ -332,9 +340,16 @@ void Printer::reloc() {
       expr();
     } else {
       std::string_view name = c_.str();
-      pf("\t\t0x%X\t%s\t", offset, obj_relocKindName(kind));
+      put("\t\t0x");
+      putHex(offset);
+      put("\t");
+      if (const char *k = obj_relocKindName(kind)) put(k);
+      put("\t");
       put(name);
-      pf("\t%d\n", static_cast<int>(size));
+      put("\t");
+      text_.push_back(static_cast<char>(size >= 10 ? '1' : '0' + size));
+      if (size >= 10) text_.push_back(static_cast<char>('0' + size - 10));
+      put("\n");
     }
   }
 }
@@ -351,19 +366,23 @@ void Printer::sym(bool xsym) {
       put((low & 6) == 0 ? "(abs)" : "");
     else
       put(e.psect);
-    if (xsym)
-      pf("\t%X:%lX", static_cast<unsigned>(e.selector), static_cast<unsigned long>(e.value));
-    else
-      pf("\t%lX", static_cast<unsigned long>(e.value));
+    put("\t");
+    if (xsym) {
+      putHex(static_cast<unsigned>(e.selector));
+      put(":");
+    }
+    putHex(static_cast<unsigned long>(e.value));
     if (!xsym && e.flags == SYM_EXTERN) {
       put("\tLOCAL UNDEFINED\n");
       continue;
     }
     if (low & SYM_GLOBAL) put("\tGLOBAL");
     unsigned type = e.flags & SYM_TYPE_MASK;
-    if (const char *n = obj_symTypeName(type))
-      pf("\t%s\n", n);
-    else
+    if (const char *n = obj_symTypeName(type)) {
+      put("\t");
+      put(n);
+      put("\n");
+    } else
       pf(xsym ? "\tUNKWN(%d)\n" : "\tUNKNOWN(%d)\n", static_cast<int>(type));
   }
 }
