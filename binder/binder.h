@@ -345,7 +345,8 @@ struct PartRef {
   uint32_t load() const;
 };
 PartRef psect_part(LinkSymbol *own);
-void sym_define(Link &lk, std::string_view name, LinkSymbol *psect, uint32_t value, uint32_t flags);
+// The symbol entered (with no current module: the global symbol of the name).
+LinkSymbol *sym_define(Link &lk, std::string_view name, LinkSymbol *psect, uint32_t value, uint32_t flags);
 // Every symbol of the global table in slot order.
 const std::vector<LinkSymbol *> &sym_slotOrder(Link &lk);
 LinkSymbol *sym_new(Link &lk, std::string_view name, uint32_t flags);  // not entered anywhere

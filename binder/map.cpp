@@ -413,9 +413,14 @@ void unusedRanges(Link &lk, FILE *f) {
     if (isAbsClass(r.cls->ps_symbol->sy_name) && !lk.dabs.empty()) continue;
     v.push_back(&r);
   }
+  // By class name, then address; the ranges of one class compare their
+  // addresses without comparing names.
   std::stable_sort(v.begin(), v.end(), [](const ClassRange *a, const ClassRange *b) {
-    const std::string &x = a->cls->ps_symbol->sy_name, &y = b->cls->ps_symbol->sy_name;
-    return x != y ? x < y : a->lo < b->lo;
+    if (a->cls != b->cls) {
+      int c = a->cls->ps_symbol->sy_name.compare(b->cls->ps_symbol->sy_name);
+      if (c != 0) return c < 0;
+    }
+    return a->lo < b->lo;
   });
   std::fputs("\nUNUSED ADDRESS RANGES\n\n        Name                Unused          Largest block    Delta\n", f);
   int w = lk.reports->valueWidth;

@@ -521,8 +521,8 @@ void classAllocation(Link &lk) {
 void generated(Link &lk, const std::string &name, uint32_t value, LinkSymbol *rel) {
   LinkSymbol *s = sym_lookupGlobal(lk, name, 0);
   if (s && s->type() != SYM_EXTERN) return;
-  sym_define(lk, name, lk.defaultPsect, value, SF_GLOBAL);
-  s = sym_lookupGlobal(lk, name, 0);
+  LinkSymbol *d = sym_define(lk, name, lk.defaultPsect, value, SF_GLOBAL);
+  s = lk.pos.module ? sym_lookupGlobal(lk, name, 0) : d;
   if (s && rel) s->sy_psect = rel;
 }
 

@@ -102,6 +102,7 @@ bool evaluate(Link &lk, std::span<const uint8_t> code, uint32_t offset, uint8_t 
   lk.reloc->lastRef = nullptr;
   ObjCursor c(code, lk.byteOrder);
   std::vector<ExprItem> items;
+  items.reserve(16);
   ExprScan sc = expr_decode(c, items, true);
   if (sc != ExprScan::Ok) {
     msg(513);

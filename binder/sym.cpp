@@ -479,7 +479,7 @@ const std::string &sym_fileName(Link &lk, const LinkSymbol *s) {
 }
 
 // ---- sym_define ----------------------------------------------------------
-void sym_define(Link &lk, std::string_view name, LinkSymbol *psect, uint32_t value, uint32_t flags) {
+LinkSymbol *sym_define(Link &lk, std::string_view name, LinkSymbol *psect, uint32_t value, uint32_t flags) {
   uint32_t old = 0;
   bool created = false;
   LinkSymbol *s = enter(lk, name, flags, &old, &created, true);
@@ -490,12 +490,12 @@ void sym_define(Link &lk, std::string_view name, LinkSymbol *psect, uint32_t val
   if (!fresh && ot == SYM_COMM && t == SYM_COMM) {
     if (value > s->sy_value) s->sy_value = value;
     if (s->sy_psect != psect) msg(481, s->sy_name);
-    return;
+    return s;
   }
   if (!fresh && ot != SYM_COMM && ot != SYM_EXTERN) {
     if ((old & SF_GLOBAL) || (flags & SF_GLOBAL) || ot != t) {
-      if (t == SYM_COMM) return;
-      if (!(flags & SF_GLOBAL)) return;
+      if (t == SYM_COMM) return s;
+      if (!(flags & SF_GLOBAL)) return s;
       if (lk.pos.pass == 1 && !(s->sy_state & ST_DEFINED1)) {
         s->sy_state |= ST_DEFINED1;
       } else {
@@ -503,9 +503,9 @@ void sym_define(Link &lk, std::string_view name, LinkSymbol *psect, uint32_t val
         if (pp && !(psect->sy_flags & PSECT_OVRLD) && t != SYM_REDIRECT) v += pp->ps_size;
         if (v == s->sy_value && s->sy_psect == psect &&
             (psect->sy_flags & (PSECT_ABS | PSECT_OVRLD)) == (PSECT_ABS | PSECT_OVRLD))
-          return;
+          return s;
         msg_once(482, s->sy_name, sym_fileName(lk, s));
-        return;
+        return s;
       }
     } else if (lk.pos.pass == 1) {
       s->sy_state |= ST_DEFINED1;
@@ -525,6 +525,7 @@ void sym_define(Link &lk, std::string_view name, LinkSymbol *psect, uint32_t val
   s->sy_flags = (s->sy_flags & ~SF_TYPE) | t;
   s->sy_file = static_cast<uint16_t>(lk.pos.input);
   s->sy_module = static_cast<uint16_t>(lk.pos.moduleIndex < 0 ? 0 : lk.pos.moduleIndex);
+  return s;
 }
 
 // ---- numbers --------------------------------------------------------------

@@ -296,8 +296,7 @@ ObjRelocRead obj_readReloc(ObjCursor &c, ObjRelocEntry &e, bool allowUnknown) {
   if (!c.ok()) return ObjRelocRead::Truncated;
   if (obj_relocIsComplex(e.kind)) {
     size_t start = c.pos();
-    std::vector<ExprItem> items;
-    ExprScan s = expr_decode(c, items, allowUnknown);
+    ExprScan s = expr_skip(c, allowUnknown);
     if (s != ExprScan::Ok) return ObjRelocRead::BadExpression;
     size_t end = c.pos();
     c.seek(start);

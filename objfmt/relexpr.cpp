@@ -28,9 +28,11 @@ bool expr_hasName(uint8_t code) {
   }
 }
 
-ExprScan expr_decode(ObjCursor &c, std::vector<ExprItem> &items, bool allowUnknown,
-                     size_t maxItems) {
-  items.clear();
+namespace {
+// The scan of expr_decode, each item handed to `take`.
+template <class Take>
+ExprScan scanExpr(ObjCursor &c, bool allowUnknown, size_t maxItems, Take take) {
+  size_t count = 0;
   for (;;) {
     if (c.atEnd()) return ExprScan::Truncated;
     ExprItem it;
@@ -45,10 +47,22 @@ ExprScan expr_decode(ObjCursor &c, std::vector<ExprItem> &items, bool allowUnkno
     } else if (expr_arity(it.code) < 0 && !allowUnknown) {
       return ExprScan::Unknown;
     }
-    if (items.size() >= maxItems) return ExprScan::TooLong;
-    items.push_back(it);
+    if (count >= maxItems) return ExprScan::TooLong;
+    take(it);
+    count++;
     if (it.code == EX_RANGE) return ExprScan::Ok;
   }
+}
+}  // namespace
+
+ExprScan expr_decode(ObjCursor &c, std::vector<ExprItem> &items, bool allowUnknown,
+                     size_t maxItems) {
+  items.clear();
+  return scanExpr(c, allowUnknown, maxItems, [&items](const ExprItem &it) { items.push_back(it); });
+}
+
+ExprScan expr_skip(ObjCursor &c, bool allowUnknown, size_t maxItems) {
+  return scanExpr(c, allowUnknown, maxItems, [](const ExprItem &) {});
 }
 
 // ---- building ------------------------------------------------------------------

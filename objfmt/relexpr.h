@@ -72,6 +72,9 @@ enum class ExprScan {
 // of their own instead of stopping the scan.
 ExprScan expr_decode(ObjCursor &c, std::vector<ExprItem> &items, bool allowUnknown = false,
                      size_t maxItems = 65536);
+// The same scan without keeping the items: the cursor ends where
+// expr_decode leaves it, with the same result.
+ExprScan expr_skip(ObjCursor &c, bool allowUnknown = false, size_t maxItems = 65536);
 
 // Builds expression code into a byte vector; put it into a record with
 // ObjBody::bytes.  Constants are laid out by the given byte order.
