@@ -21,9 +21,12 @@
 #include "kv8-cc/gccdrv.h"
 #include "kv8-cc/optindex.h"
 
-const char *const KV8_ERR_FORMAT = "%f:%l:%c: error: (%n) %s";
-const char *const KV8_WARN_FORMAT = "%f:%l:%c: warning: (%n) %s";
-const char *const KV8_MSG_FORMAT = "%f:%l:%c: advisory: (%n) %s";
+#define KV8_ERR_TEXT "%f:%l:%c: error: (%n) %s"
+#define KV8_WARN_TEXT "%f:%l:%c: warning: (%n) %s"
+#define KV8_MSG_TEXT "%f:%l:%c: advisory: (%n) %s"
+const char *const KV8_ERR_FORMAT = KV8_ERR_TEXT;
+const char *const KV8_WARN_FORMAT = KV8_WARN_TEXT;
+const char *const KV8_MSG_FORMAT = KV8_MSG_TEXT;
 
 namespace {
 
@@ -886,9 +889,14 @@ int option_noteInput(GccDriver &d, const std::string &arg, const Args &, size_t)
 void options_setMessageFormats() {
   msg_setFormats(KV8_ERR_FORMAT, KV8_WARN_FORMAT, KV8_MSG_FORMAT);
   msg_useFormats(1);
-  osdep_setenv("JRN_ERR_FORMAT", KV8_ERR_FORMAT);
-  osdep_setenv("JRN_WARN_FORMAT", KV8_WARN_FORMAT);
-  osdep_setenv("JRN_MSG_FORMAT", KV8_MSG_FORMAT);
+  // The children's formats: the environment takes these entries as they
+  // stand (they live as long as the process), so no copy is made of each.
+  static char errEntry[] = "JRN_ERR_FORMAT=" KV8_ERR_TEXT;
+  static char warnEntry[] = "JRN_WARN_FORMAT=" KV8_WARN_TEXT;
+  static char msgEntry[] = "JRN_MSG_FORMAT=" KV8_MSG_TEXT;
+  putenv(errEntry);
+  putenv(warnEntry);
+  putenv(msgEntry);
 }
 
 std::string options_kv8Path() {
