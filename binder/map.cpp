@@ -479,7 +479,7 @@ void symbolTable(Link &lk, FILE *f) {
   std::vector<LinkSymbol *> v = lk.reports->mapSyms;
   std::sort(v.begin(), v.end(), [&lk](const LinkSymbol *a, const LinkSymbol *b) {
     if (lk.opt.mapSortOrder == 1 && a->sy_value != b->sy_value) return a->sy_value < b->sy_value;
-    if (a->sy_name != b->sy_name) return a->sy_name < b->sy_name;
+    if (int c = a->sy_name.compare(b->sy_name)) return c < 0;
     return a->sy_serial < b->sy_serial;
   });
   TextLine &L = lk.reports->line;
