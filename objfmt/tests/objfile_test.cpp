@@ -267,6 +267,31 @@ TEST(RelocExpr, MalformedCode) {
   }
 }
 
+// Skipping an expression (how a reader finds where it ends) must stop where
+// decoding stops and give the same verdict, valid or damaged.
+TEST(RelocExpr, SkipStopsWhereDecodeStops) {
+  std::vector<std::vector<uint8_t>> codes = {
+      ExprBuilder().symbol("y").psect("text").op(EX_SUB).op(EX_LOW).end(),
+      ExprBuilder().key("bank").constant(6).constant(5).op(EX_RANGE).end(),
+      {0x03, 1, 0, 0, 0, 0x00, 0x20, 'z', 0},  // bytes after the end
+      {0x12, 0x03, 1, 0, 0, 0, 0x00},          // a range code ends it at once
+      {0x03, 1, 0, 0, 0, 0x61, 0},             // an unknown code
+      {0x03, 1, 0, 0, 0},                      // no end
+      {0x03, 1, 0},                            // a constant cut short
+      {0x20, 'a', 'b'},                        // a name without its NUL
+      {},
+  };
+  for (const auto &code : codes)
+    for (bool allowUnknown : {false, true})
+      for (size_t maxItems : {size_t(1), size_t(65536)}) {
+        ObjCursor d(code.data(), code.size()), k(code.data(), code.size());
+        std::vector<ExprItem> items;
+        EXPECT_EQ(expr_skip(k, allowUnknown, maxItems), expr_decode(d, items, allowUnknown, maxItems));
+        EXPECT_EQ(k.pos(), d.pos());
+        EXPECT_EQ(k.ok(), d.ok());
+      }
+}
+
 TEST(ObjEntries, RelocEntriesPlainAndComplex) {
   ExprBuilder x;
   x.symbol("y").psect("text").op(EX_SUB).op(EX_LOW).end();
