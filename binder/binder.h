@@ -378,8 +378,12 @@ void line_at(Link &lk, uint32_t offset);
 void lines_sort(Link &lk);
 
 // ---- ranges.cpp ------------------------------------------------------------
+// With `maxEnd` (the highest end of the list's ranges of class `cls`, kept
+// by the caller from an empty or measured list), a range that ends above
+// it cannot be held by one of them and is added without comparing.
 void Addrange(Link &lk, RangeList &list, Psect *cls, uint32_t lo, uint32_t len, uint32_t overrun,
-              uint32_t load, bool no_check, ClassRange *before = nullptr, size_t beforeIndex = 0);
+              uint32_t load, bool no_check, ClassRange *before = nullptr, size_t beforeIndex = 0,
+              uint64_t *maxEnd = nullptr);
 void Subrange(Link &lk, RangeList &list, uint32_t from, uint32_t to, uint8_t space);
 uint32_t MapLink2Load(Link &lk, uint32_t address, uint8_t space);
 void build_master_list(Link &lk);

@@ -51,8 +51,8 @@ void spaceEnd(Link &lk, uint8_t space, uint32_t end) {
 }  // namespace
 
 void Addrange(Link &lk, RangeList &list, Psect *cls, uint32_t lo, uint32_t len, uint32_t overrun,
-              uint32_t load, bool no_check, ClassRange *before, size_t beforeIndex) {
-  if (!no_check) {
+              uint32_t load, bool no_check, ClassRange *before, size_t beforeIndex, uint64_t *maxEnd) {
+  if (!no_check && (!maxEnd || *maxEnd >= uint64_t(lo) + len)) {
     for (const ClassRange &r : list)
       if (r.cls == cls && r.lo <= lo && uint64_t(r.lo) + r.len >= uint64_t(lo) + len &&
           r.overrun >= overrun && r.load - r.lo == load - lo)
@@ -64,6 +64,7 @@ void Addrange(Link &lk, RangeList &list, Psect *cls, uint32_t lo, uint32_t len, 
     if (uint64_t(lo) + len > limit) len = limit - lo;
   }
   if (!no_check && cls) cls->ps_classtotal += len;
+  if (maxEnd) *maxEnd = std::max(*maxEnd, uint64_t(lo) + len);
   ClassRange r{lo, len, load, overrun, cls, 0};
   if (before) list.insert(list.begin() + static_cast<long>(beforeIndex), r);
   else list.push_back(r);
@@ -149,7 +150,9 @@ void build_master_list(Link &lk) {
   for (LinkSymbol *c : lk.classesWithRanges) {
     RangeList &to = fresh ? own : lk.master;
     own.clear();
-    for (const ClassRange &r : c->ps->ps_ranges) Addrange(lk, to, c->ps, r.lo, r.len, r.overrun, r.load, false);
+    uint64_t ownEnd = 0;  // of the class's ranges in `own`
+    for (const ClassRange &r : c->ps->ps_ranges)
+      Addrange(lk, to, c->ps, r.lo, r.len, r.overrun, r.load, false, nullptr, 0, fresh ? &ownEnd : nullptr);
     if (fresh) lk.master.insert(lk.master.end(), own.begin(), own.end());
   }
   // A range whose end lies inside another range of the same space fills

@@ -546,6 +546,11 @@ void class_ranges(Link &lk, const std::string &arg) {
   Psect *c = cls->ps;
   const char *p = arg.c_str() + eq + 1;
   bool anyLoad = false;
+  // The highest end of the class's ranges so far: most ranges lie above
+  // the ones before them and need no containment check.
+  uint64_t maxEnd = 0;
+  for (const ClassRange &r : c->ps_ranges)
+    if (r.cls == c) maxEnd = std::max(maxEnd, uint64_t(r.lo) + r.len);
   for (;;) {
     if (*p == '\0' || *p == ',') msg_fatal(442);
     uint32_t lo, hi, overrun, load, count = 1;
@@ -575,7 +580,7 @@ void class_ranges(Link &lk, const std::string &arg) {
             lk.classesWithRanges.end())
       lk.classesWithRanges.push_back(cls);
     for (uint32_t k = 0; k < count; k++) {
-      Addrange(lk, c->ps_ranges, c, lo, hi - lo + 1, overrun - hi, load, false);
+      Addrange(lk, c->ps_ranges, c, lo, hi - lo + 1, overrun - hi, load, false, nullptr, 0, &maxEnd);
       uint32_t step = overrun - lo + 1;
       if (anyLoad) {
         load += step;
