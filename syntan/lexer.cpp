@@ -10,6 +10,7 @@
 #include "c/common/cmode.h"
 #include "syntan/context.h"
 #include "syntan/icformat.h"
+#include "syntan/icput.h"
 #include "syntan/icwriter.h"
 #include "syntan/optab.h"
 #include "syntan/qualifiers.h"
@@ -954,9 +955,9 @@ void srcline_flush(Syn &s, FILE *f) {
       l.queue[kept++] = std::move(q);
       continue;
     }
-    std::fprintf(f, icfmt::kSourceLine, q.base, static_cast<int>(q.line), q.text.c_str());
-    if (q.text.size() > 250) std::fputc('\n', f);
-    else if (q.text.empty() || q.text.back() != '\n') std::fputc('\n', f);
+    ic_printf(f, icfmt::kSourceLine, q.base, static_cast<int>(q.line), q.text.c_str());
+    if (q.text.size() > 250) ic_putc('\n', f);
+    else if (q.text.empty() || q.text.back() != '\n') ic_putc('\n', f);
   }
   l.queue.resize(kept);
 }

@@ -10,6 +10,7 @@
 #include "c/common/cmode.h"
 #include "syntan/context.h"
 #include "syntan/expr.h"
+#include "syntan/icput.h"
 #include "syntan/icwriter.h"
 #include "syntan/optab.h"
 #include "syntan/typestr.h"
@@ -572,15 +573,15 @@ const char *symIcName(Syn &s, const ParserSymbol *sym) {
 void symWriteIcName(Syn &s, const ParserSymbol *sym, FILE *f) {
   if (!sym) return;
   if (sym->sy_flags & SY_LOCALNAME) {
-    std::fprintf(f, "F%u", sym->sy_number);
+    ic_printf(f, "F%u", sym->sy_number);
     return;
   }
   if (s.opt.shroud && !(sym->sy_flags & SY_OWNNAME)) {
-    std::fputs(symIcName(s, sym), f);
+    ic_puts(symIcName(s, sym), f);
     return;
   }
-  std::fputc('_', f);
-  std::fputs(sym->sy_name, f);
+  ic_putc('_', f);
+  ic_puts(sym->sy_name, f);
 }
 
 bool symIsRootFunc(Syn &s, const ParserSymbol *sym) {
