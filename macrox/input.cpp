@@ -74,6 +74,26 @@ bool read_line(InputSource *s) {
       size_t room = FILE_LINE_CAP - 1 - n;
       if (end - i > room) end = i + room;
       while (i < end) {
+        // Eight bytes at a time up to the first newline or NUL: the lowest
+        // marked byte of the word is the first of them.
+        while (end - i >= 8) {
+          uint64_t w;
+          std::memcpy(&w, p + i, 8);
+          const uint64_t nl = w ^ 0x0A0A0A0A0A0A0A0Aull;
+          const uint64_t hit = (((w - 0x0101010101010101ull) & ~w) | ((nl - 0x0101010101010101ull) & ~nl)) &
+                               0x8080808080808080ull;
+          if (hit) {
+            const int k = __builtin_ctzll(hit) >> 3;
+            for (int j = 0; j < k; ++j) t[n + j] = p[i + j];
+            n += k;
+            i += k;
+            break;
+          }
+          for (int k = 0; k < 8; ++k) t[n + k] = p[i + k];
+          n += 8;
+          i += 8;
+        }
+        if (i == end) break;
         unsigned char b = p[i++];
         if (b == '\n') {
           t[n++] = '\n';
