@@ -582,6 +582,20 @@ int identifier(Syn &s, int first) {
   const size_t max = s.opt.identLength;
   bool cut = false;
   l.ident[n++] = static_cast<char>(first);
+  // The rest of the name straight from the line while it lasts; the reader
+  // below takes what follows (the next line's reading included).
+  {
+    const char *src = l.src.data();
+    size_t i = l.pos;
+    const size_t e = l.lineEnd;
+    for (; i < e; ++i) {
+      const int d = static_cast<unsigned char>(src[i]);
+      if (!isLetter(d) && !isDigit(d)) break;
+      if (n < max) l.ident[n++] = static_cast<char>(d);
+      else cut = true;
+    }
+    l.pos = i;
+  }
   int c;
   while (isLetter(c = getch(s)) || isDigit(c)) {
     if (n < max) l.ident[n++] = static_cast<char>(c);
