@@ -499,6 +499,12 @@ void scan_name(Macrox &m, Ch first) {
     const size_t room = m.sigLen > m.nameBuf.size() ? m.sigLen - m.nameBuf.size() : 0;
     m.nameBuf.append(t + from, std::min(i - from, room));
     s->pos = i;
+    // Outside a directive, a plain character after the name is left where
+    // it stands: reading it and pushing it back would give the same
+    // character, and the next read of a file's line stays on the inline
+    // path.  (A directive's messages point their caret past that
+    // character, where the read position stood after pushing it back.)
+    if (!m.inDirective && i < n && t[i] < 128 && t[i] != '\n' && !kReaderSpecial[t[i]]) return;
   }
   for (;;) {
     Ch c = get_char(m);
