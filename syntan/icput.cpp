@@ -78,7 +78,7 @@ void ic_printf(FILE *f, const char *fmt, ...) {
       case 'c': putc_unlocked(static_cast<char>(va_arg(ap, int)), f); break;
       case 's': {
         const char *s = va_arg(ap, const char *);
-        if (!s) s = "(null)";
+        if (!s) s = precision < 0 || precision >= 6 ? "(null)" : "";  // as the library writes it
         if (precision < 0) {
           while (*s) putc_unlocked(*s++, f);
         } else {

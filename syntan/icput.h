@@ -26,7 +26,7 @@ void ic_putu(unsigned long long v, FILE *f);
 void ic_putd(long long v, FILE *f);
 // The subset of fprintf the intermediate code's formats use: %d %i %u %c
 // %s %% with the length modifiers l and ll and a precision on %s (a
-// null string is written "(null)", as the library writes it).  A format
+// null string is written as the library writes it).  A format
 // with any other conversion, flag or width goes to fprintf whole, so the
 // bytes are always fprintf's.
 void ic_printf(FILE *f, const char *fmt, ...) __attribute__((format(printf, 2, 3)));
