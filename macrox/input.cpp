@@ -74,6 +74,26 @@ bool read_line(InputSource *s) {
       size_t room = FILE_LINE_CAP - 1 - n;
       if (end - i > room) end = i + room;
       while (i < end) {
+        // Eight bytes at a time up to the first newline or NUL: the lowest
+        // marked byte of the word is the first of them.
+        while (end - i >= 8) {
+          uint64_t w;
+          std::memcpy(&w, p + i, 8);
+          const uint64_t nl = w ^ 0x0A0A0A0A0A0A0A0Aull;
+          const uint64_t hit = (((w - 0x0101010101010101ull) & ~w) | ((nl - 0x0101010101010101ull) & ~nl)) &
+                               0x8080808080808080ull;
+          if (hit) {
+            const int k = __builtin_ctzll(hit) >> 3;
+            for (int j = 0; j < k; ++j) t[n + j] = p[i + j];
+            n += k;
+            i += k;
+            break;
+          }
+          for (int k = 0; k < 8; ++k) t[n + k] = p[i + k];
+          n += 8;
+          i += 8;
+        }
+        if (i == end) break;
         unsigned char b = p[i++];
         if (b == '\n') {
           t[n++] = '\n';
@@ -479,6 +499,12 @@ void scan_name(Macrox &m, Ch first) {
     const size_t room = m.sigLen > m.nameBuf.size() ? m.sigLen - m.nameBuf.size() : 0;
     m.nameBuf.append(t + from, std::min(i - from, room));
     s->pos = i;
+    // Outside a directive, a plain character after the name is left where
+    // it stands: reading it and pushing it back would give the same
+    // character, and the next read of a file's line stays on the inline
+    // path.  (A directive's messages point their caret past that
+    // character, where the read position stood after pushing it back.)
+    if (!m.inDirective && i < n && t[i] < 128 && t[i] != '\n' && !kReaderSpecial[t[i]]) return;
   }
   for (;;) {
     Ch c = get_char(m);

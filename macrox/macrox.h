@@ -13,6 +13,7 @@
 #include <array>
 #include <cstdint>
 #include <cstdio>
+#include <cstring>
 #include <map>
 #include <memory>
 #include <new>
@@ -160,6 +161,38 @@ struct CondLevel {
   int64_t line = 0;
 };
 
+// The buffered output: characters are put at a cursor (a character costs a
+// compare and a store); the buffer doubles when full.
+class OutBuffer {
+ public:
+  void push_back(char c) {
+    if (cur_ == end_) grow(1);
+    *cur_++ = c;
+  }
+  void append(const char *s, size_t n) {
+    if (n == 0) return;
+    if (static_cast<size_t>(end_ - cur_) < n) grow(n);
+    std::memcpy(cur_, s, n);
+    cur_ += n;
+  }
+  void append(size_t n, char c) {
+    if (n == 0) return;
+    if (static_cast<size_t>(end_ - cur_) < n) grow(n);
+    std::memset(cur_, c, n);
+    cur_ += n;
+  }
+  size_t size() const { return static_cast<size_t>(cur_ - buf_.get()); }
+  bool empty() const { return cur_ == buf_.get(); }
+  void clear() { cur_ = buf_.get(); }
+  const char *data() const { return buf_.get(); }
+
+ private:
+  void grow(size_t n);
+  std::unique_ptr<char[]> buf_;
+  char *cur_ = nullptr;
+  char *end_ = nullptr;
+};
+
 struct Macrox {
   // ---- options and modes
   bool keepComments = false;    // -C
@@ -241,7 +274,7 @@ struct Macrox {
   bool copyRest = false;  // #pragma: the rest of the line is copied as text
 
   // ---- output
-  std::string out;  // buffered output
+  OutBuffer out;  // buffered output
   FILE *outFp = nullptr;
   std::string outPath;
   bool markerNeeded = false;

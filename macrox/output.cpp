@@ -130,6 +130,17 @@ void copy_line(Macrox &m) {
 
 }  // namespace
 
+void OutBuffer::grow(size_t n) {
+  const size_t used = size(), cap = static_cast<size_t>(end_ - buf_.get());
+  size_t want = cap ? 2 * cap : 16384;
+  while (want - used < n) want *= 2;
+  std::unique_ptr<char[]> b(new char[want]);
+  if (used) std::memcpy(b.get(), buf_.get(), used);
+  buf_ = std::move(b);
+  cur_ = buf_.get() + used;
+  end_ = buf_.get() + want;
+}
+
 void out_char(Macrox &m, char c) { m.out.push_back(c); }
 void out_text(Macrox &m, const char *s, size_t n) { m.out.append(s, n); }
 

@@ -13,6 +13,7 @@
 #include "common/alert.h"
 #include "syntan/context.h"
 #include "syntan/icformat.h"
+#include "syntan/icput.h"
 #include "syntan/qualifiers.h"
 #include "syntan/symtab.h"
 #include "syntan/types.h"
@@ -462,36 +463,36 @@ std::string attr_icWord(Syn &s, const ParserSymbol *p, FILE *f) {
       if ((in.values.empty() && in.kwValues.empty()) || in.name == "__unsupported__") continue;
       AttrDef &d = *in.def;
       if (!d.templateWritten) {
-        std::fprintf(f, "[t ~ %s", d.name.c_str());
+        ic_printf(f, "[t ~ %s", d.name.c_str());
         for (const AttrParam &pa : d.params) {
-          if (pa.repeat) std::fputs(" .", f);
-          std::fprintf(f, " %c", pa.letter);
+          if (pa.repeat) ic_puts(" .", f);
+          ic_printf(f, " %c", pa.letter);
         }
         if (d.params.empty())
           for (const auto &kw : d.keywords) {
-            std::fprintf(f, " p %s", wrapped(kw.first).c_str());
-            if (kw.second.repeat) std::fputs(" .", f);
-            std::fprintf(f, " %c", kw.second.letter);
+            ic_printf(f, " p %s", wrapped(kw.first).c_str());
+            if (kw.second.repeat) ic_puts(" .", f);
+            ic_printf(f, " %c", kw.second.letter);
           }
-        std::fputs(icfmt::kClose, f);
+        ic_puts(icfmt::kClose, f);
         d.templateWritten = true;
       }
-      std::fprintf(f, "[t T%" PRIu32 " %s", in.number, in.name.c_str());
+      ic_printf(f, "[t T%" PRIu32 " %s", in.number, in.name.c_str());
       if (isInterrupt(in)) {
-        if (!in.specifier.empty()) std::fprintf(f, " %s", in.specifier.c_str());
+        if (!in.specifier.empty()) ic_printf(f, " %s", in.specifier.c_str());
       } else {
         for (const AttrValue &v : in.values) {
-          for (int64_t x : v.ints) std::fprintf(f, " %" PRId64, x);
-          for (const std::string &t : v.texts) std::fprintf(f, " %s", t.c_str());
+          for (int64_t x : v.ints) ic_printf(f, " %" PRId64, x);
+          for (const std::string &t : v.texts) ic_printf(f, " %s", t.c_str());
         }
         for (const auto &kv : in.kwValues) {
-          std::fprintf(f, " %s", wrapped(kv.first).c_str());
-          for (int64_t x : kv.second.ints) std::fprintf(f, " %" PRId64, x);
-          for (const std::string &t : kv.second.texts) std::fprintf(f, " %s", t.c_str());
-          std::fputs(" ,", f);
+          ic_printf(f, " %s", wrapped(kv.first).c_str());
+          for (int64_t x : kv.second.ints) ic_printf(f, " %" PRId64, x);
+          for (const std::string &t : kv.second.texts) ic_printf(f, " %s", t.c_str());
+          ic_puts(" ,", f);
         }
       }
-      std::fputs(icfmt::kClose, f);
+      ic_puts(icfmt::kClose, f);
       word += "T" + std::to_string(in.number);
     }
   }

@@ -14,6 +14,7 @@
 #include "syntan/context.h"
 #include "syntan/expr.h"
 #include "syntan/icformat.h"
+#include "syntan/icput.h"
 #include "syntan/optab.h"
 #include "syntan/qualifiers.h"
 #include "syntan/symtab.h"
@@ -46,21 +47,21 @@ void writeExtent(Syn &s, ParserSymbol *p, FILE *f) {
   const ParserType &t = p->sy_type;
   if (definedHere(p)) {
     if (t.ty_modif == MARRAY && t.ty_dimexpr) ic_expr(s, t.ty_dimexpr, f);
-    else std::fputs("1", f);
+    else ic_puts("1", f);
   } else {
-    std::fputs(isaray(t) ? kMissingArrayExtent : "0", f);
+    ic_puts(isaray(t) ? kMissingArrayExtent : "0", f);
   }
 }
 
 // The class word: storage letter, function marks, placement, parameter types.
 void writeClass(Syn &s, ParserSymbol *p, FILE *f) {
   const bool reg = (p->sy_flags & SY_REGVAR) != 0;
-  auto letter = [&](char c) { std::fputc(reg ? c - 'a' + 'A' : c, f); };
+  auto letter = [&](char c) { ic_putc(reg ? c - 'a' + 'A' : c, f); };
   switch (p->sy_sclass) {
     case SC_PARAM:
       if ((p->sy_flags & VARARG) && p->sy_index) {
         letter('r');
-        std::fprintf(f, "%u", p->sy_index);
+        ic_printf(f, "%u", p->sy_index);
       } else {
         letter('p');
       }
@@ -77,26 +78,26 @@ void writeClass(Syn &s, ParserSymbol *p, FILE *f) {
     const bool variadic = proto && proto->count() && proto->entries.back().ty_basic == TDOTS;
     bool regargs = p->sy_regargs != 0;
     if (!proto && !(t.ty_fnflags & 1u) && !definedHere(p) && !s.opt.noProtoIsVoid) {
-      std::fputc('?', f);
+      ic_putc('?', f);
       regargs = false;
     }
-    if (regargs && !variadic) std::fputc('f', f);
+    if (regargs && !variadic) ic_putc('f', f);
     uint32_t fixed = 0;
     if (proto && !protoIsVoid(proto)) fixed = variadic ? (proto->count() >= 2 ? proto->count() - 2 : 0) : proto->count();
-    if (fixed) std::fprintf(f, "%u", fixed);
-    if (regargs && variadic) std::fputc('v', f);
+    if (fixed) ic_printf(f, "%u", fixed);
+    if (regargs && variadic) ic_putc('v', f);
   }
-  if (p->sy_flags & SY_ABSOLUTE) std::fprintf(f, "@%u", p->sy_address);
+  if (p->sy_flags & SY_ABSOLUTE) ic_printf(f, "@%u", p->sy_address);
   if (proto && !protoIsVoid(proto))
     for (const ParserType &e : proto->entries)
       if (e.ty_basic != TDOTS) write_type(s, e, kSemanticType, f);
 }
 
 void writeByteRecord(Syn &s, const StringRec &r, size_t count, FILE *f) {
-  std::fprintf(f, kStringOpen, static_cast<int>(r.label));
-  std::fputs(qual_letters(s, r.quals).c_str(), f);
-  for (size_t i = 0; i < count; ++i) std::fprintf(f, kStringByte, static_cast<unsigned>(static_cast<unsigned char>(r.bytes[i])));
-  std::fputs(kClose, f);
+  ic_printf(f, kStringOpen, static_cast<int>(r.label));
+  ic_puts(qual_letters(s, r.quals).c_str(), f);
+  for (size_t i = 0; i < count; ++i) ic_printf(f, kStringByte, static_cast<unsigned>(static_cast<unsigned char>(r.bytes[i])));
+  ic_puts(kClose, f);
 }
 
 // Order of the string records: qualifiers larger first; bytes compared from
@@ -122,8 +123,8 @@ void putWord(FILE *f, int64_t v) {
 }  // namespace
 
 void ic_header(Syn &, FILE *f) {
-  std::fprintf(f, kHeader, kVersionMajor, kVersionMinor);
-  std::fputc('\n', f);
+  ic_printf(f, kHeader, kVersionMajor, kVersionMinor);
+  ic_putc('\n', f);
 }
 
 // A line marker when the position differs from the last one written to the
@@ -138,14 +139,14 @@ void ic_line(Syn &s, const char *file, uint32_t line, FILE *f) {
   LineTracker &tr = f == s.ic.code ? s.ic.codeTracker : s.ic.frontTracker;
   const bool sameFile = tr.file && std::strcmp(tr.file, file) == 0;
   if (sameFile && tr.line == line) return;
-  if (s.opt.lib) std::fputc(kMarker, f);
-  std::fprintf(f, "%c%u", kMarker, line);
+  if (s.opt.lib) ic_putc(kMarker, f);
+  ic_printf(f, "%c%u", kMarker, line);
   if (f == s.ic.code) s.ic.lastCodeLine = line;
   if (sameFile) {
-    std::fputc('\n', f);
+    ic_putc('\n', f);
   } else {
     tr.file = file;
-    std::fprintf(f, " %s\n", relocated(s, file));
+    ic_printf(f, " %s\n", relocated(s, file));
   }
   tr.line = line;
 }
@@ -158,41 +159,41 @@ void ic_sympos(Syn &s, FILE *f, const ParserSymbol *sym) {
 void ic_scope(Syn &s, int tok) {
   FILE *f = s.ic.code;
   ic_line(s, s.lex.file, s.lex.line, f);
-  std::fputs(tok == T_RBRACE ? kScopeClose : tok == T_LBRACE ? kScopeOpen : "\n", f);
+  ic_puts(tok == T_RBRACE ? kScopeClose : tok == T_LBRACE ? kScopeOpen : "\n", f);
 }
 
 void ic_funcstart(Syn &s, const ParserSymbol *fn) {
   FILE *f = s.ic.code;
   srcline_flush(s, f);
   ic_line(s, s.lex.file, s.lex.line, f);
-  std::fprintf(f, kFuncStart, symIcName(s, fn));
+  ic_printf(f, kFuncStart, symIcName(s, fn));
 }
 
 void ic_label(Syn &s, int32_t label) {
   FILE *f = s.ic.code;
   ic_line(s, s.lex.file, s.lex.line, f);
-  std::fprintf(f, kLabelRecord, static_cast<int>(label));
+  ic_printf(f, kLabelRecord, static_cast<int>(label));
 }
 
 void ic_funcend(Syn &s, int32_t label) {
   FILE *f = s.ic.code;
   srcline_flush(s, f);
   ic_line(s, s.lex.file, s.lex.line, f);
-  std::fprintf(f, kFuncEnd, static_cast<int>(label));
+  ic_printf(f, kFuncEnd, static_cast<int>(label));
 }
 
 void ic_bodystart(Syn &s) {
   FILE *f = s.ic.code;
   srcline_flush(s, f);
   ic_line(s, s.lex.file, s.lex.line, f);
-  std::fputs(kBodyRecord, f);
+  ic_puts(kBodyRecord, f);
 }
 
 void ic_pragma(Syn &s, FILE *f, const std::string &text) {
   if (f == s.ic.code) ic_line(s, s.lex.file, s.lex.line, f);
-  std::fputs(kPragmaOpen, f);
-  std::fputs(text.c_str(), f);
-  std::fputs(kClose, f);
+  ic_puts(kPragmaOpen, f);
+  ic_puts(text.c_str(), f);
+  ic_puts(kClose, f);
 }
 
 void ic_var(Syn &s, ParserSymbol *p, FILE *f) {
@@ -222,33 +223,33 @@ void ic_var(Syn &s, ParserSymbol *p, FILE *f) {
     if (it == secs.end()) {
       secs.push_back(p->sy_section);
       section = static_cast<uint32_t>(secs.size());
-      std::fprintf(s.ic.out, kSectionRecord, section, p->sy_section);
+      ic_printf(s.ic.out, kSectionRecord, section, p->sy_section);
     } else {
       section = static_cast<uint32_t>(it - secs.begin()) + 1u;
     }
   }
   const std::string attrWord = attr_icWord(s, p, dst);
-  if (symIsRootFunc(s, p)) std::fprintf(dst, kRootRecord, symIcName(s, p));
+  if (symIsRootFunc(s, p)) ic_printf(dst, kRootRecord, symIcName(s, p));
   ic_sympos(s, dst, p);
-  std::fputs("[v ", dst);
+  ic_puts("[v ", dst);
   symWriteIcName(s, p, dst);
-  std::fputc(' ', dst);
+  ic_putc(' ', dst);
   write_type(s, p->sy_type, kSemanticType, dst);
   if (s.opt.lexTypes && p->sy_lextype) {
-    std::fputc(' ', dst);
+    ic_putc(' ', dst);
     write_type(s, *p->sy_lextype, kLexicalType, dst);
   }
-  std::fputc(' ', dst);
-  std::fputs(attrWord.c_str(), dst);
-  std::fputc(' ', dst);
-  if (section) std::fprintf(dst, kSectionWord, section);
-  else std::fputs(kNoSection, dst);
-  std::fputc(' ', dst);
+  ic_putc(' ', dst);
+  ic_puts(attrWord.c_str(), dst);
+  ic_putc(' ', dst);
+  if (section) ic_printf(dst, kSectionWord, section);
+  else ic_puts(kNoSection, dst);
+  ic_putc(' ', dst);
   writeExtent(s, p, dst);
-  std::fputc(' ', dst);
+  ic_putc(' ', dst);
   writeClass(s, p, dst);
-  if ((p->sy_flags & SY_LOCALNAME) && !s.opt.shroud && p->sy_name[0]) std::fprintf(dst, " %s", p->sy_name);
-  std::fputs(kClose, dst);
+  if ((p->sy_flags & SY_LOCALNAME) && !s.opt.shroud && p->sy_name[0]) ic_printf(dst, " %s", p->sy_name);
+  ic_puts(kClose, dst);
   if (p->sy_flags & SY_OWNNAME) ic_pragma(s, dst, std::string("i _") + p->sy_name);
 }
 
@@ -263,26 +264,26 @@ void ic_struct(Syn &s, ParserSymbol *tag, FILE *f) {
     if (s.opt.lexTypes && m->sy_lextype && m->sy_lextype != &m->sy_type) ic_typedecls(s, *m->sy_lextype, dst);
   }
   ic_sympos(s, dst, tag);
-  std::fprintf(dst, tag->sy_sclass == SC_UNTAG ? kUnionOpen : kStructOpen, static_cast<int>(tag->sy_serial));
+  ic_printf(dst, tag->sy_sclass == SC_UNTAG ? kUnionOpen : kStructOpen, static_cast<int>(tag->sy_serial));
   for (ParserSymbol *m = tag->sy_next; m && m != tag; m = m->sy_next) {
-    if (m->sy_flags & SY_BITFIELD) std::fprintf(dst, kBitWidth, static_cast<int>(m->sy_width));
-    std::fputc(' ', dst);
+    if (m->sy_flags & SY_BITFIELD) ic_printf(dst, kBitWidth, static_cast<int>(m->sy_width));
+    ic_putc(' ', dst);
     write_type(s, m->sy_type, kSemanticType, dst);
     if (s.opt.lexTypes && m->sy_lextype) {
-      std::fputc(' ', dst);
+      ic_putc(' ', dst);
       write_type(s, *m->sy_lextype, kLexicalType, dst);
     }
-    std::fputc(' ', dst);
+    ic_putc(' ', dst);
     if (m->sy_type.ty_modif == MARRAY && m->sy_type.ty_dimexpr) ic_expr(s, m->sy_type.ty_dimexpr, dst);
-    else std::fputs("1", dst);
+    else ic_puts("1", dst);
   }
-  std::fputs(kClose, dst);
+  ic_puts(kClose, dst);
   if (s.opt.shroud) return;
-  std::fprintf(dst, kNamesTag, static_cast<int>(tag->sy_serial));
-  std::fprintf(dst, "%s ", tag->sy_name[0] ? tag->sy_name : kAnonName);
+  ic_printf(dst, kNamesTag, static_cast<int>(tag->sy_serial));
+  ic_printf(dst, "%s ", tag->sy_name[0] ? tag->sy_name : kAnonName);
   for (ParserSymbol *m = tag->sy_next; m && m != tag; m = m->sy_next)
-    std::fprintf(dst, "%s ", m->sy_name[0] ? m->sy_name : kAnonName);
-  std::fputs(kNamesClose, dst);
+    ic_printf(dst, "%s ", m->sy_name[0] ? m->sy_name : kAnonName);
+  ic_puts(kNamesClose, dst);
 }
 
 void ic_enum(Syn &s, ParserSymbol *tag, FILE *f) {
@@ -292,14 +293,14 @@ void ic_enum(Syn &s, ParserSymbol *tag, FILE *f) {
   if (!dst) return;
   tag->sy_flags |= SY_WRITTEN;
   ic_line(s, s.lex.file, s.lex.line, dst);
-  std::fprintf(dst, kEnumOpen, static_cast<int>(tag->sy_number));
-  for (ParserSymbol *c = tag->sy_next; c && c != tag; c = c->sy_next) std::fprintf(dst, " %lld", static_cast<long long>(c->sy_value));
-  std::fputs(kEnumClose, dst);
+  ic_printf(dst, kEnumOpen, static_cast<int>(tag->sy_number));
+  for (ParserSymbol *c = tag->sy_next; c && c != tag; c = c->sy_next) ic_printf(dst, " %lld", static_cast<long long>(c->sy_value));
+  ic_puts(kEnumClose, dst);
   if (s.opt.shroud) return;
-  std::fprintf(dst, kNamesEnum, static_cast<int>(tag->sy_number));
-  std::fprintf(dst, "%s ", tag->sy_name[0] ? tag->sy_name : kAnonName);
-  for (ParserSymbol *c = tag->sy_next; c && c != tag; c = c->sy_next) std::fprintf(dst, "%s ", c->sy_name);
-  std::fputs(kEnumNamesClose, dst);
+  ic_printf(dst, kNamesEnum, static_cast<int>(tag->sy_number));
+  ic_printf(dst, "%s ", tag->sy_name[0] ? tag->sy_name : kAnonName);
+  for (ParserSymbol *c = tag->sy_next; c && c != tag; c = c->sy_next) ic_printf(dst, "%s ", c->sy_name);
+  ic_puts(kEnumNamesClose, dst);
 }
 
 void ic_typedecls(Syn &s, const ParserType &t, FILE *f) {
@@ -331,77 +332,77 @@ void ic_exprdecls(Syn &s, const ExprNode *e, FILE *f) {
 // The prefix form of an expression.
 void ic_expr(Syn &s, const ExprNode *e, FILE *f) {
   if (!e) {
-    std::fputs("1", f);
+    ic_puts("1", f);
     return;
   }
   switch (e->op) {
     case OP_IDENT:
       if (e->sym && e->sym->sy_sclass == SC_ENCONST) {
-        std::fprintf(f, ". `E%u %u", e->sym->sy_owner ? e->sym->sy_owner->sy_number : 0u, e->sym->sy_index);
+        ic_printf(f, ". `E%u %u", e->sym->sy_owner ? e->sym->sy_owner->sy_number : 0u, e->sym->sy_index);
       } else {
         symWriteIcName(s, e->sym, f);
       }
       return;
     case OP_ICONST:
       if (typeIsBasic(e->type, TVOID)) {
-        std::fprintf(f, "%lld ", static_cast<long long>(e->value));
+        ic_printf(f, "%lld ", static_cast<long long>(e->value));
       } else {
-        std::fprintf(f, "-> %lld ", static_cast<long long>(e->value));
+        ic_printf(f, "-> %lld ", static_cast<long long>(e->value));
         write_type(s, e->type, kSemanticType, f);
       }
       return;
     case OP_FCONST:
       if (typeIsBasic(e->type, TDOUBLE)) {
-        std::fprintf(f, ".%s", e->text);
+        ic_printf(f, ".%s", e->text);
       } else {
-        std::fprintf(f, "-> .%s ", e->text);
+        ic_printf(f, "-> .%s ", e->text);
         write_type(s, e->type, kSemanticType, f);
       }
       return;
     case OP_STRING:
-      std::fprintf(f, ":s %d%s", static_cast<int>(e->value), qual_letters(s, e->type.ty_qualif).c_str());
+      ic_printf(f, ":s %d%s", static_cast<int>(e->value), qual_letters(s, e->type.ty_qualif).c_str());
       mark_string_used(s, static_cast<int32_t>(e->value));
       return;
     case OP_TYPE: write_type(s, e->type, kSemanticType, f); return;
     case OP_CONV:
-      std::fputs("-> ", f);
+      ic_puts("-> ", f);
       ic_expr(s, e->left, f);
-      std::fputc(' ', f);
+      ic_putc(' ', f);
       write_type(s, e->type, kSemanticType, f);
       return;
-    case OP_NOARGS: std::fputs(optab(OP_NOARGS).op_code, f); return;
-    case OP_MEMBER: std::fprintf(f, "%d", static_cast<int>(e->value)); return;
+    case OP_NOARGS: ic_puts(optab(OP_NOARGS).op_code, f); return;
+    case OP_MEMBER: ic_printf(f, "%d", static_cast<int>(e->value)); return;
     case OP_CALL: {
       // The callee, the count of its fixed parameters, the arguments.
-      std::fputs("( ", f);
+      ic_puts("( ", f);
       ic_expr(s, e->left, f);
       const ParserType &ct = typeStripLinks(e->left ? e->left->type : e->type);
       const ProtoList *proto = ct.ty_modif == MFUNC ? ct.ty_proto : nullptr;
       if (proto && !protoIsVoid(proto)) {
         uint32_t fixed = proto->count();
         if (fixed && proto->entries.back().ty_basic == TDOTS) --fixed;
-        if (fixed) std::fprintf(f, " (%u", fixed > 4 ? 4u : fixed);
+        if (fixed) ic_printf(f, " (%u", fixed > 4 ? 4u : fixed);
       }
-      std::fputc(' ', f);
+      ic_putc(' ', f);
       ic_expr(s, e->right, f);
       return;
     }
     case OP_SIZEOF:
-      std::fputs("-> # ", f);
+      ic_puts("-> # ", f);
       if (!e->left || e->left->op == OP_TYPE || (e->left->op == OP_IDENT && e->left->sym && !(e->left->sym->sy_flags & SY_DEFINED)))
         write_type(s, e->left ? e->left->type : e->type, kSemanticType, f);
       else
         ic_expr(s, e->left, f);
-      std::fputc(' ', f);
+      ic_putc(' ', f);
       write_type(s, e->type, kSemanticType, f);
       return;
     default: break;
   }
-  std::fputs(optab(e->op).op_code, f);
-  std::fputc(' ', f);
+  ic_puts(optab(e->op).op_code, f);
+  ic_putc(' ', f);
   ic_expr(s, e->left, f);
   if (e->right) {
-    std::fputc(' ', f);
+    ic_putc(' ', f);
     ic_expr(s, e->right, f);
   }
 }
@@ -415,7 +416,7 @@ void ic_asm(Syn &s, const std::string &text, const char *operands) {
   while (b <= text.size()) {
     size_t e = text.find_first_of("\r\n", b);
     if (e == std::string::npos) e = text.size();
-    if (e > b) std::fprintf(f, kAsmLine, text.substr(b, e - b).c_str(), operands ? operands : "");
+    if (e > b) ic_printf(f, kAsmLine, text.substr(b, e - b).c_str(), operands ? operands : "");
     b = e + 1;
   }
 }
@@ -433,8 +434,8 @@ void ic_asm_label(Syn &s, const char *prefix, long long number) {
   FILE *f = s.ic.code;
   ic_line(s, s.lex.file, s.lex.line, f);
   srcline_flush(s, f);
-  std::fprintf(f, kAsmGlobalLabel, prefix, number);
-  std::fprintf(f, kAsmLabel, prefix, number);
+  ic_printf(f, kAsmGlobalLabel, prefix, number);
+  ic_printf(f, kAsmLabel, prefix, number);
 }
 
 void ic_expr_stmt(Syn &s, const ExprNode *e, FILE *f) {
@@ -442,9 +443,9 @@ void ic_expr_stmt(Syn &s, const ExprNode *e, FILE *f) {
   ic_exprdecls(s, e, f);
   srcline_flush(s, f);
   ic_line(s, s.lex.file, s.lex.line, f);
-  std::fputs(kExprOpen, f);
+  ic_puts(kExprOpen, f);
   ic_expr(s, e, f);
-  std::fputs(kClose, f);
+  ic_puts(kClose, f);
 }
 
 // "[e [\ <expression>", one " , $ <value> <label>" line per case, then
@@ -455,33 +456,33 @@ void ic_switch(Syn &s, const ExprNode *e, const std::vector<SwitchCase> &cases, 
   ic_line(s, s.lex.file, s.lex.line, f);
   ic_exprdecls(s, e, f);
   for (const SwitchCase &c : cases) ic_exprdecls(s, c.value, f);
-  std::fputs(kSwitchOpen, f);
+  ic_puts(kSwitchOpen, f);
   ic_expr(s, e, f);
   for (const SwitchCase &c : cases) {
-    std::fputs(kSwitchCase, f);
+    ic_puts(kSwitchCase, f);
     ic_expr(s, c.value, f);
-    std::fprintf(f, " %d\n", static_cast<int>(c.label));
+    ic_printf(f, " %d\n", static_cast<int>(c.label));
   }
-  std::fprintf(f, kSwitchEnd, static_cast<int>(defaultLabel));
+  ic_printf(f, kSwitchEnd, static_cast<int>(defaultLabel));
 }
 
 void ic_init_open(Syn &s, ParserSymbol *sym, FILE *f) {
   ic_sympos(s, f, sym);
-  std::fputs(kInitOpen, f);
+  ic_puts(kInitOpen, f);
   symWriteIcName(s, sym, f);
-  std::fputc('\n', f);
+  ic_putc('\n', f);
 }
 
-void ic_init_level(Syn &, bool open, FILE *f) { std::fputs(open ? kInitLevelOpen : kInitLevelClose, f); }
+void ic_init_level(Syn &, bool open, FILE *f) { ic_puts(open ? kInitLevelOpen : kInitLevelClose, f); }
 
 void ic_init_elem(Syn &s, const ExprNode *e, FILE *f) {
   ic_line(s, s.lex.file, s.lex.line, f);
   ic_exprdecls(s, e, f);
   ic_expr(s, e, f);
-  std::fputc('\n', f);
+  ic_putc('\n', f);
 }
 
-void ic_init_close(Syn &, FILE *f) { std::fputs(kInitClose, f); }
+void ic_init_close(Syn &, FILE *f) { ic_puts(kInitClose, f); }
 
 void symWritePrintfMasks(Syn &s) {
   SymTab &t = s.syms;

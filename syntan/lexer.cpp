@@ -10,6 +10,7 @@
 #include "c/common/cmode.h"
 #include "syntan/context.h"
 #include "syntan/icformat.h"
+#include "syntan/icput.h"
 #include "syntan/icwriter.h"
 #include "syntan/optab.h"
 #include "syntan/qualifiers.h"
@@ -581,6 +582,20 @@ int identifier(Syn &s, int first) {
   const size_t max = s.opt.identLength;
   bool cut = false;
   l.ident[n++] = static_cast<char>(first);
+  // The rest of the name straight from the line while it lasts; the reader
+  // below takes what follows (the next line's reading included).
+  {
+    const char *src = l.src.data();
+    size_t i = l.pos;
+    const size_t e = l.lineEnd;
+    for (; i < e; ++i) {
+      const int d = static_cast<unsigned char>(src[i]);
+      if (!isLetter(d) && !isDigit(d)) break;
+      if (n < max) l.ident[n++] = static_cast<char>(d);
+      else cut = true;
+    }
+    l.pos = i;
+  }
   int c;
   while (isLetter(c = getch(s)) || isDigit(c)) {
     if (n < max) l.ident[n++] = static_cast<char>(c);
@@ -954,9 +969,9 @@ void srcline_flush(Syn &s, FILE *f) {
       l.queue[kept++] = std::move(q);
       continue;
     }
-    std::fprintf(f, icfmt::kSourceLine, q.base, static_cast<int>(q.line), q.text.c_str());
-    if (q.text.size() > 250) std::fputc('\n', f);
-    else if (q.text.empty() || q.text.back() != '\n') std::fputc('\n', f);
+    ic_printf(f, icfmt::kSourceLine, q.base, static_cast<int>(q.line), q.text.c_str());
+    if (q.text.size() > 250) ic_putc('\n', f);
+    else if (q.text.empty() || q.text.back() != '\n') ic_putc('\n', f);
   }
   l.queue.resize(kept);
 }

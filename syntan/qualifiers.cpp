@@ -127,8 +127,9 @@ void qual_define(Syn &s, const char *name, const char *specs) {
 
 uint64_t qual_lookup(Syn &s, const char *w) {
   QualTable &q = s.quals;
-  if (std::strcmp(w, "const") == 0) return q.entries[0].bit;
-  if (std::strcmp(w, "volatile") == 0) return q.entries[1].bit;
+  // The two standard qualifiers first (most identifiers start with neither letter).
+  if (w[0] == 'c' && std::strcmp(w, "const") == 0) return q.entries[0].bit;
+  if (w[0] == 'v' && std::strcmp(w, "volatile") == 0) return q.entries[1].bit;
   const QualifierEntry *e = nullptr;
   const bool prefixed = std::strncmp(w, "__", 2) == 0 && std::strlen(w) >= 3;
   if (s.opt.strict) {

@@ -10,6 +10,7 @@
 #include "c/common/cmode.h"
 #include "syntan/context.h"
 #include "syntan/expr.h"
+#include "syntan/icput.h"
 #include "syntan/icwriter.h"
 #include "syntan/optab.h"
 #include "syntan/typestr.h"
@@ -45,12 +46,16 @@ void growNames(SymTab &t) {
   }
 }
 
-void pushHead(SymTab &t, ParserSymbol *p) {
+ParserSymbol **nameList(SymTab &t, const char *name, size_t length, uint32_t h, bool make);
+
+// Links a new symbol at the head of its chain and of its name's list
+// (`names`: that list when the caller found it already).
+void pushHead(SymTab &t, ParserSymbol *p, ParserSymbol **names = nullptr) {
   const int h = static_cast<int>(p->sy_hash % SymTab::kChains);
   p->sy_hnext = t.chains[h];
   t.chains[h] = p;
   markDeep(t, static_cast<uint32_t>(h));
-  ParserSymbol *&head = *symNameList(t, p->sy_name, std::strlen(p->sy_name), true);
+  ParserSymbol *&head = names ? *names : *symNameList(t, p->sy_name, std::strlen(p->sy_name), true);
   p->sy_nnext = head;
   head = p;
   if (h < t.lowChain) t.lowChain = h;
@@ -74,11 +79,17 @@ uint32_t sym_fullHash(const char *name) {
 uint32_t sym_hash(const char *name) { return sym_fullHash(name) % SymTab::kChains; }
 
 ParserSymbol **symNameList(SymTab &t, const char *name, size_t length, bool make) {
+  return nameList(t, name, length, nameHash(name, length), make);
+}
+
+namespace {
+
+// The name's list, its hash `h` (nameHash) already known.
+ParserSymbol **nameList(SymTab &t, const char *name, size_t length, uint32_t h, bool make) {
   if (t.byName.empty()) {
     if (!make) return nullptr;
     growNames(t);
   }
-  const uint32_t h = nameHash(name, length);
   size_t mask = t.byName.size() - 1;
   size_t i = h & mask;
   for (; t.byName[i].name; i = (i + 1) & mask) {
@@ -98,6 +109,8 @@ ParserSymbol **symNameList(SymTab &t, const char *name, size_t length, bool make
   t.byName[i] = SymTab::NameSlot{h, static_cast<uint32_t>(length), name, nullptr};
   return &t.byName[i].head;
 }
+
+}  // namespace
 
 void symClearNames(SymTab &t) {
   t.byName.clear();
@@ -128,9 +141,15 @@ ParserSymbol *symLookupName(Syn &s, const char *name, bool *created) {
   SymTab &t = s.syms;
   if (t.xref) std::fprintf(t.xref, "%s %u\n", name, s.lex.line);
   if (created) *created = false;
-  if (ParserSymbol *p = symFindName(s, name)) return p;
+  // The name is hashed once for the lookup and the new symbol's link.
+  const size_t length = std::strlen(name);
+  const uint32_t h = nameHash(name, length);
+  ParserSymbol **list = nameList(t, name, length, h, false);
+  if (list)
+    for (ParserSymbol *p = *list; p; p = p->sy_nnext)
+      if (matches(t, p)) return p;
   ParserSymbol *p = symAlloc(s, name);
-  pushHead(t, p);
+  pushHead(t, p, list ? list : nameList(t, p->sy_name, length, h, true));
   if (created) *created = true;
   return p;
 }
@@ -572,15 +591,15 @@ const char *symIcName(Syn &s, const ParserSymbol *sym) {
 void symWriteIcName(Syn &s, const ParserSymbol *sym, FILE *f) {
   if (!sym) return;
   if (sym->sy_flags & SY_LOCALNAME) {
-    std::fprintf(f, "F%u", sym->sy_number);
+    ic_printf(f, "F%u", sym->sy_number);
     return;
   }
   if (s.opt.shroud && !(sym->sy_flags & SY_OWNNAME)) {
-    std::fputs(symIcName(s, sym), f);
+    ic_puts(symIcName(s, sym), f);
     return;
   }
-  std::fputc('_', f);
-  std::fputs(sym->sy_name, f);
+  ic_putc('_', f);
+  ic_puts(sym->sy_name, f);
 }
 
 bool symIsRootFunc(Syn &s, const ParserSymbol *sym) {

@@ -8,6 +8,7 @@
 #include "syntan/context.h"
 #include "syntan/expr.h"
 #include "syntan/icformat.h"
+#include "syntan/icput.h"
 #include "syntan/qualifiers.h"
 #include "syntan/symtab.h"
 #include "syntan/types.h"
@@ -130,8 +131,8 @@ const char *make_type_string(Syn &s, const ParserType &t, bool lexical, bool exp
 
 void write_type(Syn &s, const ParserType &t, char lead, FILE *f) {
   const bool lexical = lead == icfmt::kLexicalType;
-  std::fputc(lead, f);
-  std::fputs(typeText(s, t, lexical, false, lexical).c_str(), f);
+  ic_putc(lead, f);
+  ic_puts(typeText(s, t, lexical, false, lexical).c_str(), f);
 }
 
 // The part of a C declaration before the declarator name.

@@ -3,7 +3,12 @@
 // labels, and the record table shared with the code generators.
 #include <gtest/gtest.h>
 
+#include <cstdio>
+#include <cstdlib>
+#include <string>
+
 #include "syntan/icformat.h"
+#include "syntan/icput.h"
 #include "syntan/icwriter.h"
 #include "syntan/tests/support.h"
 
@@ -75,3 +80,38 @@ TEST(Writer, RecordTable) {
 }
 
 }  // namespace
+
+// The writer's own number and text output must give printf's bytes for
+// every value, the extremes included, and pass other formats to printf.
+TEST(Writer, TextOutputMatchesPrintf) {
+  char *buf = nullptr;
+  size_t len = 0;
+  FILE *f = open_memstream(&buf, &len);
+  ASSERT_NE(f, nullptr);
+  char want[512];
+  std::string expect;
+  auto both = [&](int n) { expect.append(want, static_cast<size_t>(n)); };
+  const long long ll[] = {0, 1, -1, 9, 10, -10, 2147483647LL, -2147483647LL - 1, 9223372036854775807LL,
+                          -9223372036854775807LL - 1};
+  for (long long v : ll) {
+    syn::ic_printf(f, "[%lld|%d|%ld]", v, static_cast<int>(v), static_cast<long>(v));
+    both(std::snprintf(want, sizeof want, "[%lld|%d|%ld]", v, static_cast<int>(v), static_cast<long>(v)));
+    syn::ic_printf(f, "%llu %u %lu", static_cast<unsigned long long>(v), static_cast<unsigned>(v),
+                   static_cast<unsigned long>(v));
+    both(std::snprintf(want, sizeof want, "%llu %u %lu", static_cast<unsigned long long>(v),
+                       static_cast<unsigned>(v), static_cast<unsigned long>(v)));
+  }
+  const std::string longText(300, 'x');
+  const char *none = std::getenv("KV8_WRITER_TEST_UNSET");  // null, unknown to the compiler
+  ASSERT_EQ(none, nullptr);
+  syn::ic_printf(f, "%c%s%% %.3s|%.250s|%s", 'q', "ab", "abcdef", longText.c_str(), none);
+  both(std::snprintf(want, sizeof want, "%c%s%% %.3s|%.250s|%s", 'q', "ab", "abcdef", longText.c_str(), "(null)"));
+  syn::ic_printf(f, "%6u:%-3d|%x", 42u, 7, 255u);  // not written by the writer itself
+  both(std::snprintf(want, sizeof want, "%6u:%-3d|%x", 42u, 7, 255u));
+  syn::ic_puts("tail", f);
+  syn::ic_putc('\n', f);
+  expect += "tail\n";
+  ASSERT_EQ(std::fclose(f), 0);
+  EXPECT_EQ(std::string(buf, len), expect);
+  std::free(buf);
+}
