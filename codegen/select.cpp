@@ -477,19 +477,20 @@ uint32_t match_patterns(CodeGen &cg, TreeNode *node, uint32_t goal, RegisterSet 
   DepthGuard guard(s);
 
   const MatchMemoKey key{node->t_serial, goal, A, B, C};
-  if (auto it = s.memo.find(key); it != s.memo.end()) {
+  if (const MatchMemoEntry *m = s.memo.find(key)) {
     ++s.memoHits;
-    if (it->second.result & MATCH_NEED) {
-      s.need |= it->second.need;
+    if (m->result & MATCH_NEED) {
+      s.need |= m->need;
       return MATCH_NEED;
     }
-    return it->second.result;
+    return m->result;
   }
-  if (auto it = s.wins.find(key); it != s.wins.end()) {
+  if (const uint64_t *w = s.wins.find(key)) {
+    const uint64_t wonAt = *w;
     bool intact = true;
     tree_walk(node, [&](TreeNode *t) {
-      auto at = s.stamped.find(t);
-      if (at != s.stamped.end() && at->second > it->second) intact = false;
+      const uint64_t *at = s.stamped.find(t);
+      if (at && *at > wonAt) intact = false;
     });
     if (intact) {
       ++s.winHits;
