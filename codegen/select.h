@@ -118,7 +118,7 @@ class SelectTable {
   void grow() {
     std::vector<Slot> old;
     old.swap(slots_);
-    const size_t n = old.empty() ? 64 : 2 * old.size();
+    const size_t n = old.empty() ? 16 : 2 * old.size();
     slots_.assign(n, Slot{});
     mask_ = n - 1;
     shift_ = 64 - static_cast<uint32_t>(__builtin_ctzll(n));
