@@ -104,6 +104,12 @@ uint32_t indexOf(const CallWalkScratch &w, const CallRecord *c) { return w.slots
 void walkOrder(CallWalkScratch &w, CallRecord *rootRec) {
   w.reach.clear();
   w.reach.push_back(rootRec);
+  // A root that calls nothing is the whole walk, at depth 1.
+  if (rootRec->c_callees.empty()) {
+    w.depth.assign(1, 1);
+    w.order.assign(1, 0);
+    return;
+  }
   indexGrow(w);
   for (size_t i = 0; i < w.reach.size(); ++i)
     for (CallRecord *c : w.reach[i]->c_callees) discover(w, c);

@@ -29,6 +29,12 @@ struct RegisterSet {
   RegisterSet &operator-=(const RegisterSet &o) { return *this = *this - o; }
   bool operator==(const RegisterSet &o) const { return w[0] == o.w[0] && w[1] == o.w[1]; }
   bool operator!=(const RegisterSet &o) const { return !(*this == o); }
+  // The members below n.
+  RegisterSet below(uint32_t n) const {
+    if (n >= kLimit) return *this;
+    if (n >= 64) return {{w[0], w[1] & ((uint64_t{1} << (n - 64)) - 1)}};
+    return {{w[0] & ((uint64_t{1} << n) - 1), 0}};
+  }
   // Lowest member, or 0 for an empty set.
   uint32_t first() const {
     if (w[0]) return static_cast<uint32_t>(__builtin_ctzll(w[0]));

@@ -232,6 +232,9 @@ void scanTemplate(CodeGen &cg, const char *p, TreeNode *node, uint32_t level, Re
   }
 }
 
+// The set less its temporaries: the machine registers in it.
+RegisterSet realRegs(CodeGen &cg, const RegisterSet &set) { return set.below(reg_tables(cg).tempBase); }
+
 // Keeps the memo entry of a failure and hands the result back.
 uint32_t remember(CodeGen &cg, const MatchMemoKey &key, uint32_t result) {
   SelectState &s = cg.sel;
@@ -275,7 +278,7 @@ __attribute__((noinline)) uint32_t matchArgs(CodeGen &cg, TreeNode *node, uint32
     TreeNode *arg = args[i];
     uint32_t r = 0;
     if (regMissing(arg, a)) {
-      s.need |= regset_real(cg, regset_of(cg, static_cast<uint32_t>(arg->t_left->t_val)) - a);
+      s.need |= realRegs(cg, regset_of(cg, static_cast<uint32_t>(arg->t_left->t_val)) - a);
       r = MATCH_NEED;
     } else {
       r = match_patterns(cg, arg, goal, a, b, RegisterSet{});
@@ -477,19 +480,20 @@ uint32_t match_patterns(CodeGen &cg, TreeNode *node, uint32_t goal, RegisterSet 
   DepthGuard guard(s);
 
   const MatchMemoKey key{node->t_serial, goal, A, B, C};
-  if (auto it = s.memo.find(key); it != s.memo.end()) {
+  if (const MatchMemoEntry *m = s.memo.find(key)) {
     ++s.memoHits;
-    if (it->second.result & MATCH_NEED) {
-      s.need |= it->second.need;
+    if (m->result & MATCH_NEED) {
+      s.need |= m->need;
       return MATCH_NEED;
     }
-    return it->second.result;
+    return m->result;
   }
-  if (auto it = s.wins.find(key); it != s.wins.end()) {
+  if (const uint64_t *w = s.wins.find(key)) {
+    const uint64_t wonAt = *w;
     bool intact = true;
     tree_walk(node, [&](TreeNode *t) {
-      auto at = s.stamped.find(t);
-      if (at != s.stamped.end() && at->second > it->second) intact = false;
+      const uint64_t *at = s.stamped.find(t);
+      if (at && *at > wonAt) intact = false;
     });
     if (intact) {
       ++s.winHits;
@@ -504,7 +508,7 @@ uint32_t match_patterns(CodeGen &cg, TreeNode *node, uint32_t goal, RegisterSet 
   const int s0 = pattern_lookup(tab, goal, node->t_op);
   if (s0 == 0) return remember(cg, key, MATCH_SHAPE);
 
-  const RegisterSet realC = regset_real(cg, C);
+  const RegisterSet realC = realRegs(cg, C);
   if (!realC.empty() && !realC.meets(A) && !realC.meets(node->t_named)) {
     if (s.need.empty()) s.need = C;
     return remember(cg, key, MATCH_NEED);
@@ -573,7 +577,7 @@ uint32_t match_patterns(CodeGen &cg, TreeNode *node, uint32_t goal, RegisterSet 
     RegisterSet callee;
     if (bits & PB_CALL) {
       call_regs_visitor(cg, callee, node);
-      const RegisterSet real = regset_real(cg, callee);
+      const RegisterSet real = realRegs(cg, callee);
       if (!real.inside(A)) {
         node->t_goal = goal;
         s.need |= real - A;
@@ -707,7 +711,7 @@ uint32_t match_patterns(CodeGen &cg, TreeNode *node, uint32_t goal, RegisterSet 
               node->t_flag |= TN_LEFTFIRST;
             } else {
               const RegisterSet clash =
-                  regset_real(cg, (R->t_clobber & L->t_value) | (R->t_value & L->t_used) |
+                  realRegs(cg, (R->t_clobber & L->t_value) | (R->t_value & L->t_used) |
                                       (L->t_clobber & R->t_value) | (L->t_value & R->t_used));
               s.need |= clash;
               res |= clash.empty() ? MATCH_HARD : MATCH_NEED;

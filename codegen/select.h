@@ -69,6 +69,73 @@ struct MatchMemoEntry {
   RegisterSet need;
 };
 
+// The selector's per-selection tables: open addressing over a power of two
+// of slots, at most half full.  Clearing starts a new generation, so the
+// slots stay allocated from one selection to the next (a selection makes
+// hundreds of entries and the next one starts empty).  Only looked up,
+// never walked: what the selector does cannot depend on the slots' order.
+template <class K, class V, class Hash>
+class SelectTable {
+ public:
+  void clear() {
+    count_ = 0;
+    if (++gen_ == 0) {  // the generations went round: mark every slot free
+      for (Slot &s : slots_) s.gen = 0;
+      gen_ = 1;
+    }
+  }
+  V *find(const K &k) {
+    if (slots_.empty()) return nullptr;
+    for (size_t i = home(k);; i = (i + 1) & mask_) {
+      Slot &s = slots_[i];
+      if (s.gen != gen_) return nullptr;
+      if (s.key == k) return &s.value;
+    }
+  }
+  // The entry of k, default-made when new.  Valid until the next insertion.
+  V &operator[](const K &k) {
+    if (2 * (count_ + 1) > slots_.size()) grow();
+    for (size_t i = home(k);; i = (i + 1) & mask_) {
+      Slot &s = slots_[i];
+      if (s.gen != gen_) {
+        s.gen = gen_;
+        s.key = k;
+        s.value = V{};
+        ++count_;
+        return s.value;
+      }
+      if (s.key == k) return s.value;
+    }
+  }
+
+ private:
+  struct Slot {
+    K key{};
+    V value{};
+    uint32_t gen = 0;
+  };
+  size_t home(const K &k) const { return static_cast<size_t>((Hash()(k) * 0x9E3779B97F4A7C15ull) >> shift_); }
+  void grow() {
+    std::vector<Slot> old;
+    old.swap(slots_);
+    const size_t n = old.empty() ? 16 : 2 * old.size();
+    slots_.assign(n, Slot{});
+    mask_ = n - 1;
+    shift_ = 64 - static_cast<uint32_t>(__builtin_ctzll(n));
+    const uint32_t was = gen_;
+    gen_ = 1;
+    count_ = 0;
+    for (Slot &s : old)
+      if (s.gen == was) (*this)[s.key] = s.value;
+  }
+  std::vector<Slot> slots_;
+  size_t mask_ = 0, count_ = 0;
+  uint32_t shift_ = 64, gen_ = 1;
+};
+struct NodeAddressHash {
+  size_t operator()(const TreeNode *t) const { return reinterpret_cast<uintptr_t>(t) >> 4; }
+};
+
 // Held by the run's context as CodeGen::sel.
 struct SelectState {
   // Registers and classes: the line's tables, the class lists as the
@@ -96,12 +163,12 @@ struct SelectState {
   // template expander named, the call flag, the memo, depth and counters.
   RegisterSet need, templateSet;
   bool callFlag = false;
-  std::unordered_map<MatchMemoKey, MatchMemoEntry, MatchMemoHash> memo;
+  SelectTable<MatchMemoKey, MatchMemoEntry, MatchMemoHash> memo;
   // Successes of the same selection: the stamp at which the match ended.
   // A success still stands while no node of its subtree was matched again
   // since (each match of a node stamps it on entry).
-  std::unordered_map<MatchMemoKey, uint64_t, MatchMemoHash> wins;
-  std::unordered_map<const TreeNode *, uint64_t> stamped;
+  SelectTable<MatchMemoKey, uint64_t, MatchMemoHash> wins;
+  SelectTable<const TreeNode *, uint64_t, NodeAddressHash> stamped;
   uint64_t stamp = 0;
   uint32_t depth = 0;
   bool depthReported = false;

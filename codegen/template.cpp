@@ -9,6 +9,7 @@
 #include "codegen/template.h"
 
 #include <algorithm>
+#include <array>
 #include <cmath>
 #include <cstdarg>
 #include <cstdio>
@@ -23,6 +24,14 @@
 #include "common/stringcache.h"
 
 namespace {
+
+// The letters that open an operand escape, as a table of the 256 byte values.
+constexpr auto kEscapeLetters = [] {
+  std::array<bool, 256> t{};
+  for (const char *p = "ABCDEGHIKMNOPQSTUVWXYZ"; *p; ++p) t[static_cast<unsigned char>(*p)] = true;
+  return t;
+}();
+bool isEscapeLetter(char c) { return kEscapeLetters[static_cast<unsigned char>(c)]; }
 
 // Expansions nest through operand templates; a table whose templates
 // name each other without end stops here.
@@ -643,7 +652,7 @@ bool Expansion::escape(const char *&p) {
     operandRef(p, true);
     return true;
   }
-  if (!std::strchr("ABCDEGHIKMNOPQSTUVWXYZ", c) || c == 0) return false;
+  if (!isEscapeLetter(c)) return false;
   Escape e;
   e.letter = c;
   ++p;

@@ -554,8 +554,24 @@ void blocks_trialAll(CodeGen &cg, FuncRecord *fp) {
   }
 }
 
+namespace {
+
+// Whether a variable of the block is in a register there.
+bool anyRefInReg(const BasicBlock *bp) {
+  for (const VarRef *v : bp->b_refs)
+    if (v->v_reg) return true;
+  return false;
+}
+
+}  // namespace
+
 void block_enterRegs(CodeGen &cg, BasicBlock *bp, int mode) {
   FuncBlocks &fb = blocksOf(cg, bp->b_func);
+  if (!anyRefInReg(bp)) {
+    // Every tracked variable is at home in this block.
+    for (SymbolRecord *s : fb.tracked) symClearRegLoc(s);
+    return;
+  }
   for (SymbolRecord *s : fb.tracked) {
     VarRef *v = refOf(bp, s);
     if (!v || !v->v_reg) {
@@ -576,6 +592,7 @@ void block_enterRegs(CodeGen &cg, BasicBlock *bp, int mode) {
 }
 
 void block_leaveRegs(CodeGen &cg, BasicBlock *bp) {
+  if (!anyRefInReg(bp)) return;
   FuncBlocks &fb = blocksOf(cg, bp->b_func);
   for (SymbolRecord *s : fb.tracked) {
     VarRef *v = refOf(bp, s);

@@ -527,3 +527,32 @@ TEST_F(Select, TrialGivesUpAParameterRegister) {
 }
 
 }  // namespace
+
+// The selector's tables forget everything at a clear, also after they grew,
+// and keep every entry through growth.
+TEST(SelectTableTest, ClearForgetsAndGrowthKeeps) {
+  SelectTable<const TreeNode *, uint64_t, NodeAddressHash> t;
+  std::vector<TreeNode> nodes(300);
+  for (int round = 0; round < 3; ++round) {
+    for (size_t i = 0; i < nodes.size(); ++i) {
+      EXPECT_EQ(t.find(&nodes[i]), nullptr);
+      t[&nodes[i]] = i + 1000u * static_cast<uint64_t>(round);
+    }
+    for (size_t i = 0; i < nodes.size(); ++i) {
+      const uint64_t *v = t.find(&nodes[i]);
+      ASSERT_NE(v, nullptr);
+      EXPECT_EQ(*v, i + 1000u * static_cast<uint64_t>(round));
+    }
+    t.clear();
+  }
+}
+
+// Members below a bound, across the two words of the set.
+TEST(RegisterSetTest, BelowKeepsTheLowerMembers) {
+  RegisterSet all;
+  for (uint32_t r = 0; r < RegisterSet::kLimit; ++r) all.add(r);
+  for (uint32_t n : {0u, 1u, 63u, 64u, 65u, 100u, 127u, 128u, 200u}) {
+    const RegisterSet b = all.below(n);
+    for (uint32_t r = 0; r < RegisterSet::kLimit; ++r) EXPECT_EQ(b.has(r), r < n) << "bound " << n << " member " << r;
+  }
+}
