@@ -28,9 +28,12 @@ ProgramModel::~ProgramModel() { hash_destroy(psects); }
 
 namespace {
 
+// The program runs in the "C" locale, where tolower changes only A to Z:
+// done here without a library call per character.
 std::string lowerKey(const char *s) {
   std::string k(s ? s : "");
-  for (char &c : k) c = static_cast<char>(std::tolower(static_cast<unsigned char>(c)));
+  for (char &c : k)
+    if (c >= 'A' && c <= 'Z') c = static_cast<char>(c - 'A' + 'a');
   return k;
 }
 
