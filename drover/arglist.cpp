@@ -29,9 +29,11 @@ struct ArgPool {
   size_t left = 0;
 };
 
+// Made once and never destroyed: nodes on the free chain stay reachable
+// until the program ends (a list freed during exit still has a chain).
 ArgPool &pool() {
-  static ArgPool p;
-  return p;
+  static ArgPool *p = new ArgPool;
+  return *p;
 }
 
 PassArg *newArg(uint32_t flags, const char *text) { return arglist_newArg(flags, text); }

@@ -41,9 +41,11 @@ struct NodePool {
   }
 };
 
+// Made once and never destroyed: nodes on the free chain stay reachable
+// until the program ends (a list freed during exit still has a chain).
 NodePool &pool() {
-  static NodePool p;
-  return p;
+  static NodePool *p = new NodePool;
+  return *p;
 }
 
 ListNode *newNode(void *data) {

@@ -22,9 +22,11 @@ struct NodePool {
   size_t left = 0;
 };
 
+// Made once and never destroyed: nodes on the free chain stay reachable
+// until the program ends (a list freed during exit still has a chain).
 NodePool &pool() {
-  static NodePool p;
-  return p;
+  static NodePool *p = new NodePool;
+  return *p;
 }
 
 RangeNode *new_node(uint32_t lo, uint32_t hi, RangeNode *next) {
