@@ -41,12 +41,7 @@ const char *pass_optionFile[PASS_COUNT] = {};
 
 namespace {
 
-PassArg *newArg(uint32_t flags, const char *text) {
-  auto *a = static_cast<PassArg *>(safe_calloc(sizeof(PassArg)));
-  a->text = text;
-  a->flags = flags;
-  return a;
-}
+PassArg *newArg(uint32_t flags, const char *text) { return arglist_newArg(flags, text); }
 
 bool configurable(const ListNode *n) {
   return (static_cast<const PassArg *>(list_data(n))->flags & PASSARG_CONFIGURABLE) != 0;
@@ -88,7 +83,7 @@ void replaceOptions(ArgList *list, const char *file, const char *program) {
         static_cast<PassArg *>(list_data(n))->text = lines[next++];
         lastReplaced = n;
       } else {
-        free(list_remove(list->args, n));
+        arglist_freeArg(static_cast<PassArg *>(list_remove(list->args, n)));
       }
     }
     n = following;

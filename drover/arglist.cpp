@@ -4,7 +4,9 @@
 #include <cstdarg>
 #include <cstdlib>
 #include <cstring>
+#include <memory>
 #include <string>
+#include <vector>
 
 #include "common/kvdebug.h"
 #include "common/safealloc.h"
@@ -14,12 +16,27 @@
 
 namespace {
 
-PassArg *newArg(uint32_t flags, const char *text) {
-  auto *a = static_cast<PassArg *>(safe_calloc(sizeof(PassArg)));
-  a->text = text;
-  a->flags = flags;
-  return a;
+// Arguments come from blocks and go back to a free chain when their list
+// is freed (see arglist_newArg).
+struct ArgPool {
+  static constexpr size_t kBlock = 256;
+  union Slot {
+    PassArg arg;
+    Slot *next;
+  };
+  std::vector<std::unique_ptr<Slot[]>> blocks;
+  Slot *freeChain = nullptr;
+  size_t left = 0;
+};
+
+// Made once and never destroyed: nodes on the free chain stay reachable
+// until the program ends (a list freed during exit still has a chain).
+ArgPool &pool() {
+  static ArgPool *p = new ArgPool;
+  return *p;
 }
+
+PassArg *newArg(uint32_t flags, const char *text) { return arglist_newArg(flags, text); }
 
 void append(ArgList *list, uint32_t flags, const char *text) {
   if (!text) return;
@@ -33,6 +50,30 @@ void prepend(ArgList *list, uint32_t flags, const char *text) {
 
 }  // namespace
 
+PassArg *arglist_newArg(uint32_t flags, const char *text) {
+  ArgPool &p = pool();
+  ArgPool::Slot *slot;
+  if (p.freeChain != nullptr) {
+    slot = p.freeChain;
+    p.freeChain = slot->next;
+  } else {
+    if (p.left == 0) {
+      p.blocks.push_back(std::unique_ptr<ArgPool::Slot[]>(new ArgPool::Slot[ArgPool::kBlock]));
+      p.left = ArgPool::kBlock;
+    }
+    slot = &p.blocks.back()[ArgPool::kBlock - p.left--];
+  }
+  slot->arg = PassArg{text, flags};
+  return &slot->arg;
+}
+
+void arglist_freeArg(PassArg *arg) {
+  if (arg == nullptr) return;
+  auto *slot = reinterpret_cast<ArgPool::Slot *>(arg);
+  slot->next = pool().freeChain;
+  pool().freeChain = slot;
+}
+
 ArgList *arglist_new(int passId) {
   auto *l = static_cast<ArgList *>(safe_calloc(sizeof(ArgList)));
   l->passId = passId;
@@ -42,7 +83,7 @@ ArgList *arglist_new(int passId) {
 
 void arglist_free(ArgList *list) {
   if (!list) return;
-  for (ListNode *n = list_head(list->args); n; n = list_next(n)) free(list_data(n));
+  for (ListNode *n = list_head(list->args); n; n = list_next(n)) arglist_freeArg(static_cast<PassArg *>(list_data(n)));
   list_free(list->args);
   free(list);
 }

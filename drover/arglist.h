@@ -27,6 +27,10 @@ struct ArgList {
 };
 
 ArgList *arglist_new(int passId);
+// One argument record and its release: records are reused from one list to
+// the next, so a list's arguments cost no allocation of their own.
+PassArg *arglist_newArg(uint32_t flags, const char *text);
+void arglist_freeArg(PassArg *arg);
 void arglist_free(ArgList *list);
 void arglist_add(ArgList *list, const char *text);
 void arglist_addFlagged(ArgList *list, uint32_t flags, const char *text);

@@ -3,17 +3,58 @@
 
 #include <cstdio>
 #include <cstdlib>
+#include <memory>
+#include <vector>
 
 #include "common/safealloc.h"
 #include "common/vector.h"
 
 namespace {
 
+// Nodes come from blocks and go back to a free chain when a list lets them
+// go: the driver makes and frees an argument list of some hundred nodes for
+// every pass, and a node taken again costs no allocation.
+struct NodePool {
+  static constexpr size_t kBlock = 256;
+  std::vector<std::unique_ptr<ListNode[]>> blocks;
+  ListNode *freeChain = nullptr;
+  size_t left = 0;
+
+  ListNode *take() {
+    ListNode *n;
+    if (freeChain != nullptr) {
+      n = freeChain;
+      freeChain = n->next;
+    } else {
+      if (left == 0) {
+        blocks.push_back(std::unique_ptr<ListNode[]>(new ListNode[kBlock]));
+        left = kBlock;
+      }
+      n = &blocks.back()[kBlock - left--];
+    }
+    *n = ListNode{nullptr, nullptr, nullptr};
+    return n;
+  }
+  void give(ListNode *n) {
+    n->next = freeChain;
+    freeChain = n;
+  }
+};
+
+// Made once and never destroyed: nodes on the free chain stay reachable
+// until the program ends (a list freed during exit still has a chain).
+NodePool &pool() {
+  static NodePool *p = new NodePool;
+  return *p;
+}
+
 ListNode *newNode(void *data) {
-  auto *n = static_cast<ListNode *>(safe_calloc(sizeof(ListNode)));
+  ListNode *n = pool().take();
   n->data = data;
   return n;
 }
+
+void freeNode(ListNode *n) { pool().give(n); }
 
 uint32_t countNodes(const ListNode *n) {
   uint32_t c = 0;
@@ -29,7 +70,7 @@ void list_clear(List *l) {
   if (!l) return;
   for (ListNode *n = l->head; n;) {
     ListNode *next = n->next;
-    free(n);
+    freeNode(n);
     n = next;
   }
   l->head = l->tail = nullptr;
@@ -100,7 +141,7 @@ void *list_remove(List *l, ListNode *node) {
   else l->tail = node->prev;
   l->l_size--;
   void *data = node->data;
-  free(node);
+  freeNode(node);
   return data;
 }
 

@@ -66,18 +66,20 @@ std::vector<std::string> tokens(const std::string &line) {
   return out;
 }
 
-// Reads one line without its line end; false at the end of the file.
+// Reads one line without its line end; false at the end of the file.  The
+// line is taken whole by getline into a buffer that keeps its room (a map
+// file has some thousand lines; a character at a time cost a call each).
 bool readLine(FILE *f, std::string &line) {
+  static char *buf = nullptr;
+  static size_t cap = 0;
   line.clear();
-  int c;
-  bool any = false;
-  while ((c = std::fgetc(f)) != EOF) {
-    any = true;
-    if (c == '\n') break;
-    line += static_cast<char>(c);
-  }
+  ssize_t got = getline(&buf, &cap, f);
+  if (got <= 0) return false;
+  size_t len = static_cast<size_t>(got);
+  if (buf[len - 1] == '\n') --len;
+  line.assign(buf, len);
   if (!line.empty() && line.back() == '\r') line.pop_back();
-  return any;
+  return true;
 }
 
 bool isEmptyLine(const std::string &line) {

@@ -53,7 +53,11 @@ std::string typeText(uint32_t type, const uint8_t *aux) {
       case 3:
         t += "array ";
         if (aux) {
-          for (; dim < 4 && rd16(aux + 8 + 2 * dim); ++dim) t += "[" + std::to_string(rd16(aux + 8 + 2 * dim)) + "] of ";
+          for (; dim < 4 && rd16(aux + 8 + 2 * dim); ++dim) {
+            t += '[';
+            t += std::to_string(rd16(aux + 8 + 2 * dim));
+            t += "] of ";
+          }
         } else {
           t += "[] of ";
         }

@@ -28,9 +28,12 @@ ProgramModel::~ProgramModel() { hash_destroy(psects); }
 
 namespace {
 
+// The program runs in the "C" locale, where tolower changes only A to Z:
+// done here without a library call per character.
 std::string lowerKey(const char *s) {
   std::string k(s ? s : "");
-  for (char &c : k) c = static_cast<char>(std::tolower(static_cast<unsigned char>(c)));
+  for (char &c : k)
+    if (c >= 'A' && c <= 'Z') c = static_cast<char>(c - 'A' + 'a');
   return k;
 }
 
@@ -207,6 +210,7 @@ Psect *merr_add_psect(MerrowContext &cx, const char *name, uint32_t space, uint3
   Psect *raw = ps.get();
   m.psectStore.push_back(std::move(ps));
   hash_insert(m.psects, raw->ps_name, raw);
+  m.psectListValid = false;
   return raw;
 }
 
@@ -215,12 +219,18 @@ Psect *find_psect(MerrowContext &cx, const char *name) {
   return static_cast<Psect *>(hash_lookup(cx.model.psects, name));
 }
 
-std::vector<Psect *> psect_list(MerrowContext &cx) {
-  std::vector<Psect *> out;
-  Vector *v = hash_values(cx.model.psects);
-  for (uint32_t i = 0; i < vec_size(v); ++i) out.push_back(static_cast<Psect *>(vec_elementAt(v, i)));
-  vec_destroy(v);
-  return out;
+// Made once after the psects were added, not once per segment: a program
+// of many psects and segments would pay their product.
+const std::vector<Psect *> &psect_list(MerrowContext &cx) {
+  ProgramModel &m = cx.model;
+  if (!m.psectListValid) {
+    m.psectList.clear();
+    Vector *v = hash_values(m.psects);
+    for (uint32_t i = 0; i < vec_size(v); ++i) m.psectList.push_back(static_cast<Psect *>(vec_elementAt(v, i)));
+    vec_destroy(v);
+    m.psectListValid = true;
+  }
+  return m.psectList;
 }
 
 PsectRange *merr_add_psect_range(MerrowContext &, Psect *ps, uint64_t low, uint64_t end, uint64_t load,
@@ -465,10 +475,11 @@ void map_data_list_to_segments(MerrowContext &cx) {
       uint64_t a = hi + 1;
       if (inside(lo)) a = lo;
       else if (s.sg_size != 0 && s.sg_load > lo && s.sg_load <= hi) a = s.sg_load;
-      split_data_block(cx, i, static_cast<int64_t>(a - lo));
+      // (A split of no bytes leaves the block as it is.)
+      if (a != lo) split_data_block(cx, i, static_cast<int64_t>(a - lo));
       uint64_t b = a;
       if (a <= hi) b = std::min(s.sg_load + s.sg_size, hi + 1);
-      split_data_block(cx, i, static_cast<int64_t>(b) - static_cast<int64_t>(hi + 1));
+      if (b != hi + 1) split_data_block(cx, i, static_cast<int64_t>(b) - static_cast<int64_t>(hi + 1));
       const DataBlock &d = m.datablocks[i];
       if (inside(d.da_addr) && inside(d.da_addr + d.da_len - 1)) {
         m.datablocks[i].da_seg = s.sg_number;

@@ -117,6 +117,9 @@ struct ProgramModel {
   std::vector<LineRecord> lines;
   HashTable *psects;                                     // name -> Psect*, 123 buckets
   std::vector<std::unique_ptr<Psect>> psectStore;
+  // psects' values in the table's order, made again after an insertion
+  std::vector<Psect *> psectList;
+  bool psectListValid = false;
   std::vector<std::unique_ptr<Segment>> segments;        // number = place + 1
   std::vector<DataBlock> datablocks;
   std::unordered_map<std::string, uint32_t> psect_flag_map;
@@ -162,7 +165,8 @@ void set_range_high(MerrowContext &cx, Psect *ps, uint64_t value);
 void set_range_load(MerrowContext &cx, Psect *ps, uint64_t value);
 PsectRange *psect_find_range(Psect *ps, uint64_t value, bool allow_end);
 // The psects in the order of their table (bucket order).
-std::vector<Psect *> psect_list(MerrowContext &cx);
+// The psects in the table's order; valid until the next psect is added.
+const std::vector<Psect *> &psect_list(MerrowContext &cx);
 
 // ---- segments and data ---------------------------------------------------------
 void add_seg(MerrowContext &cx, const Segment &s);

@@ -3,12 +3,18 @@
 // words with the configuration messages, and the `#pragma config` parser.
 #include "c/common/cfgdata.h"
 
+#include <fcntl.h>
+#include <sys/stat.h>
+#include <unistd.h>
+
 #include <algorithm>
 #include <cctype>
 #include <cerrno>
 #include <cstdlib>
 #include <cstring>
+#include <memory>
 #include <string>
+#include <string_view>
 #include <vector>
 
 #include "common/alert.h"
@@ -104,6 +110,10 @@ std::string hexText(uint64_t n) {
 
 // ---- reading ----------------------------------------------------------------------
 
+// The reader works on the file's text, read whole, and cuts it into views:
+// no line, field or name is copied before it is interned.
+using View = std::string_view;
+
 uint32_t lineNumber = 0;
 
 const char *fileText() { return fileName ? fileName : ""; }
@@ -112,49 +122,65 @@ void syntaxError() { msg_typedText("E", "Syntax error in \"%s\" line %u", fileTe
 
 bool isBlank(char c) { return c == ' ' || c == '\t' || c == '\r' || c == '\n' || c == '\f' || c == '\v'; }
 
-std::string trim(const std::string &s) {
+View trim(View s) {
   size_t b = 0, e = s.size();
   while (b < e && isBlank(s[b])) ++b;
   while (e > b && isBlank(s[e - 1])) --e;
   return s.substr(b, e - b);
 }
 
-// The fields of a record after its keyword: at most `count`, the last one
-// taking the rest of the line.
-std::vector<std::string> fieldsOf(const char *rest, size_t count) {
-  std::vector<std::string> f;
-  const char *p = rest;
-  while (f.size() + 1 < count) {
-    const char *colon = std::strchr(p, ':');
-    if (colon == nullptr) break;
-    f.emplace_back(p, colon);
-    p = colon + 1;
-  }
-  f.emplace_back(p);
-  return f;
+// The value of a hexadecimal digit, -1 for any other character.
+int hexDigit(char c) {
+  if (c >= '0' && c <= '9') return c - '0';
+  if (c >= 'a' && c <= 'f') return c - 'a' + 10;
+  if (c >= 'A' && c <= 'F') return c - 'A' + 10;
+  return -1;
 }
 
-// A hexadecimal field (an optional 0x accepted), surrounded by blanks at most.
-bool hexField(const std::string &field, uint64_t *value) {
-  std::string t = trim(field);
-  if (t.empty() || !std::isxdigit(static_cast<unsigned char>(t[0]))) return false;
-  errno = 0;
-  char *end = nullptr;
-  unsigned long long v = std::strtoull(t.c_str(), &end, 16);
-  if (*end != '\0') return false;
-  *value = errno == ERANGE ? UINT64_MAX : v;
+// The fields of a record after its keyword: at most `count` (four at most),
+// the last one taking the rest of the line.  Returns how many there are.
+constexpr size_t kMaxFields = 4;
+size_t fieldsOf(View rest, size_t count, View *f) {
+  size_t n = 0;
+  while (n + 1 < count) {
+    size_t colon = rest.find(':');
+    if (colon == View::npos) break;
+    f[n++] = rest.substr(0, colon);
+    rest.remove_prefix(colon + 1);
+  }
+  f[n++] = rest;
+  return n;
+}
+
+// A hexadecimal field (an optional 0x accepted), surrounded by blanks at
+// most; a value beyond 64 bits reads as the largest one.
+bool hexField(View field, uint64_t *value) {
+  View t = trim(field);
+  if (t.empty() || hexDigit(t[0]) < 0) return false;
+  size_t i = t.size() > 2 && t[0] == '0' && (t[1] == 'x' || t[1] == 'X') && hexDigit(t[2]) >= 0 ? 2 : 0;
+  uint64_t v = 0;
+  bool over = false;
+  for (; i < t.size(); ++i) {
+    int d = hexDigit(t[i]);
+    if (d < 0) return false;
+    if (v > (UINT64_MAX >> 4)) over = true;
+    v = (v << 4) | static_cast<uint64_t>(d);
+  }
+  *value = over ? UINT64_MAX : v;
   return true;
 }
 
+const char *intern(View v) { return v.empty() ? cache_string("") : cache_view(v.data(), v.size()); }
+
 // A comma-separated list of names, kept exactly; empty names are dropped.
-Vector *namesOf(const std::string &text) {
+Vector *namesOf(View text) {
   Vector *v = vec_new();
-  size_t at = 0;
-  while (at <= text.size()) {
-    size_t comma = text.find(',', at);
-    if (comma == std::string::npos) comma = text.size();
-    if (comma > at) vec_add(v, cache_string(text.substr(at, comma - at).c_str()));
-    at = comma + 1;
+  for (;;) {
+    size_t comma = text.find(',');
+    View name = text.substr(0, comma);
+    if (!name.empty()) vec_add(v, intern(name));
+    if (comma == View::npos) break;
+    text.remove_prefix(comma + 1);
   }
   return v;
 }
@@ -166,9 +192,9 @@ void enterNames(HashTable *tab, Vector *names, void *record) {
 CfgRegister *currentRegister = nullptr;
 CfgSetting *currentSetting = nullptr;
 
-void readCword(const std::vector<std::string> &f) {
+void readCword(const View *f, size_t n) {
   uint64_t address, mask, def;
-  if (f.size() < 3 || !hexField(f[0], &address) || !hexField(f[1], &mask) || !hexField(f[2], &def)) {
+  if (n < 3 || !hexField(f[0], &address) || !hexField(f[1], &mask) || !hexField(f[2], &def)) {
     syntaxError();
     return;
   }
@@ -181,7 +207,7 @@ void readCword(const std::vector<std::string> &f) {
   r->cr_default = def;
   r->cr_current = def;
   r->cr_state = CFG_REG_UNSET;
-  r->cr_names = namesOf(f.size() > 3 ? trim(f[3]) : std::string());
+  r->cr_names = namesOf(n > 3 ? trim(f[3]) : View());
   vec_add(registers, r);
   hash_insert(addressTab, addrKey(address), r);
   if (vec_size(r->cr_names)) {
@@ -192,10 +218,10 @@ void readCword(const std::vector<std::string> &f) {
   currentSetting = nullptr;
 }
 
-void readCsetting(const std::vector<std::string> &f) {
+void readCsetting(const View *f, size_t n) {
   uint64_t mask;
   DB_CHECK_TEXT(currentRegister != nullptr, "reg != NULL");
-  if (currentRegister == nullptr || f.size() < 3 || !hexField(f[0], &mask) || mask == 0) {
+  if (currentRegister == nullptr || n < 3 || !hexField(f[0], &mask) || mask == 0) {
     syntaxError();
     return;
   }
@@ -203,7 +229,7 @@ void readCsetting(const std::vector<std::string> &f) {
   auto *s = static_cast<CfgSetting *>(safe_calloc(sizeof(CfgSetting)));
   s->cs_mask = mask;
   s->cs_names = namesOf(f[1]);
-  s->cs_description = cache_string(trim(f[2]).c_str());
+  s->cs_description = intern(trim(f[2]));
   s->cs_state = CFG_UNSET;
   s->cs_register = currentRegister;
   if (currentRegister->cr_settingsTab == nullptr) {
@@ -215,17 +241,17 @@ void readCsetting(const std::vector<std::string> &f) {
   currentSetting = s;
 }
 
-void readCvalue(const std::vector<std::string> &f) {
+void readCvalue(const View *f, size_t n) {
   uint64_t value;
   DB_CHECK_TEXT(currentSetting != nullptr, "setting != NULL");
-  if (currentSetting == nullptr || f.size() < 3 || !hexField(f[0], &value)) {
+  if (currentSetting == nullptr || n < 3 || !hexField(f[0], &value)) {
     syntaxError();
     return;
   }
   auto *v = static_cast<CfgValue *>(safe_calloc(sizeof(CfgValue)));
   v->cv_value = value;
   v->cv_names = namesOf(f[1]);
-  v->cv_description = cache_string(trim(f[2]).c_str());
+  v->cv_description = intern(trim(f[2]));
   v->cv_setting = currentSetting;
   if (currentSetting->cs_valuesTab == nullptr) {
     currentSetting->cs_valuesTab = hash_new(7, hash_strHash, hash_strCompare);
@@ -237,22 +263,21 @@ void readCvalue(const std::vector<std::string> &f) {
 
 CfgSetting *findSettingRead(const char *name);
 
-void readCmsg(const std::vector<std::string> &f) {
-  if (f.size() < 2) {
+void readCmsg(const View *f, size_t n) {
+  if (n < 2) {
     syntaxError();
     return;
   }
   // setting=value pairs, cut at ',' and '='.
   std::vector<std::string> names;
   {
-    const std::string &text = f[0];
-    size_t at = 0;
-    while (at <= text.size()) {
-      size_t cut = text.find_first_of(",=", at);
-      if (cut == std::string::npos) cut = text.size();
-      std::string name = trim(text.substr(at, cut - at));
-      if (!name.empty()) names.push_back(name);
-      at = cut + 1;
+    View text = f[0];
+    for (;;) {
+      size_t cut = text.find_first_of(",=");
+      View name = trim(text.substr(0, cut));
+      if (!name.empty()) names.emplace_back(name);
+      if (cut == View::npos) break;
+      text.remove_prefix(cut + 1);
     }
   }
   DB_CHECK_TEXT(names.size() % 2 == 0, "(names % 2) == 0");
@@ -282,14 +307,14 @@ void readCmsg(const std::vector<std::string> &f) {
     vec_add(m->cm_settings, s);
     vec_add(m->cm_values, v);
   }
-  std::string number = trim(f[1]);
-  unsigned long n = 0;
+  std::string number(trim(f[1]));
+  unsigned long num = 0;
   if (!number.empty() && std::isdigit(static_cast<unsigned char>(number[0]))) {
     errno = 0;
-    n = std::strtoul(number.c_str(), nullptr, 10);
-    if (errno == ERANGE || n > UINT32_MAX) n = 0;
+    num = std::strtoul(number.c_str(), nullptr, 10);
+    if (errno == ERANGE || num > UINT32_MAX) num = 0;
   }
-  m->cm_number = static_cast<uint32_t>(n);
+  m->cm_number = static_cast<uint32_t>(num);
   if (resolved && m->cm_number != 0) {
     vec_add(messages, m);
   } else {
@@ -309,26 +334,79 @@ CfgSetting *findSettingRead(const char *name) {
   return nullptr;
 }
 
-void readLine(const char *line) {
-  while (isBlank(*line)) ++line;
-  if (*line == '\0' || *line == '#') return;
-  const char *colon = std::strchr(line, ':');
-  if (colon == nullptr) {
+void readLine(View line) {
+  size_t b = 0;
+  while (b < line.size() && isBlank(line[b])) ++b;
+  line.remove_prefix(b);
+  if (line.empty() || line[0] == '#') return;
+  size_t colon = line.find(':');
+  if (colon == View::npos) {
     syntaxError();
     return;
   }
-  std::string keyword(line, colon);
-  const char *rest = colon + 1;
+  View keyword = line.substr(0, colon), rest = line.substr(colon + 1);
+  View f[kMaxFields];
   if (keyword == "CWORD")
-    readCword(fieldsOf(rest, 4));
+    readCword(f, fieldsOf(rest, 4, f));
   else if (keyword == "CSETTING")
-    readCsetting(fieldsOf(rest, 3));
+    readCsetting(f, fieldsOf(rest, 3, f));
   else if (keyword == "CVALUE")
-    readCvalue(fieldsOf(rest, 3));
+    readCvalue(f, fieldsOf(rest, 3, f));
   else if (keyword == "CMSG")
-    readCmsg(fieldsOf(rest, 2));
+    readCmsg(f, fieldsOf(rest, 2, f));
   else
     syntaxError();
+}
+
+// Reads the records of a whole file's text.  Lines are taken as a line
+// reader with a 1024-byte buffer gives them: up to and with the newline, a
+// longer line in pieces of at most 1023 characters, each piece a line of
+// its own; a line's text ends at a zero byte in it.
+void readText(const char *text, size_t size) {
+  freeData();
+  registers = vec_new();
+  addressTab = hash_new(23, hash_uintKey, hash_uintCompare);
+  messages = vec_new();
+  currentRegister = nullptr;
+  currentSetting = nullptr;
+  lineNumber = 0;
+  constexpr size_t kPiece = 1023;
+  for (size_t pos = 0; pos < size;) {
+    const char *p = text + pos;
+    size_t max = std::min(size - pos, kPiece);
+    const void *nl = std::memchr(p, '\n', max);
+    size_t n = nl != nullptr ? static_cast<size_t>(static_cast<const char *>(nl) - p) + 1 : max;
+    pos += n;
+    ++lineNumber;
+    const void *zero = std::memchr(p, '\0', n);
+    readLine(View(p, zero != nullptr ? static_cast<size_t>(static_cast<const char *>(zero) - p) : n));
+  }
+  ready = true;
+  registerCount = vec_size(registers);
+  currentRegister = nullptr;
+  currentSetting = nullptr;
+}
+
+// The whole file behind a descriptor (a read error ends the text where it
+// happened, as it ends a line reader's input).
+std::string readAll(int fd) {
+  std::string text;
+  struct stat st;
+  size_t room = ::fstat(fd, &st) == 0 && S_ISREG(st.st_mode) ? static_cast<size_t>(st.st_size) + 1 : 4096;
+  std::unique_ptr<char[]> buf(new char[room]);
+  size_t size = 0;
+  for (;;) {
+    ssize_t got = ::read(fd, buf.get() + size, room - size);
+    if (got < 0 && errno == EINTR) continue;
+    if (got <= 0) break;
+    size += static_cast<size_t>(got);
+    if (size == room) {
+      text.append(buf.get(), size);
+      size = 0;
+    }
+  }
+  text.append(buf.get(), size);
+  return text;
 }
 
 }  // namespace
@@ -339,24 +417,11 @@ void cfg_read(FILE *file) {
   DB_CHECK_TEXT(file != nullptr, "fp != NULL");
   DB_CHECK_TEXT(!ready, "!cfg_ready");
   if (file == nullptr) return;
-  freeData();
-  registers = vec_new();
-  addressTab = hash_new(23, hash_uintKey, hash_uintCompare);
-  messages = vec_new();
-  currentRegister = nullptr;
-  currentSetting = nullptr;
-  lineNumber = 0;
-  // Lines are read in pieces of at most 1023 characters; a longer line goes
-  // on as a new line.
-  char buf[1024];
-  while (std::fgets(buf, sizeof buf, file) != nullptr) {
-    ++lineNumber;
-    readLine(buf);
-  }
-  ready = true;
-  registerCount = vec_size(registers);
-  currentRegister = nullptr;
-  currentSetting = nullptr;
+  std::string text;
+  char buf[4096];
+  size_t n;
+  while ((n = std::fread(buf, 1, sizeof buf, file)) > 0) text.append(buf, n);
+  readText(text.data(), text.size());
 }
 
 void cfg_set_filename(const char *name) {
@@ -373,8 +438,8 @@ void cfg_load() {
   if (ready || disabled) return;
   DB_CHECK_TEXT(fileName != nullptr, "cfg_filename != NULL");
   if (fileName == nullptr) return;
-  FILE *f = std::fopen(fileName, "r");
-  if (f == nullptr) {
+  int fd = ::open(fileName, O_RDONLY);
+  if (fd < 0) {
     msg_fatal(141, "configuration registers data", fileName);
     // Only reached when the catalogue makes the message non-fatal: go on
     // without data rather than opening the file again at every query.
@@ -383,8 +448,9 @@ void cfg_load() {
     ready = true;
     return;
   }
-  cfg_read(f);
-  std::fclose(f);
+  std::string text = readAll(fd);
+  ::close(fd);
+  readText(text.data(), text.size());
 }
 
 int cfg_is_ready() {

@@ -587,18 +587,19 @@ namespace {
 
 // before, "0", the value in upper-case hexadecimal, "h", after: what
 // "0%Xh" prints, without the formatter (a driver run makes a few hundred).
+// The text is made in a small buffer and appended at once.
 void appendHex(std::string &s, const char *before, uint32_t v, const char *after) {
-  char buf[8];
-  int n = 0;
-  do {
-    buf[n++] = "0123456789ABCDEF"[v & 0xF];
-    v >>= 4;
-  } while (v != 0);
-  s += before;
-  s += '0';
-  while (n > 0) s += buf[--n];
-  s += 'h';
-  s += after;
+  char buf[32];
+  char *p = buf;
+  while (*before != '\0') *p++ = *before++;
+  *p++ = '0';
+  int digits = 1;
+  for (uint32_t rest = v >> 4; rest != 0; rest >>= 4) ++digits;
+  for (int i = digits - 1; i >= 0; --i) p[i] = "0123456789ABCDEF"[(v >> (4 * (digits - 1 - i))) & 0xF];
+  p += digits;
+  *p++ = 'h';
+  while (*after != '\0') *p++ = *after++;
+  s.append(buf, static_cast<size_t>(p - buf));
 }
 
 }  // namespace
@@ -608,7 +609,11 @@ const char *class_ranges_string(const LinkerClass *cls, const char *prefix, cons
   if (cls == nullptr) return cache_string("");
   RangeNode *f = freeRanges(cls);
   if (f == nullptr) return cache_string("");
-  std::string text = std::string(prefix ? prefix : "") + (name ? name : "") + "=";
+  std::string text;
+  text.reserve(128);
+  text += prefix ? prefix : "";
+  text += name ? name : "";
+  text += '=';
   const uint32_t load = cls->lc_loadOffset;
   const uint32_t overrun = cls->lc_overrun;
   bool first = true;
@@ -641,7 +646,7 @@ const char *class_ranges_string(const LinkerClass *cls, const char *prefix, cons
     n = last->next;
   }
   free_ranges(f);
-  return cache_string(text.c_str());
+  return cache_view(text.data(), text.size());
 }
 
 namespace {

@@ -3,18 +3,54 @@
 #include "c/common/lists.h"
 
 #include <cstdlib>
+#include <memory>
+#include <vector>
 
 #include "common/adtcheck.h"
 #include "common/safealloc.h"
 
 namespace {
 
+// Nodes come from blocks and a node let go goes back to a free chain for
+// the next list: range lists are made and dropped by the hundred (every
+// free-range query makes one), and a node taken again costs no allocation.
+// Nodes are released only here (free_ranges and the merging walks).
+struct NodePool {
+  static constexpr size_t kBlock = 256;
+  std::vector<std::unique_ptr<RangeNode[]>> blocks;
+  RangeNode *freeChain = nullptr;
+  size_t left = 0;
+};
+
+// Made once and never destroyed: nodes on the free chain stay reachable
+// until the program ends (a list freed during exit still has a chain).
+NodePool &pool() {
+  static NodePool *p = new NodePool;
+  return *p;
+}
+
 RangeNode *new_node(uint32_t lo, uint32_t hi, RangeNode *next) {
-  auto *n = static_cast<RangeNode *>(safe_calloc(sizeof(RangeNode)));
+  NodePool &p = pool();
+  RangeNode *n;
+  if (p.freeChain != nullptr) {
+    n = p.freeChain;
+    p.freeChain = n->next;
+  } else {
+    if (p.left == 0) {
+      p.blocks.push_back(std::unique_ptr<RangeNode[]>(new RangeNode[NodePool::kBlock]));
+      p.left = NodePool::kBlock;
+    }
+    n = &p.blocks.back()[NodePool::kBlock - p.left--];
+  }
   n->lo = lo;
   n->hi = hi;
   n->next = next;
   return n;
+}
+
+void release_node(RangeNode *n) {
+  n->next = pool().freeChain;
+  pool().freeChain = n;
 }
 
 }  // namespace
@@ -41,7 +77,7 @@ void add_discrete_range(RangeNode **head, uint32_t lo, uint32_t hi, int join) {
         c->lo = hi + 1;
       } else {
         *link = c->next;
-        free(c);
+        release_node(c);
       }
       return;
     }
@@ -77,7 +113,7 @@ void add_discrete_range(RangeNode **head, uint32_t lo, uint32_t hi, int join) {
       ADT_CHECK(prev != nullptr, "prev != NULL");
       prev->hi = c->hi;
       *link = c->next;
-      free(c);
+      release_node(c);
       return;
     }
     // C begins before the new range and ends inside it.
@@ -114,7 +150,7 @@ void add_discrete_range(RangeNode **head, uint32_t lo, uint32_t hi, int join) {
       return;
     }
     *link = c->next;
-    free(c);
+    release_node(c);
     c = *link;
   }
 }
@@ -144,7 +180,7 @@ int in_range_list(const RangeNode *list, uint32_t address) {
 void free_ranges(RangeNode *list) {
   while (list != nullptr) {
     RangeNode *next = list->next;
-    free(list);
+    release_node(list);
     list = next;
   }
 }

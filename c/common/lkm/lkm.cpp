@@ -4,6 +4,7 @@
 // carries the model is in lkm_file.cpp.
 #include "c/common/lkm/lkm.h"
 
+#include <algorithm>
 #include <cstdarg>
 #include <cstdlib>
 #include <cstring>
@@ -174,6 +175,62 @@ void sortLineList(LkmLineList *ll) {
 
 LkmState &lkm_state() { return g_state; }
 
+// ---- the symbol table ---------------------------------------------------------
+
+size_t LkmSymbolTable::probe(const char *label, uint32_t hash) const {
+  size_t mask = slots_.size() - 1;
+  for (size_t i = (hash * 0x9E3779B97F4A7C15ull) >> 32 & mask;; i = (i + 1) & mask) {
+    const Entry &e = slots_[i];
+    if (e.label == nullptr || (e.hash == hash && strcmp(e.label, label) == 0)) return i;
+  }
+}
+
+void LkmSymbolTable::grow() {
+  std::vector<Entry> old(slots_.empty() ? 256 : slots_.size() * 2, Entry{nullptr, 0, nullptr});
+  old.swap(slots_);
+  for (const Entry &e : old)
+    if (e.label != nullptr) slots_[probe(e.label, e.hash)] = e;
+}
+
+LkmSymbol *LkmSymbolTable::find(const char *label) const {
+  if (used_ == 0) return nullptr;
+  const Entry &e = slots_[probe(label, hash_strHash(label))];
+  return e.label != nullptr ? e.symbol : nullptr;
+}
+
+bool LkmSymbolTable::add(const char *label, LkmSymbol *symbol) {
+  if (2 * (used_ + 1) > slots_.size()) grow();
+  uint32_t hash = hash_strHash(label);
+  Entry &e = slots_[probe(label, hash)];
+  if (e.label != nullptr) return false;
+  e = Entry{label, hash, symbol};
+  ++used_;
+  entries_.push_back(e);
+  sorted_ = false;
+  return true;
+}
+
+const std::vector<LkmSymbol *> &LkmSymbolTable::ordered() {
+  if (!sorted_) {
+    std::sort(entries_.begin(), entries_.end(), [](const Entry &a, const Entry &b) {
+      return a.hash != b.hash ? a.hash < b.hash : strcmp(a.label, b.label) < 0;
+    });
+    ordered_.clear();
+    ordered_.reserve(entries_.size());
+    for (const Entry &e : entries_) ordered_.push_back(e.symbol);
+    sorted_ = true;
+  }
+  return ordered_;
+}
+
+void LkmSymbolTable::clear() {
+  slots_.clear();
+  used_ = 0;
+  entries_.clear();
+  ordered_.clear();
+  sorted_ = true;
+}
+
 void lkm_error(const char *format, ...) {
   va_list ap;
   va_start(ap, format);
@@ -193,7 +250,7 @@ void lkm_init() {
   g_state.psects = newTable();
   g_state.unused = newTable();
   g_state.lines = newTable();
-  g_state.symbols = newTable();
+  g_state.symbols.clear();
   g_state.splits = vec_new();
   g_state.dabs = newTable();
   g_state.unnamedDabs = vec_new();
@@ -212,7 +269,7 @@ void lkm_free() {
   freeSkipValues(g_state.psects, freePsectTable);
   freeSkipValues(g_state.unused, freeUnused);
   freeSkipValues(g_state.lines, freeLineList);
-  skiplist_destroy(g_state.symbols);
+  g_state.symbols.clear();
   vec_destroy(g_state.splits);
   skiplist_destroy(g_state.dabs);
   vec_destroy(g_state.unnamedDabs);
@@ -221,7 +278,7 @@ void lkm_free() {
   g_state.blocks.clear();
   g_state.blockNext = nullptr;
   g_state.blockLeft = 0;
-  g_state.psects = g_state.unused = g_state.lines = g_state.symbols = nullptr;
+  g_state.psects = g_state.unused = g_state.lines = nullptr;
   g_state.dabs = g_state.segments = g_state.notes = nullptr;
   g_state.splits = g_state.unnamedDabs = nullptr;
   g_state.lkm_currtoks.clear();
@@ -376,7 +433,7 @@ LkmSymbol *lkm_addSymbolInterned(const char *label, uint64_t value, int64_t adju
   s->lkmsym_space = space;
   s->lkmsym_psect = psect != nullptr ? psect : intern(kNone);
   s->lkmsym_obj = obj != nullptr ? obj : intern(kNone);
-  if (!skiplist_insert(g_state.symbols, const_cast<char *>(label), s)) {
+  if (!g_state.symbols.add(label, s)) {
     lkm_error("symbol with the same name (%s) already in the table", label);
     return nullptr;
   }
@@ -558,10 +615,16 @@ int lkm_line_compare(const LkmLine *a, const LkmLine *b) {
 
 LkmSymbol *lkm_find_symbol(const char *label) {
   if (!g_state.initialised || label == nullptr) return nullptr;
-  return static_cast<LkmSymbol *>(skiplist_lookup(g_state.symbols, label));
+  return g_state.symbols.find(label);
 }
 
-Vector *lkm_symbols() { return g_state.initialised ? values(g_state.symbols) : vec_new(); }
+Vector *lkm_symbols() {
+  if (!g_state.initialised) return vec_new();
+  const std::vector<LkmSymbol *> &all = g_state.symbols.ordered();
+  Vector *v = vec_newSized(static_cast<uint32_t>(all.size()));
+  for (LkmSymbol *s : all) vec_add(v, s);
+  return v;
+}
 
 Vector *lkm_splits() { return g_state.initialised ? vec_copy(g_state.splits) : vec_new(); }
 

@@ -231,7 +231,7 @@ void writeModel() {
 
   if (sectionReady()) {
     writeBlock(kSymtabBlock);
-    eachValue<LkmSymbol>(st.symbols, [](LkmSymbol *s) {
+    for (LkmSymbol *s : st.symbols.ordered()) {
       lkm_printf("%s %" PRIX64 " ", s->lkmsym_label, s->lkmsym_value);
       uint64_t magnitude = static_cast<uint64_t>(s->lkmsym_adjust);
       if (s->lkmsym_adjust < 0) {
@@ -240,7 +240,7 @@ void writeModel() {
       }
       lkm_printf("%" PRIX64 " %s %u %s %s\n", magnitude, s->lkmsym_class, s->lkmsym_space,
                  s->lkmsym_psect, s->lkmsym_obj);
-    });
+    }
   }
 
   if (sectionReady()) {

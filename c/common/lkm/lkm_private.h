@@ -17,12 +17,39 @@ struct LkmLine;
 struct LkmSymbol;
 struct LkmSegment;
 
+// The symbols by label: an open-addressed table over the labels' texts for
+// lookups, and the records listed in the order of the toolchain's ordered
+// map keyed by label (by the labels' string hash, ascending and unsigned,
+// then by strcmp), sorted when first asked for after additions.
+class LkmSymbolTable {
+ public:
+  LkmSymbol *find(const char *label) const;
+  // False (and no change) when the label is present.
+  bool add(const char *label, LkmSymbol *symbol);
+  const std::vector<LkmSymbol *> &ordered();
+  void clear();
+
+ private:
+  struct Entry {
+    const char *label;  // none: empty
+    uint32_t hash;      // hash_strHash of the label
+    LkmSymbol *symbol;
+  };
+  size_t probe(const char *label, uint32_t hash) const;
+  void grow();
+  std::vector<Entry> slots_;
+  size_t used_ = 0;
+  std::vector<Entry> entries_;  // in the order added, then sorted
+  std::vector<LkmSymbol *> ordered_;
+  bool sorted_ = true;
+};
+
 struct LkmState {
   bool initialised = false;
   SkipList *psects = nullptr;    // object file -> SkipList (psect name -> LkmPsect)
   SkipList *unused = nullptr;    // class -> LkmUnused
   SkipList *lines = nullptr;     // object file -> LkmLineList
-  SkipList *symbols = nullptr;   // label -> LkmSymbol
+  LkmSymbolTable symbols;       // label -> LkmSymbol
   Vector *splits = nullptr;      // LkmSplit, in the order added
   SkipList *dabs = nullptr;      // name -> LkmDabs
   Vector *unnamedDabs = nullptr; // LkmDabs, in the order added

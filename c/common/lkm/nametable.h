@@ -1,7 +1,7 @@
 // A table of records keyed by interned name that lists them in the order
 // of the toolchain's chained hash table of a given bucket count: by bucket
 // (string hash modulo the count), then in order of insertion.  Lookups go
-// through an unordered map and the order is produced by sorting, so that a
+// through an open-addressed table and the order is produced by sorting, so that a
 // large input does not pay for the long chains of a fixed bucket count.
 // The table owns its records (allocated with safe_calloc) and frees them,
 // unless it is made as one that only refers to records kept elsewhere.
@@ -12,7 +12,7 @@
 #include <cstdint>
 #include <cstdlib>
 #include <string_view>
-#include <unordered_map>
+#include <cstring>
 #include <utility>
 #include <vector>
 
@@ -30,25 +30,34 @@ class NameTable {
   NameTable(const NameTable &) = delete;
   NameTable &operator=(const NameTable &) = delete;
   void *lookup(const char *name) const {
-    auto it = map_.find(name);
-    return it == map_.end() ? nullptr : it->second;
+    const Entry *e = find(name);
+    return e != nullptr ? e->value : nullptr;
   }
-  bool has(const char *name) const { return map_.count(name) != 0; }
+  bool has(const char *name) const { return find(name) != nullptr; }
   // False (and no change) when the name is present.
   bool insert(const char *name, void *value) {
-    if (!map_.emplace(name, value).second) return false;
-    names_.push_back(name);
-    inserted_.push_back(value);
+    bool fresh;
+    void *&v = slot(name, &fresh);
+    if (!fresh) return false;
+    enter(v, value);
     return true;
   }
   // The slot of a name, entered empty when absent: one lookup for a
   // lookup-or-insert.  *fresh tells which; a fresh slot must be given its
   // value with enter() before the table is used again.
   void *&slot(const char *name, bool *fresh) {
-    auto r = map_.try_emplace(name, nullptr);
-    *fresh = r.second;
-    if (r.second) names_.push_back(name);
-    return r.first->second;
+    if (2 * (used_ + 1) > slots_.size()) grow();
+    size_t len = std::strlen(name);
+    uint64_t h = hashOf(name, len);
+    size_t i = probe(name, len, h);
+    Entry &e = slots_[i];
+    *fresh = e.key == nullptr;
+    if (*fresh) {
+      e = Entry{name, len, h, nullptr};
+      ++used_;
+      names_.push_back(name);
+    }
+    return e.value;
   }
   void enter(void *&slot, void *value) {
     slot = value;
@@ -85,9 +94,48 @@ class NameTable {
   }
 
  private:
+  // An open-addressed table of the names (a power of two of slots, at
+  // most half full): no allocation per entry.
+  struct Entry {
+    const char *key;  // none: empty
+    size_t len;
+    uint64_t hash;
+    void *value;
+  };
+  static uint64_t hashOf(const char *s, size_t n) {
+    uint64_t h = 0xcbf29ce484222325ull;
+    for (size_t i = 0; i < n; i++) h = (h ^ static_cast<unsigned char>(s[i])) * 0x100000001b3ull;
+    return h ^ (h >> 29);
+  }
+  size_t probe(const char *name, size_t len, uint64_t h) const {
+    size_t mask = slots_.size() - 1;
+    for (size_t i = h & mask;; i = (i + 1) & mask) {
+      const Entry &e = slots_[i];
+      if (e.key == nullptr || (e.hash == h && e.len == len && std::memcmp(e.key, name, len) == 0)) return i;
+    }
+  }
+  const Entry *find(const char *name) const {
+    if (used_ == 0) return nullptr;
+    size_t len = std::strlen(name);
+    const Entry &e = slots_[probe(name, len, hashOf(name, len))];
+    return e.key != nullptr ? &e : nullptr;
+  }
+  void grow() {
+    std::vector<Entry> old(slots_.empty() ? 64 : slots_.size() * 2, Entry{nullptr, 0, 0, nullptr});
+    old.swap(slots_);
+    size_t mask = slots_.size() - 1;
+    for (const Entry &e : old) {
+      if (e.key == nullptr) continue;
+      size_t i = e.hash & mask;
+      while (slots_[i].key != nullptr) i = (i + 1) & mask;
+      slots_[i] = e;
+    }
+  }
+
   uint32_t buckets_;
   bool owns_;
-  std::unordered_map<std::string_view, void *> map_;
+  std::vector<Entry> slots_;
+  size_t used_ = 0;
   std::vector<const char *> names_;
   std::vector<void *> inserted_;
 };

@@ -112,9 +112,34 @@ bool isHex(char c) {
 
 // The number at the start of a field (hexadecimal or decimal); anything
 // after it is ignored, a missing field reads as 0.
+// What strtoull gives for base 16 or 10 (leading white space and a sign
+// taken, "0x" before a hexadecimal digit skipped, the largest value on
+// overflow, a negative value wrapped), without the library's locale work:
+// the reader converts two or three fields of every line.
+uint64_t parseUnsigned(const char *s, int base) {
+  while (kSpace.has(*s)) ++s;
+  bool negative = false;
+  if (*s == '+' || *s == '-') negative = *s++ == '-';
+  auto digit = [base](char c) -> int {
+    int d = c >= '0' && c <= '9' ? c - '0' : c >= 'a' && c <= 'f' ? c - 'a' + 10 : c >= 'A' && c <= 'F' ? c - 'A' + 10 : 99;
+    return d < base ? d : -1;
+  };
+  if (base == 16 && s[0] == '0' && (s[1] == 'x' || s[1] == 'X') && digit(s[2]) >= 0) s += 2;
+  uint64_t v = 0;
+  const uint64_t b = static_cast<uint64_t>(base);
+  for (int d; (d = digit(*s)) >= 0; ++s) {
+    if (v > (UINT64_MAX - static_cast<uint64_t>(d)) / b) {
+      while (digit(*s) >= 0) ++s;
+      return UINT64_MAX;
+    }
+    v = v * b + static_cast<uint64_t>(d);
+  }
+  return negative ? 0 - v : v;
+}
+
 uint64_t leadingNumber(const char *s, int base) {
   if (s == nullptr) return 0;
-  return std::strtoull(s, nullptr, base);
+  return parseUnsigned(s, base);
 }
 
 // True for an optional "-" followed by one or more hexadecimal digits and
@@ -130,7 +155,7 @@ bool isAdjustment(const char *s) {
 
 uint64_t signedHex(const char *s) {
   bool negative = *s == '-';
-  uint64_t v = std::strtoull(negative ? s + 1 : s, nullptr, 16);
+  uint64_t v = parseUnsigned(negative ? s + 1 : s, 16);
   return negative ? 0 - v : v;
 }
 

@@ -179,6 +179,44 @@ TEST_F(CfgTest, LongLinesContinueAsNewLines) {
   EXPECT_EQ(std::string(cfg_find_setting("S")->cs_description).size(), 1023u - 13u);
 }
 
+// The fields as read: hexadecimal numbers with or without 0x and blanks
+// around them, a number beyond 64 bits read as the largest one, names kept
+// exactly as written (blanks too), trimmed descriptions, CRLF line ends,
+// and a zero byte that ends its line's text.
+TEST_F(CfgTest, FieldForms) {
+  std::string text =
+      "CWORD: 0x30 :0XFF:\tff\t: W ,W2\r\n"              // 1
+      "CSETTING:0x3: A ,B:  spaced out  \r\n"             // 2
+      "CVALUE:0x1:V1:one\r\n"                             // 3
+      "CVALUE:1FFFFFFFFFFFFFFFF:BIG:too wide\n"            // 4
+      "CVALUE:0x:X:no digits\n"                            // 5
+      "CVALUE:2:Z:zero";                                   // 6
+  text += std::string(1, '\0') + "ignored:after:zero\n";
+  text += "CVALUE:1 2:Y:inner blank\n";                     // 7
+  std::string path = use(text);
+  CfgRegister *r = cfg_find_register("W ");
+  ASSERT_NE(r, nullptr);
+  EXPECT_EQ(cfg_find_register("W"), nullptr);
+  EXPECT_EQ(r, cfg_find_register_at(0x30));
+  EXPECT_EQ(r->cr_mask, 0xFFu);
+  EXPECT_EQ(r->cr_default, 0xFFu);
+  EXPECT_EQ(cfg_find_register("W2"), r);
+  EXPECT_EQ(cfg_find_setting("A"), nullptr);
+  CfgSetting *s = cfg_find_setting(" A ");
+  ASSERT_NE(s, nullptr);
+  EXPECT_STREQ(s->cs_description, "spaced out");
+  EXPECT_NE(cfg_find_value(s, "V1"), nullptr);
+  ASSERT_NE(cfg_find_value(s, "BIG"), nullptr);
+  EXPECT_EQ(cfg_find_value(s, "BIG")->cv_value, UINT64_MAX);
+  EXPECT_STREQ(cfg_find_value(s, "Z")->cv_description, "zero");
+  EXPECT_EQ(cfg_find_value(s, "X"), nullptr);
+  EXPECT_EQ(cfg_find_value(s, "Y"), nullptr);
+  for (int line : {5, 7})
+    EXPECT_NE(out.find("Syntax error in \"" + path + "\" line " + std::to_string(line) + " "), std::string::npos)
+        << line << "\n" << out;
+  EXPECT_EQ(out.find("line 6 "), std::string::npos) << out;
+}
+
 TEST_F(CfgTest, FirstRegisterKeepsTheName) {
   use("CWORD:10:FF:FF:R\nCWORD:20:FF:FF:R\nCWORD:10:F:F:Q\n");
   EXPECT_EQ(cfg_num_registers(), 3u);

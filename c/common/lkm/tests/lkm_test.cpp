@@ -231,6 +231,30 @@ TEST_F(Lkm, QueriesFollowHashOrder) {
   for (size_t i = 0; i < want.size(); i++) EXPECT_EQ(syms[i]->lkmsym_label, want[i]);
 }
 
+// Symbols added after the table was listed are listed in their place; a
+// label is found by its text, and a second symbol of a label is refused.
+TEST_F(Lkm, SymbolsAddedAfterAListingKeepTheOrder) {
+  std::vector<std::string> names;
+  for (int i = 0; i < 300; i++) {
+    names.push_back(std::string("sym") + std::to_string(i * 7919 % 1000));
+    lkm_add_symbol(names.back().c_str(), static_cast<uint64_t>(i), 0, "C", 0, "p", "o");
+    if (i == 10 || i == 150) {
+      EXPECT_EQ(items<LkmSymbol>(lkm_symbols()).size(), names.size());
+    }
+  }
+  auto syms = items<LkmSymbol>(lkm_symbols());
+  auto want = hashOrder(names);
+  ASSERT_EQ(syms.size(), want.size());
+  for (size_t i = 0; i < want.size(); i++) EXPECT_EQ(syms[i]->lkmsym_label, want[i]);
+  std::string probe = std::string("sym") + std::to_string(299 * 7919 % 1000);
+  ASSERT_NE(lkm_find_symbol(probe.c_str()), nullptr);
+  EXPECT_EQ(lkm_find_symbol(probe.c_str())->lkmsym_value, 299u);
+  EXPECT_EQ(lkm_find_symbol("sym"), nullptr);
+  EXPECT_EQ(lkm_add_symbol(probe.c_str(), 1, 0, "C", 0, "p", "o"), nullptr);
+  EXPECT_NE(out.find("already in the table"), std::string::npos) << out;
+  EXPECT_EQ(items<LkmSymbol>(lkm_symbols()).size(), want.size());
+}
+
 TEST_F(Lkm, FunctionRangesInOnePsect) {
   lkm_add_psect("a.obj", "text", "CODE", 0, 0, 0, 0x20, 2);
   lkm_add_symbol("_f", 0x10, 0, "CODE", 0, "text", "a.obj");
@@ -535,7 +559,14 @@ TEST_F(Lkm, UnopenableAndUncreatableFilesAreFatal) {
 TEST_F(Lkm, LongLinesAndManyRowsReadInLinearTime) {
   // 100000 symbols and one 1 MB object-file name.
   std::string rows;
-  for (int i = 0; i < 100000; i++) rows += "s" + std::to_string(i) + " " + std::to_string(i) + " 0 C 0 p o\n";
+  for (int i = 0; i < 100000; i++) {
+    std::string n = std::to_string(i);
+    rows += 's';
+    rows += n;
+    rows += ' ';
+    rows += n;
+    rows += " 0 C 0 p o\n";
+  }
   std::string f = withSection("SYMTAB", rows);
   std::string longName(1 << 20, 'n');
   f.insert(f.find("%PSECTS\n") + 8, "$" + longName + "\np C 0 0 0 1 1\n");
