@@ -391,8 +391,12 @@ void gencode_parseOptions(CodeGen &cg, int argc, char **argv) {
 }
 
 std::string optimisationSummary(const Settings &s) {
-  char buf[64];
-  std::snprintf(buf, sizeof buf, "O%s%u%s%s%s", (s.mode & M_GLOBOPT) ? "g" : "", static_cast<unsigned>(s.optLevel),
-                (s.mode & M_SPACEOPT) ? "s" : "", (s.mode & M_SPEEDOPT) ? "f" : "", s.stackCheck ? "k" : "");
-  return buf;
+  // "O", "g" for global optimisation, the level, then "s", "f", "k".
+  std::string out = "O";
+  if (s.mode & M_GLOBOPT) out += 'g';
+  out += std::to_string(static_cast<unsigned>(s.optLevel));
+  if (s.mode & M_SPACEOPT) out += 's';
+  if (s.mode & M_SPEEDOPT) out += 'f';
+  if (s.stackCheck) out += 'k';
+  return out;
 }

@@ -70,23 +70,32 @@ const std::vector<uint32_t> &class_members(CodeGen &cg, uint32_t c) {
   return reg_isClass(cg, c) ? s.classLists[c - s.tables->firstClass] : none;
 }
 
-uint64_t reg_mask(CodeGen &cg, uint32_t n) {
-  SelectState &s = ready(cg);
+namespace {
+
+// The mask of a register or class: a class's members', a compound
+// register's parts', or the register's own bit.  Walks the tables and the
+// class lists in place (no copies of the part lists).
+uint64_t maskOf(SelectState &s, uint32_t n) {
   const RegisterTables &t = *s.tables;
   if (n == 0 || n > t.lastClass) return 0;
   if (s.masks[n] != ~uint64_t{0}) return s.masks[n];
   uint64_t m = 0;
   s.masks[n] = 0;  // a component list that loops ends here
-  if (reg_isClass(cg, n)) {
-    for (uint32_t r : class_members(cg, n))
-      if (reg_isReal(cg, r)) m |= reg_mask(cg, r);
-  } else if (t.regs[n].parts) {
-    for (uint32_t p : reg_parts(cg, n)) m |= reg_mask(cg, p);
-  } else {
-    m = t.regs[n].mask;
+  if (n >= t.firstClass) {
+    for (uint32_t r : s.classLists[n - t.firstClass])
+      if (r >= 1 && r <= t.lastReg) m |= maskOf(s, r);
+  } else if (n <= t.lastReg) {
+    if (const uint16_t *p = t.regs[n].parts)
+      for (; *p; ++p) m |= maskOf(s, *p);
+    else
+      m = t.regs[n].mask;
   }
   return s.masks[n] = m;
 }
+
+}  // namespace
+
+uint64_t reg_mask(CodeGen &cg, uint32_t n) { return maskOf(ready(cg), n); }
 
 RegisterSet regset_of(CodeGen &cg, uint32_t n) {
   SelectState &s = ready(cg);
@@ -98,7 +107,7 @@ RegisterSet regset_of(CodeGen &cg, uint32_t n) {
   }
   if (n == 0 || n > t.lastClass) return out;
   if (!s.setOf[n].empty()) return s.setOf[n];
-  const uint64_t m = reg_mask(cg, n);
+  const uint64_t m = maskOf(s, n);
   for (uint32_t r = 1; r <= t.lastReg; ++r)
     if (!t.regs[r].parts && (t.regs[r].mask & m)) out.add(r);
   return s.setOf[n] = out;
