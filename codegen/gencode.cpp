@@ -80,7 +80,7 @@ void write_head(CodeGen &cg) {
   std::string dev = cg.chip->c_alias && *cg.chip->c_alias ? cg.chip->c_alias : cg.chip->c_name;
   for (char &c : dev) c = static_cast<char>(std::tolower(static_cast<unsigned char>(c)));
   const char *dir = !cg.opt.cgenInc.empty() ? cg.opt.cgenInc.c_str() : reg_mkpath(REG_INCLUDE, "proc");
-  t.lit("include \"").str(dir ? dir : "proc").ch('/').str(dev).str(f.cgenIncSuffix).lit("\"\n");
+  t.lit("include \"").str(dir ? dir : "proc").ch('/').str(dev.c_str()).str(f.cgenIncSuffix).lit("\"\n");
   asm_text(cg, t);
   // The target's byte-extraction macros, then its macro header.
   emit_byte_macros(cg);

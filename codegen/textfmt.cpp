@@ -275,6 +275,20 @@ void LineText::number(const char *digits, size_t n, bool negative, int width, bo
   const size_t len = n + (negative ? 1 : 0);
   const size_t w = static_cast<size_t>(width < 0 ? -width : width);
   const size_t fill = w > len ? w - len : 0;
+  if (!inLarge_ && used_ + fill + len <= sizeof small_) {
+    // The common case: the field written in place, a byte at a time.
+    char *o = small_ + used_;
+    if (width >= 0 && !zero)
+      for (size_t i = 0; i < fill; ++i) *o++ = ' ';
+    if (negative) *o++ = '-';
+    if (width >= 0 && zero)
+      for (size_t i = 0; i < fill; ++i) *o++ = '0';
+    for (size_t i = 0; i < n; ++i) *o++ = digits[i];
+    if (width < 0)
+      for (size_t i = 0; i < fill; ++i) *o++ = ' ';
+    used_ = static_cast<size_t>(o - small_);
+    return;
+  }
   if (width < 0) {
     if (negative) put("-", 1);
     put(digits, n);

@@ -70,6 +70,8 @@ class LineText {
     put(s.data(), s.size());
     return *this;
   }
+  // "%s" (the library's text for a null string).
+  LineText &str(const char *s) { return str(std::string_view(s ? s : "(null)")); }
   LineText &ch(char c) {
     put(&c, 1);
     return *this;
