@@ -15,9 +15,10 @@
 
 namespace {
 
-SelectState &ready(CodeGen &cg) {
+// The class lists copied and the caches made, at the first question of a
+// run (kept out of line: every question after it only tests the tables).
+[[gnu::noinline, gnu::cold]] SelectState &makeReady(CodeGen &cg) {
   SelectState &s = cg.sel;
-  if (s.tables) return s;
   const RegisterTables &t = target_reg_tables();
   s.tables = &t;
   s.classLists.assign(t.lastClass - t.firstClass + 1, {});
@@ -32,6 +33,8 @@ SelectState &ready(CodeGen &cg) {
   s.hasTemp.assign(t.lastClass + 1, -1);
   return s;
 }
+
+inline SelectState &ready(CodeGen &cg) { return cg.sel.tables ? cg.sel : makeReady(cg); }
 
 // Forgets what was derived from a class's list.
 void classChanged(SelectState &s, uint32_t c) {

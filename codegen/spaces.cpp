@@ -35,13 +35,22 @@ VarSpace *varspaceNew(CodeGen &cg, const char *name, uint32_t width, VarSpace *p
   return s;
 }
 
-PsectDesc *psectNew(CodeGen &cg, const char *name, uint32_t unit, uint32_t kind, const char *flags) {
+namespace {
+
+// A psect of a name and flags already interned.
+PsectDesc *psectInterned(CodeGen &cg, const char *name, uint32_t unit, uint32_t kind, const char *flags) {
   PsectDesc *p = cg.psects.make();
-  p->pd_name = cache_string(name);
+  p->pd_name = name;
   p->pd_unit = unit;
   p->pd_kind = kind;
-  p->pd_flags = flags ? cache_string(flags) : nullptr;
+  p->pd_flags = flags;
   return p;
+}
+
+}  // namespace
+
+PsectDesc *psectNew(CodeGen &cg, const char *name, uint32_t unit, uint32_t kind, const char *flags) {
+  return psectInterned(cg, cache_string(name), unit, kind, flags ? cache_string(flags) : nullptr);
 }
 
 uint32_t varspaceUsed(const VarSpace *s) {
@@ -85,11 +94,11 @@ void makeClassSpaces(CodeGen &cg, const MemorySpace *ms, const LinkerClass *cls)
     s->v_base = lo;
     s->v_qualbits = static_cast<uint32_t>(cls->lc_number);
     const char *flags = text_cached(LineText().lit("class=").str(cls->lc_name).lit(",space=").dec(spaceno).lit(",noexec"));
-    s->v_cstack = psectNew(cg, text_cached(LineText().lit("cstack").str(name)), 2, PK_CSTACK, flags);
-    s->v_bss = psectNew(cg, text_cached(LineText().lit("bss").str(name)), 2, PK_BSS, flags);
-    s->v_data = psectNew(cg, text_cached(LineText().lit("data").str(name)), 2, PK_DATA, flags);
-    s->v_idata = psectNew(cg, text_cached(LineText().lit("idata").str(name)), 2, PK_IDATA, nullptr);
-    s->v_nv = psectNew(cg, text_cached(LineText().lit("nv").str(name)), 2, PK_NV, flags);
+    s->v_cstack = psectInterned(cg, text_cached(LineText().lit("cstack").str(name)), 2, PK_CSTACK, flags);
+    s->v_bss = psectInterned(cg, text_cached(LineText().lit("bss").str(name)), 2, PK_BSS, flags);
+    s->v_data = psectInterned(cg, text_cached(LineText().lit("data").str(name)), 2, PK_DATA, flags);
+    s->v_idata = psectInterned(cg, text_cached(LineText().lit("idata").str(name)), 2, PK_IDATA, nullptr);
+    s->v_nv = psectInterned(cg, text_cached(LineText().lit("nv").str(name)), 2, PK_NV, flags);
     if (!setup_classes(cg, s, cls, spaceno)) {
       s->v_kept = 0;
       cg.spaceList.erase(std::find(cg.spaceList.begin(), cg.spaceList.end(), s));
@@ -112,12 +121,12 @@ void makeClassSpaces(CodeGen &cg, const MemorySpace *ms, const LinkerClass *cls)
       b->v_qualbits = s->v_qualbits;
       const char *bflags =
           text_cached(LineText().lit("class=").str(cls->lc_name).lit(",bit,space=").dec(spaceno).lit(",noexec"));
-      b->v_cstack = psectNew(cg, text_cached(LineText().lit("bitcstack").str(cls->lc_name)), 1, PK_CSTACK | PK_BIT, bflags);
-      b->v_bss = psectNew(cg, text_cached(LineText().lit("bitbss").str(cls->lc_name)), 1, PK_BSS | PK_BIT, bflags);
-      b->v_data = psectNew(cg, text_cached(LineText().lit("bitdata").str(cls->lc_name)), 1, PK_DATA | PK_BIT, bflags);
-      b->v_idata = psectNew(cg, text_cached(LineText().lit("bitidata").str(cls->lc_name)), 1, PK_IDATA | PK_BIT,
-                            "class=CODE,space=0,noexec");
-      b->v_nv = psectNew(cg, text_cached(LineText().lit("bitnv").str(cls->lc_name)), 1, PK_NV | PK_BIT, bflags);
+      b->v_cstack = psectInterned(cg, text_cached(LineText().lit("bitcstack").str(cls->lc_name)), 1, PK_CSTACK | PK_BIT, bflags);
+      b->v_bss = psectInterned(cg, text_cached(LineText().lit("bitbss").str(cls->lc_name)), 1, PK_BSS | PK_BIT, bflags);
+      b->v_data = psectInterned(cg, text_cached(LineText().lit("bitdata").str(cls->lc_name)), 1, PK_DATA | PK_BIT, bflags);
+      b->v_idata = psectInterned(cg, text_cached(LineText().lit("bitidata").str(cls->lc_name)), 1, PK_IDATA | PK_BIT,
+                            cache_string("class=CODE,space=0,noexec"));
+      b->v_nv = psectInterned(cg, text_cached(LineText().lit("bitnv").str(cls->lc_name)), 1, PK_NV | PK_BIT, bflags);
       if (!setup_classes(cg, b, cls, spaceno)) {
         b->v_kept = 0;
         cg.spaceList.erase(std::find(cg.spaceList.begin(), cg.spaceList.end(), b));

@@ -21,11 +21,13 @@ FormattedText::FormattedText(const char *format, va_list ap) {
   }
   va_list copy;
   va_copy(copy, ap);
-  const bool done = direct(format, copy);
+  const bool done = direct(format, pct, copy);
   va_end(copy);
   if (done) {
     text_ = inLarge_ ? large_.data() : small_;
     size_ = used_;
+    // Only a "%c" of 0 puts a NUL in the text written here.
+    if (!nulChar_) return;
   } else {
     viaLibrary(format, ap);
   }
@@ -58,10 +60,11 @@ void FormattedText::pad(char c, size_t n) {
   }
 }
 
-bool FormattedText::direct(const char *format, va_list ap) {
+bool FormattedText::direct(const char *format, const char *first, va_list ap) {
   const char *p = format;
   for (;;) {
-    const char *pct = std::strchr(p, '%');
+    const char *pct = first ? first : std::strchr(p, '%');
+    first = nullptr;
     if (!pct) {
       put(p, std::strlen(p));
       return true;
@@ -117,6 +120,7 @@ bool FormattedText::direct(const char *format, va_list ap) {
       size_t n;
       if (conv == 'c') {
         one = static_cast<char>(va_arg(ap, int));
+        nulChar_ |= one == 0;
         s = &one;
         n = 1;
       } else {
@@ -355,4 +359,4 @@ LineText &LineText::fixed(double v, int width, unsigned prec) {
   return *this;
 }
 
-const char *text_cached(const LineText &text) { return cache_stringN(text.data(), static_cast<uint32_t>(text.size())); }
+const char *text_cached(const LineText &text) { return cache_view(text.data(), strnlen(text.data(), text.size())); }

@@ -23,9 +23,9 @@ class FormattedText {
   size_t size() const { return size_; }
 
  private:
-  // The conversions above written directly; false (nothing kept) when the
-  // format holds one it leaves to vsnprintf.
-  bool direct(const char *format, va_list ap);
+  // The conversions above written directly (the first '%' at `first`);
+  // false (nothing kept) when the format holds one it leaves to vsnprintf.
+  bool direct(const char *format, const char *first, va_list ap);
   void put(const char *p, size_t n) {
     if (!inLarge_ && used_ + n <= sizeof small_) {
       std::memcpy(small_ + used_, p, n);
@@ -46,6 +46,7 @@ class FormattedText {
   char small_[512];
   std::string large_;  // the text when it outgrows small_
   bool inLarge_ = false;
+  bool nulChar_ = false;  // a "%c" put a NUL in the text
 };
 
 // The formatted text interned (cache_sprintf's result, through the
