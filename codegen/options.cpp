@@ -22,16 +22,22 @@
 
 namespace {
 
+// The "C" locale's lower case (the program never changes its locale),
+// without a library call per character.
+constexpr unsigned char lower(char c) {
+  const unsigned char u = static_cast<unsigned char>(c);
+  return u >= 'A' && u <= 'Z' ? static_cast<unsigned char>(u + ('a' - 'A')) : u;
+}
+
 bool iequal(const char *a, const char *b) {
   for (; *a && *b; ++a, ++b)
-    if (std::tolower(static_cast<unsigned char>(*a)) != std::tolower(static_cast<unsigned char>(*b))) return false;
+    if (lower(*a) != lower(*b)) return false;
   return *a == *b;
 }
 
 bool iprefix(const char *text, const char *prefix) {
   for (; *prefix; ++text, ++prefix)
-    if (!*text || std::tolower(static_cast<unsigned char>(*text)) != std::tolower(static_cast<unsigned char>(*prefix)))
-      return false;
+    if (!*text || lower(*text) != lower(*prefix)) return false;
   return true;
 }
 

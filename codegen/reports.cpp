@@ -568,8 +568,11 @@ void whole_output(CodeGen &cg) {
   std::stable_sort(symList.begin(), symList.end(), [](const SymbolRecord *a, const SymbolRecord *b) {
     const bool fa = typeIsFunction(a->s_type), fb = typeIsFunction(b->s_type);
     if (fa != fb) return fb;
-    const int c = strcasecmp(a->s_filename ? a->s_filename : "", b->s_filename ? b->s_filename : "");
-    if (c) return c < 0;
+    // Most symbols share their (interned) file name.
+    if (a->s_filename != b->s_filename) {
+      const int c = strcasecmp(a->s_filename ? a->s_filename : "", b->s_filename ? b->s_filename : "");
+      if (c) return c < 0;
+    }
     if (a->s_line != b->s_line) return a->s_line < b->s_line;
     return a->s_serial < b->s_serial;
   });
