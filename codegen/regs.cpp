@@ -129,9 +129,13 @@ RegisterSet regset_of_mask(CodeGen &cg, uint64_t mask) {
 }
 
 RegisterSet regset_real(CodeGen &cg, const RegisterSet &set) {
-  RegisterSet out = set;
-  for (uint32_t r = reg_tables(cg).tempBase; r < RegisterSet::kLimit; ++r) out.remove(r);
-  return out;
+  // The set less every number from the first temporary up: one mask.
+  const uint32_t base = reg_tables(cg).tempBase;
+  if (base >= RegisterSet::kLimit) return set;
+  RegisterSet below;
+  below.w[0] = base >= 64 ? ~uint64_t{0} : (uint64_t{1} << base) - 1;
+  below.w[1] = base > 64 ? (uint64_t{1} << (base - 64)) - 1 : 0;
+  return set & below;
 }
 
 void regset_add_leaves(CodeGen &cg, RegisterSet &set, uint32_t r) {
