@@ -383,7 +383,7 @@ bool fncall_lines(CodeGen &cg, SymbolRecord *root) {
       if (!typeIsFunction(g->s_type) || (g->s_track & TR_NOSTACK) || std::strcmp(symCallName(g), "Fake") == 0 ||
           is_orderArc(cg, m, g))
         continue;
-      asm_printf(cg, "\tFNCALL\t%s,%s\n", symCallName(m), symCallName(g));
+      asm_text(cg, LineText().lit("\tFNCALL\t").str(symCallName(m)).ch(',').str(symCallName(g)).lit("\n"));
     }
     if (!func_isStacked(m)) {
       for (SymbolRecord *a : m->s_autos)
@@ -443,7 +443,10 @@ void tableRow(CodeGen &cg, SymbolRecord *f, TableCtx &t, bool first) {
     for (CallRecord *c : f->s_calls->c_callees) {
       SymbolRecord *g = funcForLevel(cg, c->c_sym, f->s_levels ? f->s_levels : cg.whole.curLevel);
       if (!typeIsFunction(g->s_type) || reportSkip(g)) continue;
-      asm_printf(cg, is_orderArc(cg, f, g) ? ";!%36.36s (ARG)%s\n" : ";!%36.36s%s\n", g->s_basename, "");
+      LineText callee;
+      callee.lit(";!").field(g->s_basename, 36, 36);
+      if (is_orderArc(cg, f, g)) callee.lit(" (ARG)");
+      asm_text(cg, callee.lit("\n"));
     }
 }
 

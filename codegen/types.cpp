@@ -122,6 +122,9 @@ bool typeIsFunction(const TypeRecord *type) {
 }
 
 uint32_t typeSizeof(const TypeRecord *type) {
+  // Most questions are of a level with its own size (a basic type, a
+  // pointer, a structure): that size.
+  if (type && (type->t_item < T_FTN || type->t_item > T_QUAL)) return type->t_size;
   // Each level is visited once; chains are finite (they are built bottom up).
   uint64_t mult = 1;
   for (const TypeRecord *t = type; t;) {

@@ -414,13 +414,15 @@ void emit_abs_symbol(CodeGen &cg, SymbolRecord *sym) {
   // Objects of the program's global scope are global; statics and the
   // code generator's own symbols are local.
   if (sym->s_storage != STOR_EXTERN || (sym->s_flags & SF_FAKE)) return;
-  asm_printf(cg, "\tglobal\t%s\n", sym->s_basename);
+  LineText t;
+  t.lit("\tglobal\t").str(sym->s_basename).lit("\n");
   if ((sym->s_flags & SF_ABSADDR) && (sym->s_flags & SF_EXTERN))
-    asm_printf(cg, "%s\tset\t0x%llX\n", sym->s_basename, static_cast<unsigned long long>(sym->s_address));
+    t.str(sym->s_basename).lit("\tset\t0x").hex(sym->s_address).lit("\n");
   if ((sym->s_flags & SF_ABSADDR) && sym->s_space == cg.spCode && !symData(cg, sym).init.empty()) {
-    asm_printf(cg, "\tglobal\t%s_absaddr\n", sym->s_basename);
-    asm_printf(cg, "%s_absaddr\tset\t0x%llX\n", sym->s_basename, static_cast<unsigned long long>(sym->s_address));
+    t.lit("\tglobal\t").str(sym->s_basename).lit("_absaddr\n");
+    t.str(sym->s_basename).lit("_absaddr\tset\t0x").hex(sym->s_address).lit("\n");
   }
+  asm_text(cg, t);
 }
 
 void emit_const_bytes(CodeGen &cg, const uint8_t *bytes, size_t n) {
