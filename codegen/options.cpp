@@ -299,7 +299,7 @@ void gencode_parseOptions(CodeGen &cg, int argc, char **argv) {
     switch (arg[1]) {
       case 'A':
         s.multiInput = true;
-        if (std::strcmp(arg, "-A-") == 0) s.outName = "-";
+        if (std::strcmp(arg, "-A-") == 0) s.outName.assign(1, '-');
         else if (arg[2]) s.outName = arg + 2;
         else if (const char *f = separate()) s.outName = f;
         else s.outName = "-";

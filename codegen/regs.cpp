@@ -336,13 +336,20 @@ std::string regset_name(CodeGen &cg, const RegisterSet &set) {
   const RegisterTables &t = reg_tables(cg);
   if (set.empty()) return "[]";
   for (uint32_t r = t.lastReg; r >= 1; --r)
-    if (regset_of(cg, r) == set) return std::string("[") + reg_name(cg, r) + "]";
+    if (regset_of(cg, r) == set) {
+      std::string one = "[";
+      one += reg_name(cg, r);
+      one += ']';
+      return one;
+    }
   std::vector<uint32_t> m;
   for (uint32_t r = 0; r < RegisterSet::kLimit; ++r)
     if (set.has(r)) m.push_back(r);
   auto nameOf = [&](uint32_t r) {
-    if (r >= t.tempBase) return "T" + std::to_string(r - t.tempBase);
-    return reg_name(cg, r);
+    if (r < t.tempBase) return reg_name(cg, r);
+    std::string temp = "T";
+    temp += std::to_string(r - t.tempBase);
+    return temp;
   };
   constexpr size_t kLong = 329;
   std::string out = "[";
@@ -361,7 +368,8 @@ std::string regset_name(CodeGen &cg, const RegisterSet &set) {
         out += "+more...";
         break;
       }
-      out += (j - i == 1 ? "+" : "-") + nameOf(m[j]);
+      out += j - i == 1 ? '+' : '-';
+      out += nameOf(m[j]);
     }
     i = j + 1;
   }
