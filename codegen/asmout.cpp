@@ -53,6 +53,8 @@ void asm_write(CodeGen &cg, const char *p, size_t n) {
   }
 }
 
+void asm_text(CodeGen &cg, const LineText &text) { asm_write(cg, text.data(), text.size()); }
+
 void asm_printf(CodeGen &cg, const char *format, ...) {
   if (cg.suppressOutput) return;
   va_list ap;

@@ -6,5 +6,8 @@
 #include <cstddef>
 
 struct CodeGen;
+class LineText;
 
 void asm_write(CodeGen &cg, const char *text, size_t n);
+// The text put together (textfmt.h), as asm_write puts it.
+void asm_text(CodeGen &cg, const LineText &text);

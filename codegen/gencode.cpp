@@ -15,8 +15,10 @@
 #include "c/common/chip.h"
 #include "c/common/chipinfo.h"
 #include "c/common/classes.h"
+#include "codegen/asmtext.h"
 #include "codegen/core.h"
 #include "codegen/target.h"
+#include "codegen/textfmt.h"
 #include "common/alert.h"
 #include "common/hash.h"
 #include "common/html.h"
@@ -71,14 +73,15 @@ bool endsWithBits(const char *name) {
 
 void write_head(CodeGen &cg) {
   const TargetFacts &f = target_facts();
-  asm_printf(cg, "subtitle \"Quorvane Vantrel KV8 C Compiler v%s", version_string());
-  asm_printf(cg, " build %s %s \"\n\n", f.buildStamp, optimisationSummary(cg.opt).c_str());
-  asm_printf(cg, "pagewidth 120\n");
-  asm_printf(cg, "\tprocessor\t%s\n", cg.chip->c_name);
+  LineText t;
+  t.lit("subtitle \"Quorvane Vantrel KV8 C Compiler v").str(version_string());
+  t.lit(" build ").str(f.buildStamp).ch(' ').str(optimisationSummary(cg.opt)).lit(" \"\n\n");
+  t.lit("pagewidth 120\n\tprocessor\t").str(cg.chip->c_name).lit("\n");
   std::string dev = cg.chip->c_alias && *cg.chip->c_alias ? cg.chip->c_alias : cg.chip->c_name;
   for (char &c : dev) c = static_cast<char>(std::tolower(static_cast<unsigned char>(c)));
   const char *dir = !cg.opt.cgenInc.empty() ? cg.opt.cgenInc.c_str() : reg_mkpath(REG_INCLUDE, "proc");
-  asm_printf(cg, "include \"%s/%s%s\"\n", dir ? dir : "proc", dev.c_str(), f.cgenIncSuffix);
+  t.lit("include \"").str(dir ? dir : "proc").ch('/').str(dev.c_str()).str(f.cgenIncSuffix).lit("\"\n");
+  asm_text(cg, t);
   // The target's byte-extraction macros, then its macro header.
   emit_byte_macros(cg);
   emit_macro_header(cg);

@@ -22,16 +22,22 @@
 
 namespace {
 
+// The "C" locale's lower case (the program never changes its locale),
+// without a library call per character.
+constexpr unsigned char lower(char c) {
+  const unsigned char u = static_cast<unsigned char>(c);
+  return u >= 'A' && u <= 'Z' ? static_cast<unsigned char>(u + ('a' - 'A')) : u;
+}
+
 bool iequal(const char *a, const char *b) {
   for (; *a && *b; ++a, ++b)
-    if (std::tolower(static_cast<unsigned char>(*a)) != std::tolower(static_cast<unsigned char>(*b))) return false;
+    if (lower(*a) != lower(*b)) return false;
   return *a == *b;
 }
 
 bool iprefix(const char *text, const char *prefix) {
   for (; *prefix; ++text, ++prefix)
-    if (!*text || std::tolower(static_cast<unsigned char>(*text)) != std::tolower(static_cast<unsigned char>(*prefix)))
-      return false;
+    if (!*text || lower(*text) != lower(*prefix)) return false;
   return true;
 }
 
@@ -293,7 +299,7 @@ void gencode_parseOptions(CodeGen &cg, int argc, char **argv) {
     switch (arg[1]) {
       case 'A':
         s.multiInput = true;
-        if (std::strcmp(arg, "-A-") == 0) s.outName = "-";
+        if (std::strcmp(arg, "-A-") == 0) s.outName.assign(1, '-');
         else if (arg[2]) s.outName = arg + 2;
         else if (const char *f = separate()) s.outName = f;
         else s.outName = "-";
@@ -391,8 +397,12 @@ void gencode_parseOptions(CodeGen &cg, int argc, char **argv) {
 }
 
 std::string optimisationSummary(const Settings &s) {
-  char buf[64];
-  std::snprintf(buf, sizeof buf, "O%s%u%s%s%s", (s.mode & M_GLOBOPT) ? "g" : "", static_cast<unsigned>(s.optLevel),
-                (s.mode & M_SPACEOPT) ? "s" : "", (s.mode & M_SPEEDOPT) ? "f" : "", s.stackCheck ? "k" : "");
-  return buf;
+  // "O", "g" for global optimisation, the level, then "s", "f", "k".
+  std::string out = "O";
+  if (s.mode & M_GLOBOPT) out += 'g';
+  out += std::to_string(static_cast<unsigned>(s.optLevel));
+  if (s.mode & M_SPACEOPT) out += 's';
+  if (s.mode & M_SPEEDOPT) out += 'f';
+  if (s.stackCheck) out += 'k';
+  return out;
 }

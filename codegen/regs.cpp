@@ -15,9 +15,10 @@
 
 namespace {
 
-SelectState &ready(CodeGen &cg) {
+// The class lists copied and the caches made, at the first question of a
+// run (kept out of line: every question after it only tests the tables).
+[[gnu::noinline, gnu::cold]] SelectState &makeReady(CodeGen &cg) {
   SelectState &s = cg.sel;
-  if (s.tables) return s;
   const RegisterTables &t = target_reg_tables();
   s.tables = &t;
   s.classLists.assign(t.lastClass - t.firstClass + 1, {});
@@ -32,6 +33,8 @@ SelectState &ready(CodeGen &cg) {
   s.hasTemp.assign(t.lastClass + 1, -1);
   return s;
 }
+
+inline SelectState &ready(CodeGen &cg) { return cg.sel.tables ? cg.sel : makeReady(cg); }
 
 // Forgets what was derived from a class's list.
 void classChanged(SelectState &s, uint32_t c) {
@@ -70,23 +73,32 @@ const std::vector<uint32_t> &class_members(CodeGen &cg, uint32_t c) {
   return reg_isClass(cg, c) ? s.classLists[c - s.tables->firstClass] : none;
 }
 
-uint64_t reg_mask(CodeGen &cg, uint32_t n) {
-  SelectState &s = ready(cg);
+namespace {
+
+// The mask of a register or class: a class's members', a compound
+// register's parts', or the register's own bit.  Walks the tables and the
+// class lists in place (no copies of the part lists).
+uint64_t maskOf(SelectState &s, uint32_t n) {
   const RegisterTables &t = *s.tables;
   if (n == 0 || n > t.lastClass) return 0;
   if (s.masks[n] != ~uint64_t{0}) return s.masks[n];
   uint64_t m = 0;
   s.masks[n] = 0;  // a component list that loops ends here
-  if (reg_isClass(cg, n)) {
-    for (uint32_t r : class_members(cg, n))
-      if (reg_isReal(cg, r)) m |= reg_mask(cg, r);
-  } else if (t.regs[n].parts) {
-    for (uint32_t p : reg_parts(cg, n)) m |= reg_mask(cg, p);
-  } else {
-    m = t.regs[n].mask;
+  if (n >= t.firstClass) {
+    for (uint32_t r : s.classLists[n - t.firstClass])
+      if (r >= 1 && r <= t.lastReg) m |= maskOf(s, r);
+  } else if (n <= t.lastReg) {
+    if (const uint16_t *p = t.regs[n].parts)
+      for (; *p; ++p) m |= maskOf(s, *p);
+    else
+      m = t.regs[n].mask;
   }
   return s.masks[n] = m;
 }
+
+}  // namespace
+
+uint64_t reg_mask(CodeGen &cg, uint32_t n) { return maskOf(ready(cg), n); }
 
 RegisterSet regset_of(CodeGen &cg, uint32_t n) {
   SelectState &s = ready(cg);
@@ -98,7 +110,7 @@ RegisterSet regset_of(CodeGen &cg, uint32_t n) {
   }
   if (n == 0 || n > t.lastClass) return out;
   if (!s.setOf[n].empty()) return s.setOf[n];
-  const uint64_t m = reg_mask(cg, n);
+  const uint64_t m = maskOf(s, n);
   for (uint32_t r = 1; r <= t.lastReg; ++r)
     if (!t.regs[r].parts && (t.regs[r].mask & m)) out.add(r);
   return s.setOf[n] = out;
@@ -117,9 +129,13 @@ RegisterSet regset_of_mask(CodeGen &cg, uint64_t mask) {
 }
 
 RegisterSet regset_real(CodeGen &cg, const RegisterSet &set) {
-  RegisterSet out = set;
-  for (uint32_t r = reg_tables(cg).tempBase; r < RegisterSet::kLimit; ++r) out.remove(r);
-  return out;
+  // The set less every number from the first temporary up: one mask.
+  const uint32_t base = reg_tables(cg).tempBase;
+  if (base >= RegisterSet::kLimit) return set;
+  RegisterSet below;
+  below.w[0] = base >= 64 ? ~uint64_t{0} : (uint64_t{1} << base) - 1;
+  below.w[1] = base > 64 ? (uint64_t{1} << (base - 64)) - 1 : 0;
+  return set & below;
 }
 
 void regset_add_leaves(CodeGen &cg, RegisterSet &set, uint32_t r) {
@@ -320,13 +336,20 @@ std::string regset_name(CodeGen &cg, const RegisterSet &set) {
   const RegisterTables &t = reg_tables(cg);
   if (set.empty()) return "[]";
   for (uint32_t r = t.lastReg; r >= 1; --r)
-    if (regset_of(cg, r) == set) return std::string("[") + reg_name(cg, r) + "]";
+    if (regset_of(cg, r) == set) {
+      std::string one = "[";
+      one += reg_name(cg, r);
+      one += ']';
+      return one;
+    }
   std::vector<uint32_t> m;
   for (uint32_t r = 0; r < RegisterSet::kLimit; ++r)
     if (set.has(r)) m.push_back(r);
   auto nameOf = [&](uint32_t r) {
-    if (r >= t.tempBase) return "T" + std::to_string(r - t.tempBase);
-    return reg_name(cg, r);
+    if (r < t.tempBase) return reg_name(cg, r);
+    std::string temp = "T";
+    temp += std::to_string(r - t.tempBase);
+    return temp;
   };
   constexpr size_t kLong = 329;
   std::string out = "[";
@@ -345,7 +368,8 @@ std::string regset_name(CodeGen &cg, const RegisterSet &set) {
         out += "+more...";
         break;
       }
-      out += (j - i == 1 ? "+" : "-") + nameOf(m[j]);
+      out += j - i == 1 ? '+' : '-';
+      out += nameOf(m[j]);
     }
     i = j + 1;
   }

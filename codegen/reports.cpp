@@ -14,11 +14,13 @@
 #include <unordered_set>
 
 #include "c/common/classes.h"
+#include "codegen/asmtext.h"
 #include "codegen/core.h"
 #include "codegen/emit.h"
 #include "codegen/target.h"
 #include "common/alert.h"
 #include "common/html.h"
+#include "codegen/textfmt.h"
 
 namespace {
 
@@ -381,7 +383,7 @@ bool fncall_lines(CodeGen &cg, SymbolRecord *root) {
       if (!typeIsFunction(g->s_type) || (g->s_track & TR_NOSTACK) || std::strcmp(symCallName(g), "Fake") == 0 ||
           is_orderArc(cg, m, g))
         continue;
-      asm_printf(cg, "\tFNCALL\t%s,%s\n", symCallName(m), symCallName(g));
+      asm_text(cg, LineText().lit("\tFNCALL\t").str(symCallName(m)).ch(',').str(symCallName(g)).lit("\n"));
     }
     if (!func_isStacked(m)) {
       for (SymbolRecord *a : m->s_autos)
@@ -397,7 +399,7 @@ bool fncall_lines(CodeGen &cg, SymbolRecord *root) {
 
 namespace {
 
-const char *kRule = ";! ---------------------------------------------------------------------------------";
+constexpr char kRule[] = ";! ---------------------------------------------------------------------------------";
 
 struct TableCtx {
   uint32_t maxDepth = 0xFFFFFFFFu;
@@ -407,40 +409,44 @@ struct TableCtx {
 bool reportSkip(const SymbolRecord *f) { return (f->s_track & (TR_NOSTACK | TR_UNREACHED)) || sym_isAbsExtern(f); }
 
 void tableRow(CodeGen &cg, SymbolRecord *f, TableCtx &t, bool first) {
+  LineText out;
   if (first) {
     if (t.maxDepth != 0xFFFFFFFFu && (cg.opt.stackModel & STACK_COMPILED || !cg.opt.stackModel)) {
-      asm_printf(cg, "%s\n", kRule);
-      asm_printf(cg, ";! Estimated maximum stack depth %d\n", static_cast<int>(t.maxDepth));
+      out.lit(kRule).lit("\n;! Estimated maximum stack depth ").sdec(static_cast<int>(t.maxDepth)).lit("\n");
     }
     t.maxDepth = 0;
-    asm_printf(cg, "%s\n", kRule);
-    asm_printf(cg, ";! (Depth) Function   \t        Calls       Base Space   Used Autos Params    Refs\n");
+    out.lit(kRule).lit("\n;! (Depth) Function   \t        Calls       Base Space   Used Autos Params    Refs\n");
   }
-  if (reportSkip(f)) return;
+  if (reportSkip(f)) {
+    asm_text(cg, out);
+    return;
+  }
   FuncFrame &ff = frame_of(cg, f);
-  asm_printf(cg, "%s\n", kRule);
+  out.lit(kRule).lit("\n");
   t.maxDepth = std::max(t.maxDepth, ff.hwBase);
-  std::string line = ";! (" + std::to_string(ff.hwBase);
-  if (std::strcmp(f->s_basename, symCallName(f)) != 0) line += std::string(") ") + f->s_basename + "(" + symCallName(f) + ")";
-  else line += std::string(") ") + f->s_basename;
-  if (line.size() <= 57) line.resize(58, ' ');
+  // The name column is 58 wide (a longer name pushes the figures right).
+  const size_t lineStart = out.size();
+  out.lit(";! (").dec(ff.hwBase).lit(") ").str(f->s_basename);
+  if (std::strcmp(f->s_basename, symCallName(f)) != 0) out.lit("(").str(symCallName(f)).lit(")");
+  if (out.size() - lineStart <= 57) out.field("", static_cast<int>(58 - (out.size() - lineStart)));
   uint64_t autos = ff.tempsize + ff.savesize, params = ff.parsize + ff.parsavesize;
   for (const SpaceUsage &u : ff.usage) autos += u.u_vars;
-  char buf[96];
-  std::snprintf(buf, sizeof buf, "%4llu %5llu %6llu %7u\n", static_cast<unsigned long long>(autos + params),
-                static_cast<unsigned long long>(autos), static_cast<unsigned long long>(params), ff.refTotal);
-  asm_printf(cg, "%s%s", line.c_str(), buf);
+  out.dec(autos + params, 4).ch(' ').dec(autos, 5).ch(' ').dec(params, 6).ch(' ').dec(ff.refTotal, 7).lit("\n");
   for (const SpaceUsage &u : ff.usage) {
     const uint32_t total = u.u_temps + u.u_params + u.u_vars;
     if (!total) continue;
-    asm_printf(cg, ";!%43s%4u %-7.7s %4u %5u %6u\n", "", u.u_base, u.u_space->v_name, total, u.u_vars + u.u_temps,
-               u.u_params);
+    out.lit(";!").field("", 43).dec(u.u_base, 4).ch(' ').field(u.u_space->v_name, -7, 7).ch(' ').dec(total, 4);
+    out.ch(' ').dec(u.u_vars + u.u_temps, 5).ch(' ').dec(u.u_params, 6).lit("\n");
   }
+  asm_text(cg, out);
   if (f->s_calls)
     for (CallRecord *c : f->s_calls->c_callees) {
       SymbolRecord *g = funcForLevel(cg, c->c_sym, f->s_levels ? f->s_levels : cg.whole.curLevel);
       if (!typeIsFunction(g->s_type) || reportSkip(g)) continue;
-      asm_printf(cg, is_orderArc(cg, f, g) ? ";!%36.36s (ARG)%s\n" : ";!%36.36s%s\n", g->s_basename, "");
+      LineText callee;
+      callee.lit(";!").field(g->s_basename, 36, 36);
+      if (is_orderArc(cg, f, g)) callee.lit(" (ARG)");
+      asm_text(cg, callee.lit("\n"));
     }
 }
 
@@ -565,8 +571,11 @@ void whole_output(CodeGen &cg) {
   std::stable_sort(symList.begin(), symList.end(), [](const SymbolRecord *a, const SymbolRecord *b) {
     const bool fa = typeIsFunction(a->s_type), fb = typeIsFunction(b->s_type);
     if (fa != fb) return fb;
-    const int c = strcasecmp(a->s_filename ? a->s_filename : "", b->s_filename ? b->s_filename : "");
-    if (c) return c < 0;
+    // Most symbols share their (interned) file name.
+    if (a->s_filename != b->s_filename) {
+      const int c = strcasecmp(a->s_filename ? a->s_filename : "", b->s_filename ? b->s_filename : "");
+      if (c) return c < 0;
+    }
     if (a->s_line != b->s_line) return a->s_line < b->s_line;
     return a->s_serial < b->s_serial;
   });
@@ -640,14 +649,19 @@ void whole_output(CodeGen &cg) {
   }
   for (SymbolRecord *s : cg.data.constList)
     if (s->s_space == cg.spCode && !(s->s_flags & SF_EXTERN) && !typeIsFunction(s->s_type)) constant += typeSizeof(s->s_type);
-  asm_printf(cg,
-             ";!\n;!Data Sizes:\n;!    Strings     %u\n;!    Constant    %u\n;!    Data        %u\n;!    BSS         %u\n"
-             ";!    Persistent  %u\n;!    Stack       %u\n",
-             strings, constant, data, bss, persistent, w.stackSize);
-  asm_printf(cg, ";!\n;!Auto Spaces:\n;!    Space          Size  Autos    Used\n");
-  for (const VarSpace *s : cg.stackSpaces)
-    asm_printf(cg, ";!    %-14.14s%5u  %5u   %5u\n", s->v_name, s->v_size, s->v_stackhigh, varspaceUsed(s));
-  asm_printf(cg, "\n;!\n;!Pointer List with Targets:\n;!\n;!    None.\n\n\n");
+  {
+    LineText t;
+    t.lit(";!\n;!Data Sizes:\n;!    Strings     ").dec(strings).lit("\n;!    Constant    ").dec(constant);
+    t.lit("\n;!    Data        ").dec(data).lit("\n;!    BSS         ").dec(bss);
+    t.lit("\n;!    Persistent  ").dec(persistent).lit("\n;!    Stack       ").dec(w.stackSize).lit("\n");
+    t.lit(";!\n;!Auto Spaces:\n;!    Space          Size  Autos    Used\n");
+    for (const VarSpace *s : cg.stackSpaces) {
+      t.lit(";!    ").field(s->v_name, -14, 14).dec(s->v_size, 5).lit("  ").dec(s->v_stackhigh, 5);
+      t.lit("   ").dec(varspaceUsed(s), 5).lit("\n");
+    }
+    t.lit("\n;!\n;!Pointer List with Targets:\n;!\n;!    None.\n\n\n");
+    asm_text(cg, t);
+  }
 
   // Critical paths, one automatic space at a time.
   for (size_t i = 0; i < cg.stackSpaces.size(); ++i) {
@@ -690,8 +704,10 @@ void whole_output(CodeGen &cg) {
   hwstack_compute(cg);
   if (SymbolRecord *m = symFind(cg, "_main")) {
     FuncFrame &mf = frame_of(cg, m);
-    asm_printf(cg, ";;\n;;Main: autosize = %u, tempsize = %u, incstack = %u, save=%u\n;;\n\n", m->s_autosize,
-               mf.tempsize, mf.stackinc, mf.savesize);
+    LineText t;
+    t.lit(";;\n;;Main: autosize = ").dec(m->s_autosize).lit(", tempsize = ").dec(mf.tempsize);
+    t.lit(", incstack = ").dec(mf.stackinc).lit(", save=").dec(mf.savesize).lit("\n;;\n\n");
+    asm_text(cg, t);
   }
 
   // Call-graph tables and drawings.
@@ -709,10 +725,13 @@ void whole_output(CodeGen &cg) {
     if (typeIsFunction(f->s_type)) tableRow(cg2, f, *r.t, first);
   };
   whole_walkLevels(cg, row, &rc);
-  asm_printf(cg, "%s\n", kRule);
-  asm_printf(cg, ";! Estimated maximum stack depth %d\n", static_cast<int>(t.maxDepth == 0xFFFFFFFFu ? 0 : t.maxDepth));
-  asm_printf(cg, "%s\n", kRule);
-  asm_printf(cg, ";!\n;! Call Graph Graphs:\n;!\n");
+  {
+    LineText d;
+    d.lit(kRule).lit("\n;! Estimated maximum stack depth ");
+    d.sdec(static_cast<int>(t.maxDepth == 0xFFFFFFFFu ? 0 : t.maxDepth)).lit("\n").lit(kRule);
+    d.lit("\n;!\n;! Call Graph Graphs:\n;!\n");
+    asm_text(cg, d);
+  }
   auto draw = +[](CodeGen &cg2, SymbolRecord *f, uint32_t depth, void *) {
     if (depth != 0) return;
     std::unordered_set<const SymbolRecord *> onPath, drawn;
@@ -720,12 +739,17 @@ void whole_output(CodeGen &cg) {
     asm_printf(cg2, ";!\n");
   };
   whole_walkLevels(cg, draw, nullptr);
-  asm_printf(cg, "\n;! Address spaces:\n");
-  asm_printf(cg, ";!Name               Size   Autos  Total    Cost      Usage\n");
-  for (const VarSpace *s : cg.spaceList)
-    asm_printf(cg, ";!%-15.15s %6X  %5X  %6X    %4u      %5.1f%%\n", s->v_name, s->v_size, s->v_stackhigh,
-               varspaceUsed(s), s->v_order, percentage(varspaceUsed(s), s->v_size));
-  asm_printf(cg, "\n");
+  {
+    LineText t;
+    t.lit("\n;! Address spaces:\n;!Name               Size   Autos  Total    Cost      Usage\n");
+    for (const VarSpace *s : cg.spaceList) {
+      t.lit(";!").field(s->v_name, -15, 15).ch(' ').hex(s->v_size, 6).lit("  ").hex(s->v_stackhigh, 5);
+      t.lit("  ").hex(varspaceUsed(s), 6).lit("    ").dec(s->v_order, 4).lit("      ");
+      t.fixed(percentage(varspaceUsed(s), s->v_size), 5, 1).lit("%\n");
+    }
+    t.lit("\n");
+    asm_text(cg, t);
+  }
   // The functions themselves follow with code selection; mark what was written.
   for (SymbolRecord *f : cg.genList) sdbFunction(cg, f);
   if (!cg.opt.udf.empty()) {

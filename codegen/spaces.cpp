@@ -35,13 +35,22 @@ VarSpace *varspaceNew(CodeGen &cg, const char *name, uint32_t width, VarSpace *p
   return s;
 }
 
-PsectDesc *psectNew(CodeGen &cg, const char *name, uint32_t unit, uint32_t kind, const char *flags) {
+namespace {
+
+// A psect of a name and flags already interned.
+PsectDesc *psectInterned(CodeGen &cg, const char *name, uint32_t unit, uint32_t kind, const char *flags) {
   PsectDesc *p = cg.psects.make();
-  p->pd_name = cache_string(name);
+  p->pd_name = name;
   p->pd_unit = unit;
   p->pd_kind = kind;
-  p->pd_flags = flags ? cache_string(flags) : nullptr;
+  p->pd_flags = flags;
   return p;
+}
+
+}  // namespace
+
+PsectDesc *psectNew(CodeGen &cg, const char *name, uint32_t unit, uint32_t kind, const char *flags) {
+  return psectInterned(cg, cache_string(name), unit, kind, flags ? cache_string(flags) : nullptr);
 }
 
 uint32_t varspaceUsed(const VarSpace *s) {
@@ -76,7 +85,7 @@ void makeClassSpaces(CodeGen &cg, const MemorySpace *ms, const LinkerClass *cls)
   for (const RangeNode *r = cls->lc_ranges[RANGE_CLASS]; r; r = r->next, ++index) {
     const uint32_t lo = r->lo;
     while (linear && r->next && r->next->lo == r->hi + 1) r = r->next;
-    const char *name = index ? fmt_cached("%s_%u", cls->lc_name, index) : cls->lc_name;
+    const char *name = index ? text_cached(LineText().str(cls->lc_name).ch('_').dec(index)) : cls->lc_name;
     if (varspaceFind(cg, name)) continue;
     VarSpace *s = varspaceNew(cg, name, 8, nullptr, static_cast<int32_t>(spaceno), 0);
     s->v_bank = bankFromName(cls->lc_name);
@@ -84,12 +93,12 @@ void makeClassSpaces(CodeGen &cg, const MemorySpace *ms, const LinkerClass *cls)
     s->v_size = r->hi - lo + 1;
     s->v_base = lo;
     s->v_qualbits = static_cast<uint32_t>(cls->lc_number);
-    const char *flags = fmt_cached("class=%s,space=%u,noexec", cls->lc_name, spaceno);
-    s->v_cstack = psectNew(cg, fmt_cached("cstack%s", name), 2, PK_CSTACK, flags);
-    s->v_bss = psectNew(cg, fmt_cached("bss%s", name), 2, PK_BSS, flags);
-    s->v_data = psectNew(cg, fmt_cached("data%s", name), 2, PK_DATA, flags);
-    s->v_idata = psectNew(cg, fmt_cached("idata%s", name), 2, PK_IDATA, nullptr);
-    s->v_nv = psectNew(cg, fmt_cached("nv%s", name), 2, PK_NV, flags);
+    const char *flags = text_cached(LineText().lit("class=").str(cls->lc_name).lit(",space=").dec(spaceno).lit(",noexec"));
+    s->v_cstack = psectInterned(cg, text_cached(LineText().lit("cstack").str(name)), 2, PK_CSTACK, flags);
+    s->v_bss = psectInterned(cg, text_cached(LineText().lit("bss").str(name)), 2, PK_BSS, flags);
+    s->v_data = psectInterned(cg, text_cached(LineText().lit("data").str(name)), 2, PK_DATA, flags);
+    s->v_idata = psectInterned(cg, text_cached(LineText().lit("idata").str(name)), 2, PK_IDATA, nullptr);
+    s->v_nv = psectInterned(cg, text_cached(LineText().lit("nv").str(name)), 2, PK_NV, flags);
     if (!setup_classes(cg, s, cls, spaceno)) {
       s->v_kept = 0;
       cg.spaceList.erase(std::find(cg.spaceList.begin(), cg.spaceList.end(), s));
@@ -100,23 +109,24 @@ void makeClassSpaces(CodeGen &cg, const MemorySpace *ms, const LinkerClass *cls)
       cg.stackSpaces.push_back(s);
     }
     if (s->v_idata && !s->v_idata->pd_flags)
-      s->v_idata->pd_flags = fmt_cached("class=CODE,space=0,delta=%u,noexec", s->v_idata->pd_delta);
+      s->v_idata->pd_flags = text_cached(LineText().lit("class=CODE,space=0,delta=").dec(s->v_idata->pd_delta).lit(",noexec"));
 
     if (index == 0 && mach_classIsBanked(cg, cls, spaceno)) {
-      const char *bname = fmt_cached("BIT%s", cls->lc_name);
+      const char *bname = text_cached(LineText().lit("BIT").str(cls->lc_name));
       VarSpace *b = varspaceNew(cg, bname, 1, s, static_cast<int32_t>(spaceno), VF_BIT);
       b->v_bank = s->v_bank;
       b->v_class = cls;
       b->v_size = s->v_size;
       b->v_base = s->v_base;
       b->v_qualbits = s->v_qualbits;
-      const char *bflags = fmt_cached("class=%s,bit,space=%u,noexec", cls->lc_name, spaceno);
-      b->v_cstack = psectNew(cg, fmt_cached("bitcstack%s", cls->lc_name), 1, PK_CSTACK | PK_BIT, bflags);
-      b->v_bss = psectNew(cg, fmt_cached("bitbss%s", cls->lc_name), 1, PK_BSS | PK_BIT, bflags);
-      b->v_data = psectNew(cg, fmt_cached("bitdata%s", cls->lc_name), 1, PK_DATA | PK_BIT, bflags);
-      b->v_idata = psectNew(cg, fmt_cached("bitidata%s", cls->lc_name), 1, PK_IDATA | PK_BIT,
-                            "class=CODE,space=0,noexec");
-      b->v_nv = psectNew(cg, fmt_cached("bitnv%s", cls->lc_name), 1, PK_NV | PK_BIT, bflags);
+      const char *bflags =
+          text_cached(LineText().lit("class=").str(cls->lc_name).lit(",bit,space=").dec(spaceno).lit(",noexec"));
+      b->v_cstack = psectInterned(cg, text_cached(LineText().lit("bitcstack").str(cls->lc_name)), 1, PK_CSTACK | PK_BIT, bflags);
+      b->v_bss = psectInterned(cg, text_cached(LineText().lit("bitbss").str(cls->lc_name)), 1, PK_BSS | PK_BIT, bflags);
+      b->v_data = psectInterned(cg, text_cached(LineText().lit("bitdata").str(cls->lc_name)), 1, PK_DATA | PK_BIT, bflags);
+      b->v_idata = psectInterned(cg, text_cached(LineText().lit("bitidata").str(cls->lc_name)), 1, PK_IDATA | PK_BIT,
+                            cache_string("class=CODE,space=0,noexec"));
+      b->v_nv = psectInterned(cg, text_cached(LineText().lit("bitnv").str(cls->lc_name)), 1, PK_NV | PK_BIT, bflags);
       if (!setup_classes(cg, b, cls, spaceno)) {
         b->v_kept = 0;
         cg.spaceList.erase(std::find(cg.spaceList.begin(), cg.spaceList.end(), b));

@@ -2,6 +2,7 @@
 // directly, everything else through vsnprintf (see textfmt.h).
 #include "codegen/textfmt.h"
 
+#include <algorithm>
 #include <cmath>
 #include <cstdio>
 #include <cstring>
@@ -20,11 +21,13 @@ FormattedText::FormattedText(const char *format, va_list ap) {
   }
   va_list copy;
   va_copy(copy, ap);
-  const bool done = direct(format, copy);
+  const bool done = direct(format, pct, copy);
   va_end(copy);
   if (done) {
     text_ = inLarge_ ? large_.data() : small_;
     size_ = used_;
+    // Only a "%c" of 0 puts a NUL in the text written here.
+    if (!nulChar_) return;
   } else {
     viaLibrary(format, ap);
   }
@@ -57,10 +60,11 @@ void FormattedText::pad(char c, size_t n) {
   }
 }
 
-bool FormattedText::direct(const char *format, va_list ap) {
+bool FormattedText::direct(const char *format, const char *first, va_list ap) {
   const char *p = format;
   for (;;) {
-    const char *pct = std::strchr(p, '%');
+    const char *pct = first ? first : std::strchr(p, '%');
+    first = nullptr;
     if (!pct) {
       put(p, std::strlen(p));
       return true;
@@ -116,6 +120,7 @@ bool FormattedText::direct(const char *format, va_list ap) {
       size_t n;
       if (conv == 'c') {
         one = static_cast<char>(va_arg(ap, int));
+        nulChar_ |= one == 0;
         s = &one;
         n = 1;
       } else {
@@ -239,3 +244,119 @@ const char *fmt_cached(const char *format, ...) {
   // The text ends at its first NUL, so the cache keeps exactly these bytes.
   return cache_stringN(text.data(), static_cast<uint32_t>(text.size()));
 }
+
+void LineText::putLarge(const char *p, size_t n) {
+  if (!inLarge_) {
+    large_.assign(small_, used_);
+    inLarge_ = true;
+  }
+  large_.append(p, n);
+  used_ += n;
+}
+
+void LineText::pad(char c, size_t n) {
+  if (!inLarge_ && used_ + n <= sizeof small_) {
+    std::memset(small_ + used_, c, n);
+    used_ += n;
+    return;
+  }
+  if (!inLarge_) putLarge("", 0);
+  large_.append(n, c);
+  used_ += n;
+}
+
+LineText &LineText::field(const char *s, int width, size_t most) {
+  const size_t n = most == SIZE_MAX ? std::strlen(s) : strnlen(s, most);
+  const size_t w = static_cast<size_t>(width < 0 ? -width : width);
+  const size_t fill = w > n ? w - n : 0;
+  if (width > 0) pad(' ', fill);
+  put(s, n);
+  if (width < 0) pad(' ', fill);
+  return *this;
+}
+
+void LineText::number(const char *digits, size_t n, bool negative, int width, bool zero) {
+  const size_t len = n + (negative ? 1 : 0);
+  const size_t w = static_cast<size_t>(width < 0 ? -width : width);
+  const size_t fill = w > len ? w - len : 0;
+  if (!inLarge_ && used_ + fill + len <= sizeof small_) {
+    // The common case: the field written in place, a byte at a time.
+    char *o = small_ + used_;
+    if (width >= 0 && !zero)
+      for (size_t i = 0; i < fill; ++i) *o++ = ' ';
+    if (negative) *o++ = '-';
+    if (width >= 0 && zero)
+      for (size_t i = 0; i < fill; ++i) *o++ = '0';
+    for (size_t i = 0; i < n; ++i) *o++ = digits[i];
+    if (width < 0)
+      for (size_t i = 0; i < fill; ++i) *o++ = ' ';
+    used_ = static_cast<size_t>(o - small_);
+    return;
+  }
+  if (width < 0) {
+    if (negative) put("-", 1);
+    put(digits, n);
+    pad(' ', fill);
+  } else if (zero) {
+    if (negative) put("-", 1);
+    pad('0', fill);
+    put(digits, n);
+  } else {
+    pad(' ', fill);
+    if (negative) put("-", 1);
+    put(digits, n);
+  }
+}
+
+LineText &LineText::dec(uint64_t v, int width, bool zero) {
+  char buf[24];
+  size_t n = 0;
+  do {
+    buf[sizeof buf - 1 - n++] = static_cast<char>('0' + v % 10);
+    v /= 10;
+  } while (v != 0);
+  number(buf + sizeof buf - n, n, false, width, zero);
+  return *this;
+}
+
+LineText &LineText::sdec(int64_t v, int width) {
+  const bool negative = v < 0;
+  uint64_t m = negative ? 0ULL - static_cast<uint64_t>(v) : static_cast<uint64_t>(v);
+  char buf[24];
+  size_t n = 0;
+  do {
+    buf[sizeof buf - 1 - n++] = static_cast<char>('0' + m % 10);
+    m /= 10;
+  } while (m != 0);
+  number(buf + sizeof buf - n, n, negative, width, false);
+  return *this;
+}
+
+LineText &LineText::hex(uint64_t v, int width, bool zero, bool upper) {
+  const char *digits = upper ? "0123456789ABCDEF" : "0123456789abcdef";
+  char buf[24];
+  size_t n = 0;
+  do {
+    buf[sizeof buf - 1 - n++] = digits[v & 15];
+    v >>= 4;
+  } while (v != 0);
+  number(buf + sizeof buf - n, n, false, width, zero);
+  return *this;
+}
+
+LineText &LineText::fixed(double v, int width, unsigned prec) {
+  char buf[48];
+  size_t n = 0;
+  bool negative = false;
+  if (FormattedText::fixedDigits(v, prec, buf, sizeof buf, n, negative)) {
+    number(buf + sizeof buf - n, n, negative, width, false);
+  } else {
+    char spec[16];
+    std::snprintf(spec, sizeof spec, "%%%d.%uf", width, prec);
+    const int k = std::snprintf(buf, sizeof buf, spec, v);
+    if (k > 0) put(buf, std::min(static_cast<size_t>(k), sizeof buf - 1));
+  }
+  return *this;
+}
+
+const char *text_cached(const LineText &text) { return cache_view(text.data(), strnlen(text.data(), text.size())); }

@@ -10,7 +10,9 @@
 #include <cstdarg>
 #include <cstddef>
 #include <cstring>
+#include <cstdint>
 #include <string>
+#include <string_view>
 
 class FormattedText {
  public:
@@ -21,9 +23,9 @@ class FormattedText {
   size_t size() const { return size_; }
 
  private:
-  // The conversions above written directly; false (nothing kept) when the
-  // format holds one it leaves to vsnprintf.
-  bool direct(const char *format, va_list ap);
+  // The conversions above written directly (the first '%' at `first`);
+  // false (nothing kept) when the format holds one it leaves to vsnprintf.
+  bool direct(const char *format, const char *first, va_list ap);
   void put(const char *p, size_t n) {
     if (!inLarge_ && used_ + n <= sizeof small_) {
       std::memcpy(small_ + used_, p, n);
@@ -36,6 +38,7 @@ class FormattedText {
   void pad(char c, size_t n);
   void viaLibrary(const char *format, va_list ap);
   static bool fixedDigits(double v, size_t prec, char *buf, size_t cap, size_t &n, bool &negative);
+  friend class LineText;
 
   const char *text_ = "";
   size_t size_ = 0;
@@ -43,8 +46,70 @@ class FormattedText {
   char small_[512];
   std::string large_;  // the text when it outgrows small_
   bool inLarge_ = false;
+  bool nulChar_ = false;  // a "%c" put a NUL in the text
 };
 
 // The formatted text interned (cache_sprintf's result, through the
 // formatter above).
 const char *fmt_cached(const char *format, ...) __attribute__((format(printf, 1, 2)));
+
+// Text of output lines put together piece by piece, for the lines written
+// most often: the same bytes as the printf conversion named beside each
+// piece, without a format to read.
+class LineText {
+ public:
+  LineText() = default;
+  LineText(const LineText &) = delete;
+  LineText &operator=(const LineText &) = delete;
+  // Fixed text.
+  template <size_t N>
+  LineText &lit(const char (&s)[N]) {
+    put(s, N - 1);
+    return *this;
+  }
+  LineText &str(std::string_view s) {
+    put(s.data(), s.size());
+    return *this;
+  }
+  // "%s" (the library's text for a null string).
+  LineText &str(const char *s) { return str(std::string_view(s ? s : "(null)")); }
+  LineText &ch(char c) {
+    put(&c, 1);
+    return *this;
+  }
+  // "%*s" (width > 0: right-aligned, < 0: left-aligned) with at most
+  // `most` characters ("%-14.14s").
+  LineText &field(const char *s, int width, size_t most = SIZE_MAX);
+  // "%u", "%5u", "%05u" (zero), "%-5u" (width < 0).
+  LineText &dec(uint64_t v, int width = 0, bool zero = false);
+  // "%d" and its widths.
+  LineText &sdec(int64_t v, int width = 0);
+  // "%X", "%6X", "%04X" (upper) or "%x".
+  LineText &hex(uint64_t v, int width = 0, bool zero = false, bool upper = true);
+  // "%W.Pf" for at most three decimals.
+  LineText &fixed(double v, int width, unsigned prec);
+  const char *data() const { return inLarge_ ? large_.data() : small_; }
+  size_t size() const { return used_; }
+
+ private:
+  void put(const char *p, size_t n) {
+    if (!inLarge_ && used_ + n <= sizeof small_) {
+      std::memcpy(small_ + used_, p, n);
+      used_ += n;
+    } else {
+      putLarge(p, n);
+    }
+  }
+  void putLarge(const char *p, size_t n);
+  void pad(char c, size_t n);
+  // The digits of v (buf's last n bytes) written to a field.
+  void number(const char *digits, size_t n, bool negative, int width, bool zero);
+
+  size_t used_ = 0;
+  char small_[1024];
+  std::string large_;
+  bool inLarge_ = false;
+};
+
+// The text interned (as fmt_cached keeps its text).
+const char *text_cached(const LineText &text);

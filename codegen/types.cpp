@@ -122,6 +122,9 @@ bool typeIsFunction(const TypeRecord *type) {
 }
 
 uint32_t typeSizeof(const TypeRecord *type) {
+  // Most questions are of a level with its own size (a basic type, a
+  // pointer, a structure): that size.
+  if (type && (type->t_item < T_FTN || type->t_item > T_QUAL)) return type->t_size;
   // Each level is visited once; chains are finite (they are built bottom up).
   uint64_t mult = 1;
   for (const TypeRecord *t = type; t;) {
@@ -181,12 +184,13 @@ void types_init(CodeGen &cg) {
   for (size_t i = 0; i < std::size(kBasicTypes); ++i) {
     const BasicTypeEntry &e = kBasicTypes[i];
     TypeRecord *t = typeNew(cg, T_BASIC);
-    t->t_name = cache_string(e.letters);
     t->t_size = e.size;
     t->t_arith = e.arith;
     cg.basicTypes.insert_or_assign(std::string(e.letters), t);
     made[i] = t;
+    // The type's name is its symbol's (the same interned letters).
     SymbolRecord *s = symLookup(cg, e.letters);
+    t->t_name = s->s_lexname;
     s->s_class = SC_TYPE;
     s->s_type = t;
     s->s_flags |= SF_BASICTYPE;

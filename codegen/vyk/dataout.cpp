@@ -11,9 +11,11 @@
 
 #include "c/common/chip.h"
 #include "c/common/chipinfo.h"
+#include "codegen/asmtext.h"
 #include "codegen/core.h"
 #include "codegen/progdata.h"
 #include "codegen/target.h"
+#include "codegen/textfmt.h"
 #include "codegen/vyk/program.h"
 #include "codegen/vyk/state.h"
 #include "codegen/whole.h"
@@ -308,7 +310,7 @@ void emit_psect(CodeGen &cg, bool force) {
   if (numbered) d.lastDeclared = name;
   p->pd_written = true;
   if (d.declared.count(name)) {
-    asm_printf(cg, "psect\t%s\n", name.c_str());
+    asm_text(cg, LineText().lit("psect\t").str(name.c_str()).lit("\n"));
     return;
   }
   if ((p->pd_kind & 0xFFF) == PK_DATA && (p->pd_kind & 0x4000)) return;
@@ -320,18 +322,19 @@ void emit_psect(CodeGen &cg, bool force) {
     flags[m + 6] = merge ? '1' : '0';
   if (dropLocal && flags.compare(0, 5, "local") == 0) flags.erase(0, flags.size() > 5 && flags[5] == ',' ? 6 : 5);
   d.declared[name] = flags;
-  asm_printf(cg, "psect\t%s%s%s", name.c_str(), flags.empty() ? "" : ",", flags.c_str());
+  LineText t;
+  t.lit("psect\t").str(name.c_str());
+  if (!flags.empty()) t.ch(',').str(flags.c_str());
   const SymbolRecord *fn = isFunctionKind(d.kind) ? (d.object ? d.object : cg.rd.curFunc) : nullptr;
-  if (isFunctionKind(d.kind)) asm_printf(cg, ",group=%u", 0u);
+  if (isFunctionKind(d.kind)) t.lit(",group=0");
   if (d.kind != PSK_FUNCTAB &&
       ((cg.opt.mintzl & 2) || (cg.rd.curFunc && (typeQuals(cg.rd.curFunc->s_type) & Q_MINTZL))))
-    asm_printf(cg, ",mintzl");
-  if (isFunctionKind(d.kind) && cg.opt.codecov && fn && !(fn->s_flags & SF_LIBRARY)) asm_printf(cg, ",codecov");
-  asm_printf(cg, "\n");
-  if (isFunctionKind(d.kind))
-    asm_printf(cg, "global __p%s\n__p%s:\t;psect for function %s\n", name.c_str(), name.c_str(), fn ? fn->s_basename : "");
-  else
-    asm_printf(cg, "global __p%s\n__p%s:\n", name.c_str(), name.c_str());
+    t.lit(",mintzl");
+  if (isFunctionKind(d.kind) && cg.opt.codecov && fn && !(fn->s_flags & SF_LIBRARY)) t.lit(",codecov");
+  t.lit("\nglobal __p").str(name.c_str()).lit("\n__p").str(name.c_str()).ch(':');
+  if (isFunctionKind(d.kind)) t.lit("\t;psect for function ").str(fn ? fn->s_basename : "");
+  t.lit("\n");
+  asm_text(cg, t);
   // The string table, at the start of the unrenamed strings psect.
   const bool stringKind = d.kind == PSK_STRINGS || d.kind == PSK_STRINGS_BASE || isStringTextKind(cg, d.kind);
   const bool unrenamed = p->pd_name && name == p->pd_name;
@@ -346,7 +349,7 @@ void emit_label(CodeGen &cg, SymbolRecord *object) {
     if (size >= 256) msg(1391, static_cast<int>(size), 255);
   }
   symData(cg, object).defined = true;
-  asm_printf(cg, "%s:\n", object->s_basename);
+  asm_text(cg, LineText().str(object->s_basename).lit(":\n"));
 }
 
 void emit_label_in_code(CodeGen &cg, SymbolRecord *object) {
@@ -356,7 +359,9 @@ void emit_label_in_code(CodeGen &cg, SymbolRecord *object) {
 void emit_space(CodeGen &cg, uint32_t n) {
   if (!n) return;
   if (inProgramMemory(state(cg).kind)) {
-    for (uint32_t i = 0; i < n; ++i) asm_printf(cg, "\tretlw\t0\n");
+    LineText t;
+    for (uint32_t i = 0; i < n; ++i) t.lit("\tretlw\t0\n");
+    asm_text(cg, t);
     return;
   }
   asm_printf(cg, "\tds\t%u\n", n);
@@ -409,21 +414,25 @@ void emit_abs_symbol(CodeGen &cg, SymbolRecord *sym) {
   // Objects of the program's global scope are global; statics and the
   // code generator's own symbols are local.
   if (sym->s_storage != STOR_EXTERN || (sym->s_flags & SF_FAKE)) return;
-  asm_printf(cg, "\tglobal\t%s\n", sym->s_basename);
+  LineText t;
+  t.lit("\tglobal\t").str(sym->s_basename).lit("\n");
   if ((sym->s_flags & SF_ABSADDR) && (sym->s_flags & SF_EXTERN))
-    asm_printf(cg, "%s\tset\t0x%llX\n", sym->s_basename, static_cast<unsigned long long>(sym->s_address));
+    t.str(sym->s_basename).lit("\tset\t0x").hex(sym->s_address).lit("\n");
   if ((sym->s_flags & SF_ABSADDR) && sym->s_space == cg.spCode && !symData(cg, sym).init.empty()) {
-    asm_printf(cg, "\tglobal\t%s_absaddr\n", sym->s_basename);
-    asm_printf(cg, "%s_absaddr\tset\t0x%llX\n", sym->s_basename, static_cast<unsigned long long>(sym->s_address));
+    t.lit("\tglobal\t").str(sym->s_basename).lit("_absaddr\n");
+    t.str(sym->s_basename).lit("_absaddr\tset\t0x").hex(sym->s_address).lit("\n");
   }
+  asm_text(cg, t);
 }
 
 void emit_const_bytes(CodeGen &cg, const uint8_t *bytes, size_t n) {
+  LineText t;
   for (size_t i = 0; i < n; ++i) {
-    const int v = static_cast<int8_t>(bytes[i]);
-    if (std::isprint(bytes[i]) && bytes[i] < 0x80) asm_printf(cg, "\tretlw\t%d\t;'%c'\n", v, bytes[i]);
-    else asm_printf(cg, "\tretlw\t%d\n", v);
+    t.lit("\tretlw\t").sdec(static_cast<int8_t>(bytes[i]));
+    if (std::isprint(bytes[i]) && bytes[i] < 0x80) t.lit("\t;'").ch(static_cast<char>(bytes[i])).lit("'\n");
+    else t.lit("\n");
   }
+  asm_text(cg, t);
   emit_psect(cg, true);
 }
 
@@ -444,6 +453,7 @@ void emit_data_value(CodeGen &cg, const std::string &value, uint32_t size) {
     func->s_track |= TR_ADDR;
     fptable_add(cg, func);
   }
+  LineText t;
   for (uint32_t i = 0; i < size; ++i) {
     std::string part;
     if (func) {
@@ -454,8 +464,10 @@ void emit_data_value(CodeGen &cg, const std::string &value, uint32_t size) {
       const char *prefix = byte_prefix(i, size);
       part = *prefix ? std::string(prefix) + value + ")" : "0";
     }
-    asm_printf(cg, eeprom ? "\tdb\t%s\n" : "\tretlw\t%s\n", part.c_str());
+    if (eeprom) t.lit("\tdb\t").str(part.c_str()).lit("\n");
+    else t.lit("\tretlw\t").str(part.c_str()).lit("\n");
   }
+  asm_text(cg, t);
 }
 
 void emit_fcf(CodeGen &cg, uint32_t number, const char *value) {

@@ -13,6 +13,7 @@
 #include "codegen/asmtext.h"
 #include "codegen/core.h"
 #include "codegen/target.h"
+#include "codegen/textfmt.h"
 #include "codegen/whole.h"
 #include "codegen/vyk/program.h"
 #include "codegen/vyk/state.h"
@@ -113,20 +114,26 @@ void startfun(CodeGen &cg, SymbolRecord *f) {
   }
   // Below optimisation level 2 nothing the callers established is kept.
   if (!vyk_isReentrant(f) && cg.opt.optLevel < 2 && cg.opt.stackModel != STACK_REENTRANT) vyk_forgetFacts(cg);
-  asm_printf(cg, ";incstack = %d\n", p.incstack);
   if (vyk_isMain(f) && !cg.suppressOutput && f->s_calldepth > depth) msg_once(1393, f->s_calldepth);
-  int64_t free = static_cast<int64_t>(depth) - f->s_stacklevels - f->s_calldepth;
-  if (free == 0 && (f->s_track & TR_STRLEVEL)) {
-    asm_printf(cg, ";; using string table level\n");
-    free = 1;
-  } else if (free < 0) {
-    asm_printf(cg, ";; hardware stack exceeded\n");
-    free = 0;
+  // The stack lines, written at once (nothing while measuring).
+  if (!cg.suppressOutput) {
+    LineText t;
+    t.lit(";incstack = ").sdec(p.incstack).lit("\n");
+    int64_t free = static_cast<int64_t>(depth) - f->s_stacklevels - f->s_calldepth;
+    if (free == 0 && (f->s_track & TR_STRLEVEL)) {
+      t.lit(";; using string table level\n");
+      free = 1;
+    } else if (free < 0) {
+      t.lit(";; hardware stack exceeded\n");
+      free = 0;
+    }
+    t.lit("\tcallstack ").sdec(static_cast<int>(free)).lit("\n");
+    if ((f->s_flags & SF_ABSADDR) && !vyk_isInterrupt(f)) {
+      t.lit("\tglobal ").str(f->s_basename).lit("_absaddr\n\t").str(f->s_basename).lit("_absaddr equ 0x");
+      t.hex(f->s_address & 0xFFFFFFFFu).lit("\n");
+    }
+    asm_text(cg, t);
   }
-  asm_printf(cg, "\tcallstack %d\n", static_cast<int>(free));
-  if ((f->s_flags & SF_ABSADDR) && !vyk_isInterrupt(f))
-    asm_printf(cg, "\tglobal %s_absaddr\n\t%s_absaddr equ 0x%llX\n", f->s_basename, f->s_basename,
-               static_cast<unsigned long long>(f->s_address & 0xFFFFFFFFu));
   const SymbolRecord *area = f->s_autoarea;
   int32_t localBank = area && area->s_space ? area->s_space->v_bank : BANK_UNKNOWN;
   // The temporaries share the first space of the frame that holds

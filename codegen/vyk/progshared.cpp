@@ -7,6 +7,7 @@
 
 #include "c/common/chip.h"
 #include "c/common/chipinfo.h"
+#include "codegen/asmtext.h"
 #include "codegen/core.h"
 #include "codegen/facts.h"
 #include "codegen/target.h"
@@ -68,13 +69,14 @@ void writePsect(CodeGen &cg, const char *name, const char *flags, bool force) {
   // when it is next selected, and nothing until then.
   cg.target->dataout.current = nullptr;
   cg.target->dataout.lastPsect = nullptr;
-  if (p.declaredPsects.count(name)) {
-    asm_printf(cg, "psect\t%s\n", name);
-    return;
+  LineText t;
+  t.lit("psect\t").str(name);
+  if (p.declaredPsects.insert(name).second) {
+    if (flags) t.ch(',').str(flags);
+    t.lit("\nglobal __p").str(name).lit("\n__p").str(name).ch(':');
   }
-  p.declaredPsects.insert(name);
-  asm_printf(cg, "psect\t%s%s%s\n", name, flags ? "," : "", flags ? flags : "");
-  asm_printf(cg, "global __p%s\n__p%s:\n", name, name);
+  t.lit("\n");
+  asm_text(cg, t);
 }
 
 }  // namespace

@@ -10,10 +10,12 @@
 
 #include "c/common/chip.h"
 #include "c/common/chipinfo.h"
+#include "codegen/asmtext.h"
 #include "codegen/core.h"
 #include "codegen/facts.h"
 #include "codegen/progdata.h"
 #include "codegen/target.h"
+#include "codegen/textfmt.h"
 #include "codegen/vyk/program.h"
 #include "codegen/vyk/state.h"
 #include "common/alert.h"
@@ -438,8 +440,10 @@ void vyk14e_initRam(CodeGen &cg, const std::vector<VarSpace *> &spaces) {
 // ---- the cinit psect --------------------------------------------------------------------
 void emit_cinit_start(CodeGen &cg) {
   const char *cls = vyk_traits(cg).codeClass;
-  asm_printf(cg, "psect cinit,class=%s,delta=2\nglobal start_initialization\nstart_initialization:\n\n", cls);
-  asm_printf(cg, "global __initialization\n__initialization:\n");
+  LineText t;
+  t.lit("psect cinit,class=").str(cls).lit(",delta=2\nglobal start_initialization\nstart_initialization:\n\n");
+  t.lit("global __initialization\n__initialization:\n");
+  asm_text(cg, t);
   prog(cg).curPsect = "cinit";
 }
 
@@ -458,9 +462,11 @@ void emit_init_ram(CodeGen &cg, const std::vector<VarSpace *> &spaces) {
 
 void emit_cinit_end(CodeGen &cg) {
   const ArchTraits &a = vyk_traits(cg);
-  asm_printf(cg, "psect cinit,class=%s,delta=2,merge=1\n", a.codeClass);
-  asm_printf(cg, "global end_of_initialization,__end_of__initialization\n\n");
-  asm_printf(cg, ";End of C runtime variable initialization code\n\nend_of_initialization:\n__end_of__initialization:\n");
+  LineText t;
+  t.lit("psect cinit,class=").str(a.codeClass).lit(",delta=2,merge=1\n");
+  t.lit("global end_of_initialization,__end_of__initialization\n\n");
+  t.lit(";End of C runtime variable initialization code\n\nend_of_initialization:\n__end_of__initialization:\n");
+  asm_text(cg, t);
   if (a.enhanced) int_initLevels(cg);
   asm_printf(cg, "%s\n", a.cinitBankReset);
   if (a.enhanced && (cg.opt.stackModel & (STACK_HYBRID | STACK_REENTRANT)))
@@ -478,24 +484,29 @@ void emit_module_end(CodeGen &cg) {
   const ArchTraits &a = vyk_traits(cg);
   if (t.vemoraGiven) asm_printf(cg, "global\t___IT\n___IT\tequ\t%d\n", t.vemora);
   const uint64_t words = cg.chip ? cg.chip->c_romsize : 0;
-  asm_printf(cg, "global\t___latbits\n___latbits\tequ\t%u\n", words ? vyk_bitLength((words - 1) >> a.pageShift) : 0);
+  asm_text(cg, LineText().lit("global\t___latbits\n___latbits\tequ\t").dec(words ? vyk_bitLength((words - 1) >> a.pageShift) : 0).lit("\n"));
   fptable_writeAll(cg);
   const bool flags = int_needsFlagsByte(cg);
   if (!cg.suppressOutput && (t.btempUsed || flags)) {
     uint32_t size = t.btempSize;
     if (size == 0 && flags) size = 1;
-    asm_printf(cg, "\tglobal\tbtemp\n\tbtemp set 0%0Xh\n", t.btempBase);
-    asm_printf(cg, "\n\tDABS\t1,%u,%u\t;%s\n", t.btempBase, size, "btemp");
-    if (flags) asm_printf(cg, "\tglobal\t%s\n\t%s\tset btemp\n", int_flagsReg(), int_flagsReg());
-    if (size >= 2)
-      for (uint32_t i = 0; i < size / 2; ++i) asm_printf(cg, "\tglobal\twtemp%u\n\twtemp%u set btemp+%u\n", i, i, 2 * i);
-    if (size >= 3)
-      for (uint32_t i = 0; i < size / 3; ++i) asm_printf(cg, "\tglobal\tttemp%u\n\tttemp%u set btemp+%u\n", i, i, 3 * i);
+    LineText x;
+    x.lit("\tglobal\tbtemp\n\tbtemp set 0").hex(t.btempBase).lit("h\n");
+    x.lit("\n\tDABS\t1,").dec(t.btempBase).ch(',').dec(size).lit("\t;btemp\n");
+    if (flags) x.lit("\tglobal\t").str(int_flagsReg()).lit("\n\t").str(int_flagsReg()).lit("\tset btemp\n");
+    // The names of the scratch words, triples and longs over the area.
+    auto names = [&](const char *stem, uint32_t width, uint32_t most) {
+      for (uint32_t i = 0; i < size / width && i < most; ++i) {
+        x.lit("\tglobal\t").str(stem).dec(i).lit("\n\t").str(stem).dec(i).lit(" set btemp+").dec(width * i).lit("\n");
+      }
+    };
+    if (size >= 2) names("wtemp", 2, UINT32_MAX);
+    if (size >= 3) names("ttemp", 3, UINT32_MAX);
     if (size >= 4) {
-      for (uint32_t i = 0; i < size / 4 && i < 3; ++i)
-        asm_printf(cg, "\tglobal\tltemp%u\n\tltemp%u set btemp+%u\n", i, i, 4 * i);
-      if (size >= 6) asm_printf(cg, "\tglobal\tltemp3\n\tltemp3 set btemp+2\n");
+      names("ltemp", 4, 3);
+      if (size >= 6) x.lit("\tglobal\tltemp3\n\tltemp3 set btemp+2\n");
     }
+    asm_text(cg, x);
   }
   if (cg.opt.runtime & RT_FLP) {
     const uint32_t b = t.btempBase;

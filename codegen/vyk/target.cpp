@@ -163,7 +163,7 @@ bool setup_classes(CodeGen &cg, VarSpace *space, const LinkerClass *cls, uint32_
   bool skipBankTable = false;
   if (spaceNumber == 3) {
     space->v_cstack = nullptr;
-    const char *flags = cache_sprintf("class=%s,space=%d,delta=%d,noexec", name, 3, 2);
+    const char *flags = cache_string((std::string("class=") + name + ",space=3,delta=2,noexec").c_str());
     setFlags(space->v_bss, 0x2000, 2, flags);
     setFlags(space->v_data, 0x2000, 2, flags);
     setFlags(space->v_nv, 0x2000, 2, flags);
@@ -216,9 +216,9 @@ bool setup_classes(CodeGen &cg, VarSpace *space, const LinkerClass *cls, uint32_
   if (spaceNumber == 0) space->v_qualbits |= static_cast<uint32_t>(Q_CONST);
   if (space->v_idata && (space->v_idata->pd_kind & 0xFFF) == PK_IDATA) {
     space->v_idata->pd_delta = 2;
-    if (baseline(cg)) space->v_idata->pd_flags = cache_sprintf("class=ENTRY,space=%d,delta=%d", 0, 2);
-    else if (spaceNumber == 3) space->v_idata->pd_flags = cache_sprintf("class=EEDATA,space=%d,delta=%d,noexec", 3, 2);
-    else space->v_idata->pd_flags = cache_sprintf("class=CODE,space=%d,delta=%d,noexec", 0, 2);
+    if (baseline(cg)) space->v_idata->pd_flags = cache_string("class=ENTRY,space=0,delta=2");
+    else if (spaceNumber == 3) space->v_idata->pd_flags = cache_string("class=EEDATA,space=3,delta=2,noexec");
+    else space->v_idata->pd_flags = cache_string("class=CODE,space=0,delta=2,noexec");
   }
   return true;
 }

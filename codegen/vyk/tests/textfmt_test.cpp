@@ -81,4 +81,59 @@ TEST(FormattedText, LibraryConversionsAndLongTexts) {
   SAME("%s|%5.1f|%s", big.c_str(), 3.0, big.c_str());       // through the library, past the buffer
 }
 
+// The line text put together piece by piece gives the bytes of the printf
+// conversion it stands for, at the edges of widths, signs and rounding.
+std::string text(const LineText &t) { return std::string(t.data(), t.size()); }
+
+TEST(LineText, NumbersAsPrintfWritesThem) {
+  const unsigned long long values[] = {0, 1, 9, 10, 0x7F, 0x80, 0xFF, 0xFFFF, 123456, 0xFFFFFFFFu, ~0ULL};
+  for (unsigned long long v : values) {
+    SCOPED_TRACE(v);
+    EXPECT_EQ(text(LineText().dec(v)), library("%llu", v));
+    EXPECT_EQ(text(LineText().dec(v, 5)), library("%5llu", v));
+    EXPECT_EQ(text(LineText().dec(v, -7)), library("%-7llu", v));
+    EXPECT_EQ(text(LineText().dec(v, 6, true)), library("%06llu", v));
+    EXPECT_EQ(text(LineText().hex(v)), library("%llX", v));
+    EXPECT_EQ(text(LineText().hex(v, 6)), library("%6llX", v));
+    EXPECT_EQ(text(LineText().hex(v, 4, true, false)), library("%04llx", v));
+  }
+  const long long signedValues[] = {0, 1, -1, 127, -128, 32767, -32768, -9223372036854775807LL - 1};
+  for (long long v : signedValues) {
+    SCOPED_TRACE(v);
+    EXPECT_EQ(text(LineText().sdec(v)), library("%lld", v));
+    EXPECT_EQ(text(LineText().sdec(v, 6)), library("%6lld", v));
+    EXPECT_EQ(text(LineText().sdec(v, -6)), library("%-6lld", v));
+  }
+}
+
+TEST(LineText, FieldsAndFixedDecimals) {
+  const char *names[] = {"", "a", "COMMON", "BANK0_LONGER_NAME"};
+  for (const char *s : names) {
+    SCOPED_TRACE(s);
+    EXPECT_EQ(text(LineText().field(s, -14, 14)), library("%-14.14s", s));
+    EXPECT_EQ(text(LineText().field(s, 7)), library("%7s", s));
+    EXPECT_EQ(text(LineText().field(s, -7, 7)), library("%-7.7s", s));
+  }
+  const double values[] = {0.0, 0.05, 0.15, 0.25, 2.5, 12.345, 99.95, 100.0, -0.04, -3.75, 1e20};
+  for (double v : values) {
+    SCOPED_TRACE(v);
+    EXPECT_EQ(text(LineText().fixed(v, 5, 1)), library("%5.1f", v));
+    EXPECT_EQ(text(LineText().fixed(v, 0, 3)), library("%.3f", v));
+  }
+  // A null string is written as the C library writes it.
+  EXPECT_EQ(text(LineText().str(static_cast<const char *>(nullptr))), "(null)");
+}
+
+TEST(LineText, LongTextStaysWhole) {
+  // Past the inline buffer the text moves to the heap with nothing lost.
+  LineText t;
+  std::string want;
+  for (unsigned i = 0; i < 400; ++i) {
+    t.lit("\tretlw\t").sdec(-static_cast<int>(i)).ch('\n').field("", 3).hex(i, 4, true);
+    want += library("\tretlw\t%d\n%3s%04X", -static_cast<int>(i), "", i);
+  }
+  EXPECT_EQ(text(t), want);
+  EXPECT_EQ(std::string(text_cached(LineText().lit("bss").str("BANK1"))), "bss" "BANK1");
+}
+
 }  // namespace
