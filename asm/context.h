@@ -76,6 +76,7 @@ struct InputEntry {
   const char *name = nullptr;   // file name
   std::string line;             // the line being read from this entry
   size_t linePos = 0;
+  bool plainText = false;       // a file's text holds no NUL and no 0x7F byte
 };
 
 // A macro or repetition record.

@@ -65,6 +65,9 @@ bool encode(const ExprValue &v, bool top, ExprBuilder &b) {
   return true;
 }
 
+// The code of most relocation expressions fits in this many bytes.
+constexpr size_t kExprReserve = 64;
+
 uint32_t unitBytes(const Symbol *psect) {
   uint8_t delta = psect && psect->s_psect ? psect->s_psect->p_delta : 1;
   return delta ? delta : 1;
@@ -74,6 +77,7 @@ uint32_t unitBytes(const Symbol *psect) {
 
 bool emit_exprCode(const ExprValue &e, std::vector<uint8_t> &code, bool withOffset) {
   ExprBuilder b;
+  b.reserve(kExprReserve);
   if (!encode(e, !withOffset, b)) return false;
   code = b.end();
   return true;
@@ -119,7 +123,8 @@ void emit_value(AsmContext &ctx, ObjWriter &w, Symbol *psect, uint64_t base, con
   if (used + nbytes + (delta == 2 ? 1 : 0) > kRecordBuffer) emit_flush(ctx, w);
 
   if (!e.isConst()) {
-    std::vector<uint8_t> entry;
+    std::vector<uint8_t> &entry = w.entry;
+    entry.clear();
     const uint16_t at = static_cast<uint16_t>(w.data.size());
     entry.push_back(static_cast<uint8_t>(at & 0xFF));
     entry.push_back(static_cast<uint8_t>(at >> 8));
@@ -140,6 +145,7 @@ void emit_value(AsmContext &ctx, ObjWriter &w, Symbol *psect, uint64_t base, con
       type = static_cast<uint8_t>(0x30 + (wholeBytes ? 0 : 0xC0) + (size & 0x0F));
       entry.push_back(type);
       ExprBuilder b;
+      b.reserve(kExprReserve);
       if (!encode(e, true, b)) msg(846);
       const std::vector<uint8_t> &code = b.end();
       entry.insert(entry.end(), code.begin(), code.end());

@@ -29,6 +29,7 @@ struct ObjWriter {
   uint32_t textOffset = 0;      // byte offset of its first data byte
   std::vector<uint8_t> data;    // its data bytes
   std::vector<uint8_t> relocs;  // the RELOC entries for it
+  std::vector<uint8_t> entry;   // scratch: the RELOC entry being made
   // Receives each finished record; false after a write error.
   std::function<bool(uint8_t type, std::span<const uint8_t> body)> sink;
   // In listing mode every value goes here instead of a record (the

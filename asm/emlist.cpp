@@ -281,7 +281,7 @@ bool write_listing(AsmContext &ctx) {
         value.v_offs = static_cast<int64_t>((n->op_type == TK_NAME ? n->address : before) / delta);
         haveValue = true;
       }
-      if (text.empty()) text = "\n";
+      if (text.empty()) text.assign(1, '\n');
       // Attached comment lines first, the statement itself last.
       size_t start = 0;
       std::vector<std::string> lines;

@@ -277,6 +277,7 @@ int open_include(AsmContext &ctx, const char *name, bool fromCommandLine) {
   e.kind = IE_FILE;
   readWholeFile(f, e.text);
   std::fclose(f);
+  e.plainText = !std::memchr(e.text.data(), 0, e.text.size()) && !std::memchr(e.text.data(), 0x7F, e.text.size());
   e.name = cache_string(name);
   ctx.inputs.push_back(std::move(e));
   if (!fromCommandLine) ++ctx.includeDepth;

@@ -154,7 +154,10 @@ inline int input_readToEol(AsmContext &ctx, std::string &out) {
   for (;;) {
     if (const char *p = input_run(ctx)) {
       const InputEntry &e = ctx.inputs.back();
-      const char *q = input_plainEnd(p, e.line.data() + e.line.size());
+      // A file's line ends with its only line end; in a text of plain
+      // characters nothing stands before it that stops a run.
+      const char *end = e.line.data() + e.line.size();
+      const char *q = e.kind == IE_FILE && e.plainText ? (p < end ? end - 1 : p) : input_plainEnd(p, end);
       if (q != p) {
         out.append(p, static_cast<size_t>(q - p));
         input_take(ctx, q);

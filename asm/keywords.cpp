@@ -108,7 +108,11 @@ const KeywordEntry *KeywordTable::find(std::string_view word) const {
     if (at == 0) return nullptr;
     const KeywordEntry *e = &entries_[at - 1];
     const char *name = e->name;
-    if (name[0] == low[0] && std::strncmp(name, low, len) == 0 && name[len] == '\0') return e;
+    if (name[0] == low[0]) {
+      size_t k = 1;
+      while (k < len && name[k] == low[k]) ++k;
+      if (k >= len && name[len] == '\0') return e;
+    }
     slot = static_cast<uint32_t>((slot + step) % n);
     step += 2;
   }

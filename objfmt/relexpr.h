@@ -81,6 +81,8 @@ ExprScan expr_skip(ObjCursor &c, bool allowUnknown = false, size_t maxItems = 65
 class ExprBuilder {
  public:
   explicit ExprBuilder(const ByteOrder &order = ByteOrder{}) : order_(order) {}
+  // Room for n bytes of code, so that a short expression grows its buffer once.
+  void reserve(size_t n) { code_.reserve(n); }
   ExprBuilder &constant(uint32_t v);
   ExprBuilder &name(uint8_t code, std::string_view name);  // EX_PSECT, EX_SYM, ...
   ExprBuilder &psect(std::string_view n) { return name(EX_PSECT, n); }
