@@ -341,7 +341,8 @@ const FlowProgram &flowProgram(CodeGen &cg) {
       tree_walk(t, [&](TreeNode *n) {
         addr(n);
         if (n->t_op != OP_ID || !n->t_sym) return;
-        auto [it, fresh] = fp.soleUser.emplace(n->t_sym, f);
+        // try_emplace makes no map node for a name already seen.
+        auto [it, fresh] = fp.soleUser.try_emplace(n->t_sym, f);
         if (!fresh && it->second != f) it->second = nullptr;
       });
   }
