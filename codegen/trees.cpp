@@ -107,9 +107,10 @@ static_assert(handTypedHaveOperands(), "a hand-typed operator without operands w
 TreeNode *copy_node(CodeGen &cg, const TreeNode &from) {
   TreeNode *n = cg.freeNodes;
   if (n) {
+    // The fields as one block; the operand vector keeps its storage.
     cg.freeNodes = n->t_freenext;
-    n->~TreeNode();
-    new (n) TreeNode(from);
+    static_cast<TreeNodeFields &>(*n) = from;
+    n->t_args = from.t_args;
   } else {
     n = cg.nodes.make(from);
   }
