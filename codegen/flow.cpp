@@ -215,13 +215,17 @@ void freeAll(CodeGen &cg, std::vector<TreeNode *> &list) {
 
 // Each record's records of its variable in the block's predecessors, in
 // the order a sweep visits them (blocks, their records, their
-// predecessors): the sweeps change flags only, never the blocks' records
-// or arcs, so the table is made once for all of them.
+// predecessors), null for one the analysis does not see: the sweeps change
+// flags only, never the blocks' records, arcs or what is left out, so the
+// table is made once for all of them.
 std::vector<VarRef *> predRecords(const FuncBlocks &fb) {
   std::vector<VarRef *> table;
   for (BasicBlock *b : fb.f_blocks)
     for (const VarRef *r : b->b_refs)
-      for (BasicBlock *p : b->b_pred) table.push_back(recordOf(p, r->v_sym));
+      for (BasicBlock *p : b->b_pred) {
+        VarRef *pr = recordOf(p, r->v_sym);
+        table.push_back(skipped(p, pr) ? nullptr : pr);
+      }
   return table;
 }
 
@@ -233,9 +237,9 @@ bool flowSweep(FuncBlocks &fb, const std::vector<VarRef *> &preds) {
     for (VarRef *r : b->b_refs) {
       if (skipped(b, r)) {
         // Left out by the budget: the variable may be read on entry.
-        for (BasicBlock *p : b->b_pred) {
+        for (size_t k = 0; k < b->b_pred.size(); ++k) {
           VarRef *pr = preds[next++];
-          if (skipped(p, pr) || !(pr->v_exitflags & VR_DEADOUT)) continue;
+          if (!pr || !(pr->v_exitflags & VR_DEADOUT)) continue;
           pr->v_exitflags &= ~VR_DEADOUT;
           if (!(pr->v_refflags & VR_SET)) pr->v_refflags &= ~VR_KILL;
           changed = true;
@@ -258,7 +262,7 @@ bool flowSweep(FuncBlocks &fb, const std::vector<VarRef *> &preds) {
       int64_t value = 0;
       for (BasicBlock *p : b->b_pred) {
         VarRef *pr = preds[next++];
-        if (skipped(p, pr)) {
+        if (!pr) {
           // A predecessor the analysis does not see knows no constant.
           dropped = true;
           continue;
