@@ -210,7 +210,14 @@ struct ReaderState {
   std::unordered_map<std::string, AttrSet *> attrSets;  // emptied per stream
   std::unordered_map<std::string, Section *> sections;
   std::unordered_map<uint32_t, Section *> sectionByNumber;
-  std::map<std::pair<uint32_t, int64_t>, int64_t> labelMap;  // (module, label) -> program label
+  // (module, label) -> program label; only looked up, never walked.
+  struct LabelKeyHash {
+    size_t operator()(const std::pair<uint32_t, int64_t> &k) const {
+      uint64_t h = (static_cast<uint64_t>(k.second) ^ (static_cast<uint64_t>(k.first) << 48)) * 0x9E3779B97F4A7C15ull;
+      return static_cast<size_t>(h ^ (h >> 29));
+    }
+  };
+  std::unordered_map<std::pair<uint32_t, int64_t>, int64_t, LabelKeyHash> labelMap;
   int64_t nextLabel = 0;
   uint32_t nextBlock = 0;
   std::vector<uint32_t> blocks;  // block number of each open level

@@ -213,17 +213,33 @@ void freeAll(CodeGen &cg, std::vector<TreeNode *> &list) {
 
 // ---- flow iteration ------------------------------------------------------------------------
 
+// Each record's records of its variable in the block's predecessors, in
+// the order a sweep visits them (blocks, their records, their
+// predecessors), null for one the analysis does not see: the sweeps change
+// flags only, never the blocks' records, arcs or what is left out, so the
+// table is made once for all of them.
+std::vector<VarRef *> predRecords(const FuncBlocks &fb) {
+  std::vector<VarRef *> table;
+  for (BasicBlock *b : fb.f_blocks)
+    for (const VarRef *r : b->b_refs)
+      for (BasicBlock *p : b->b_pred) {
+        VarRef *pr = recordOf(p, r->v_sym);
+        table.push_back(skipped(p, pr) ? nullptr : pr);
+      }
+  return table;
+}
+
 // One sweep over every block and record; true when a flag changed.
-bool flowSweep(FuncBlocks &fb) {
+bool flowSweep(FuncBlocks &fb, const std::vector<VarRef *> &preds) {
   bool changed = false;
+  size_t next = 0;  // the next entry of `preds`
   for (BasicBlock *b : fb.f_blocks) {
     for (VarRef *r : b->b_refs) {
-      const SymbolRecord *s = r->v_sym;
       if (skipped(b, r)) {
         // Left out by the budget: the variable may be read on entry.
-        for (BasicBlock *p : b->b_pred) {
-          VarRef *pr = recordOf(p, s);
-          if (skipped(p, pr) || !(pr->v_exitflags & VR_DEADOUT)) continue;
+        for (size_t k = 0; k < b->b_pred.size(); ++k) {
+          VarRef *pr = preds[next++];
+          if (!pr || !(pr->v_exitflags & VR_DEADOUT)) continue;
           pr->v_exitflags &= ~VR_DEADOUT;
           if (!(pr->v_refflags & VR_SET)) pr->v_refflags &= ~VR_KILL;
           changed = true;
@@ -245,8 +261,8 @@ bool flowSweep(FuncBlocks &fb) {
       bool candidate = false, dropped = false, first = true;
       int64_t value = 0;
       for (BasicBlock *p : b->b_pred) {
-        VarRef *pr = recordOf(p, s);
-        if (skipped(p, pr)) {
+        VarRef *pr = preds[next++];
+        if (!pr) {
           // A predecessor the analysis does not see knows no constant.
           dropped = true;
           continue;
@@ -341,7 +357,8 @@ const FlowProgram &flowProgram(CodeGen &cg) {
       tree_walk(t, [&](TreeNode *n) {
         addr(n);
         if (n->t_op != OP_ID || !n->t_sym) return;
-        auto [it, fresh] = fp.soleUser.emplace(n->t_sym, f);
+        // try_emplace makes no map node for a name already seen.
+        auto [it, fresh] = fp.soleUser.try_emplace(n->t_sym, f);
         if (!fresh && it->second != f) it->second = nullptr;
       });
   }
@@ -490,7 +507,8 @@ bool flow_pass(CodeGen &cg, FuncRecord *fp, const RefileFn &refile) {
   // The flags only grow or only shrink, so the sweeps end; the bound is
   // a guard.
   const size_t maxSweeps = 4 * kBudget + 16;
-  for (size_t i = 0; i < maxSweeps && flowSweep(fb); ++i) {
+  const std::vector<VarRef *> preds = predRecords(fb);
+  for (size_t i = 0; i < maxSweeps && flowSweep(fb, preds); ++i) {
   }
 
   const bool trace = kvdebug_tracing();

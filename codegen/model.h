@@ -249,18 +249,22 @@ struct StringConst {
 // TreeNode t_flag bits used so far.
 enum : uint32_t { TN_COMPILER = 0x40, TN_INUSE = 0x2000, TN_USED = 0x200000, TN_NOPROTO = 0x800000 };
 
-struct TreeNode {
+// A node's members but its operand vector: trivially copied, so that a
+// node's copy moves them as one block (laid out without gaps, the
+// four-byte members in pairs).
+struct TreeNode;
+struct TreeNodeFields {
   uint32_t t_op = 0;
   uint32_t t_flag = 0;
   TypeRecord *t_type = nullptr;
   uint32_t t_swkind = 0;
-  uint64_t t_serial = 0;
   uint32_t t_height = 1;
+  uint64_t t_serial = 0;
   int64_t t_val = 0;
   const char *t_file = nullptr;
   uint32_t t_line = 0;
+  uint32_t t_goal = 0;  // goal of the last match that failed for want of registers
   const char *t_note = nullptr;
-  std::vector<TreeNode *> t_args;
   SymbolRecord *t_funptr = nullptr;
   TreeNode *t_left = nullptr;
   TreeNode *t_right = nullptr;
@@ -274,7 +278,10 @@ struct TreeNode {
   int16_t t_pat[9] = {};
   uint32_t t_xreg[9] = {}, t_ret[9] = {}, t_yreg[9] = {};
   RegisterSet t_used, t_value, t_clobber, t_named;
-  uint32_t t_goal = 0;  // goal of the last match that failed for want of registers
+};
+
+struct TreeNode : TreeNodeFields {
+  std::vector<TreeNode *> t_args;
 };
 
 // ---- functions and the call graph -------------------------------------------

@@ -59,6 +59,32 @@ void addCallArcs(CodeGen &cg, SymbolRecord *func) {
   }
 }
 
+// The calls a function's freshly built trees can hold, read off its
+// statement lists: a tree's call nodes are made only from its list's call
+// words, and a call's first operand is built from the word after it (a
+// name there is a leaf, which stays the call's operand).  A list whose
+// call is folded away counts too, so this may only say more than the
+// trees hold, never less (the parameter copies a rebuild puts first are
+// assignments of names).
+struct ListCalls {
+  bool any = false;       // a call
+  bool indirect = false;  // a call of something other than a name
+};
+
+ListCalls listCalls(const FuncRecord *f) {
+  ListCalls c;
+  for (const std::vector<TreeNode *> &list : f->f_lists)
+    for (size_t i = 0; i < list.size(); ++i)
+      if (list[i]->t_op == OP_CALL) {
+        c.any = true;
+        if (i + 1 >= list.size() || list[i + 1]->t_op != OP_ID) {
+          c.indirect = true;
+          return c;
+        }
+      }
+  return c;
+}
+
 void countVisit(CodeGen &, SymbolRecord *s, uint32_t, void *) {
   s->s_refcount++;
   s->s_track &= ~TR_UNREACHED;
@@ -198,7 +224,10 @@ void gen_program(CodeGen &cg) {
   // Call graph and pointer graph.
   cg.phase = 1;
   rebuildAll(cg);
-  for (SymbolRecord *s : cg.funcList) addCallArcs(cg, s);
+  // Right after the rebuild, a function whose lists hold no call has no
+  // call arcs to add.
+  for (SymbolRecord *s : cg.funcList)
+    if (s->s_func && listCalls(s->s_func).any) addCallArcs(cg, s);
   for (SymbolRecord *s : cg.funcList)
     if (s->s_func)
       for (TreeNode *t : s->s_func->f_trees) pointCollectTree(cg, t, s);
@@ -213,7 +242,10 @@ void gen_program(CodeGen &cg) {
   rebuildAll(cg);
   // Calls through pointers are arcs of the call graph before the stack
   // models and the levels are worked out.
-  for (SymbolRecord *s : cg.funcList) pointAddIndirectCallArcs(cg, s);
+  // (Right after the rebuild, only a function whose lists call through
+  // something other than a name can have such a call.)
+  for (SymbolRecord *s : cg.funcList)
+    if (s->s_func && listCalls(s->s_func).indirect) pointAddIndirectCallArcs(cg, s);
   stack_models(cg);
   main_initScan(cg);
   rebuildPass(cg);

@@ -34,12 +34,10 @@ bool isLabelOp(uint32_t op) {
 }
 
 int64_t mapLabel(CodeGen &cg, int64_t label) {
-  auto key = std::make_pair(cg.rd.moduleNumber, label);
-  auto it = cg.rd.labelMap.find(key);
-  if (it != cg.rd.labelMap.end()) return it->second;
-  const int64_t n = ++cg.rd.nextLabel;
-  cg.rd.labelMap.emplace(key, n);
-  return n;
+  // One lookup: a label met for the first time takes the next number.
+  auto [it, fresh] = cg.rd.labelMap.try_emplace(std::make_pair(cg.rd.moduleNumber, label), 0);
+  if (fresh) it->second = ++cg.rd.nextLabel;
+  return it->second;
 }
 
 // One word of an expression as a node; null when the word is to be skipped

@@ -74,7 +74,9 @@ bool int_isInterruptFunc(const SymbolRecord *s) {
 
 std::string int_maskName(uint32_t mask) {
   if (mask <= 1) return "";
-  return "i" + std::to_string(int_maskLevel(mask));
+  std::string name = "i";
+  name += std::to_string(int_maskLevel(mask));
+  return name;
 }
 
 uint32_t int_maskLevel(uint32_t mask) {
@@ -254,10 +256,19 @@ void callarcs_build(CodeGen &cg) {
       if (std::find(v.begin(), v.end(), callee->s_calls) == v.end()) v.push_back(callee->s_calls);
     }
   }
-  for (SymbolRecord *f : cg.funcList) {
+  // The walk below sees every call: a function with no call through a
+  // pointer needs no walk for the pointer graph's arcs, one with fewer than
+  // two named calls no walk for the order arcs (an order arc joins a named
+  // call to a named call in its arguments).  The walk changes no operator
+  // or operand, so the walks skipped would have found nothing.
+  std::vector<uint8_t> argOrderWalk(cg.funcList.size(), 0);
+  for (size_t fi = 0; fi < cg.funcList.size(); ++fi) {
+    SymbolRecord *f = cg.funcList[fi];
     if (!f->s_func) continue;
     new_callrec(cg, f);
     const uint32_t levels = f->s_levels ? f->s_levels : f->s_func->f_levels;
+    bool indirect = false;
+    uint32_t named = 0;
     for (TreeNode *root : f->s_func->f_trees)
       tree_walk(root, [&](TreeNode *n) {
         if (n->t_op == OP_ADDR && n->t_left && n->t_left->t_op == OP_ID && n->t_left->t_sym &&
@@ -268,22 +279,27 @@ void callarcs_build(CodeGen &cg) {
         if (used) n->t_flag |= TN_USED;
         else n->t_flag &= ~TN_USED;
         if (n->t_left->t_op == OP_ID && n->t_left->t_sym) {
+          ++named;
           SymbolRecord *callee = funcForLevel(cg, n->t_left->t_sym, levels);
           const uint32_t before = callee->s_refcount;
           call_addArc(cg, f, callee, used);
           callee->s_refcount = before;
+        } else if (n->t_left->t_op != OP_ID) {
+          indirect = true;
         }
       });
+    argOrderWalk[fi] = named >= 2;
     // Calls through pointers reach the targets the pointer graph found.
-    if (cg.pointGraphComplete) pointAddIndirectCallArcs(cg, f);
+    if (cg.pointGraphComplete && indirect) pointAddIndirectCallArcs(cg, f);
   }
   sortArcs(cg);
   // Calls in the arguments of a call: the outer callee's parameters are
   // being filled while the inner callee runs, so the outer frame is placed
   // above the inner one (a placement-order arc).
   cg.whole.orderArcs.clear();
-  for (SymbolRecord *f : cg.funcList) {
-    if (!f->s_func) continue;
+  for (size_t fi = 0; fi < cg.funcList.size(); ++fi) {
+    SymbolRecord *f = cg.funcList[fi];
+    if (!f->s_func || !argOrderWalk[fi]) continue;
     for (TreeNode *root : f->s_func->f_trees) callarcs_addArgOrder(cg, f, root);
   }
   sortArcs(cg);

@@ -104,12 +104,13 @@ static_assert(handTypedHaveOperands(), "a hand-typed operator without operands w
 
 // A node taken from the free list or the pool, made a copy of `from` with a
 // serial number of its own.
-TreeNode *copy_node(CodeGen &cg, const TreeNode &from) {
+inline __attribute__((always_inline)) TreeNode *copy_node(CodeGen &cg, const TreeNode &from) {
   TreeNode *n = cg.freeNodes;
   if (n) {
+    // The fields as one block; the operand vector keeps its storage.
     cg.freeNodes = n->t_freenext;
-    n->~TreeNode();
-    new (n) TreeNode(from);
+    static_cast<TreeNodeFields &>(*n) = from;
+    n->t_args = from.t_args;
   } else {
     n = cg.nodes.make(from);
   }
