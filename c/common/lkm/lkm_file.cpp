@@ -9,13 +9,13 @@
 #include <unistd.h>
 
 #include <cinttypes>
-#include <cstdarg>
 #include <cstdlib>
 #include <cstring>
 #include <string>
 #include <string_view>
 #include <vector>
 
+#include "c/common/lkm/fieldtext.h"
 #include "c/common/lkm/linereader.h"
 #include "c/common/lkm/lkm.h"
 #include "c/common/lkm/lkm_private.h"
@@ -34,13 +34,12 @@ const char *const kSectionNames[] = {"PSECTS",    "UNUSED", "LINETAB",  "SYMTAB"
                                      "SPLITSTAB", "DABS",   "SEGMENTS", "NOTES"};
 constexpr unsigned kNoteRowBytes = 16;
 
-// The comment block of each section, ending with the section's header.
-// Each is written as a printf format: "%%" stands for "%", and the "%c" of
-// the line-table block is given '>'.
+// The comment block of each section, ending with the section's header,
+// as it is written.
 const char kPsectsBlock[] =
-    "# %%PSECTS Section\n"
+    "# %PSECTS Section\n"
     "# For each object file, details of its psects are enumerated here.\n"
-    "# The begining of the section is indicated by %%PSECTS.  The first\n"
+    "# The begining of the section is indicated by %PSECTS.  The first\n"
     "# line indicates the name of the first object file, e.g.\n"
     "#    $foo.obj\n"
     "# Each line that follows describes a psect in that object file, until\n"
@@ -49,32 +48,32 @@ const char kPsectsBlock[] =
     "#    <psect name> <class name> <space> <link address> <load addresses> <length> <delta>\n"
     "# All addresses and the length are given in unqualified hexadecimal\n"
     "# in delta units.  Any other numeric values are decimal.\n"
-    "%%PSECTS\n";
+    "%PSECTS\n";
 const char kUnusedBlock[] =
-    "# %%UNUSED Section\n"
+    "# %UNUSED Section\n"
     "# This section enumerates the unused ranges of each CLASS. Each entry\n"
     "# is described on a single line as follows:\n"
     "#    <class name> <range> <delta>\n"
     "# Addresses given in the range are in hexadecimal and units of delta.\n"
-    "%%UNUSED\n";
+    "%UNUSED\n";
 const char kLinetabBlock[] =
-    "# %%LINETAB Section\n"
+    "# %LINETAB Section\n"
     "# This section enumerates the file/line to address mappings.\n"
-    "# The beginning of the section is indicated by %%LINETAB.\n"
+    "# The beginning of the section is indicated by %LINETAB.\n"
     "# The first line indicates the name of the first object file, e.g.\n"
     "#   $foo.obj\n"
     "# Each line that follows describes a single mapping until the next\n"
     "# object file.  Mappings have the following format:\n"
-    "#    <address> <psect name> <class name> %c<line number>:<file name>\n"
+    "#    <address> <psect name> <class name> ><line number>:<file name>\n"
     "# The address is absolute and given given in unqualified hex \n"
     "# in delta units of the psect. All mappings within an object file\n"
     "# are in ascending order of addresses.\n"
     "# All other numeric values are in decimal.\n"
-    "%%LINETAB\n";
+    "%LINETAB\n";
 const char kSymtabBlock[] =
-    "# %%SYMTAB Section\n"
+    "# %SYMTAB Section\n"
     "# An enumeration of all symbols in the program.\n"
-    "# The beginning of the section is indicated by %%SYMTAB.\n"
+    "# The beginning of the section is indicated by %SYMTAB.\n"
     "# Each line describes a single symbol as follows:\n"
     "#    <label> <value> [-]<load-adj> <class> <space> <psect> <file-name>\n"
     "# The value and load-adj are both in unqualified hexadecimal.\n"
@@ -83,43 +82,43 @@ const char kSymtabBlock[] =
     "# address of the symbol.  This value may be signed. If the symbol\n"
     "# was defined in a psect then <psect> will be \"-\". File-name\n"
     "# is the name of the object file in which the symbol was defined.\n"
-    "%%SYMTAB\n";
+    "%SYMTAB\n";
 const char kSplitstabBlock[] =
-    "# %%SPLITSTAB Section\n"
+    "# %SPLITSTAB Section\n"
     "# This section enumerates all the psect splits performed by the assembler.\n"
-    "# The beginning of the section is indicated by %%SPLITSTAB.\n"
+    "# The beginning of the section is indicated by %SPLITSTAB.\n"
     "# Each line is a record a particular split, where the parent psect is on\n"
     "# the left and the child on the right.  Note that a child psect is always\n"
     "# split form the top of the parent psect. All splits from a given parent\n"
     "# are listed in the order in which they occurred.\n"
-    "%%SPLITSTAB\n";
+    "%SPLITSTAB\n";
 const char kDabsBlock[] =
-    "# %%DABS Section\n"
+    "# %DABS Section\n"
     "# This section contains a table of all usuage of the assember\n"
     "# directive DABS in the program. Each line has the following format:\n"
     "#   <name> <space> <address> <size>\n"
     "# If the DABS was originally labelled then that shall be <name>,\n"
     "# otherwise name will be \"-\".  The <space> number is in decimal.\n"
     "# <address> and <size> are in byte units as unqaulified hexadecimal\n"
-    "%%DABS\n";
+    "%DABS\n";
 const char kSegmentsBlock[] =
-    "# %%SEGMENTS Section\n"
+    "# %SEGMENTS Section\n"
     "# This sections enumerates the segments of the program.  Each segment\n"
     "# is described on a single line as follows:\n"
     "#    <name> <space> <link address> <file address> <size> <delta>\n"
     "# Addresses and size are in unqualified hexadecimal.  The link address\n"
     "# and size are in units of delta. The file address is in units of bytes.\n"
     "# All other numeric quantities are in decimal.\n"
-    "%%SEGMENTS\n";
+    "%SEGMENTS\n";
 const char kNotesBlock[] =
-    "# %%NOTES Section\n"
+    "# %NOTES Section\n"
     "# This section contains data of all the note-psects.  The beginning of the section\n"
-    "# is indicated by %%NOTES. The first line indicates the name and decimal\n"
+    "# is indicated by %NOTES. The first line indicates the name and decimal\n"
     "# byte-length of the first note-psect, e.g.\n"
     "#   $codecov_info_hdr 16\n"
     "# Each line that follows contains the byte-data of the psect in hexadecimal as a\n"
     "# space-separated list. These lines are limited to 16 bytes of data.\n"
-    "%%NOTES\n";
+    "%NOTES\n";
 
 LkmState &S() { return lkm_state(); }
 
@@ -157,20 +156,78 @@ struct OpenFile {
 
 // ---- writing ---------------------------------------------------------------------
 
-int lkm_printf(const char *format, ...) __attribute__((format(printf, 1, 2)));
-int lkm_printf(const char *format, ...) {
-  DB_CHECK_TEXT(S().lkm_fp != nullptr, "lkm_fp != NULL");
-  if (S().lkm_fp == nullptr) return -1;
-  for (const char *p = format; *p; p++)
-    if (*p == '\n') S().line++;
-  va_list ap;
-  va_start(ap, format);
-  int n = vfprintf(S().lkm_fp, format, ap);
-  va_end(ap);
-  return n;
-}
+// The map file's text goes through a buffer of its own, a row at a time,
+// with the number fields written directly: the stream sees one fwrite per
+// buffer filled.  The line count follows what is written, so that a message
+// while writing names the line.
+class MapWriter {
+ public:
+  explicit MapWriter(FILE *fp) : fp_(fp) {}
+  ~MapWriter() { flush(); }
+  MapWriter(const MapWriter &) = delete;
+  MapWriter &operator=(const MapWriter &) = delete;
 
-void writeBlock(const char *block) { lkm_printf(block, '>'); }
+  // Text that may hold line ends (a section's comment block).
+  void block(const char *text) {
+    size_t len = strlen(text);
+    for (size_t i = 0; i < len; i++)
+      if (text[i] == '\n') S().line++;
+    put(text, len);
+  }
+  // A text field without line ends; none is written as printf writes it.
+  MapWriter &str(const char *s) {
+    if (s == nullptr) s = "(null)";
+    put(s, strlen(s));
+    return *this;
+  }
+  MapWriter &ch(char c) {
+    room(1);
+    buf_[used_++] = c;
+    return *this;
+  }
+  MapWriter &hex(uint64_t v) {
+    room(kLkmFieldMax);
+    used_ = static_cast<size_t>(lkm_putHex(buf_ + used_, v) - buf_);
+    return *this;
+  }
+  MapWriter &dec(uint64_t v) {
+    room(kLkmFieldMax);
+    used_ = static_cast<size_t>(lkm_putDecimal(buf_ + used_, v) - buf_);
+    return *this;
+  }
+  MapWriter &byte(uint8_t v) {
+    room(2);
+    used_ = static_cast<size_t>(lkm_putByte(buf_ + used_, v) - buf_);
+    return *this;
+  }
+  void endLine() {
+    ch('\n');
+    S().line++;
+  }
+  void flush() {
+    if (used_ != 0) fwrite(buf_, 1, used_, fp_);
+    used_ = 0;
+  }
+
+ private:
+  void room(size_t n) {
+    if (sizeof buf_ - used_ < n) flush();
+  }
+  void put(const char *s, size_t len) {
+    if (len > sizeof buf_ / 2) {
+      flush();
+      fwrite(s, 1, len, fp_);
+      return;
+    }
+    room(len);
+    memcpy(buf_ + used_, s, len);
+    used_ += len;
+  }
+
+  FILE *fp_;
+  size_t used_ = 0;
+  char buf_[8192];
+};
 
 Vector *tableValues(SkipList *t) { return t ? skiplist_values(t) : vec_new(); }
 
@@ -190,94 +247,95 @@ bool sectionReady() {
   return ok;
 }
 
-void writeModel() {
+void writeModel(MapWriter &w) {
   LkmState &st = S();
-  lkm_printf("%%LKM\n");
+  DB_CHECK_TEXT(st.lkm_fp != nullptr, "lkm_fp != NULL");
+  if (st.lkm_fp == nullptr) return;
+  w.block("%LKM\n");
 
   if (sectionReady()) {
-    writeBlock(kPsectsBlock);
+    w.block(kPsectsBlock);
     Vector *objs = skiplist_keys(st.psects);
     for (uint32_t i = 0; i < vec_size(objs); i++) {
       auto *obj = static_cast<const char *>(vec_elementAt(objs, i));
-      lkm_printf("$%s\n", obj);
-      eachValue<LkmPsect>(static_cast<SkipList *>(skiplist_lookup(st.psects, obj)), [](LkmPsect *p) {
-        lkm_printf("%s %s %u %" PRIX64 " %" PRIX64 " %" PRIX64 " %u\n", p->lkmps_name,
-                   p->lkmps_class, p->lkmps_space, p->lkmps_link, p->lkmps_load, p->lkmps_length,
-                   p->lkmps_delta);
+      w.ch('$').str(obj).endLine();
+      eachValue<LkmPsect>(static_cast<SkipList *>(skiplist_lookup(st.psects, obj)), [&w](LkmPsect *p) {
+        w.str(p->lkmps_name).ch(' ').str(p->lkmps_class).ch(' ').dec(p->lkmps_space).ch(' ');
+        w.hex(p->lkmps_link).ch(' ').hex(p->lkmps_load).ch(' ').hex(p->lkmps_length).ch(' ');
+        w.dec(p->lkmps_delta).endLine();
       });
     }
     vec_destroy(objs);
   }
 
   if (sectionReady()) {
-    writeBlock(kUnusedBlock);
-    eachValue<LkmUnused>(st.unused, [](LkmUnused *u) {
-      eachElement<AddressRange>(u->lkmun_ranges, [u](AddressRange *r) {
-        lkm_printf("%s %" PRIX64 "-%" PRIX64 " %u\n", u->lkmun_class, r->lo, r->hi, u->lkmun_delta);
+    w.block(kUnusedBlock);
+    eachValue<LkmUnused>(st.unused, [&w](LkmUnused *u) {
+      eachElement<AddressRange>(u->lkmun_ranges, [&w, u](AddressRange *r) {
+        w.str(u->lkmun_class).ch(' ').hex(r->lo).ch('-').hex(r->hi).ch(' ').dec(u->lkmun_delta).endLine();
       });
     });
   }
 
   if (sectionReady()) {
-    writeBlock(kLinetabBlock);
-    eachValue<LkmLineList>(st.lines, [](LkmLineList *ll) {
-      lkm_printf("$%s\n", ll->lkmll_obj);
-      eachElement<LkmLine>(ll->lkmll_lines, [](LkmLine *l) {
-        lkm_printf("%" PRIX64 " %s %s %c%" PRIu64 ":%s\n", l->lkmln_addr, l->lkmln_psect,
-                   l->lkmln_class, '>', l->lkmln_line, l->lkmln_file);
+    w.block(kLinetabBlock);
+    eachValue<LkmLineList>(st.lines, [&w](LkmLineList *ll) {
+      w.ch('$').str(ll->lkmll_obj).endLine();
+      eachElement<LkmLine>(ll->lkmll_lines, [&w](LkmLine *l) {
+        w.hex(l->lkmln_addr).ch(' ').str(l->lkmln_psect).ch(' ').str(l->lkmln_class).ch(' ');
+        w.ch('>').dec(l->lkmln_line).ch(':').str(l->lkmln_file).endLine();
       });
     });
   }
 
   if (sectionReady()) {
-    writeBlock(kSymtabBlock);
+    w.block(kSymtabBlock);
     for (LkmSymbol *s : st.symbols.ordered()) {
-      lkm_printf("%s %" PRIX64 " ", s->lkmsym_label, s->lkmsym_value);
+      w.str(s->lkmsym_label).ch(' ').hex(s->lkmsym_value).ch(' ');
       uint64_t magnitude = static_cast<uint64_t>(s->lkmsym_adjust);
       if (s->lkmsym_adjust < 0) {
-        lkm_printf("-");
+        w.ch('-');
         magnitude = 0 - magnitude;
       }
-      lkm_printf("%" PRIX64 " %s %u %s %s\n", magnitude, s->lkmsym_class, s->lkmsym_space,
-                 s->lkmsym_psect, s->lkmsym_obj);
+      w.hex(magnitude).ch(' ').str(s->lkmsym_class).ch(' ').dec(s->lkmsym_space).ch(' ');
+      w.str(s->lkmsym_psect).ch(' ').str(s->lkmsym_obj).endLine();
     }
   }
 
   if (sectionReady()) {
-    writeBlock(kSplitstabBlock);
-    eachElement<LkmSplit>(st.splits,
-                          [](LkmSplit *s) { lkm_printf("%s %s\n", s->lkmsp_parent, s->lkmsp_child); });
+    w.block(kSplitstabBlock);
+    eachElement<LkmSplit>(st.splits, [&w](LkmSplit *s) {
+      w.str(s->lkmsp_parent).ch(' ').str(s->lkmsp_child).endLine();
+    });
   }
 
   if (sectionReady()) {
-    writeBlock(kDabsBlock);
-    auto row = [](LkmDabs *d) {
-      lkm_printf("%s %u %" PRIX64 " %X\n", d->lkmdabs_name, d->lkmdabs_space, d->lkmdabs_addr,
-                 d->lkmdabs_size);
+    w.block(kDabsBlock);
+    auto row = [&w](LkmDabs *d) {
+      w.str(d->lkmdabs_name).ch(' ').dec(d->lkmdabs_space).ch(' ').hex(d->lkmdabs_addr).ch(' ');
+      w.hex(d->lkmdabs_size).endLine();
     };
     eachValue<LkmDabs>(st.dabs, row);
     eachElement<LkmDabs>(st.unnamedDabs, row);
   }
 
   if (sectionReady()) {
-    writeBlock(kSegmentsBlock);
-    eachValue<LkmSegment>(st.segments, [](LkmSegment *s) {
-      lkm_printf("%s %u %" PRIX64 " %" PRIX64 " %X %u\n", s->lkmseg_name, s->lkmseg_space,
-                 s->lkmseg_link, s->lkmseg_file, s->lkmseg_size, s->lkmseg_delta);
+    w.block(kSegmentsBlock);
+    eachValue<LkmSegment>(st.segments, [&w](LkmSegment *s) {
+      w.str(s->lkmseg_name).ch(' ').dec(s->lkmseg_space).ch(' ').hex(s->lkmseg_link).ch(' ');
+      w.hex(s->lkmseg_file).ch(' ').hex(s->lkmseg_size).ch(' ').dec(s->lkmseg_delta).endLine();
     });
   }
 
   if (sectionReady()) {
-    writeBlock(kNotesBlock);
-    eachValue<LkmNote>(st.notes, [](LkmNote *n) {
-      lkm_printf("$%s %u\n", n->lkmnp_name, n->lkmnp_length);
-      // Rows of 16 bytes are built whole and written at once.
-      char row[kNoteRowBytes * 3 + 2];
+    w.block(kNotesBlock);
+    eachValue<LkmNote>(st.notes, [&w](LkmNote *n) {
+      w.ch('$').str(n->lkmnp_name).ch(' ').dec(n->lkmnp_length).endLine();
+      // Rows of 16 bytes, each byte followed by a blank.
       for (uint32_t i = 0; i < n->lkmnp_length; i += kNoteRowBytes) {
         uint32_t count = n->lkmnp_length - i < kNoteRowBytes ? n->lkmnp_length - i : kNoteRowBytes;
-        char *p = row;
-        for (uint32_t k = 0; k < count; k++) p += snprintf(p, 4, "%02X ", n->lkmnp_data[i + k]);
-        lkm_printf("%s\n", row);
+        for (uint32_t k = 0; k < count; k++) w.byte(n->lkmnp_data[i + k]).ch(' ');
+        w.endLine();
       }
     });
   }
@@ -699,7 +757,8 @@ int lkm_write(const char *path) {
   }
   {
     OpenFile open(out.fp, path, 1);
-    writeModel();
+    MapWriter w(out.fp);
+    writeModel(w);
   }
   return outfile_commit(out) ? 0 : EOF;
 }

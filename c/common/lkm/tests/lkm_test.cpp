@@ -3,10 +3,13 @@
 // back field for field and byte for byte, with the reader's messages for
 // malformed rows.
 #include <algorithm>
+#include <cinttypes>
+#include <cstdio>
 #include <cstring>
 #include <string>
 #include <vector>
 
+#include "c/common/lkm/fieldtext.h"
 #include "c/common/lkm/lkm.h"
 #include "c/common/lkm/tests/lkmtest.h"
 #include "common/hash.h"
@@ -378,6 +381,72 @@ TEST_F(Lkm, WrittenFileReadsBackFieldForFieldAndByteForByte) {
   ASSERT_EQ(n->lkmnp_length, 20u);
   EXPECT_EQ(n->lkmnp_data[19], static_cast<uint8_t>(19 * 13));
   EXPECT_EQ(items<LkmSplit>(lkm_splits()).size(), 1u);
+}
+
+// The number fields are written directly: each must give what printf's
+// formats of the file give.
+TEST(LkmFieldText, WritersMatchPrintfAtEdgeValues) {
+  const uint64_t values[] = {0,    1,          0xF,           0x10,           9,         10,
+                             99,   100,        0xFF,          0x100,          UINT32_MAX,
+                             uint64_t{UINT32_MAX} + 1,        INT64_MAX,      UINT64_MAX};
+  char want[32], got[32];
+  for (uint64_t v : values) {
+    snprintf(want, sizeof want, "%" PRIX64, v);
+    EXPECT_EQ(std::string(got, lkm_putHex(got, v)), want) << v;
+    snprintf(want, sizeof want, "%" PRIu64, v);
+    EXPECT_EQ(std::string(got, lkm_putDecimal(got, v)), want) << v;
+  }
+  for (unsigned b = 0; b < 256; b++) {
+    snprintf(want, sizeof want, "%02X", b);
+    EXPECT_EQ(std::string(got, lkm_putByte(got, static_cast<uint8_t>(b))), want) << b;
+  }
+}
+
+// Rows at the fields' edge values, more rows than the writer's buffer holds
+// and a field longer than it: the file is what the formats make of them.
+TEST_F(Lkm, EdgeValuesAndLongRowsAreWrittenAsTheFormatsGiveThem) {
+  std::string longName(20000, 'n');
+  lkm_add_psect("a.obj", longName.c_str(), "CODE", UINT32_MAX, UINT64_MAX, 0, 0x10, UINT32_MAX);
+  lkm_add_segment("seg", 0, 0xF, UINT64_MAX, UINT32_MAX, 1);
+  lkm_add_dabs("d", 1, 0, UINT32_MAX);
+  lkm_add_unused("CODE", 1, 0, UINT64_MAX);
+  lkm_add_line("a.obj", "a.c", UINT64_MAX, 0x10, "text", "CODE");
+  lkm_add_symbol("min", 0, INT64_MIN, "CODE", 0, "text", "a.obj");
+  lkm_add_symbol(longName.c_str(), UINT64_MAX, INT64_MAX, "CODE", UINT32_MAX, "text", "a.obj");
+  char label[16];
+  for (int i = 0; i < 3000; i++) {
+    snprintf(label, sizeof label, "s%d", i);
+    lkm_add_symbol(label, static_cast<uint64_t>(i) * 0x1111, -i, "CODE", 1, "text", "a.obj");
+  }
+  std::string path = dir + "/edge.lkm";
+  ASSERT_EQ(lkm_write(path.c_str()), 0);
+  std::string text = slurp(path);
+  EXPECT_NE(text.find("\n$a.obj\n" + longName + " CODE 4294967295 FFFFFFFFFFFFFFFF 0 10 4294967295\n"),
+            std::string::npos);
+  EXPECT_NE(text.find("\nseg 0 F FFFFFFFFFFFFFFFF FFFFFFFF 1\n"), std::string::npos);
+  EXPECT_NE(text.find("\nd 1 0 FFFFFFFF\n"), std::string::npos);
+  EXPECT_NE(text.find("\nCODE 0-FFFFFFFFFFFFFFFF 1\n"), std::string::npos);
+  EXPECT_NE(text.find("\n10 text CODE >18446744073709551615:a.c\n"), std::string::npos);
+
+  std::string rows;
+  char row[128];
+  for (LkmSymbol *s : items<LkmSymbol>(lkm_symbols())) {
+    uint64_t m = static_cast<uint64_t>(s->lkmsym_adjust);
+    snprintf(row, sizeof row, " %" PRIX64 " %s%" PRIX64 " %s %u %s %s\n", s->lkmsym_value,
+             s->lkmsym_adjust < 0 ? "-" : "", s->lkmsym_adjust < 0 ? 0 - m : m, s->lkmsym_class,
+             s->lkmsym_space, s->lkmsym_psect, s->lkmsym_obj);
+    rows += s->lkmsym_label + std::string(row);
+  }
+  size_t at = text.find("\n%SYMTAB\n");
+  ASSERT_NE(at, std::string::npos);
+  EXPECT_EQ(text.substr(at + 9, rows.size()), rows);
+  EXPECT_EQ(text.compare(at + 9 + rows.size(), 13, "# %SPLITSTAB "), 0);
+  EXPECT_NE(rows.find("\nmin 0 -8000000000000000 CODE 0 text a.obj\n"), std::string::npos);
+  // And it reads back to the same file.
+  ASSERT_TRUE(lkm_load(path.c_str()));
+  std::string again = dir + "/again.lkm";
+  ASSERT_EQ(lkm_write(again.c_str()), 0);
+  EXPECT_EQ(slurp(again), text);
 }
 
 TEST_F(Lkm, EmptyModelFileAndMissingSections) {
