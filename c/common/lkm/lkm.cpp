@@ -175,6 +175,18 @@ void sortLineList(LkmLineList *ll) {
 
 LkmState &lkm_state() { return g_state; }
 
+// ---- interning ----------------------------------------------------------------
+
+// Interned strings live until the program exits, so a remembered one stays
+// good; null stays none.
+const char *LkmInternMemo::get(unsigned field, const char *s) {
+  if (s == nullptr) return nullptr;
+  const char *&last = text[field];
+  if (last != nullptr && (last == s || strcmp(last, s) == 0)) return last;
+  last = cache_string(s);
+  return last;
+}
+
 // ---- the symbol table ---------------------------------------------------------
 
 size_t LkmSymbolTable::probe(const char *label, uint32_t hash) const {
@@ -284,6 +296,7 @@ void lkm_free() {
   g_state.lkm_currtoks.clear();
   g_state.initialised = false;
   g_state.psectCount = 0;
+  g_state.memo = LkmInternMemo{};
   g_byName.clear();
   g_byNameValid = false;
 }
@@ -370,8 +383,9 @@ LkmUnused *lkm_addUnusedInterned(const char *cls, uint32_t delta, uint64_t lo, u
 LkmLine *lkm_add_line(const char *obj, const char *file, uint64_t line, uint64_t addr,
                       const char *psect, const char *cls) {
   if (!modelReady()) return nullptr;
-  return lkm_addLineInterned(internOrNone(obj), internOrNone(file), line, addr, internOrNone(psect),
-                             internOrNone(cls));
+  LkmInternMemo &m = g_state.memo;
+  return lkm_addLineInterned(m.get(m.LineObj, obj), m.get(m.LineFile, file), line, addr,
+                             m.get(m.LinePsect, psect), m.get(m.LineClass, cls));
 }
 
 LkmLine *lkm_addLineInterned(const char *obj, const char *file, uint64_t line, uint64_t addr,
@@ -413,8 +427,9 @@ LkmSymbol *lkm_add_symbol(const char *label, uint64_t value, int64_t adjust, con
     lkm_error("symbol name is NULL or an empty string");
     return nullptr;
   }
-  return lkm_addSymbolInterned(intern(label), value, adjust, internOrNone(cls), space, internOrNone(psect),
-                               internOrNone(obj));
+  LkmInternMemo &m = g_state.memo;
+  return lkm_addSymbolInterned(intern(label), value, adjust, m.get(m.SymClass, cls), space,
+                               m.get(m.SymPsect, psect), m.get(m.SymObj, obj));
 }
 
 LkmSymbol *lkm_addSymbolInterned(const char *label, uint64_t value, int64_t adjust, const char *cls,

@@ -44,6 +44,16 @@ class LkmSymbolTable {
   bool sorted_ = true;
 };
 
+// The text last interned for each of a few fields of the adders' records
+// (a symbol's class, psect and object file, a line's object, source file,
+// psect and class mostly repeat from one record to the next): a repeat is
+// taken from here without hashing it again.
+struct LkmInternMemo {
+  enum Field { SymClass, SymPsect, SymObj, LineObj, LineFile, LinePsect, LineClass, Fields };
+  const char *text[Fields] = {};
+  const char *get(unsigned field, const char *s);
+};
+
 struct LkmState {
   bool initialised = false;
   SkipList *psects = nullptr;    // object file -> SkipList (psect name -> LkmPsect)
@@ -57,6 +67,7 @@ struct LkmState {
   SkipList *notes = nullptr;     // name -> LkmNote
   bool splitsChanged = false;
   uint32_t psectCount = 0;
+  LkmInternMemo memo;
   // The model's records, handed out zeroed from blocks and freed with the
   // model.
   std::vector<std::unique_ptr<char[]>> blocks;
