@@ -36,7 +36,7 @@ constexpr unsigned kNoteRowBytes = 16;
 
 // The comment block of each section, ending with the section's header,
 // as it is written.
-const char kPsectsBlock[] =
+constexpr char kPsectsBlock[] =
     "# %PSECTS Section\n"
     "# For each object file, details of its psects are enumerated here.\n"
     "# The begining of the section is indicated by %PSECTS.  The first\n"
@@ -49,14 +49,14 @@ const char kPsectsBlock[] =
     "# All addresses and the length are given in unqualified hexadecimal\n"
     "# in delta units.  Any other numeric values are decimal.\n"
     "%PSECTS\n";
-const char kUnusedBlock[] =
+constexpr char kUnusedBlock[] =
     "# %UNUSED Section\n"
     "# This section enumerates the unused ranges of each CLASS. Each entry\n"
     "# is described on a single line as follows:\n"
     "#    <class name> <range> <delta>\n"
     "# Addresses given in the range are in hexadecimal and units of delta.\n"
     "%UNUSED\n";
-const char kLinetabBlock[] =
+constexpr char kLinetabBlock[] =
     "# %LINETAB Section\n"
     "# This section enumerates the file/line to address mappings.\n"
     "# The beginning of the section is indicated by %LINETAB.\n"
@@ -70,7 +70,7 @@ const char kLinetabBlock[] =
     "# are in ascending order of addresses.\n"
     "# All other numeric values are in decimal.\n"
     "%LINETAB\n";
-const char kSymtabBlock[] =
+constexpr char kSymtabBlock[] =
     "# %SYMTAB Section\n"
     "# An enumeration of all symbols in the program.\n"
     "# The beginning of the section is indicated by %SYMTAB.\n"
@@ -83,7 +83,7 @@ const char kSymtabBlock[] =
     "# was defined in a psect then <psect> will be \"-\". File-name\n"
     "# is the name of the object file in which the symbol was defined.\n"
     "%SYMTAB\n";
-const char kSplitstabBlock[] =
+constexpr char kSplitstabBlock[] =
     "# %SPLITSTAB Section\n"
     "# This section enumerates all the psect splits performed by the assembler.\n"
     "# The beginning of the section is indicated by %SPLITSTAB.\n"
@@ -92,7 +92,7 @@ const char kSplitstabBlock[] =
     "# split form the top of the parent psect. All splits from a given parent\n"
     "# are listed in the order in which they occurred.\n"
     "%SPLITSTAB\n";
-const char kDabsBlock[] =
+constexpr char kDabsBlock[] =
     "# %DABS Section\n"
     "# This section contains a table of all usuage of the assember\n"
     "# directive DABS in the program. Each line has the following format:\n"
@@ -101,7 +101,7 @@ const char kDabsBlock[] =
     "# otherwise name will be \"-\".  The <space> number is in decimal.\n"
     "# <address> and <size> are in byte units as unqaulified hexadecimal\n"
     "%DABS\n";
-const char kSegmentsBlock[] =
+constexpr char kSegmentsBlock[] =
     "# %SEGMENTS Section\n"
     "# This sections enumerates the segments of the program.  Each segment\n"
     "# is described on a single line as follows:\n"
@@ -110,7 +110,7 @@ const char kSegmentsBlock[] =
     "# and size are in units of delta. The file address is in units of bytes.\n"
     "# All other numeric quantities are in decimal.\n"
     "%SEGMENTS\n";
-const char kNotesBlock[] =
+constexpr char kNotesBlock[] =
     "# %NOTES Section\n"
     "# This section contains data of all the note-psects.  The beginning of the section\n"
     "# is indicated by %NOTES. The first line indicates the name and decimal\n"
@@ -119,6 +119,22 @@ const char kNotesBlock[] =
     "# Each line that follows contains the byte-data of the psect in hexadecimal as a\n"
     "# space-separated list. These lines are limited to 16 bytes of data.\n"
     "%NOTES\n";
+
+// A block of text with its line count, counted when compiled.
+struct TextBlock {
+  std::string_view text;
+  uint32_t lines;
+};
+constexpr TextBlock textBlock(std::string_view text) {
+  uint32_t lines = 0;
+  for (char c : text) lines += c == '\n';
+  return {text, lines};
+}
+constexpr TextBlock kHeader = textBlock("%LKM\n");
+constexpr TextBlock kPsects = textBlock(kPsectsBlock), kUnused = textBlock(kUnusedBlock),
+                    kLinetab = textBlock(kLinetabBlock), kSymtab = textBlock(kSymtabBlock),
+                    kSplitstab = textBlock(kSplitstabBlock), kDabs = textBlock(kDabsBlock),
+                    kSegments = textBlock(kSegmentsBlock), kNotes = textBlock(kNotesBlock);
 
 LkmState &S() { return lkm_state(); }
 
@@ -167,12 +183,10 @@ class MapWriter {
   MapWriter(const MapWriter &) = delete;
   MapWriter &operator=(const MapWriter &) = delete;
 
-  // Text that may hold line ends (a section's comment block).
-  void block(const char *text) {
-    size_t len = strlen(text);
-    for (size_t i = 0; i < len; i++)
-      if (text[i] == '\n') S().line++;
-    put(text, len);
+  // A section's comment block, or the header.
+  void block(const TextBlock &b) {
+    S().line += b.lines;
+    put(b.text.data(), b.text.size());
   }
   // A text field without line ends; none is written as printf writes it.
   MapWriter &str(const char *s) {
@@ -251,10 +265,10 @@ void writeModel(MapWriter &w) {
   LkmState &st = S();
   DB_CHECK_TEXT(st.lkm_fp != nullptr, "lkm_fp != NULL");
   if (st.lkm_fp == nullptr) return;
-  w.block("%LKM\n");
+  w.block(kHeader);
 
   if (sectionReady()) {
-    w.block(kPsectsBlock);
+    w.block(kPsects);
     Vector *objs = skiplist_keys(st.psects);
     for (uint32_t i = 0; i < vec_size(objs); i++) {
       auto *obj = static_cast<const char *>(vec_elementAt(objs, i));
@@ -269,7 +283,7 @@ void writeModel(MapWriter &w) {
   }
 
   if (sectionReady()) {
-    w.block(kUnusedBlock);
+    w.block(kUnused);
     eachValue<LkmUnused>(st.unused, [&w](LkmUnused *u) {
       eachElement<AddressRange>(u->lkmun_ranges, [&w, u](AddressRange *r) {
         w.str(u->lkmun_class).ch(' ').hex(r->lo).ch('-').hex(r->hi).ch(' ').dec(u->lkmun_delta).endLine();
@@ -278,7 +292,7 @@ void writeModel(MapWriter &w) {
   }
 
   if (sectionReady()) {
-    w.block(kLinetabBlock);
+    w.block(kLinetab);
     eachValue<LkmLineList>(st.lines, [&w](LkmLineList *ll) {
       w.ch('$').str(ll->lkmll_obj).endLine();
       eachElement<LkmLine>(ll->lkmll_lines, [&w](LkmLine *l) {
@@ -289,7 +303,7 @@ void writeModel(MapWriter &w) {
   }
 
   if (sectionReady()) {
-    w.block(kSymtabBlock);
+    w.block(kSymtab);
     for (LkmSymbol *s : st.symbols.ordered()) {
       w.str(s->lkmsym_label).ch(' ').hex(s->lkmsym_value).ch(' ');
       uint64_t magnitude = static_cast<uint64_t>(s->lkmsym_adjust);
@@ -303,14 +317,14 @@ void writeModel(MapWriter &w) {
   }
 
   if (sectionReady()) {
-    w.block(kSplitstabBlock);
+    w.block(kSplitstab);
     eachElement<LkmSplit>(st.splits, [&w](LkmSplit *s) {
       w.str(s->lkmsp_parent).ch(' ').str(s->lkmsp_child).endLine();
     });
   }
 
   if (sectionReady()) {
-    w.block(kDabsBlock);
+    w.block(kDabs);
     auto row = [&w](LkmDabs *d) {
       w.str(d->lkmdabs_name).ch(' ').dec(d->lkmdabs_space).ch(' ').hex(d->lkmdabs_addr).ch(' ');
       w.hex(d->lkmdabs_size).endLine();
@@ -320,7 +334,7 @@ void writeModel(MapWriter &w) {
   }
 
   if (sectionReady()) {
-    w.block(kSegmentsBlock);
+    w.block(kSegments);
     eachValue<LkmSegment>(st.segments, [&w](LkmSegment *s) {
       w.str(s->lkmseg_name).ch(' ').dec(s->lkmseg_space).ch(' ').hex(s->lkmseg_link).ch(' ');
       w.hex(s->lkmseg_file).ch(' ').hex(s->lkmseg_size).ch(' ').dec(s->lkmseg_delta).endLine();
@@ -328,7 +342,7 @@ void writeModel(MapWriter &w) {
   }
 
   if (sectionReady()) {
-    w.block(kNotesBlock);
+    w.block(kNotes);
     eachValue<LkmNote>(st.notes, [&w](LkmNote *n) {
       w.ch('$').str(n->lkmnp_name).ch(' ').dec(n->lkmnp_length).endLine();
       // Rows of 16 bytes, each byte followed by a blank.
