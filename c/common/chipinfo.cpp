@@ -440,6 +440,24 @@ struct IniReader {
   static_assert(kPad >= 16, "a vector scan reads 16 bytes from its stop");
 
   ~IniReader() { chipinfo_free(ci); }
+  // The place of the first newline of the max bytes at s, or max; a vector
+  // scan may read up to 15 bytes past them, inside the padding.
+  static size_t newline_in(const char *s, size_t max) {
+#if defined(__SSE2__)
+    const __m128i nl = _mm_set1_epi8('\n');
+    for (size_t i = 0; i < max; i += 16) {
+      __m128i w = _mm_loadu_si128(reinterpret_cast<const __m128i *>(s + i));
+      if (unsigned bits = static_cast<unsigned>(_mm_movemask_epi8(_mm_cmpeq_epi8(w, nl)))) {
+        size_t at = i + static_cast<size_t>(__builtin_ctz(bits));
+        return at < max ? at : max;
+      }
+    }
+    return max;
+#else
+    const void *nl = std::memchr(s, '\n', max);
+    return nl != nullptr ? static_cast<size_t>(static_cast<const char *>(nl) - s) : max;
+#endif
+  }
   // The whole file; false when it cannot be opened.  A read error ends the
   // text where it happened, as it ends a line reader's input.
   bool open(const char *path, std::string *into) {
@@ -488,8 +506,8 @@ struct IniReader {
       return false;
     }
     size_t max = std::min(size - pos, kLineBuffer - 1);
-    const void *nl = std::memchr(text + pos, '\n', max);
-    size_t n = nl != nullptr ? static_cast<size_t>(static_cast<const char *>(nl) - (text + pos)) + 1 : max;
+    size_t nl = newline_in(text + pos, max);
+    size_t n = nl < max ? nl + 1 : max;
     line = text + pos;
     pos += n;
     lineEnd = pos;
