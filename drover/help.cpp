@@ -6,6 +6,7 @@
 
 #include <algorithm>
 #include <cctype>
+#include <cstdint>
 #include <cstdio>
 #include <cstdlib>
 #include <cstring>
@@ -208,10 +209,27 @@ void print_help(OptionRecord *, const char *optionText) { help(option_table, opt
 
 void print_option_help(OptionRecord *table, const char *optionText) { help(table, optionText); }
 
+// One listing line, "name:romsize:numbanks" with the sizes in upper-case
+// hexadecimal, put together here: a formatted print costs more than the
+// rest of the line's work.
 int list_chip(void *, ChipInfo *ci) {
-  if (listed(ci))
-    std::printf("%s:%llX:%X\n", ci->c_name, static_cast<unsigned long long>(ci->c_romsize),
-                static_cast<unsigned>(ci->c_banks));
+  if (!listed(ci)) return 0;
+  auto hex = [](char *end, uint64_t v) {
+    do {
+      *--end = "0123456789ABCDEF"[v & 0xF];
+      v >>= 4;
+    } while (v != 0);
+    return end;
+  };
+  char sizes[48];
+  char *end = sizes + sizeof sizes;
+  *--end = '\n';
+  char *p = hex(end, static_cast<unsigned>(ci->c_banks));
+  *--p = ':';
+  p = hex(p, static_cast<unsigned long long>(ci->c_romsize));
+  *--p = ':';
+  std::fputs(ci->c_name, stdout);
+  std::fwrite(p, 1, static_cast<size_t>(end + 1 - p), stdout);
   return 0;
 }
 

@@ -15,6 +15,10 @@
 #include <unistd.h>
 #include <sys/stat.h>
 
+#if defined(__SSE2__)
+#include <emmintrin.h>
+#endif
+
 #include <algorithm>
 #include <array>
 #include <bit>
@@ -77,6 +81,34 @@ struct CharSet {
 };
 constexpr CharSet kWhiteSet(kWhite), kFileKeyEnd("=: \t\n"), kKeyEnd("= \t\n"), kValueEnd(":= \t\n"),
     kBrackets("[]"), kHexDelims("= \t\n"), kRangeDelims("= \t\n,-");
+
+// cspan with one of these sets over the reader's own text, which is followed
+// by zero padding (see IniReader): sixteen bytes at a time where the
+// machine has vector compares, so the 16 bytes from any place up to the
+// stop may be read.  The sets hold at most five characters (one repeated
+// to fill a smaller set) besides the end of the text.
+template <char A, char B, char C, char D, char E>
+struct PaddedStops {
+  const CharSet &set;
+  size_t cspan(const char *s) const {
+#if defined(__SSE2__)
+    const __m128i a = _mm_set1_epi8(A), b = _mm_set1_epi8(B), c = _mm_set1_epi8(C), d = _mm_set1_epi8(D),
+                  e = _mm_set1_epi8(E), zero = _mm_setzero_si128();
+    for (size_t n = 0;; n += 16) {
+      __m128i w = _mm_loadu_si128(reinterpret_cast<const __m128i *>(s + n));
+      __m128i m = _mm_or_si128(_mm_or_si128(_mm_cmpeq_epi8(w, a), _mm_cmpeq_epi8(w, b)),
+                               _mm_or_si128(_mm_cmpeq_epi8(w, c), _mm_cmpeq_epi8(w, d)));
+      m = _mm_or_si128(m, _mm_or_si128(_mm_cmpeq_epi8(w, e), _mm_cmpeq_epi8(w, zero)));
+      if (unsigned bits = static_cast<unsigned>(_mm_movemask_epi8(m))) return n + static_cast<size_t>(__builtin_ctz(bits));
+    }
+#else
+    return set.cspan(s);
+#endif
+  }
+};
+constexpr PaddedStops<'=', ':', ' ', '\t', '\n'> kPaddedFileKeyEnd{kFileKeyEnd};
+constexpr PaddedStops<'=', '=', ' ', '\t', '\n'> kPaddedKeyEnd{kKeyEnd};
+constexpr PaddedStops<':', '=', ' ', '\t', '\n'> kPaddedValueEnd{kValueEnd};
 
 // Module state: the file and line every message about device data quotes,
 // and the unknown keys already reported (key text, line number).
@@ -168,9 +200,14 @@ inline uint64_t load_word(const char *p) {
 // or none.
 const KnownKey *known_key(const char *p, size_t n) {
   if (n == 0 || n >= kKeyRoom) return nullptr;
-  uint64_t mlo = n >= 8 ? ~0ull : (1ull << (8 * n)) - 1;
-  uint64_t mhi = n <= 8 ? 0 : (1ull << (8 * (n - 8))) - 1;
-  KeyWords w{upper_bytes(load_word(p) & mlo), upper_bytes(load_word(p + 8) & mhi)};
+  KeyWords w;
+  if (n <= 8) {  // most keys: one word
+    w.lo = upper_bytes(load_word(p) & (~0ull >> (8 * (8 - n))));
+    w.hi = 0;
+  } else {
+    w.lo = upper_bytes(load_word(p));
+    w.hi = upper_bytes(load_word(p + 8) & (~0ull >> (8 * (16 - n))));
+  }
   for (size_t i = words_hash(w);; i = (i + 1) % kRows) {
     const KeyRow &r = kKeyRows[i];
     if (r.row < 0) return nullptr;
@@ -311,7 +348,13 @@ struct ChipStore {
 
 namespace {
 
-void apply_row(ChipInfo *ci, const KnownKey *k, const char *value);
+void store_row(ChipInfo *ci, const KnownKey *k, const char *value);
+
+// Stores a numeric or range value into the record (a text value is only
+// kept in the tables): the test inline, as most entries are texts.
+inline void apply_row(ChipInfo *ci, const KnownKey *k, const char *value) {
+  if (value != nullptr && k->kind != KEY_TEXT) store_row(ci, k, value);
+}
 void warn_unknown(const char *key);
 
 // Applies every kept value of a table again.
@@ -339,17 +382,17 @@ struct Entry {
 // Before the first section a key ends at '=', ':', blank, tab or line end
 // and leading ones are skipped; inside a section a ':' belongs to the key.
 // The value is the next run that ends at ':', '=', blank, tab or newline.
+// The text is the reader's own, zero-padded (see PaddedStops).
 bool split_entry(char *s, bool fileWide, Entry *e) {
-  const CharSet &keyEnd = fileWide ? kFileKeyEnd : kKeyEnd;
-  if (fileWide) s += keyEnd.span(s);
-  size_t n = keyEnd.cspan(s);
+  if (fileWide) s += kFileKeyEnd.span(s);
+  size_t n = fileWide ? kPaddedFileKeyEnd.cspan(s) : kPaddedKeyEnd.cspan(s);
   if (n == 0) return false;
   e->key = s;
   e->keyLen = n;
   char *rest = s + n;
   if (*rest != '\0') *rest++ = '\0';
   rest += kValueEnd.span(rest);
-  size_t m = kValueEnd.cspan(rest);
+  size_t m = kPaddedValueEnd.cspan(rest);
   if (m == 0) {
     e->value = nullptr;
     e->valueLen = 0;
@@ -394,8 +437,27 @@ struct IniReader {
   bool atEnd = false;
 
   static constexpr size_t kPad = kKeyRoom;
+  static_assert(kPad >= 16, "a vector scan reads 16 bytes from its stop");
 
   ~IniReader() { chipinfo_free(ci); }
+  // The place of the first newline of the max bytes at s, or max; a vector
+  // scan may read up to 15 bytes past them, inside the padding.
+  static size_t newline_in(const char *s, size_t max) {
+#if defined(__SSE2__)
+    const __m128i nl = _mm_set1_epi8('\n');
+    for (size_t i = 0; i < max; i += 16) {
+      __m128i w = _mm_loadu_si128(reinterpret_cast<const __m128i *>(s + i));
+      if (unsigned bits = static_cast<unsigned>(_mm_movemask_epi8(_mm_cmpeq_epi8(w, nl)))) {
+        size_t at = i + static_cast<size_t>(__builtin_ctz(bits));
+        return at < max ? at : max;
+      }
+    }
+    return max;
+#else
+    const void *nl = std::memchr(s, '\n', max);
+    return nl != nullptr ? static_cast<size_t>(static_cast<const char *>(nl) - s) : max;
+#endif
+  }
   // The whole file; false when it cannot be opened.  A read error ends the
   // text where it happened, as it ends a line reader's input.
   bool open(const char *path, std::string *into) {
@@ -444,8 +506,8 @@ struct IniReader {
       return false;
     }
     size_t max = std::min(size - pos, kLineBuffer - 1);
-    const void *nl = std::memchr(text + pos, '\n', max);
-    size_t n = nl != nullptr ? static_cast<size_t>(static_cast<const char *>(nl) - (text + pos)) + 1 : max;
+    size_t nl = newline_in(text + pos, max);
+    size_t n = nl < max ? nl + 1 : max;
     line = text + pos;
     pos += n;
     lineEnd = pos;
@@ -864,20 +926,31 @@ void warn_unknown(const char *key) {
   msg_noline(1020, key, current_file ? current_file : "", current_line);
 }
 
-// Stores a numeric or range value into the record (a text value is only
-// kept in the tables).
-void apply_row(ChipInfo *ci, const KnownKey *k, const char *value) {
-  if (value == nullptr) return;
+bool read_hex(const char *s, size_t len, uint64_t *result);
+
+// apply_row's numeric and range values.  A range value is read as
+// chipinfo_scanRange reads it, pair after pair, in one walk: delimiters,
+// a token whose leading hexadecimal digits are the low bound, delimiters,
+// the high bound's token.
+void store_row(ChipInfo *ci, const KnownKey *k, const char *value) {
   if (k->kind == KEY_NUMERIC) {
     uint64_t v;
     if (!chipinfo_scanHex(value, &v)) chip_fatal(1021, k->name, current_file, current_line);
     chip_setValue(ci, k->index, v);
     if (chipinfo_valueHook) chipinfo_valueHook(ci, k->index, v);
   } else if (k->kind == KEY_RANGE) {
-    const char *cursor = value;
-    while (cursor != nullptr && cursor[kRangeDelims.span(cursor)] != '\0') {
-      uint64_t lo = 0, hi = 0;
-      if (!chipinfo_scanRange(&cursor, &lo, &hi)) chip_fatal(1022, k->name, current_file, current_line);
+    const char *p = value;
+    for (;;) {
+      p += kRangeDelims.span(p);
+      if (*p == '\0') break;
+      size_t n = kRangeDelims.cspan(p);
+      uint64_t lo, hi;
+      if (!read_hex(p, n, &lo)) chip_fatal(1022, k->name, current_file, current_line);
+      p += n;
+      p += kRangeDelims.span(p);
+      n = kRangeDelims.cspan(p);
+      if (n == 0 || !read_hex(p, n, &hi) || lo > hi) chip_fatal(1022, k->name, current_file, current_line);
+      p += n;
       // Device addresses are 32-bit: a bound beyond that is no address.
       if (hi > 0xFFFFFFFFu) chip_fatal(1022, k->name, current_file, current_line);
       chip_setRange(ci, k->index, lo, hi);

@@ -116,6 +116,33 @@ TEST_F(ChipInfoTest, LongLineIsReadAsTwoLines) {
       << err;
 }
 
+TEST_F(ChipInfoTest, KeysAndValuesEndAtTheirDelimitersWhereverTheyFall) {
+  // Keys and values longer than a 16-byte block, a carriage return kept as
+  // part of a value, a range token whose trailing characters are ignored,
+  // a range list ended by a comma, and a last line without its newline.
+  std::string longKey = std::string(20, 'K');
+  ChipInfo *ci = loadText(std::string("[T]\n") + chiptest::kMid + longKey +
+                          "=1\nMAKE=ABCDEFGHIJKLMNOPQRSTUVWXYZ0123:more\nALIAS=X\r\n"
+                          "COMMON= 70x-7F,F0-FF,\nIDLOC=2000-2003");
+  EXPECT_NE(norm(out).find("(1020) unknown attribute \"" + longKey + "\" in chipinfo file \"t.ini\" at line 13"),
+            std::string::npos)
+      << out;
+  EXPECT_STREQ(ci->c_make, "ABCDEFGHIJKLMNOPQRSTUVWXYZ0123");
+  EXPECT_STREQ(ci->c_alias, "X\r");
+  ASSERT_NE(ci->c_commons, nullptr);
+  ASSERT_EQ(vec_size(ci->c_commons), 2u);
+  EXPECT_EQ(static_cast<MemRange *>(vec_elementAt(ci->c_commons, 0))->lo, 0x70u);
+  EXPECT_EQ(static_cast<MemRange *>(vec_elementAt(ci->c_commons, 1))->hi, 0xFFu);
+  EXPECT_EQ(ci->c_idloc.lo, 0x2000u);
+  EXPECT_EQ(ci->c_idloc.hi, 0x2003u);
+  chipinfo_free(ci);
+  // A range without its high bound, or with bounds out of order, is a fault.
+  for (const char *bad : {"IDLOC=2000\n", "IDLOC=2000-\n", "IDLOC=2003-2000\n", "IDLOC=-x\n"})
+    EXPECT_EQ(norm(fatalOf([&] { loadText(std::string("[T]\n") + chiptest::kMid + bad); })),
+              "(1022) syntax error reading \"IDLOC\" range in chipinfo file \"t.ini\" at line 13\n")
+        << bad;
+}
+
 TEST_F(ChipInfoTest, ValuesOutliveTheReadAndKeysMatchOnlyTheirOwnSpelling) {
   // A value cut at the end of a long line's first piece keeps that piece's
   // text; the rest of the line is a key of its own.
