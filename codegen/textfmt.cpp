@@ -351,9 +351,7 @@ LineText &LineText::fixed(double v, int width, unsigned prec) {
   if (FormattedText::fixedDigits(v, prec, buf, sizeof buf, n, negative)) {
     number(buf + sizeof buf - n, n, negative, width, false);
   } else {
-    char spec[16];
-    std::snprintf(spec, sizeof spec, "%%%d.%uf", width, prec);
-    const int k = std::snprintf(buf, sizeof buf, spec, v);
+    const int k = std::snprintf(buf, sizeof buf, "%*.*f", width, static_cast<int>(prec), v);
     if (k > 0) put(buf, std::min(static_cast<size_t>(k), sizeof buf - 1));
   }
   return *this;
