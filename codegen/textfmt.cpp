@@ -24,7 +24,7 @@ FormattedText::FormattedText(const char *format, va_list ap) {
   const bool done = direct(format, pct, copy);
   va_end(copy);
   if (done) {
-    text_ = inLarge_ ? large_.data() : small_;
+    text_ = text();
     size_ = used_;
     // Only a "%c" of 0 puts a NUL in the text written here.
     if (!nulChar_) return;
@@ -32,32 +32,6 @@ FormattedText::FormattedText(const char *format, va_list ap) {
     viaLibrary(format, ap);
   }
   if (const void *z = std::memchr(text_, 0, size_)) size_ = static_cast<size_t>(static_cast<const char *>(z) - text_);
-}
-
-void FormattedText::putLarge(const char *p, size_t n) {
-  if (!inLarge_) {
-    large_.assign(small_, used_);
-    inLarge_ = true;
-  }
-  large_.append(p, n);
-  used_ += n;
-}
-
-void FormattedText::pad(char c, size_t n) {
-  // Most fields are filled by a few characters, or by none.
-  if (n == 0) return;
-  if (!inLarge_ && used_ + n <= sizeof small_) {
-    std::memset(small_ + used_, c, n);
-    used_ += n;
-    return;
-  }
-  char run[32];
-  std::memset(run, c, sizeof run);
-  while (n > 0) {
-    const size_t k = n < sizeof run ? n : sizeof run;
-    put(run, k);
-    n -= k;
-  }
 }
 
 bool FormattedText::direct(const char *format, const char *first, va_list ap) {
@@ -243,26 +217,6 @@ const char *fmt_cached(const char *format, ...) {
   va_end(ap);
   // The text ends at its first NUL, so the cache keeps exactly these bytes.
   return cache_stringN(text.data(), static_cast<uint32_t>(text.size()));
-}
-
-void LineText::putLarge(const char *p, size_t n) {
-  if (!inLarge_) {
-    large_.assign(small_, used_);
-    inLarge_ = true;
-  }
-  large_.append(p, n);
-  used_ += n;
-}
-
-void LineText::pad(char c, size_t n) {
-  if (!inLarge_ && used_ + n <= sizeof small_) {
-    std::memset(small_ + used_, c, n);
-    used_ += n;
-    return;
-  }
-  if (!inLarge_) putLarge("", 0);
-  large_.append(n, c);
-  used_ += n;
 }
 
 LineText &LineText::field(const char *s, int width, size_t most) {

@@ -14,7 +14,47 @@
 #include <string>
 #include <string_view>
 
-class FormattedText {
+// A text kept in N bytes of its own until it outgrows them, then in a
+// string: the storage of the two builders below.
+template <size_t N>
+class TextBuffer {
+ protected:
+  void put(const char *p, size_t n) {
+    if (!inLarge_ && used_ + n <= N) {
+      std::memcpy(small_ + used_, p, n);
+      used_ += n;
+    } else {
+      putLarge(p, n);
+    }
+  }
+  void putLarge(const char *p, size_t n) {
+    if (!inLarge_) {
+      large_.assign(small_, used_);
+      inLarge_ = true;
+    }
+    large_.append(p, n);
+    used_ += n;
+  }
+  // n copies of c (most fields are filled by a few characters, or none).
+  void pad(char c, size_t n) {
+    if (!inLarge_ && used_ + n <= N) {
+      std::memset(small_ + used_, c, n);
+      used_ += n;
+      return;
+    }
+    if (!inLarge_) putLarge("", 0);
+    large_.append(n, c);
+    used_ += n;
+  }
+  const char *text() const { return inLarge_ ? large_.data() : small_; }
+
+  size_t used_ = 0;
+  char small_[N];
+  std::string large_;  // the text when it outgrows small_
+  bool inLarge_ = false;
+};
+
+class FormattedText : private TextBuffer<512> {
  public:
   FormattedText(const char *format, va_list ap);
   FormattedText(const FormattedText &) = delete;
@@ -26,26 +66,12 @@ class FormattedText {
   // The conversions above written directly (the first '%' at `first`);
   // false (nothing kept) when the format holds one it leaves to vsnprintf.
   bool direct(const char *format, const char *first, va_list ap);
-  void put(const char *p, size_t n) {
-    if (!inLarge_ && used_ + n <= sizeof small_) {
-      std::memcpy(small_ + used_, p, n);
-      used_ += n;
-    } else {
-      putLarge(p, n);
-    }
-  }
-  void putLarge(const char *p, size_t n);
-  void pad(char c, size_t n);
   void viaLibrary(const char *format, va_list ap);
   static bool fixedDigits(double v, size_t prec, char *buf, size_t cap, size_t &n, bool &negative);
   friend class LineText;
 
   const char *text_ = "";
   size_t size_ = 0;
-  size_t used_ = 0;
-  char small_[512];
-  std::string large_;  // the text when it outgrows small_
-  bool inLarge_ = false;
   bool nulChar_ = false;  // a "%c" put a NUL in the text
 };
 
@@ -56,7 +82,7 @@ const char *fmt_cached(const char *format, ...) __attribute__((format(printf, 1,
 // Text of output lines put together piece by piece, for the lines written
 // most often: the same bytes as the printf conversion named beside each
 // piece, without a format to read.
-class LineText {
+class LineText : private TextBuffer<1024> {
  public:
   LineText() = default;
   LineText(const LineText &) = delete;
@@ -88,27 +114,13 @@ class LineText {
   LineText &hex(uint64_t v, int width = 0, bool zero = false, bool upper = true);
   // "%W.Pf" for at most three decimals.
   LineText &fixed(double v, int width, unsigned prec);
-  const char *data() const { return inLarge_ ? large_.data() : small_; }
+  const char *data() const { return text(); }
   size_t size() const { return used_; }
 
  private:
-  void put(const char *p, size_t n) {
-    if (!inLarge_ && used_ + n <= sizeof small_) {
-      std::memcpy(small_ + used_, p, n);
-      used_ += n;
-    } else {
-      putLarge(p, n);
-    }
-  }
-  void putLarge(const char *p, size_t n);
-  void pad(char c, size_t n);
   // The digits of v (buf's last n bytes) written to a field.
   void number(const char *digits, size_t n, bool negative, int width, bool zero);
 
-  size_t used_ = 0;
-  char small_[1024];
-  std::string large_;
-  bool inLarge_ = false;
 };
 
 // The text interned (as fmt_cached keeps its text).
