@@ -12,7 +12,7 @@
 #include <cstdlib>
 #include <cstring>
 #include <memory>
-#include <strings.h>
+#include <string_view>
 #include <sys/stat.h>
 
 #include <vector>
@@ -48,11 +48,19 @@ void cleanup(int status) {
   std::exit(status);
 }
 
+// Whether the name ends in the extension `ext` (from its last dot on), with
+// `nocase` in either case of ASCII letters (ext is given in lower case).
 bool extIs(const std::string &name, const char *ext, bool nocase) {
   size_t dot = name.rfind('.');
   if (dot == std::string::npos) return false;
-  std::string e = name.substr(dot);
-  return nocase ? strcasecmp(e.c_str(), ext) == 0 : e == ext;
+  std::string_view e(name.c_str() + dot, name.size() - dot);
+  if (e.size() != std::strlen(ext)) return false;
+  for (size_t i = 0; i < e.size(); i++) {
+    char c = e[i];
+    if (nocase && c >= 'A' && c <= 'Z') c = static_cast<char>(c - 'A' + 'a');
+    if (c != ext[i]) return false;
+  }
+  return true;
 }
 
 bool isLibraryName(const std::string &n) { return extIs(n, ".lib", true) || extIs(n, ".a", true); }

@@ -8,7 +8,6 @@
 #include "binder/options.h"
 
 #include <algorithm>
-#include <cctype>
 #include <cstdio>
 #include <cstdlib>
 #include <cstring>
@@ -35,13 +34,18 @@ void symbolFile(Link &lk, const std::string &name, int form) {
 }
 
 bool isDigit(char c) { return c >= '0' && c <= '9'; }
+// The letters of the command line in ASCII (the programs run in the C
+// locale), without a call into the C library for each.
+char upper(char c) { return c >= 'a' && c <= 'z' ? static_cast<char>(c - 'a' + 'A') : c; }
+char lower(char c) { return c >= 'A' && c <= 'Z' ? static_cast<char>(c - 'A' + 'a') : c; }
+bool isAlnum(char c) { return isDigit(c) || upper(c) != lower(c); }
 
 void parseLetters(Link &lk, const std::string &arg) {
   const char *p = arg.c_str() + 1;
   while (*p) {
     char c = *p++;
     std::string rest(p);
-    switch (std::toupper(static_cast<unsigned char>(c))) {
+    switch (upper(c)) {
       case '8': lk.opt.selectorAddresses = true; break;
       case 'A': class_ranges(lk, rest); return;
       case 'B':
@@ -50,7 +54,7 @@ void parseLetters(Link &lk, const std::string &arg) {
         break;
       case 'C': {
         if (rest.size() == 1 && std::strchr("nNcCfFsS", rest[0])) {
-          switch (std::tolower(static_cast<unsigned char>(rest[0]))) {
+          switch (lower(rest[0])) {
             case 'n': lk.opt.callGraphForm = 0; break;
             case 'c': lk.opt.callGraphForm = 3; break;
             case 'f': lk.opt.callGraphForm = 2; break;
@@ -240,7 +244,7 @@ void options_placementNames(Link &lk) {
       std::string piece = t.substr(s, e - s);
       if (!piece.empty() && !isDigit(piece[0])) {
         size_t n = 0;
-        while (n < piece.size() && (std::isalnum(static_cast<unsigned char>(piece[n])) || piece[n] == '_')) n++;
+        while (n < piece.size() && (isAlnum(piece[n]) || piece[n] == '_')) n++;
         if (n) lk.pNames.push_back(piece.substr(0, n));
       }
       s = e + 1;

@@ -10,7 +10,13 @@ namespace binder {
 
 namespace {
 
-size_t nameEnd(const char *p) { return std::strcspn(p, "%+,/="); }
+// The length of the name at p: up to the first of "%+,/=" or the end.
+size_t nameEnd(const char *p) {
+  size_t n = 0;
+  for (char c; (c = p[n]) != '\0' && c != '%' && c != '+' && c != ',' && c != '/' && c != '='; n++) {
+  }
+  return n;
+}
 
 enum class Num { Ok, Bad, TooBig };
 

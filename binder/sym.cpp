@@ -393,6 +393,10 @@ void sym_expect(Link &lk, size_t inputs) {
   lk.table->table[0].expect(8 * inputs);
   lk.table->memoPos.reserve(32 * inputs);  // only what is used is touched
   lk.table->memoSym.reserve(32 * inputs);
+  // The lists every new symbol joins, so that they are not moved again
+  // and again while pass 0 fills them.
+  lk.ordinary.reserve(16 * inputs);
+  lk.table->slotted.reserve(16 * inputs);
 }
 
 void sym_init(Link &lk) { lk.defaultPsect = sym_enter(lk, "", SF_PSECT | SF_GLOBAL | uint32_t(PSECT_ABS | PSECT_OVRLD)); }

@@ -220,9 +220,15 @@ void parseKeywords(Syn &s, Reader &r, AttrInstance &in) {
   }
 }
 
+void defineBuiltins(Syn &s) {
+  s.attrs.builtinsDefined = true;
+  attr_define(s, "__interrupt,.k");
+}
+
 // name [ ( parameters ) ]
 void parseOne(Syn &s, Reader &r, const std::string &given) {
   AttrState &a = s.attrs;
+  if (!a.builtinsDefined) defineBuiltins(s);
   auto it = a.byName.find(given);
   if (it == a.byName.end()) {
     msg(1429, given.c_str());
@@ -366,7 +372,11 @@ void attr_define(Syn &s, const std::string &text) {
 }
 
 void attr_init(Syn &s) {
-  attr_define(s, "__interrupt,.k");
+  // The parser's own attributes come first, so that a -T option of the same
+  // name is refused; without -T options they are made at the first
+  // attribute list, which most units never have.
+  if (s.opt.attrs.empty()) return;
+  defineBuiltins(s);
   for (const std::string &t : s.opt.attrs) attr_define(s, t);
 }
 

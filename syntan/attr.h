@@ -56,6 +56,7 @@ struct AttrState {
   std::vector<AttrInstance> pending;
   std::deque<std::vector<AttrInstance>> lists;  // symbol lists; sy_attrs is index + 1
   uint32_t counter = 0;
+  bool builtinsDefined = false;  // the parser's own attributes are in defs
 };
 
 // Defines an attribute from the text of a -T option (after the "T").

@@ -37,11 +37,16 @@ void onSignal(int) {
   _exit(4);
 }
 
+// A signal the caller ignores stays ignored.  Set through sigaction as
+// signal() would (restarting calls), the one call both steps need.
 void installSignals() {
+  struct sigaction act {};
+  act.sa_handler = onSignal;
+  act.sa_flags = SA_RESTART;
   for (int sig : {SIGINT, SIGHUP, SIGTERM}) {
     struct sigaction old {};
     if (sigaction(sig, nullptr, &old) == 0 && old.sa_handler == SIG_IGN) continue;
-    std::signal(sig, onSignal);
+    sigaction(sig, &act, nullptr);
   }
 }
 

@@ -38,6 +38,16 @@ const char *relocated(Syn &s, const char *file) {
   return file;
 }
 
+// A record whose format holds one %s for a symbol's name: the name is
+// written in place, not formatted into a text first.
+void putNamed(Syn &s, FILE *f, const char *format, const ParserSymbol *sym) {
+  const char *p = format;
+  for (; *p && !(p[0] == '%' && p[1] == 's'); ++p) ic_putc(*p, f);
+  if (!*p) return;
+  symWriteIcName(s, sym, f);
+  ic_puts(p + 2, f);
+}
+
 bool definedHere(const ParserSymbol *p) {
   return (p->sy_flags & SY_DEFINED) || p->sy_sclass == SC_TYPEDEF;
 }
@@ -166,7 +176,7 @@ void ic_funcstart(Syn &s, const ParserSymbol *fn) {
   FILE *f = s.ic.code;
   srcline_flush(s, f);
   ic_line(s, s.lex.file, s.lex.line, f);
-  ic_printf(f, kFuncStart, symIcName(s, fn));
+  putNamed(s, f, kFuncStart, fn);
 }
 
 void ic_label(Syn &s, int32_t label) {
@@ -229,7 +239,7 @@ void ic_var(Syn &s, ParserSymbol *p, FILE *f) {
     }
   }
   const std::string attrWord = attr_icWord(s, p, dst);
-  if (symIsRootFunc(s, p)) ic_printf(dst, kRootRecord, symIcName(s, p));
+  if (symIsRootFunc(s, p)) putNamed(s, dst, kRootRecord, p);
   ic_sympos(s, dst, p);
   ic_puts("[v ", dst);
   symWriteIcName(s, p, dst);

@@ -1010,7 +1010,10 @@ void func_body(Syn &s, ParserSymbol *fn) {
   s.fn.startLine = s.lex.line;
   const char *interrupt = "";
   if (s.quals.role[QR_INTERRUPT] && (fn->sy_type.ty_qualif & s.quals.role[QR_INTERRUPT])) interrupt = "!";
-  if (s.fn.func) {
+  // The function-information lines are put together only when a
+  // directory for them was named.
+  const bool fi = !s.opt.fipath.empty();
+  if (s.fn.func && fi) {
     char buf[64];
     std::snprintf(buf, sizeof buf, " %u %u\n", s.fn.startLine, s.ic.codeTracker.line);
     fiWrite(s, std::string(interrupt) + fn->sy_name + buf);
@@ -1031,7 +1034,7 @@ void func_body(Syn &s, ParserSymbol *fn) {
   }
   if (!s.fn.unreachable && !s.fn.mayEndNoValue) msg(343);
   ic_funcend(s, s.fn.endLabel);
-  fiWrite(s, std::to_string(s.lex.line) + "\n");
+  if (fi) fiWrite(s, std::to_string(s.lex.line) + "\n");
   symExitBlock(s);
   s.fn = saved;
 }

@@ -5,6 +5,7 @@
 #include <strings.h>
 
 #include <cerrno>
+#include <charconv>
 #include <cinttypes>
 #include <cstdlib>
 #include <cstring>
@@ -102,6 +103,8 @@ void process_source_text(Weaver &w, FILE *fp, const std::string &name) {
   int64_t line = 0;
   std::string text;
   size_t count = 0;
+  // The lines of the file named last (the table's entries never move).
+  auto *fileLines = &w.lines[file];
   while (read_line(fp, text)) {
     // A line marker is "#", a blank and a number; "#pragma", "#asm" and
     // "#endasm" lines are text of the running line.
@@ -113,12 +116,15 @@ void process_source_text(Weaver &w, FILE *fp, const std::string &name) {
       }
       line = n;
       size_t q1 = text.find('"'), q2 = text.rfind('"');
-      if (q1 != std::string::npos && q2 > q1 + 1) file = text.substr(q1 + 1, q2 - q1 - 1);
+      if (q1 != std::string::npos && q2 > q1 + 1) {
+        file = text.substr(q1 + 1, q2 - q1 - 1);
+        fileLines = &w.lines[file];
+      }
       TRACEF("marker %s: %" PRId64, file.c_str(), line);
       continue;
     }
     chomp(text);
-    w.lines[file][line].push_back(text);
+    (*fileLines)[line].push_back(text);
     ++count;
     if (line < INT64_MAX) ++line;
   }
@@ -129,7 +135,7 @@ void interlist(Weaver &w, FILE *in, FILE *out) {
   TRACE_ENTER("process_syntan_file", "%s", w.intermediate.c_str());
   std::string file;
   int64_t line = -1;
-  std::string text;
+  std::string text, row;
   while (read_line(in, text)) {
     std::fputs(text.c_str(), out);
     if (text.back() != '\n') std::fputc('\n', out);
@@ -155,8 +161,13 @@ void interlist(Weaver &w, FILE *in, FILE *out) {
     if (f == w.lines.end()) continue;
     auto l = f->second.find(line);
     if (l == f->second.end()) continue;
-    for (const std::string &s : l->second)
-      std::fprintf(out, "[; ;%s: %" PRId64 ": %s\n", file.c_str(), line, s.c_str());
+    // "[; ;file: line: text", put together here rather than formatted.
+    char num[24];
+    const size_t numLen = static_cast<size_t>(std::to_chars(num, num + sizeof num, line).ptr - num);
+    for (const std::string &s : l->second) {
+      row.assign("[; ;").append(file).append(": ").append(num, numLen).append(": ").append(s).push_back('\n');
+      std::fputs(row.c_str(), out);
+    }
   }
   TRACE_EXIT("process_syntan_file", "%s", "");
 }
