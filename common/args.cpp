@@ -13,7 +13,6 @@
 //   end of line    a non-empty argument is stored; an open quote closes
 #include "common/args.h"
 
-#include <sys/stat.h>
 #include <unistd.h>
 
 #include <cstdio>
@@ -86,8 +85,6 @@ void storeArg(const char *s, size_t n) {
     gArgs.entries = e;
     gArgs.capacity = cap;
   }
-  // The text ends at its first NUL, if it holds one.
-  n = strnlen(s, n);
   char *t = textRoom(n + 1);
   memcpy(t, s, n);
   t[n] = '\0';
@@ -199,9 +196,6 @@ void splitLine(const char *line, size_t len) {
 // terminal is read line by line instead, after its prompt).
 void splitInput() {
   size_t cap = 4096, size = 0;
-  struct stat sb;
-  if (fstat(fileno(stdin), &sb) == 0 && S_ISREG(sb.st_mode) && sb.st_size > 0)
-    cap = static_cast<size_t>(sb.st_size) + 1;
   auto *text = static_cast<char *>(room(cap));
   for (;;) {
     if (size == cap) {
@@ -212,8 +206,8 @@ void splitInput() {
       cap *= 2;
     }
     size_t got = fread(text + size, 1, cap - size, stdin);
+    if (got == 0) break;
     size += got;
-    if (got == 0 || feof(stdin) || ferror(stdin)) break;
   }
   for (size_t at = 0; at < size;) {
     const void *nl = memchr(text + at, '\n', size - at);
