@@ -76,9 +76,11 @@ void storeArg(const char *s, size_t n) {
     gArgs.entries = static_cast<char **>(room(sizeof(char *) * kGrowBy));
     gArgs.capacity = kGrowBy;
   }
-  // Keep one entry free for the closing null entry.
+  // Keep one entry free for the closing null entry.  The array doubles, so
+  // a long command file copies its entries a few times, not once per 1024.
   if (gArgs.count + 2 > gArgs.capacity) {
-    int32_t cap = gArgs.capacity + kGrowBy;
+    if (gArgs.capacity > INT32_MAX / 2) msg_fatal(296);
+    int32_t cap = 2 * gArgs.capacity;
     auto **e = static_cast<char **>(room(sizeof(char *) * (size_t)cap));
     memcpy(e, gArgs.entries, sizeof(char *) * (size_t)gArgs.count);
     free(gArgs.entries);
