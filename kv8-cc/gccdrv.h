@@ -142,10 +142,10 @@ struct GccDriver {
 // ---- framework (options_process.cpp) ----------------------------------------
 // Takes the table (the compiler driver's when none is given) as d.rows, a
 // copy of it with the rows named in `overrides` replaced when there are
-// any, and indexes the rows that share a flag with `mask`.  `prebuilt` is the index of the `baseCount` rows of `base`
-// under `mask` made when the program was compiled (the compiler driver's
-// table has its own); it is used unless an override changes a row's keys.
-// Later calls do nothing.
+// any, and indexes the rows that share a flag with `mask`.  `prebuilt` is
+// the index of the `baseCount` rows of `base` under `mask` made when the
+// program was compiled (the compiler driver's table has its own); it is
+// used unless an override changes a row's keys.  Later calls do nothing.
 void options_initialize(GccDriver &d, uint32_t mask, const std::vector<OptionEntry> *overrides,
                         const OptionEntry *base = nullptr, size_t baseCount = 0,
                         const OptionIndex *prebuilt = nullptr);
