@@ -393,7 +393,13 @@ void osdep_signalHandler(int signo) {
 }
 
 char *osdep_progPath() {
-  std::vector<char> buf(PATH_MAX);
+  // Most paths fit the first buffer, which is left unfilled: readlink writes
+  // what it returns.
+  char first[PATH_MAX];
+  ssize_t got = readlink("/proc/self/exe", first, sizeof first);
+  if (got < 0) return osdep_strdup("");
+  if ((size_t)got < sizeof first) return osdep_strndup(first, (size_t)got);
+  std::vector<char> buf(2 * sizeof first);
   for (;;) {
     ssize_t n = readlink("/proc/self/exe", buf.data(), buf.size());
     if (n < 0) return osdep_strdup("");

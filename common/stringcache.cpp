@@ -46,11 +46,13 @@ size_t scratch_size;
   msg_exit(1);
 }
 
-// Replaces the scratch buffer by one of `size` bytes (contents not kept).
+// Replaces the scratch buffer by one of `size` bytes (contents not kept,
+// and the new bytes left unfilled: every builder writes what it reads).
 void scratch_replace(size_t size) {
   if (size > UINT32_MAX) out_of_memory();
   free(scratch_buf);
-  scratch_buf = (char *)safe_calloc((uint32_t)size);
+  scratch_buf = static_cast<char *>(std::malloc(size));
+  if (!scratch_buf) out_of_memory();
   scratch_size = size;
 }
 

@@ -118,7 +118,11 @@ typedef int (*UnmatchedCallback)(GccDriver &d, const std::string &arg, const Arg
 struct GccDriver {
   uint32_t mask = OPT_CC;
   uint32_t deviceClass = DEV_UNKNOWN;
-  std::vector<OptionEntry> table;
+  // The rows: the given table itself, or `ownRows` when overrides replace
+  // some of them.  A row that shares no flag with the mask is never matched.
+  const OptionEntry *rows = nullptr;
+  size_t rowCount = 0;
+  std::vector<OptionEntry> ownRows;
   // The sorted keys of the rows the mask shows: made when the program was
   // compiled, or at start (ownKeys) when overrides change which rows have
   // which keys.
@@ -136,12 +140,12 @@ struct GccDriver {
 };
 
 // ---- framework (options_process.cpp) ----------------------------------------
-// Copies the table (the compiler driver's when none is given) into d.table,
-// replaces rows named in `overrides` and indexes the rows that share a flag
-// with `mask`.  `prebuilt` is the index of the `baseCount` rows of `base`
-// under `mask` made when the program was compiled (the compiler driver's
-// table has its own); it is used unless an override changes a row's keys.
-// Later calls do nothing.
+// Takes the table (the compiler driver's when none is given) as d.rows, a
+// copy of it with the rows named in `overrides` replaced when there are
+// any, and indexes the rows that share a flag with `mask`.  `prebuilt` is
+// the index of the `baseCount` rows of `base` under `mask` made when the
+// program was compiled (the compiler driver's table has its own); it is
+// used unless an override changes a row's keys.  Later calls do nothing.
 void options_initialize(GccDriver &d, uint32_t mask, const std::vector<OptionEntry> *overrides,
                         const OptionEntry *base = nullptr, size_t baseCount = 0,
                         const OptionIndex *prebuilt = nullptr);

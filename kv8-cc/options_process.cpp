@@ -160,8 +160,8 @@ void addKey(GccDriver &d, const OptionEntry &row, size_t r, int mode) {
 // program is compiled (optindex.h).
 void buildIndex(GccDriver &d) {
   d.ownKeys.clear();
-  for (size_t r = 0; r < d.table.size(); r++) {
-    const OptionEntry &row = d.table[r];
+  for (size_t r = 0; r < d.rowCount; r++) {
+    const OptionEntry &row = d.rows[r];
     if (!(row.flags & d.mask)) continue;
     if (row.flags & OPT_ANYCASE) {
       addKey(d, row, r, 1);
@@ -201,7 +201,7 @@ const OptionEntry *findKey(const GccDriver &d, const char *tag, std::string_view
   while (lo < hi) {
     size_t mid = lo + (hi - lo) / 2;
     int c = option_keyCompare(d.index.keys[mid], key);
-    if (c == 0) return &d.table[d.index.keys[mid].row];
+    if (c == 0) return &d.rows[d.index.keys[mid].row];
     if (c < 0)
       lo = mid + 1;
     else
@@ -214,37 +214,39 @@ const OptionEntry *findKey(const GccDriver &d, const char *tag, std::string_view
 
 void options_initialize(GccDriver &d, uint32_t mask, const std::vector<OptionEntry> *overrides,
                         const OptionEntry *base, size_t baseCount, const OptionIndex *prebuilt) {
-  if (!d.table.empty()) return;
+  if (d.rows) return;
   d.mask = mask;
   OptionIndex index;
+  const OptionEntry *rows = base;
+  size_t n = baseCount;
   if (base) {
-    d.table.assign(base, base + baseCount);
     if (prebuilt) index = *prebuilt;
   } else {
-    size_t n = 0;
-    const OptionEntry *rows = kv8cc_optionRows(&n);
-    d.table.assign(rows, rows + n);
+    rows = kv8cc_optionRows(&n);
     index = kv8cc_optionIndex(mask);
   }
-  d.separators.assign(1, '=');
   bool keysKept = index.keys != nullptr;
-  for (OptionEntry &row : d.table) {
-    if (overrides)
+  // The table is used as it is unless an override replaces a row.
+  if (overrides && !overrides->empty()) {
+    d.ownRows.assign(rows, rows + n);
+    for (OptionEntry &row : d.ownRows)
       for (const OptionEntry &o : *overrides)
         if (std::strcmp(o.name, row.name) == 0) {
           if (!sameKeys(row, o, mask)) keysKept = false;
           row = o;
         }
-    if (!(row.flags & mask)) {
-      row.handler = nullptr;
-      continue;
-    }
-    if (row.flags & OPT_SUBLIST) {
-      std::string name, seps;
-      if (!splitTag(row.tag, &name, &seps)) badSyntax(row.tag);
-      for (char c : seps)
-        if (d.separators.find(c) == std::string::npos) d.separators += c;
-    }
+    rows = d.ownRows.data();
+  }
+  d.rows = rows;
+  d.rowCount = n;
+  d.separators.assign(1, '=');
+  for (size_t r = 0; r < n; r++) {
+    const OptionEntry &row = rows[r];
+    if (!(row.flags & mask) || !(row.flags & OPT_SUBLIST)) continue;
+    std::string name, seps;
+    if (!splitTag(row.tag, &name, &seps)) badSyntax(row.tag);
+    for (char c : seps)
+      if (d.separators.find(c) == std::string::npos) d.separators += c;
   }
   if (keysKept)
     d.index = index;
@@ -357,8 +359,9 @@ uint32_t option_helpClasses(const std::string &text) {
 }
 
 void option_printRows(const GccDriver &d, uint32_t classes) {
-  for (const OptionEntry &row : d.table) {
-    if (!row.handler || !(row.flags & classes)) continue;
+  for (size_t r = 0; r < d.rowCount; r++) {
+    const OptionEntry &row = d.rows[r];
+    if (!row.handler || !(row.flags & d.mask) || !(row.flags & classes)) continue;
     if (row.flags & (OPT_HIDDEN | OPT_SUBTOOL)) continue;
     if (!(row.flags & (OPT_CC | OPT_AS))) continue;
     if (std::strlen(row.name) > 25)

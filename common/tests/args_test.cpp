@@ -8,6 +8,7 @@
 #include <cstdio>
 #include <cstdlib>
 #include <string>
+#include <utility>
 #include <vector>
 
 #include "common/alert.h"
@@ -158,6 +159,66 @@ TEST_F(Args, ManyArgumentsArriveInOrder) {
   for (int i = 0; i < 5000; ++i) ASSERT_EQ(got[i + 1], "arg" + std::to_string(i));
   osdep_addArg("extra");
   EXPECT_EQ(osdep_argCount(), 5002);
+}
+
+// The line grammar one character at a time, as the reader applied it
+// before it copied runs of ordinary characters whole: the reference for
+// lines of quotes, escapes, blanks and NUL bytes around long runs and the
+// 2047-character limit.
+std::pair<V, bool> referenceSplit(const std::string &line) {
+  V args{"T"};
+  std::string cur;
+  char quote = 0;
+  bool escape = false, tooLong = false;
+  auto store = [&] { args.push_back(cur.substr(0, cur.find('\0'))); };
+  auto add = [&](char c) {
+    if (cur.size() == 2047) return !(tooLong = true);
+    cur += c;
+    return true;
+  };
+  for (size_t i = 0; i < line.size() && !tooLong; ++i) {
+    char c = line[i];
+    if (c == '\t' || c == '\n' || (c == ' ' && !escape && !quote)) {
+      store();
+      cur.clear();
+    } else if (c == ' ') {
+      add(' ');
+      escape = false;
+    } else if (c == '\\') {
+      if (escape) add('\\');
+      escape = !escape;
+    } else if ((c == '"' || c == '\'') && !escape) {
+      if (!quote) quote = c;
+      else if (quote == c) quote = 0;
+      else add(c);
+    } else {
+      if (escape && c != '"' && c != '\'' && !add('\\')) continue;
+      add(c);
+      escape = false;
+    }
+  }
+  if (tooLong || !cur.empty()) store();
+  return {args, tooLong};
+}
+
+TEST_F(Args, RunsAgreeWithTheCharacterGrammar) {
+  const std::string alphabet("ab \t\\\"'\0", 8);
+  uint32_t seed = 12345;
+  auto next = [&] { return (seed = seed * 1103515245u + 12345u) >> 16; };
+  for (int round = 0; round < 400; ++round) {
+    std::string line;
+    // A long run first in some lines, so the limit falls inside a run, at
+    // its end or just after it.
+    if (round % 4 == 0) line.assign(2040 + next() % 12, 'x');
+    size_t len = next() % 40;
+    for (size_t i = 0; i < len; ++i) line += next() % 3 == 0 ? 'x' : alphabet[next() % alphabet.size()];
+    out.clear();
+    std::pair<V, bool> want = referenceSplit(line);
+    // A text given to osdep_getArgs ends at its first NUL: NUL bytes go
+    // through a command file.
+    EXPECT_EQ(readCommandFile(line, "T"), want.first) << "round " << round;
+    EXPECT_EQ(out.find("(917)") != std::string::npos, want.second) << "round " << round;
+  }
 }
 
 TEST_F(Args, MissingCommandFileIsFatal141) {
