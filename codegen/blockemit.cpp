@@ -219,12 +219,9 @@ bool blocks_propagate(CodeGen &cg, FuncRecord *fp, bool quiet) {
     if (changed) e.factsChanged = true;
     // From the same entry facts a quiet emission is the same again: the
     // same block exits, temporaries and registers, so the next pass would
-    // find nothing changed.  A first block that nothing jumps back to is
-    // emitted from the function's start, never from its entry facts, so
-    // only the other blocks' entries count.
+    // find nothing changed.
     bool same = quiet;
-    for (size_t i = 0; same && i < fb.f_blocks.size(); ++i)
-      same = (i == 0 && fb.f_blocks[0]->b_pred.empty()) || fb.f_blocks[i]->entry == emitted[i];
+    for (size_t i = 0; same && i < fb.f_blocks.size(); ++i) same = fb.f_blocks[i]->entry == emitted[i];
     if (same) {
       settled = true;
       break;
