@@ -125,10 +125,14 @@ void atTree(CodeGen &cg, const TreeNode *t) {
   msg_setPosition(cg.rd.srcFile, &cg.rd.srcLine, nullptr, nullptr);
 }
 
+void initRef(VarRef &r, SymbolRecord *sym) {
+  r.v_sym = sym;
+  r.v_kind = sym->s_storage == STOR_PARAM ? uint32_t{STOR_AUTO} : uint32_t{sym->s_storage};
+}
+
 VarRef *makeRef(BasicBlock *bp, SymbolRecord *sym) {
   auto ref = std::make_unique<VarRef>();
-  ref->v_sym = sym;
-  ref->v_kind = sym->s_storage == STOR_PARAM ? uint32_t{STOR_AUTO} : uint32_t{sym->s_storage};
+  initRef(*ref, sym);
   VarRef *r = ref.get();
   bp->refStore.push_back(std::move(ref));
   bp->b_reftab.emplace(sym, r);
@@ -343,11 +347,32 @@ void blocks_finish(CodeGen &cg, FuncRecord *fp) {
     block_close(cg, fp);
     fb.f_curblk = nullptr;
   }
+  // Every block gets one record per tracked variable, in the order the
+  // variables were first met.  A block's table holds only tracked
+  // variables, so the records of those it does not name are counted
+  // beforehand and made in one array.
+  const size_t n = fb.tracked.size();
   for (BasicBlock *b : fb.f_blocks) {
-    for (SymbolRecord *s : fb.tracked)
-      if (!b->b_reftab.count(s)) makeRef(b, s);
+    const size_t missing = n - std::min(n, b->b_reftab.size());
+    VarRef *fill = nullptr;
+    if (missing) {
+      b->refChunks.push_back(std::make_unique<VarRef[]>(missing));
+      fill = b->refChunks.back().get();
+    }
+    VarRef *const fillEnd = fill + missing;
+    if (missing) b->b_reftab.reserve(n);
     std::vector<VarRef *> ordered;
-    for (SymbolRecord *s : fb.tracked) ordered.push_back(b->b_reftab[s]);
+    ordered.reserve(n);
+    for (SymbolRecord *s : fb.tracked) {
+      if (fill != fillEnd) {
+        const auto [it, fresh] = b->b_reftab.try_emplace(s, fill);
+        if (fresh) initRef(*fill++, s);
+        ordered.push_back(it->second);
+        continue;
+      }
+      auto it = b->b_reftab.find(s);
+      ordered.push_back(it != b->b_reftab.end() ? it->second : makeRef(b, s));
+    }
     b->b_refs = std::move(ordered);
   }
 }

@@ -91,6 +91,7 @@ struct BasicBlock {
   uint64_t b_lastline = 0;
   uint32_t b_flags = 0;
   std::vector<std::unique_ptr<VarRef>> refStore;  // owns the records of b_refs
+  std::vector<std::unique_ptr<VarRef[]>> refChunks;  // owns the records blocks_finish adds
 };
 
 // The blocks of one function and what generation learnt about it.

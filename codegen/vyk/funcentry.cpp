@@ -23,10 +23,11 @@ ProgramState &prog(CodeGen &cg) { return cg.target->prog; }
 
 // The registers code selection may use on this device and stack model.
 RegisterSet usableRegisters(const CodeGen &cg) {
+  // Register numbers 1 to 87, less the excluded ones: two word masks.
   RegisterSet s;
-  for (uint32_t r = 1; r <= 87; ++r)
-    if (!cg.target->excluded.has(r)) s.add(r);
-  return s;
+  s.w[0] = ~uint64_t{1};
+  s.w[1] = (uint64_t{1} << (88 - 64)) - 1;
+  return s - cg.target->excluded;
 }
 
 std::string regsetName(CodeGen &cg, const RegisterSet &set) {
