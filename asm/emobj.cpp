@@ -197,41 +197,39 @@ void writeSymbols(Records &r) {
   AsmContext &ctx = r.ctx;
   ObjBody b;
   auto add = [&](const ObjSymEntry &e) { putSymEntry(r, b, e); };
-  for (uint32_t bucket : sym_usedBuckets(ctx)) {
-    for (Symbol *s = ctx.buckets[bucket]; s; s = s->chain) {
-      if (s->flags & (SF_PSECT | SF_CLASS | SF_MACRO | SF_PARAM | SF_DABS)) continue;
-      const bool hasGraph = (s->flags & (SF_ADDRTAKEN | SF_ROOT)) || s->fnsizeArgs || s->fnsizeAutos ||
-                            !s->callees.empty() || !s->argArcs.empty();
-      if (!(s->flags & SF_GLOBAL) && hasGraph) s->flags |= SF_LOCAL;
-      const bool global = s->flags & SF_GLOBAL, local = s->flags & SF_LOCAL;
-      if (!global && !local) continue;
-      ObjSymEntry e;
-      e.name = s->s_name;
-      if (s->flags & SF_UNDEF) {
-        if (!(s->flags & SF_REFERENCED) && !hasGraph && !(s->flags & SF_EXTERN)) continue;
-        e.flags = local ? SYM_EXTERN : (SYM_GLOBAL | SYM_EXTERN);
-        e.psect = "";
-        add(e);
-        continue;
-      }
-      ExprValue v = symbolValue(ctx, s);
-      e.flags = local ? uint16_t{SYM_LOCAL} : static_cast<uint16_t>(s->flags & 0x1F);
-      if (v.kind == EK_PSECTREL) {
-        e.psect = v.symbol->s_name;
-        e.value = static_cast<uint32_t>(v.v_offs);
-      } else if (v.kind == EK_SYMREF && v.symbol && (v.symbol->flags & SF_UNDEF)) {
-        if (!global) continue;  // a local alias of an undefined symbol
-        e.flags = SYM_GLOBAL | SYM_REDIRECT;
-        e.psect = v.symbol->s_name;
-        e.value = static_cast<uint32_t>(v.v_offs);
-      } else if (v.isConst()) {
-        e.psect = "";
-        e.value = static_cast<uint32_t>(v.v_offs);
-      } else {
-        continue;  // a value only the linker could compute has no symbol entry
-      }
+  for (Symbol *s : sym_walk(ctx)) {
+    if (s->flags & (SF_PSECT | SF_CLASS | SF_MACRO | SF_PARAM | SF_DABS)) continue;
+    const bool hasGraph = (s->flags & (SF_ADDRTAKEN | SF_ROOT)) || s->fnsizeArgs || s->fnsizeAutos ||
+                          !s->callees.empty() || !s->argArcs.empty();
+    if (!(s->flags & SF_GLOBAL) && hasGraph) s->flags |= SF_LOCAL;
+    const bool global = s->flags & SF_GLOBAL, local = s->flags & SF_LOCAL;
+    if (!global && !local) continue;
+    ObjSymEntry e;
+    e.name = s->s_name;
+    if (s->flags & SF_UNDEF) {
+      if (!(s->flags & SF_REFERENCED) && !hasGraph && !(s->flags & SF_EXTERN)) continue;
+      e.flags = local ? SYM_EXTERN : (SYM_GLOBAL | SYM_EXTERN);
+      e.psect = "";
       add(e);
+      continue;
     }
+    ExprValue v = symbolValue(ctx, s);
+    e.flags = local ? uint16_t{SYM_LOCAL} : static_cast<uint16_t>(s->flags & 0x1F);
+    if (v.kind == EK_PSECTREL) {
+      e.psect = v.symbol->s_name;
+      e.value = static_cast<uint32_t>(v.v_offs);
+    } else if (v.kind == EK_SYMREF && v.symbol && (v.symbol->flags & SF_UNDEF)) {
+      if (!global) continue;  // a local alias of an undefined symbol
+      e.flags = SYM_GLOBAL | SYM_REDIRECT;
+      e.psect = v.symbol->s_name;
+      e.value = static_cast<uint32_t>(v.v_offs);
+    } else if (v.isConst()) {
+      e.psect = "";
+      e.value = static_cast<uint32_t>(v.v_offs);
+    } else {
+      continue;  // a value only the linker could compute has no symbol entry
+    }
+    add(e);
   }
   if (b.size()) r.put(REC_SYM, b);
 }
@@ -248,24 +246,22 @@ void writeFnInfo(Records &r) {
     }
     obj_putFnInfo(b, e);
   };
-  for (uint32_t bucket : sym_usedBuckets(ctx)) {
-    for (Symbol *s = ctx.buckets[bucket]; s; s = s->chain) {
-      if (s->flags & (SF_PSECT | SF_CLASS | SF_MACRO | SF_DABS)) continue;
-      if (!(s->flags & (SF_GLOBAL | SF_LOCAL))) continue;
-      if (s->flags & SF_ADDRTAKEN) add(ObjFnInfo{FN_ADDR, s->s_name, {}, 0, 0, 0, 0});
-      if (s->flags & SF_SIGNAT) {
-        ObjBody sb;
-        obj_putSignat(sb, ObjSignat{s->signature, s->s_name});
-        r.put(REC_SIGNAT, sb);
-      }
-      if (s->flags & SF_ROOT) add(ObjFnInfo{FN_ROOT, s->s_name, {}, 0, 0, 0, 0});
-      for (Symbol *c : s->callees) add(ObjFnInfo{FN_CALL, s->s_name, c->s_name, 0, 0, 0, 0});
-      for (Symbol *c : s->argArcs) add(ObjFnInfo{FN_ARG, s->s_name, c->s_name, 0, 0, 0, 0});
-      for (Symbol *c : s->brokenArcs) add(ObjFnInfo{FN_BREAK, s->s_name, c->s_name, 0, 0, 0, 0});
-      for (int64_t sig : s->indirSignatures)
-        add(ObjFnInfo{FN_INDIR, s->s_name, {}, static_cast<uint16_t>(sig), 0, 0, 0});
-      if (s->fnsizeArgs || s->fnsizeAutos) add(ObjFnInfo{FN_SIZE, s->s_name, {}, 0, 0, s->fnsizeAutos, s->fnsizeArgs});
+  for (Symbol *s : sym_walk(ctx)) {
+    if (s->flags & (SF_PSECT | SF_CLASS | SF_MACRO | SF_DABS)) continue;
+    if (!(s->flags & (SF_GLOBAL | SF_LOCAL))) continue;
+    if (s->flags & SF_ADDRTAKEN) add(ObjFnInfo{FN_ADDR, s->s_name, {}, 0, 0, 0, 0});
+    if (s->flags & SF_SIGNAT) {
+      ObjBody sb;
+      obj_putSignat(sb, ObjSignat{s->signature, s->s_name});
+      r.put(REC_SIGNAT, sb);
     }
+    if (s->flags & SF_ROOT) add(ObjFnInfo{FN_ROOT, s->s_name, {}, 0, 0, 0, 0});
+    for (Symbol *c : s->callees) add(ObjFnInfo{FN_CALL, s->s_name, c->s_name, 0, 0, 0, 0});
+    for (Symbol *c : s->argArcs) add(ObjFnInfo{FN_ARG, s->s_name, c->s_name, 0, 0, 0, 0});
+    for (Symbol *c : s->brokenArcs) add(ObjFnInfo{FN_BREAK, s->s_name, c->s_name, 0, 0, 0, 0});
+    for (int64_t sig : s->indirSignatures)
+      add(ObjFnInfo{FN_INDIR, s->s_name, {}, static_cast<uint16_t>(sig), 0, 0, 0});
+    if (s->fnsizeArgs || s->fnsizeAutos) add(ObjFnInfo{FN_SIZE, s->s_name, {}, 0, 0, s->fnsizeAutos, s->fnsizeArgs});
   }
   if (b.size()) r.put(REC_FNINFO, b);
   // FNALIGN groups that share a function are one group.
