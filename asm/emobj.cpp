@@ -27,26 +27,20 @@ constexpr int kMaxResolveDepth = 64;
 constexpr int kMaxIfDepth = 9;
 constexpr uint64_t kMaxAlignFill = 0x10000;  // addressing units of zeros an align writes
 
-// The instruction tokens of the device line, from its keyword table (a
-// pure function of constant data).
-std::array<bool, kInsnKindCount> makeInsnKinds() {
+// The node kinds that write no bytes, by kind (asked for every node at
+// every sizing walk).
+constexpr auto kProducesNothing = [] {
   std::array<bool, kInsnKindCount> t{};
-  size_t n = 0;
-  const KeywordEntry *k = target_keywords(&n);
-  for (size_t i = 0; i < n; ++i)
-    if (k[i].shape != SHAPE_NONE && k[i].token < t.size()) t[k[i].token] = true;
+  for (int k : {int{TK_NAME}, int{TK_NUMBER}, int{TK_EQU}, int{TK_SET}, int{TK_TITLE}, int{TK_SUBTITLE},
+                int{TK_MESSG}, int{TK_INCLUDE}, int{TK_ENDM}, int{TK_IF}, int{TK_ELSIF}, int{TK_ELSE},
+                int{TK_ENDIF}, int{TK_LIST}, int{TK_EXPAND}, int{TK_COND}, int{TK_PAGELENGTH},
+                int{TK_PAGEWIDTH}, 0})
+    t[static_cast<size_t>(k)] = true;
   return t;
-}
+}();
 
 bool producesNothing(int32_t kind) {
-  switch (kind) {
-    case TK_NAME: case TK_NUMBER: case TK_EQU: case TK_SET: case TK_TITLE: case TK_SUBTITLE: case TK_MESSG:
-    case TK_INCLUDE: case TK_ENDM: case TK_IF: case TK_ELSIF: case TK_ELSE: case TK_ENDIF: case TK_LIST:
-    case TK_EXPAND: case TK_COND: case TK_PAGELENGTH: case TK_PAGEWIDTH: case 0:
-      return true;
-    default:
-      return false;
-  }
+  return static_cast<uint32_t>(kind) < kProducesNothing.size() && kProducesNothing[static_cast<size_t>(kind)];
 }
 
 ExprValue psectRel(Symbol *psect, int64_t offs) {
@@ -325,10 +319,6 @@ bool psectUsed(const Symbol *s) {
 }
 
 }  // namespace
-
-// Made when the program starts (the keyword entries are constant data, so
-// they are there before any dynamic initialisation).
-const std::array<bool, kInsnKindCount> kInsnKinds = makeInsnKinds();
 
 uint32_t psect_delta(const Symbol *psect) {
   uint8_t d = psect && psect->s_psect ? psect->s_psect->p_delta : 1;
