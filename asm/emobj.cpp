@@ -4,9 +4,12 @@
 #include <algorithm>
 #include <array>
 #include <cctype>
+#include <cstdio>
 #include <cstring>
 #include <deque>
+#include <span>
 #include <string>
+#include <vector>
 
 #include "asm/device.h"
 #include "asm/emit.h"
@@ -114,9 +117,25 @@ void markRefs(const ExprValue &v, int depth) {
 
 // ---- the record writer ------------------------------------------------------
 
+// The object's records, put together in memory and written to the file
+// in one piece when complete, instead of one allocation and one write per
+// record.  The first refused record sticks: later ones are refused too.
+struct ObjImage {
+  std::vector<uint8_t> bytes;
+  bool ok = true;
+  bool record(uint8_t type, std::span<const uint8_t> body) {
+    if (ok && !obj_appendRecord(bytes, type, body)) ok = false;
+    return ok;
+  }
+  bool record(uint8_t type, const ObjBody &body) {
+    if (body.overflowed()) ok = false;
+    return record(type, body.span());
+  }
+};
+
 struct Records {
   AsmContext &ctx;
-  ObjFileWriter &fw;
+  ObjImage &fw;
   void put(uint8_t type, const ObjBody &b) {
     if (!fw.record(type, b)) msg_fatal(804);
   }
@@ -989,7 +1008,8 @@ bool emit_object(AsmContext &ctx) {
     msg(461, "object", ctx.outName);
     return false;
   }
-  ObjFileWriter fw(out.fp);
+  ObjImage fw;
+  fw.bytes.reserve(4096);
   Records r{ctx, fw};
 
   std::vector<Symbol *> psects;
@@ -1073,7 +1093,10 @@ bool emit_object(AsmContext &ctx) {
     r.put(REC_LISTRELOC, b);
   }
   writeFnInfo(r);
-  if (!fw.end()) msg_fatal(804);
+  const uint8_t endBody[2] = {0, 0};
+  if (!fw.record(REC_END, std::span<const uint8_t>(endBody, 2)) ||
+      std::fwrite(fw.bytes.data(), 1, fw.bytes.size(), out.fp) != fw.bytes.size())
+    msg_fatal(804);
   if (msg_hasErrors()) {
     outfile_abandon(out);
     return false;
