@@ -369,7 +369,17 @@ Symbol *operand_psect(AsmContext &ctx, const ExprValue &v) {
 void mark_conditionals(AsmContext &ctx, Symbol *psect) {
   NodeList &l = psect->s_psect->p_node;
   if (!l.head) return;
-  std::vector<uint8_t> stack{1};
+  // The state of each open conditional, the outermost level first: nesting
+  // deeper than kMaxIfDepth is refused before a push, so a fixed array holds it.
+  struct {
+    std::array<uint8_t, kMaxIfDepth + 1> v{};
+    size_t n = 0;
+    size_t size() const { return n; }
+    uint8_t &back() { return v[n - 1]; }
+    void push_back(uint8_t x) { v[n++] = x; }
+    void pop_back() { --n; }
+  } stack;
+  stack.push_back(1);
   for (OpNode *n = l.head->next; n && n != l.tail; n = n->next) {
     switch (n->op_type) {
       case TK_IF:
