@@ -195,6 +195,9 @@ ExprValue symbolValue(AsmContext &ctx, Symbol *sym) {
 // Adds a SYM entry to the record being filled, writing the record first
 // when the entry would not fit.
 void putSymEntry(Records &r, ObjBody &b, const ObjSymEntry &e) {
+  // Where it fits (the usual case) the entry goes straight in: the encoder
+  // writes nothing when it refuses.
+  if (obj_putSym(b, e)) return;
   ObjBody one;
   obj_putSym(one, e);
   if (!b.fits(one.size())) {
