@@ -1065,6 +1065,10 @@ bool emit_object(AsmContext &ctx) {
       lines.instPrefix = dir;
       if (lines.instPrefix.back() != '/') lines.instPrefix += '/';
     }
+  // Messages about a node quote its file and line: the file is handed to
+  // the message printer when it changes, the line is read from this copy.
+  int64_t nodeLine = 0;
+  const char *nodeFile = nullptr;
   for (Symbol *s : psects) {
     PsectPart &p = *s->s_psect;
     p.p_curr = 0;
@@ -1078,7 +1082,11 @@ bool emit_object(AsmContext &ctx) {
     if (!l.head) continue;
     for (OpNode *n = l.head->next; n && n != l.tail; n = n->next) {
       if (n->op_flags & NF_NOEMIT) continue;
-      msg_setPosition(n->srcFile ? n->srcFile : "", &n->srcLine, nullptr, nullptr);
+      nodeLine = n->srcLine;
+      if (const char *file = n->srcFile ? n->srcFile : ""; file != nodeFile) {
+        nodeFile = file;
+        msg_setPosition(file, &nodeLine, nullptr, nullptr);
+      }
       if (linedNode(s, n)) noteLine(lines, s, n);
       const uint64_t before = p.p_curr;
       emit_node(ctx, w, s, n);
