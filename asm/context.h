@@ -148,16 +148,17 @@ struct AsmContext {
   int64_t noDeviceLine = -1;
 
   // ---- symbols and psects
-  BucketHeads buckets;
-  // Every bucket a symbol was put in (a bucket emptied and used again is
-  // listed twice until the next walk sorts the list): the walks of the
-  // whole table visit these in bucket order instead of reading every
-  // bucket.
-  std::vector<uint32_t> usedBuckets;
-  bool usedBucketsSorted = true;
-  // The same symbols by name, one index per name space: the buckets keep
-  // the table's own order, the index answers a lookup at once.
-  SymbolIndex symIndex[3];
+  // Every symbol entered in the table, in the order of entry; a symbol
+  // taken out and entered again is listed again, and only the listing at
+  // its own tableSeq counts.  The table's own order (by bucket, the newest
+  // entry first within one) is made from this list at the first walk after
+  // a change, so entering a symbol costs one append.
+  std::vector<Symbol *> entered;
+  std::vector<Symbol *> tableOrder;
+  bool tableOrderKnown = false;
+  // The symbols by name, one index per name space: the index answers a
+  // lookup at once.
+  SymbolIndex symIndex[3] = {SymbolIndex(256), SymbolIndex(16), SymbolIndex(16)};
   uint32_t symbolCount = 0;
   uint32_t nextSerial = 0;
   uint16_t nextPsectNumber = 0;

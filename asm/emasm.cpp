@@ -244,27 +244,25 @@ std::string emasm_node(AsmContext &ctx, const OpNode *n, bool asmFile) {
 namespace {
 
 void writeSymbols(AsmContext &ctx, std::string &out) {
-  for (uint32_t bucket : sym_usedBuckets(ctx)) {
-    for (Symbol *s = ctx.buckets[bucket]; s; s = s->chain) {
-      const uint64_t f = s->flags & 0x19B10;
-      const bool global = f == 0x10 || f == 0x210 || f == 0x10000 || f == 0x10010 || f == 0x10200 || f == 0x10210;
-      const bool local = (f == 0x800 || f == 0xA00) && s->refCount;
-      if (global) out += std::string("\tglobal\t") + s->s_name + "\n";
-      else if (local) out += std::string("\tlocal\t") + s->s_name + "\n";
-      else continue;
-      if (!s->refCount && !(s->flags & SF_GLOBAL)) continue;
-      if (s->signature) out += std::string("\tsignat\t") + s->s_name + "," + std::to_string(s->signature) + "\n";
-      if (s->fnsizeAutos || s->fnsizeArgs)
-        out += std::string("\tFNSIZE\t") + s->s_name + "," + std::to_string(s->fnsizeAutos) + "," +
-               std::to_string(s->fnsizeArgs) + "\n";
-      if (s->flags & SF_EQU) out += std::string(s->s_name) + "\tequ\t" + emasm_value(ctx, s->value) + "\n";
-      if (s->flags & SF_ADDRTAKEN) out += std::string("\tFNADDR\t") + s->s_name + "\n";
-      if (s->flags & SF_ROOT) out += std::string("\tFNROOT\t") + s->s_name + "\n";
-      for (Symbol *c : s->callees) out += std::string("\tFNCALL\t") + s->s_name + "," + c->s_name + "\n";
-      for (Symbol *c : s->argArcs) out += std::string("\tFNARG\t") + s->s_name + "," + c->s_name + "\n";
-      for (Symbol *c : s->brokenArcs) out += std::string("\tFNBREAK\t") + s->s_name + "," + c->s_name + "\n";
-      for (int64_t g : s->indirSignatures) out += std::string("\tFNINDIR\t") + s->s_name + "," + std::to_string(g) + "\n";
-    }
+  for (Symbol *s : sym_walk(ctx)) {
+    const uint64_t f = s->flags & 0x19B10;
+    const bool global = f == 0x10 || f == 0x210 || f == 0x10000 || f == 0x10010 || f == 0x10200 || f == 0x10210;
+    const bool local = (f == 0x800 || f == 0xA00) && s->refCount;
+    if (global) out += std::string("\tglobal\t") + s->s_name + "\n";
+    else if (local) out += std::string("\tlocal\t") + s->s_name + "\n";
+    else continue;
+    if (!s->refCount && !(s->flags & SF_GLOBAL)) continue;
+    if (s->signature) out += std::string("\tsignat\t") + s->s_name + "," + std::to_string(s->signature) + "\n";
+    if (s->fnsizeAutos || s->fnsizeArgs)
+      out += std::string("\tFNSIZE\t") + s->s_name + "," + std::to_string(s->fnsizeAutos) + "," +
+             std::to_string(s->fnsizeArgs) + "\n";
+    if (s->flags & SF_EQU) out += std::string(s->s_name) + "\tequ\t" + emasm_value(ctx, s->value) + "\n";
+    if (s->flags & SF_ADDRTAKEN) out += std::string("\tFNADDR\t") + s->s_name + "\n";
+    if (s->flags & SF_ROOT) out += std::string("\tFNROOT\t") + s->s_name + "\n";
+    for (Symbol *c : s->callees) out += std::string("\tFNCALL\t") + s->s_name + "," + c->s_name + "\n";
+    for (Symbol *c : s->argArcs) out += std::string("\tFNARG\t") + s->s_name + "," + c->s_name + "\n";
+    for (Symbol *c : s->brokenArcs) out += std::string("\tFNBREAK\t") + s->s_name + "," + c->s_name + "\n";
+    for (int64_t g : s->indirSignatures) out += std::string("\tFNINDIR\t") + s->s_name + "," + std::to_string(g) + "\n";
   }
   for (const auto &g : ctx.fnalign) {
     out += "\tFNALIGN\t";

@@ -194,13 +194,12 @@ void listSymbols(Listing &L) {
   AsmContext &ctx = L.ctx;
   std::vector<Symbol *> syms;
   size_t longest = 0;
-  for (uint32_t bucket : sym_usedBuckets(ctx))
-    for (Symbol *s = ctx.buckets[bucket]; s; s = s->chain) {
-      if (s->flags & (SF_PSECT | SF_CLASS | SF_MACRO | SF_PARAM)) continue;
-      if (!(s->flags & SF_REFERENCED)) continue;
-      syms.push_back(s);
-      longest = std::max(longest, std::strlen(s->s_name));
-    }
+  for (Symbol *s : sym_walk(ctx)) {
+    if (s->flags & (SF_PSECT | SF_CLASS | SF_MACRO | SF_PARAM)) continue;
+    if (!(s->flags & SF_REFERENCED)) continue;
+    syms.push_back(s);
+    longest = std::max(longest, std::strlen(s->s_name));
+  }
   if (L.length && L.linesOnPage) L.put("\f");
   L.symbolHeader = true;
   L.linesOnPage = 0;

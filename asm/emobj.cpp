@@ -4,9 +4,12 @@
 #include <algorithm>
 #include <array>
 #include <cctype>
+#include <cstdio>
 #include <cstring>
 #include <deque>
+#include <span>
 #include <string>
+#include <vector>
 
 #include "asm/device.h"
 #include "asm/emit.h"
@@ -27,26 +30,20 @@ constexpr int kMaxResolveDepth = 64;
 constexpr int kMaxIfDepth = 9;
 constexpr uint64_t kMaxAlignFill = 0x10000;  // addressing units of zeros an align writes
 
-// The instruction tokens of the device line, from its keyword table (a
-// pure function of constant data).
-std::array<bool, kInsnKindCount> makeInsnKinds() {
+// The node kinds that write no bytes, by kind (asked for every node at
+// every sizing walk).
+constexpr auto kProducesNothing = [] {
   std::array<bool, kInsnKindCount> t{};
-  size_t n = 0;
-  const KeywordEntry *k = target_keywords(&n);
-  for (size_t i = 0; i < n; ++i)
-    if (k[i].shape != SHAPE_NONE && k[i].token < t.size()) t[k[i].token] = true;
+  for (int k : {int{TK_NAME}, int{TK_NUMBER}, int{TK_EQU}, int{TK_SET}, int{TK_TITLE}, int{TK_SUBTITLE},
+                int{TK_MESSG}, int{TK_INCLUDE}, int{TK_ENDM}, int{TK_IF}, int{TK_ELSIF}, int{TK_ELSE},
+                int{TK_ENDIF}, int{TK_LIST}, int{TK_EXPAND}, int{TK_COND}, int{TK_PAGELENGTH},
+                int{TK_PAGEWIDTH}, 0})
+    t[static_cast<size_t>(k)] = true;
   return t;
-}
+}();
 
 bool producesNothing(int32_t kind) {
-  switch (kind) {
-    case TK_NAME: case TK_NUMBER: case TK_EQU: case TK_SET: case TK_TITLE: case TK_SUBTITLE: case TK_MESSG:
-    case TK_INCLUDE: case TK_ENDM: case TK_IF: case TK_ELSIF: case TK_ELSE: case TK_ENDIF: case TK_LIST:
-    case TK_EXPAND: case TK_COND: case TK_PAGELENGTH: case TK_PAGEWIDTH: case 0:
-      return true;
-    default:
-      return false;
-  }
+  return static_cast<uint32_t>(kind) < kProducesNothing.size() && kProducesNothing[static_cast<size_t>(kind)];
 }
 
 ExprValue psectRel(Symbol *psect, int64_t offs) {
@@ -120,9 +117,25 @@ void markRefs(const ExprValue &v, int depth) {
 
 // ---- the record writer ------------------------------------------------------
 
+// The object's records, put together in memory and written to the file
+// in one piece when complete, instead of one allocation and one write per
+// record.  The first refused record sticks: later ones are refused too.
+struct ObjImage {
+  std::vector<uint8_t> bytes;
+  bool ok = true;
+  bool record(uint8_t type, std::span<const uint8_t> body) {
+    if (ok && !obj_appendRecord(bytes, type, body)) ok = false;
+    return ok;
+  }
+  bool record(uint8_t type, const ObjBody &body) {
+    if (body.overflowed()) ok = false;
+    return record(type, body.span());
+  }
+};
+
 struct Records {
   AsmContext &ctx;
-  ObjFileWriter &fw;
+  ObjImage &fw;
   void put(uint8_t type, const ObjBody &b) {
     if (!fw.record(type, b)) msg_fatal(804);
   }
@@ -182,6 +195,9 @@ ExprValue symbolValue(AsmContext &ctx, Symbol *sym) {
 // Adds a SYM entry to the record being filled, writing the record first
 // when the entry would not fit.
 void putSymEntry(Records &r, ObjBody &b, const ObjSymEntry &e) {
+  // Where it fits (the usual case) the entry goes straight in: the encoder
+  // writes nothing when it refuses.
+  if (obj_putSym(b, e)) return;
   ObjBody one;
   obj_putSym(one, e);
   if (!b.fits(one.size())) {
@@ -197,41 +213,39 @@ void writeSymbols(Records &r) {
   AsmContext &ctx = r.ctx;
   ObjBody b;
   auto add = [&](const ObjSymEntry &e) { putSymEntry(r, b, e); };
-  for (uint32_t bucket : sym_usedBuckets(ctx)) {
-    for (Symbol *s = ctx.buckets[bucket]; s; s = s->chain) {
-      if (s->flags & (SF_PSECT | SF_CLASS | SF_MACRO | SF_PARAM | SF_DABS)) continue;
-      const bool hasGraph = (s->flags & (SF_ADDRTAKEN | SF_ROOT)) || s->fnsizeArgs || s->fnsizeAutos ||
-                            !s->callees.empty() || !s->argArcs.empty();
-      if (!(s->flags & SF_GLOBAL) && hasGraph) s->flags |= SF_LOCAL;
-      const bool global = s->flags & SF_GLOBAL, local = s->flags & SF_LOCAL;
-      if (!global && !local) continue;
-      ObjSymEntry e;
-      e.name = s->s_name;
-      if (s->flags & SF_UNDEF) {
-        if (!(s->flags & SF_REFERENCED) && !hasGraph && !(s->flags & SF_EXTERN)) continue;
-        e.flags = local ? SYM_EXTERN : (SYM_GLOBAL | SYM_EXTERN);
-        e.psect = "";
-        add(e);
-        continue;
-      }
-      ExprValue v = symbolValue(ctx, s);
-      e.flags = local ? uint16_t{SYM_LOCAL} : static_cast<uint16_t>(s->flags & 0x1F);
-      if (v.kind == EK_PSECTREL) {
-        e.psect = v.symbol->s_name;
-        e.value = static_cast<uint32_t>(v.v_offs);
-      } else if (v.kind == EK_SYMREF && v.symbol && (v.symbol->flags & SF_UNDEF)) {
-        if (!global) continue;  // a local alias of an undefined symbol
-        e.flags = SYM_GLOBAL | SYM_REDIRECT;
-        e.psect = v.symbol->s_name;
-        e.value = static_cast<uint32_t>(v.v_offs);
-      } else if (v.isConst()) {
-        e.psect = "";
-        e.value = static_cast<uint32_t>(v.v_offs);
-      } else {
-        continue;  // a value only the linker could compute has no symbol entry
-      }
+  for (Symbol *s : sym_walk(ctx)) {
+    if (s->flags & (SF_PSECT | SF_CLASS | SF_MACRO | SF_PARAM | SF_DABS)) continue;
+    const bool hasGraph = (s->flags & (SF_ADDRTAKEN | SF_ROOT)) || s->fnsizeArgs || s->fnsizeAutos ||
+                          !s->callees.empty() || !s->argArcs.empty();
+    if (!(s->flags & SF_GLOBAL) && hasGraph) s->flags |= SF_LOCAL;
+    const bool global = s->flags & SF_GLOBAL, local = s->flags & SF_LOCAL;
+    if (!global && !local) continue;
+    ObjSymEntry e;
+    e.name = s->s_name;
+    if (s->flags & SF_UNDEF) {
+      if (!(s->flags & SF_REFERENCED) && !hasGraph && !(s->flags & SF_EXTERN)) continue;
+      e.flags = local ? SYM_EXTERN : (SYM_GLOBAL | SYM_EXTERN);
+      e.psect = "";
       add(e);
+      continue;
     }
+    ExprValue v = symbolValue(ctx, s);
+    e.flags = local ? uint16_t{SYM_LOCAL} : static_cast<uint16_t>(s->flags & 0x1F);
+    if (v.kind == EK_PSECTREL) {
+      e.psect = v.symbol->s_name;
+      e.value = static_cast<uint32_t>(v.v_offs);
+    } else if (v.kind == EK_SYMREF && v.symbol && (v.symbol->flags & SF_UNDEF)) {
+      if (!global) continue;  // a local alias of an undefined symbol
+      e.flags = SYM_GLOBAL | SYM_REDIRECT;
+      e.psect = v.symbol->s_name;
+      e.value = static_cast<uint32_t>(v.v_offs);
+    } else if (v.isConst()) {
+      e.psect = "";
+      e.value = static_cast<uint32_t>(v.v_offs);
+    } else {
+      continue;  // a value only the linker could compute has no symbol entry
+    }
+    add(e);
   }
   if (b.size()) r.put(REC_SYM, b);
 }
@@ -248,24 +262,22 @@ void writeFnInfo(Records &r) {
     }
     obj_putFnInfo(b, e);
   };
-  for (uint32_t bucket : sym_usedBuckets(ctx)) {
-    for (Symbol *s = ctx.buckets[bucket]; s; s = s->chain) {
-      if (s->flags & (SF_PSECT | SF_CLASS | SF_MACRO | SF_DABS)) continue;
-      if (!(s->flags & (SF_GLOBAL | SF_LOCAL))) continue;
-      if (s->flags & SF_ADDRTAKEN) add(ObjFnInfo{FN_ADDR, s->s_name, {}, 0, 0, 0, 0});
-      if (s->flags & SF_SIGNAT) {
-        ObjBody sb;
-        obj_putSignat(sb, ObjSignat{s->signature, s->s_name});
-        r.put(REC_SIGNAT, sb);
-      }
-      if (s->flags & SF_ROOT) add(ObjFnInfo{FN_ROOT, s->s_name, {}, 0, 0, 0, 0});
-      for (Symbol *c : s->callees) add(ObjFnInfo{FN_CALL, s->s_name, c->s_name, 0, 0, 0, 0});
-      for (Symbol *c : s->argArcs) add(ObjFnInfo{FN_ARG, s->s_name, c->s_name, 0, 0, 0, 0});
-      for (Symbol *c : s->brokenArcs) add(ObjFnInfo{FN_BREAK, s->s_name, c->s_name, 0, 0, 0, 0});
-      for (int64_t sig : s->indirSignatures)
-        add(ObjFnInfo{FN_INDIR, s->s_name, {}, static_cast<uint16_t>(sig), 0, 0, 0});
-      if (s->fnsizeArgs || s->fnsizeAutos) add(ObjFnInfo{FN_SIZE, s->s_name, {}, 0, 0, s->fnsizeAutos, s->fnsizeArgs});
+  for (Symbol *s : sym_walk(ctx)) {
+    if (s->flags & (SF_PSECT | SF_CLASS | SF_MACRO | SF_DABS)) continue;
+    if (!(s->flags & (SF_GLOBAL | SF_LOCAL))) continue;
+    if (s->flags & SF_ADDRTAKEN) add(ObjFnInfo{FN_ADDR, s->s_name, {}, 0, 0, 0, 0});
+    if (s->flags & SF_SIGNAT) {
+      ObjBody sb;
+      obj_putSignat(sb, ObjSignat{s->signature, s->s_name});
+      r.put(REC_SIGNAT, sb);
     }
+    if (s->flags & SF_ROOT) add(ObjFnInfo{FN_ROOT, s->s_name, {}, 0, 0, 0, 0});
+    for (Symbol *c : s->callees) add(ObjFnInfo{FN_CALL, s->s_name, c->s_name, 0, 0, 0, 0});
+    for (Symbol *c : s->argArcs) add(ObjFnInfo{FN_ARG, s->s_name, c->s_name, 0, 0, 0, 0});
+    for (Symbol *c : s->brokenArcs) add(ObjFnInfo{FN_BREAK, s->s_name, c->s_name, 0, 0, 0, 0});
+    for (int64_t sig : s->indirSignatures)
+      add(ObjFnInfo{FN_INDIR, s->s_name, {}, static_cast<uint16_t>(sig), 0, 0, 0});
+    if (s->fnsizeArgs || s->fnsizeAutos) add(ObjFnInfo{FN_SIZE, s->s_name, {}, 0, 0, s->fnsizeAutos, s->fnsizeArgs});
   }
   if (b.size()) r.put(REC_FNINFO, b);
   // FNALIGN groups that share a function are one group.
@@ -330,10 +342,6 @@ bool psectUsed(const Symbol *s) {
 
 }  // namespace
 
-// Made when the program starts (the keyword entries are constant data, so
-// they are there before any dynamic initialisation).
-const std::array<bool, kInsnKindCount> kInsnKinds = makeInsnKinds();
-
 uint32_t psect_delta(const Symbol *psect) {
   uint8_t d = psect && psect->s_psect ? psect->s_psect->p_delta : 1;
   return d ? d : 1;
@@ -364,7 +372,17 @@ Symbol *operand_psect(AsmContext &ctx, const ExprValue &v) {
 void mark_conditionals(AsmContext &ctx, Symbol *psect) {
   NodeList &l = psect->s_psect->p_node;
   if (!l.head) return;
-  std::vector<uint8_t> stack{1};
+  // The state of each open conditional, the outermost level first: nesting
+  // deeper than kMaxIfDepth is refused before a push, so a fixed array holds it.
+  struct {
+    std::array<uint8_t, kMaxIfDepth + 1> v{};
+    size_t n = 0;
+    size_t size() const { return n; }
+    uint8_t &back() { return v[n - 1]; }
+    void push_back(uint8_t x) { v[n++] = x; }
+    void pop_back() { --n; }
+  } stack;
+  stack.push_back(1);
   for (OpNode *n = l.head->next; n && n != l.tail; n = n->next) {
     switch (n->op_type) {
       case TK_IF:
@@ -1003,7 +1021,8 @@ bool emit_object(AsmContext &ctx) {
     msg(461, "object", ctx.outName);
     return false;
   }
-  ObjFileWriter fw(out.fp);
+  ObjImage fw;
+  fw.bytes.reserve(4096);
   Records r{ctx, fw};
 
   std::vector<Symbol *> psects;
@@ -1046,6 +1065,10 @@ bool emit_object(AsmContext &ctx) {
       lines.instPrefix = dir;
       if (lines.instPrefix.back() != '/') lines.instPrefix += '/';
     }
+  // Messages about a node quote its file and line: the file is handed to
+  // the message printer when it changes, the line is read from this copy.
+  int64_t nodeLine = 0;
+  const char *nodeFile = nullptr;
   for (Symbol *s : psects) {
     PsectPart &p = *s->s_psect;
     p.p_curr = 0;
@@ -1059,7 +1082,11 @@ bool emit_object(AsmContext &ctx) {
     if (!l.head) continue;
     for (OpNode *n = l.head->next; n && n != l.tail; n = n->next) {
       if (n->op_flags & NF_NOEMIT) continue;
-      msg_setPosition(n->srcFile ? n->srcFile : "", &n->srcLine, nullptr, nullptr);
+      nodeLine = n->srcLine;
+      if (const char *file = n->srcFile ? n->srcFile : ""; file != nodeFile) {
+        nodeFile = file;
+        msg_setPosition(file, &nodeLine, nullptr, nullptr);
+      }
       if (linedNode(s, n)) noteLine(lines, s, n);
       const uint64_t before = p.p_curr;
       emit_node(ctx, w, s, n);
@@ -1087,7 +1114,10 @@ bool emit_object(AsmContext &ctx) {
     r.put(REC_LISTRELOC, b);
   }
   writeFnInfo(r);
-  if (!fw.end()) msg_fatal(804);
+  const uint8_t endBody[2] = {0, 0};
+  if (!fw.record(REC_END, std::span<const uint8_t>(endBody, 2)) ||
+      std::fwrite(fw.bytes.data(), 1, fw.bytes.size(), out.fp) != fw.bytes.size())
+    msg_fatal(804);
   if (msg_hasErrors()) {
     outfile_abandon(out);
     return false;

@@ -18,7 +18,16 @@ void psect_addAffinity(Symbol *from, Symbol *to, uint32_t weight);
 // Whether a node kind is an instruction of the device line (a keyword with
 // an operand shape).
 constexpr size_t kInsnKindCount = 1024;
+// Defined by the device line from its keyword table with insn_kinds, when
+// compiled.
 extern const std::array<bool, kInsnKindCount> kInsnKinds;
+template <size_t N>
+constexpr std::array<bool, kInsnKindCount> insn_kinds(const KeywordEntry (&entries)[N]) {
+  std::array<bool, kInsnKindCount> t{};
+  for (const KeywordEntry &k : entries)
+    if (k.shape != SHAPE_NONE && k.token < t.size()) t[k.token] = true;
+  return t;
+}
 inline bool is_insn_kind(int32_t kind) {
   return static_cast<uint32_t>(kind) < kInsnKindCount && kInsnKinds[static_cast<size_t>(kind)];
 }

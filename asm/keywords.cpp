@@ -1,6 +1,7 @@
 // Keyword tables: layout, the character filter and lookup.
 #include "asm/keywords.h"
 
+#include <array>
 #include <cstring>
 #include <iterator>
 
@@ -11,7 +12,14 @@ namespace {
 
 constexpr size_t kMaxWord = 64;  // longer words are never keywords
 
-char lowerChar(char c) { return (c >= 'A' && c <= 'Z') ? static_cast<char>(c + 32) : c; }
+char lowerChar(char c) { return keyword_lower(c); }
+
+// keyword_lower of every byte, read by the lookup.
+constexpr auto kLower = [] {
+  std::array<char, 256> t{};
+  for (int b = 0; b < 256; ++b) t[static_cast<size_t>(b)] = keyword_lower(static_cast<char>(b));
+  return t;
+}();
 
 constexpr KeywordEntry kPsectFlags[] = {
     {"abs", TK_PSECTFLAG, 0x80, 0, 0, SHAPE_NONE},     {"global", TK_PSECTFLAG, 0x10, 0, 0, SHAPE_NONE},
@@ -78,7 +86,8 @@ const KeywordEntry *list_option_entries(size_t *count) { return give(kListOption
 
 // One pass over the word lowers each character into a small buffer, asks
 // the filter (its first eight characters) and builds the hash; a candidate
-// entry is then compared with the lowered word at once.
+// entry is then compared with the lowered word at once.  Lowering and the
+// filter are a table read each, by the byte as it stands.
 const KeywordEntry *KeywordTable::find(std::string_view word) const {
   const size_t len = word.size();
   if (len >= kMaxWord) return nullptr;
@@ -89,14 +98,15 @@ const KeywordEntry *KeywordTable::find(std::string_view word) const {
   if (filter_) {
     const size_t head = len < 8 ? len : 8;
     for (; i < head; ++i) {
-      char c = lowerChar(word[i]);
-      if ((filter_[static_cast<unsigned char>(c) & 0x7F] >> i) & 1) return nullptr;
+      const unsigned char b = static_cast<unsigned char>(word[i]);
+      if ((filter_[b] >> i) & 1) return nullptr;
+      const char c = kLower[b];
       low[i] = c;
       h = static_cast<uint32_t>((static_cast<signed char>(c) * 512) + static_cast<int32_t>(h >> 2)) & 0xFFFF;
     }
   }
   for (; i < len; ++i) {
-    char c = lowerChar(word[i]);
+    const char c = kLower[static_cast<unsigned char>(word[i])];
     low[i] = c;
     h = static_cast<uint32_t>((static_cast<signed char>(c) * 512) + static_cast<int32_t>(h >> 2)) & 0xFFFF;
   }

@@ -16,7 +16,10 @@
 
 #include "asm/target.h"
 
-constexpr uint32_t kKeywordFilterSize = 128;
+constexpr uint32_t kKeywordFilterSize = 256;
+
+// A character as the tables hold it: ASCII capitals lowered.
+constexpr char keyword_lower(char c) { return (c >= 'A' && c <= 'Z') ? static_cast<char>(c + 32) : c; }
 
 // h = ((c << 9) + (h >> 2)) kept to 16 bits, c the character as a signed byte.
 constexpr uint32_t keyword_hash(std::string_view w) {
@@ -29,8 +32,9 @@ constexpr uint32_t keyword_hash(std::string_view w) {
 }
 
 // A table's layout: each slot holds its entry's index plus one (0: empty);
-// the filter bit p of a character is set when no keyword has that character
-// at position p (the first eight positions).
+// the filter bit p of a byte of the word is set when no keyword has that
+// byte, lowered and taken to seven bits, at position p (the first eight
+// positions), so a lookup reads the filter by the byte as it stands.
 template <uint32_t Slots> struct KeywordLayout {
   uint16_t slot[Slots] = {};
   uint8_t filter[kKeywordFilterSize] = {};
@@ -42,13 +46,14 @@ template <uint32_t Slots, size_t N>
 constexpr KeywordLayout<Slots> keyword_layout(const KeywordEntry (&entries)[N], bool withFilter) {
   static_assert(N < Slots && N < 0xFFFF, "a keyword table needs a free slot");
   KeywordLayout<Slots> l{};
+  uint8_t filter[128] = {};
   if (withFilter)
-    for (uint8_t &f : l.filter) f = 0xFF;
+    for (uint8_t &f : filter) f = 0xFF;
   for (size_t i = 0; i < N; ++i) {
     std::string_view name(entries[i].name);
     if (withFilter)
       for (size_t p = 0; p < name.size() && p < 8; ++p)
-        l.filter[static_cast<unsigned char>(name[p]) & 0x7F] &= static_cast<uint8_t>(~(1u << p));
+        filter[static_cast<unsigned char>(name[p]) & 0x7F] &= static_cast<uint8_t>(~(1u << p));
     uint32_t slot = name.empty() ? 0 : keyword_hash(name) % Slots;
     uint32_t step = 1;
     while (l.slot[slot] != 0) {
@@ -57,6 +62,9 @@ constexpr KeywordLayout<Slots> keyword_layout(const KeywordEntry (&entries)[N], 
     }
     l.slot[slot] = static_cast<uint16_t>(i + 1);
   }
+  if (withFilter)
+    for (uint32_t b = 0; b < kKeywordFilterSize; ++b)
+      l.filter[b] = filter[static_cast<unsigned char>(keyword_lower(static_cast<char>(b))) & 0x7F];
   return l;
 }
 

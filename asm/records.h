@@ -258,7 +258,7 @@ struct Symbol {
   PsectPart *s_psect = nullptr;   // when a psect
   const char *defFile = nullptr;
   int64_t defLine = 0;
-  Symbol *chain = nullptr;        // next in the same bucket
+  uint32_t tableSeq = 0;          // its place in the context's list of entries
   Symbol *labelPsect = nullptr;   // psect of a label
   std::set<Symbol *, SymbolOrder> callees, argArcs, brokenArcs;  // FNCALL, FNARG, FNBREAK
   std::set<int64_t> indirSignatures;                             // FNINDIR

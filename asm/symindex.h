@@ -7,40 +7,18 @@
 // symbols' own interned names; nothing is allocated per symbol.
 #pragma once
 
+#include <cstddef>
 #include <cstdint>
 #include <string_view>
 #include <vector>
 
 struct Symbol;
 
-// BucketHeads: the head of each used bucket's chain of the symbol table,
-// in a table as large as the buckets used (open addressing by bucket
-// number), so a run touches memory for the buckets its names use only.
-class BucketHeads {
- public:
-  // The bucket's head, made null when the bucket was never used; valid
-  // until the next bucket is made.
-  Symbol *&operator[](uint32_t bucket);
-
- private:
-  static constexpr uint32_t kFree = UINT32_MAX;
-  struct Slot {
-    uint32_t bucket = kFree;
-    Symbol *head = nullptr;
-  };
-  std::vector<Slot> slots_;
-  size_t used_ = 0;
-
-  size_t home(uint32_t b) const {
-    uint32_t x = b * 2654435761u;
-    return (x ^ (x >> 16)) & (slots_.size() - 1);
-  }
-  size_t slotOf(uint32_t bucket) const;  // its slot or the free one
-  void grow();
-};
-
 class SymbolIndex {
  public:
+  // The slots made at the first entry: a name space that holds a few names
+  // (psects, classes) starts small.
+  explicit SymbolIndex(size_t firstSize = 256) : firstSize_(firstSize) {}
   static uint32_t hash(std::string_view name);
   // The symbol entered under the name, or none.
   Symbol *find(std::string_view name, uint32_t h) const;
@@ -56,6 +34,7 @@ class SymbolIndex {
   };
   std::vector<Slot> slots_;
   size_t used_ = 0;
+  size_t firstSize_;  // a power of two
 
   size_t home(uint32_t h) const { return h & (slots_.size() - 1); }
   size_t slotOf(std::string_view name, uint32_t h) const;  // its slot or the free one

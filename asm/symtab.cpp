@@ -32,7 +32,7 @@ Symbol *SymbolIndex::find(std::string_view name, uint32_t h) const {
 
 void SymbolIndex::grow() {
   std::vector<Slot> old = std::move(slots_);
-  slots_.assign(old.empty() ? 256 : old.size() * 2, Slot{});
+  slots_.assign(old.empty() ? firstSize_ : old.size() * 2, Slot{});
   for (const Slot &e : old)
     if (e.sym) {
       size_t i = home(e.hash);
@@ -66,38 +66,6 @@ void SymbolIndex::erase(std::string_view name, uint32_t h) {
   --used_;
 }
 
-size_t BucketHeads::slotOf(uint32_t bucket) const {
-  size_t mask = slots_.size() - 1;
-  size_t i = home(bucket);
-  while (slots_[i].bucket != bucket && slots_[i].bucket != kFree) i = (i + 1) & mask;
-  return i;
-}
-
-Symbol *&BucketHeads::operator[](uint32_t bucket) {
-  if (slots_.empty()) grow();
-  size_t i = slotOf(bucket);
-  if (slots_[i].bucket == kFree) {
-    if (10 * (used_ + 1) > 7 * slots_.size()) {
-      grow();
-      i = slotOf(bucket);
-    }
-    slots_[i].bucket = bucket;
-    ++used_;
-  }
-  return slots_[i].head;
-}
-
-void BucketHeads::grow() {
-  std::vector<Slot> old = std::move(slots_);
-  slots_.assign(old.empty() ? 256 : old.size() * 2, Slot{});
-  for (const Slot &e : old)
-    if (e.bucket != kFree) {
-      size_t i = home(e.bucket);
-      while (slots_[i].bucket != kFree) i = (i + 1) & (slots_.size() - 1);
-      slots_[i] = e;
-    }
-}
-
 bool SymbolOrder::operator()(const Symbol *a, const Symbol *b) const { return a->serial < b->serial; }
 bool symbol_order(const Symbol *a, const Symbol *b) { return a->serial < b->serial; }
 
@@ -116,16 +84,17 @@ Symbol *sym_alloc(AsmContext &ctx) {
 }
 
 namespace {
+// Whether the list of entries holds the symbol's current entry at i.
+bool entryAt(const AsmContext &ctx, size_t i) {
+  const Symbol *s = ctx.entered[i];
+  return s->inTable && s->tableSeq == i;
+}
+
 // Enters the symbol whose name has the index hash h.
 void insertHashed(AsmContext &ctx, Symbol *sym, uint32_t h) {
-  uint32_t b = sym_bucket(sym->s_name);
-  Symbol *&head = ctx.buckets[b];
-  if (head == nullptr) {
-    if (!ctx.usedBuckets.empty() && b <= ctx.usedBuckets.back()) ctx.usedBucketsSorted = false;
-    ctx.usedBuckets.push_back(b);
-  }
-  sym->chain = head;
-  head = sym;
+  sym->tableSeq = static_cast<uint32_t>(ctx.entered.size());
+  ctx.entered.push_back(sym);
+  ctx.tableOrderKnown = false;
   sym->inTable = true;
   ctx.symIndex[spaceIndex(sym->flags)].set(sym, h);
 }
@@ -134,25 +103,25 @@ void insertHashed(AsmContext &ctx, Symbol *sym, uint32_t h) {
 void sym_insert(AsmContext &ctx, Symbol *sym) { insertHashed(ctx, sym, SymbolIndex::hash(sym->s_name)); }
 
 void sym_unlink(AsmContext &ctx, Symbol *sym) {
-  Symbol **p = &ctx.buckets[sym_bucket(sym->s_name)];
-  while (*p && *p != sym) p = &(*p)->chain;
-  if (*p == nullptr) {
+  if (!sym->inTable) {
     msg(782);
     return;
   }
-  *p = sym->chain;
-  sym->chain = nullptr;
   sym->inTable = false;
+  ctx.tableOrderKnown = false;
   SymbolIndex &index = ctx.symIndex[spaceIndex(sym->flags)];
   uint32_t h = SymbolIndex::hash(sym->s_name);
   if (index.find(sym->s_name, h) == sym) {
     index.erase(sym->s_name, h);
-    // A symbol of the same name further down the chain is found again.
-    for (Symbol *s = ctx.buckets[sym_bucket(sym->s_name)]; s; s = s->chain)
-      if (spaceIndex(s->flags) == spaceIndex(sym->flags) && std::strcmp(s->s_name, sym->s_name) == 0) {
+    // The newest other entry of the same name and space is found again.
+    for (size_t i = ctx.entered.size(); i-- > 0;) {
+      Symbol *s = ctx.entered[i];
+      if (entryAt(ctx, i) && spaceIndex(s->flags) == spaceIndex(sym->flags) &&
+          std::strcmp(s->s_name, sym->s_name) == 0) {
         index.set(s, h);
         break;
       }
+    }
   }
 }
 
@@ -228,10 +197,10 @@ Symbol *sym_define_abs(AsmContext &ctx, const char *name, int64_t value) {
 }
 
 void sym_init(AsmContext &ctx) {
-  ctx.buckets = BucketHeads();
-  ctx.usedBuckets.clear();
-  ctx.usedBuckets.reserve(256);
-  ctx.usedBucketsSorted = true;
+  ctx.entered.clear();
+  ctx.entered.reserve(256);
+  ctx.tableOrder.clear();
+  ctx.tableOrderKnown = false;
   ctx.fileName = cache_string("(command line)");
   ctx.physLine = 0;
   Symbol *t = sym_lookup(ctx, "__TANDREL__", NS_ORDINARY);
@@ -247,19 +216,27 @@ void sym_init(AsmContext &ctx) {
   ctx.fileName = "";
 }
 
-const std::vector<uint32_t> &sym_usedBuckets(AsmContext &ctx) {
-  if (!ctx.usedBucketsSorted) {
-    std::sort(ctx.usedBuckets.begin(), ctx.usedBuckets.end());
-    ctx.usedBuckets.erase(std::unique(ctx.usedBuckets.begin(), ctx.usedBuckets.end()), ctx.usedBuckets.end());
-    ctx.usedBucketsSorted = true;
+const std::vector<Symbol *> &sym_walk(AsmContext &ctx) {
+  if (!ctx.tableOrderKnown) {
+    // One key per entry: the bucket in the high half, the entry's place
+    // reversed in the low half.  Every key differs, so the order is the
+    // same on every run.
+    std::vector<uint64_t> keys;
+    keys.reserve(ctx.entered.size());
+    for (size_t i = 0; i < ctx.entered.size(); ++i)
+      if (entryAt(ctx, i))
+        keys.push_back(static_cast<uint64_t>(sym_bucket(ctx.entered[i]->s_name)) << 32 | (UINT32_MAX - i));
+    std::sort(keys.begin(), keys.end());
+    ctx.tableOrder.resize(keys.size());
+    for (size_t k = 0; k < keys.size(); ++k)
+      ctx.tableOrder[k] = ctx.entered[UINT32_MAX - static_cast<uint32_t>(keys[k])];
+    ctx.tableOrderKnown = true;
   }
-  return ctx.usedBuckets;
+  return ctx.tableOrder;
 }
 
 std::vector<Symbol *> sym_sorted(AsmContext &ctx) {
-  std::vector<Symbol *> all;
-  for (uint32_t b : sym_usedBuckets(ctx))
-    for (Symbol *s = ctx.buckets[b]; s; s = s->chain) all.push_back(s);
+  std::vector<Symbol *> all = sym_walk(ctx);
   std::sort(all.begin(), all.end(), [](const Symbol *a, const Symbol *b) {
     int c = std::strcmp(a->s_name, b->s_name);
     return c != 0 ? c < 0 : a->serial < b->serial;

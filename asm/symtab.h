@@ -1,7 +1,7 @@
-// The assembler's symbol table: one chained hash table (60493 buckets) for
-// every name of an assembly in three name spaces (ordinary names, psects,
-// classes).  A psect is a Symbol with a psect part that holds its flags and
-// its node list.
+// The assembler's symbol table: every name of an assembly in three name
+// spaces (ordinary names, psects, classes), in the order of a hash table of
+// 60493 buckets for the walks that write the symbols out.  A psect is a
+// Symbol with a psect part that holds its flags and its node list.
 #pragma once
 
 #include <cstdint>
@@ -28,9 +28,10 @@ Symbol *sym_new_label(AsmContext &ctx);
 Symbol *sym_define_abs(AsmContext &ctx, const char *name, int64_t value);
 void sym_insert(AsmContext &ctx, Symbol *sym);
 void sym_unlink(AsmContext &ctx, Symbol *sym);
-// The buckets that hold (or held) symbols, ascending: a walk of the whole
-// table in its own order goes through these.  A walk must not add symbols.
-const std::vector<uint32_t> &sym_usedBuckets(AsmContext &ctx);
+// Every symbol of the table in the table's own order: by bucket, and within
+// one bucket the newest entry first.  Valid until a symbol is entered or
+// taken out; a walk must not add symbols.
+const std::vector<Symbol *> &sym_walk(AsmContext &ctx);
 // Every symbol of the table sorted by name; the table is not changed.
 std::vector<Symbol *> sym_sorted(AsmContext &ctx);
 // The psects sorted for output: depth along the "with" chain, greatest

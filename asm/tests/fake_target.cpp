@@ -5,6 +5,7 @@
 
 #include "asm/context.h"
 #include "asm/device.h"
+#include "asm/emobj.h"
 #include "asm/keywords.h"
 #include "asm/records.h"
 #include "asm/target.h"
@@ -46,6 +47,8 @@ constexpr KeywordEntry kKeywords[] = {
 constexpr auto kKeywordLayout = keyword_layout<331>(kKeywords, true);
 
 }  // namespace
+
+constinit const std::array<bool, kInsnKindCount> kInsnKinds = insn_kinds(kKeywords);
 
 KeywordTable target_keywordTable() { return KeywordTable(kKeywords, std::size(kKeywords), kKeywordLayout, true); }
 

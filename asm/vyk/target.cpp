@@ -5,6 +5,7 @@
 
 #include <iterator>
 
+#include "asm/emobj.h"
 #include "asm/keywords.h"
 
 #include "asm/context.h"
@@ -24,6 +25,8 @@ constexpr int64_t kPclAddress = 2;
 constexpr auto kKeywordLayout = keyword_layout<331>(kKeywords, true);
 
 }  // namespace
+
+constinit const std::array<bool, kInsnKindCount> kInsnKinds = insn_kinds(kKeywords);
 
 KeywordTable target_keywordTable() { return KeywordTable(kKeywords, std::size(kKeywords), kKeywordLayout, true); }
 
