@@ -23,29 +23,42 @@ void notePosition(AsmContext &ctx) {
   msg_setPosition(ctx.fileName, &ctx.physLine, nullptr, nullptr);
 }
 
-// Reads the next line of an entry into its line buffer; false when it has
-// no more.  A file's text was read whole when it was opened.
+// Starts the next line of an entry, where it stands in the entry's text;
+// false when it has no more.
 bool readSourceLine(AsmContext &ctx, InputEntry &e, bool *missingNewline) {
   *missingNewline = false;
-  e.linePos = 0;
   if (e.pos >= e.text.size()) {
-    e.line.clear();
+    e.linePos = e.pos;
     return false;
   }
   const char *start = e.text.data() + e.pos;
   const void *nl = std::memchr(start, '\n', e.text.size() - e.pos);
   size_t n = nl ? static_cast<size_t>(static_cast<const char *>(nl) - start) + 1 : e.text.size() - e.pos;
-  e.line.assign(start, n);
+  e.linePos = e.pos;
   e.pos += n;
   if (e.kind == IE_FILE) {
-    if (e.line.back() != '\n') {
-      *missingNewline = true;
-      e.line.push_back('\n');
-    }
-    if (e.line.size() >= 2 && e.line[e.line.size() - 2] == '\r') e.line.erase(e.line.size() - 2, 1);
+    *missingNewline = e.newlineAdded && e.pos == e.text.size();
     ++ctx.inputSequence;
   }
   return true;
+}
+
+// A file's text as its lines are read: each line ends with one "\n" (a
+// carriage return before it is dropped, a last line without one gets one).
+void normaliseLineEnds(InputEntry &e) {
+  std::string &t = e.text;
+  if (!t.empty() && t.back() != '\n') {
+    t.push_back('\n');
+    e.newlineAdded = true;
+  }
+  const char *cr = static_cast<const char *>(std::memchr(t.data(), '\r', t.size()));
+  if (!cr) return;
+  size_t out = static_cast<size_t>(cr - t.data());
+  for (size_t i = out; i < t.size(); ++i) {
+    if (t[i] == '\r' && i + 1 < t.size() && t[i + 1] == '\n') continue;
+    t[out++] = t[i];
+  }
+  t.resize(out);
 }
 
 // The whole text of an open file (up to a read error).
@@ -131,9 +144,9 @@ void startInput(AsmContext &ctx) {
 }
 
 // The line's special comments, found anywhere in it.
-void noteSpecialComments(AsmContext &ctx, const std::string &line) {
+void noteSpecialComments(AsmContext &ctx, const InputEntry &e) {
   bool isVolatile = false, volsfr = false, cpos = false;
-  const char *p = line.data(), *end = p + line.size();
+  const char *p = e.text.data() + e.linePos, *end = e.text.data() + e.pos;
   while (const void *hit = std::memchr(p, ';', static_cast<size_t>(end - p))) {
     p = static_cast<const char *>(hit) + 1;
     std::string_view after(p, static_cast<size_t>(end - p));
@@ -154,10 +167,10 @@ int nextChar(AsmContext &ctx) {
       return -1;
     }
     InputEntry &e = ctx.inputs.back();
-    if (e.linePos < e.line.size()) {
-      unsigned char c = static_cast<unsigned char>(e.line[e.linePos++]);
-      if (c == 0x7F && e.kind == IE_MACRO && e.linePos < e.line.size()) {
-        unsigned char idx = static_cast<unsigned char>(e.line[e.linePos++]);
+    if (e.linePos < e.pos) {
+      unsigned char c = static_cast<unsigned char>(e.text[e.linePos++]);
+      if (c == 0x7F && e.kind == IE_MACRO && e.linePos < e.pos) {
+        unsigned char idx = static_cast<unsigned char>(e.text[e.linePos++]);
         macro_substitute(ctx, idx);
         continue;
       }
@@ -175,7 +188,7 @@ int nextChar(AsmContext &ctx) {
     }
     bool missingNewline = false;
     if (readSourceLine(ctx, e, &missingNewline)) {
-      if (e.kind != IE_ARG) noteSpecialComments(ctx, e.line);
+      if (e.kind != IE_ARG) noteSpecialComments(ctx, e);
       if (e.kind == IE_FILE) {
         ++ctx.physLine;
         if (ctx.lineCPos) ++ctx.cLine;
@@ -222,16 +235,16 @@ void skip_to_eol(AsmContext &ctx) {
   for (;;) {
     if (ctx.inputs.empty()) return;
     InputEntry &e = ctx.inputs.back();
-    if (e.linePos >= e.line.size()) {
+    if (e.linePos >= e.pos) {
       if (e.kind == IE_ARG) {
         ctx.inputs.pop_back();
         continue;
       }
       break;
     }
-    unsigned char c = static_cast<unsigned char>(e.line[e.linePos++]);
+    unsigned char c = static_cast<unsigned char>(e.text[e.linePos++]);
     if (c == '\n' && e.kind != IE_ARG) break;
-    if (c == 0x7F && e.linePos < e.line.size()) ++e.linePos;  // a reference goes with the line
+    if (c == 0x7F && e.linePos < e.pos) ++e.linePos;  // a reference goes with the line
   }
   ctx.eolTaken = true;
 }
@@ -243,8 +256,8 @@ const char *rest_of_line(AsmContext &ctx) {
     for (size_t k = ctx.inputs.size(); k-- > 0;) {
       const InputEntry &e = ctx.inputs[k];
       size_t i = e.linePos;
-      for (; i < e.line.size() && e.line[i] != '\n'; ++i) rest += e.line[i];
-      if (e.kind != IE_ARG || i < e.line.size()) break;
+      for (; i < e.pos && e.text[i] != '\n'; ++i) rest += e.text[i];
+      if (e.kind != IE_ARG || i < e.pos) break;
     }
   }
   return cache_trimSpace(cache_string(rest.c_str()));
@@ -278,6 +291,7 @@ int open_include(AsmContext &ctx, const char *name, bool fromCommandLine) {
   readWholeFile(f, e.text);
   std::fclose(f);
   e.plainText = !std::memchr(e.text.data(), 0, e.text.size()) && !std::memchr(e.text.data(), 0x7F, e.text.size());
+  normaliseLineEnds(e);
   e.name = cache_string(name);
   ctx.inputs.push_back(std::move(e));
   if (!fromCommandLine) ++ctx.includeDepth;

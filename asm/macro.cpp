@@ -3,6 +3,7 @@
 
 #include <cctype>
 #include <cstring>
+#include <string_view>
 #include <unordered_map>
 #include <utility>
 #include <vector>
@@ -65,9 +66,9 @@ void parseAbort(AsmContext &ctx) {
 class Names {
  public:
   // The number of the name, or 0 when it is not one.
-  unsigned find(const std::string &name) const {
+  unsigned find(std::string_view name) const {
     if (!map_.empty()) {
-      auto it = map_.find(name);
+      auto it = map_.find(std::string(name));
       return it == map_.end() ? 0 : it->second;
     }
     for (const auto &[n, number] : list_)
@@ -125,7 +126,7 @@ void readLocalNames(AsmContext &ctx, Names &names, MacroRecord *rec) {
   }
 }
 
-bool isMainKeyword(AsmContext &ctx, const std::string &w, int *token) {
+bool isMainKeyword(AsmContext &ctx, std::string_view w, int *token) {
   if (w.empty() || w[0] == '_') return false;
   const KeywordEntry *k = ctx.keywords.main.find(w);
   if (!k) return false;
@@ -157,15 +158,15 @@ std::string readMacroText(AsmContext &ctx, Names &names, MacroRecord *rec, uint3
     }
     while (c > 0) {
       if (isLetter(c)) {
-        readName(ctx, c, word);
+        std::string_view name = input_word(ctx, c, word, kNameChars);
         int token = 0;
         // A word that is no parameter or local name goes into the body as
         // it stands whatever it is, so only the words that shape the body
         // are looked up in the keyword table for it.
-        unsigned number = names.empty() ? 0 : names.find(word);
-        bool keyword = number == 0 ? ctx.keywords.mayShapeBody(word) && isMainKeyword(ctx, word, &token) &&
+        unsigned number = names.empty() ? 0 : names.find(name);
+        bool keyword = number == 0 ? ctx.keywords.mayShapeBody(name) && isMainKeyword(ctx, name, &token) &&
                                          isBodyStructure(token)
-                                   : isMainKeyword(ctx, word, &token);
+                                   : isMainKeyword(ctx, name, &token);
         if (keyword) {
           if (token == TK_MACRO || token == TK_REPT || token == TK_IRP || token == TK_IRPC) ++level;
           if (token == TK_ENDM && --level == 0) {
@@ -180,13 +181,13 @@ std::string readMacroText(AsmContext &ctx, Names &names, MacroRecord *rec, uint3
             keepNewline = false;
             break;
           }
-          body += word;
+          body += name;
         } else {
           if (number != 0) {
             body += '\x7F';
             body += static_cast<char>(number);
           } else {
-            body += word;
+            body += name;
           }
         }
         c = input_char(ctx);
