@@ -123,15 +123,22 @@ template <class Pred> constexpr CharSet char_set(Pred member) {
 }
 
 // input_readWhile for the members of a set: one table look-up a character.
+// A run that a plain character or the line's end stops in the line is
+// taken with that character, as input_char would take it.
 inline int input_readSet(AsmContext &ctx, std::string &out, const CharSet &set) {
   for (;;) {
     if (const char *p = input_run(ctx)) {
       const char *q = p;
       while (set.run[static_cast<unsigned char>(*q)]) ++q;
-      if (q != p) {
-        out.append(p, static_cast<size_t>(q - p));
-        input_take(ctx, q);
+      if (q != p) out.append(p, static_cast<size_t>(q - p));
+      InputEntry &e = ctx.inputs.back();
+      unsigned char end = static_cast<unsigned char>(*q);
+      if (kPlainChars.c[end] || (end == '\n' && e.kind != IE_ARG)) {
+        e.linePos = static_cast<size_t>(q - e.text.data()) + 1;
+        ctx.eolTaken = end == '\n';
+        return end == '\n' ? 0 : end;
       }
+      input_take(ctx, q);
     }
     int m = input_char(ctx);
     if (m <= 0 || m > 255 || !set.take[m]) return m;

@@ -73,6 +73,34 @@ bool restStartsWith(AsmContext &ctx, const char *word) {
   return !isNameChar(static_cast<unsigned char>(rest[n]));
 }
 
+// A number of decimal digits that stands whole in the current line, ended
+// there by a character that is no part of a number or a name: its value
+// in the current radix into the token, taken as lex_token takes it; false
+// for any other number, and for a digit the radix does not have (the
+// general reader reports it), with nothing taken.
+bool lexPlainNumber(AsmContext &ctx, int first) {
+  const char *p = input_run(ctx);
+  if (!p) return false;
+  InputEntry &e = ctx.inputs.back();
+  if (p == e.text.data() || p[-1] != static_cast<char>(first)) return false;
+  const char *q = p;
+  while (isDigit(static_cast<unsigned char>(*q))) ++q;
+  unsigned char end = static_cast<unsigned char>(*q);
+  if (isNameChar(end) || end == '.' || !(kPlainChars.c[end] || (end == '\n' && e.kind != IE_ARG))) return false;
+  const uint64_t radix = static_cast<uint64_t>(ctx.radix);
+  uint64_t v = 0;
+  for (const char *d = p - 1; d != q; ++d) {
+    uint64_t dv = static_cast<uint64_t>(*d - '0');
+    if (dv >= radix) return false;
+    v = v * radix + dv;
+  }
+  e.linePos = static_cast<size_t>(q - e.text.data()) + 1;
+  ctx.eolTaken = end == '\n';
+  ctx.ungot = end == '\n' ? 0 : end;
+  ctx.tokInt = static_cast<int64_t>(v);
+  return true;
+}
+
 }  // namespace
 
 void push_token(AsmContext &ctx, int token) {
@@ -87,6 +115,7 @@ const char *lex_commentText(AsmContext &ctx) {
 }
 
 int lex_token(AsmContext &ctx, int first, int radix) {
+  if (radix == 0 && lexPlainNumber(ctx, first)) return TK_NUMBER;
   std::string text(1, static_cast<char>(first));
   bool prefix = radix != 0;
   int c = input_char(ctx);
