@@ -10,7 +10,9 @@
 #include <cstring>
 #include <string>
 #include <string_view>
+#include <fcntl.h>
 #include <sys/stat.h>
+#include <unistd.h>
 
 #include "asm/macro.h"
 #include "common/alert.h"
@@ -61,27 +63,36 @@ void normaliseLineEnds(InputEntry &e) {
   t.resize(out);
 }
 
-// The whole text of an open file (up to a read error).
-void readWholeFile(FILE *f, std::string &text) {
+// The whole text of an open file (up to a read error), read straight from
+// its descriptor: a source is read once, whole, so a buffered stream would
+// only copy it twice.
+void readWholeFile(int fd, std::string &text) {
   struct stat st;
-  if (::fstat(fileno(f), &st) == 0 && st.st_size > 0) text.reserve(static_cast<size_t>(st.st_size));
+  if (::fstat(fd, &st) == 0 && st.st_size > 0) text.reserve(static_cast<size_t>(st.st_size));
   char buf[16384];
-  size_t n;
-  while ((n = std::fread(buf, 1, sizeof buf, f)) > 0) text.append(buf, n);
+  for (;;) {
+    ssize_t n = ::read(fd, buf, sizeof buf);
+    if (n < 0 && errno == EINTR) continue;
+    if (n <= 0) break;
+    text.append(buf, static_cast<size_t>(n));
+  }
 }
 
-bool fileExists(const std::string &path) {
+// A descriptor of the path opened for reading when it is a regular file,
+// else -1 (nothing else is opened: a pipe's open could wait).
+int openRegular(const std::string &path) {
   struct stat st;
-  return ::stat(path.c_str(), &st) == 0 && S_ISREG(st.st_mode);
+  if (::stat(path.c_str(), &st) != 0 || !S_ISREG(st.st_mode)) return -1;
+  return ::open(path.c_str(), O_RDONLY | O_CLOEXEC);
 }
 
 // The path itself; then the file name wholly in lower case, wholly in
 // upper case, and with only its extension in lower case.
-FILE *openWithFallbacks(const std::string &path) {
+int openWithFallbacks(const std::string &path) {
   // The path as given is the usual case: the other spellings are made only
   // when it is not there.
-  if (fileExists(path))
-    if (FILE *f = std::fopen(path.c_str(), "r")) return f;
+  int fd = openRegular(path);
+  if (fd >= 0) return fd;
   std::string dir, file = path;
   size_t slash = path.rfind('/');
   if (slash != std::string::npos) {
@@ -95,10 +106,10 @@ FILE *openWithFallbacks(const std::string &path) {
   if (dot != std::string::npos)
     for (size_t i = dot; i < ext.size(); ++i) ext[i] = static_cast<char>(std::tolower(static_cast<unsigned char>(ext[i])));
   for (const std::string &cand : {dir + lower, dir + upper, dir + ext}) {
-    if (!fileExists(cand)) continue;
-    if (FILE *f = std::fopen(cand.c_str(), "r")) return f;
+    fd = openRegular(cand);
+    if (fd >= 0) return fd;
   }
-  return nullptr;
+  return -1;
 }
 
 // Ends the top entry; false when nothing is left at all.
@@ -267,14 +278,14 @@ int open_include(AsmContext &ctx, const char *name, bool fromCommandLine) {
   if (ctx.includeDepth >= kMaxIncludeDepth) {
     msg_fatal(2142, kMaxIncludeDepth);
   }
-  FILE *f = openWithFallbacks(name);
-  if (!f && name[0] != '/') {
+  int fd = openWithFallbacks(name);
+  if (fd < 0 && name[0] != '/') {
     for (const std::string &dir : ctx.includeDirs) {
-      f = openWithFallbacks(dir + "/" + name);
-      if (f) break;
+      fd = openWithFallbacks(dir + "/" + name);
+      if (fd >= 0) break;
     }
   }
-  if (!f) {
+  if (fd < 0) {
     errno = ENOENT;
     msg(140, fromCommandLine ? "" : "include", name);
     return 0;
@@ -288,8 +299,8 @@ int open_include(AsmContext &ctx, const char *name, bool fromCommandLine) {
   }
   InputEntry e;
   e.kind = IE_FILE;
-  readWholeFile(f, e.text);
-  std::fclose(f);
+  readWholeFile(fd, e.text);
+  ::close(fd);
   e.plainText = !std::memchr(e.text.data(), 0, e.text.size()) && !std::memchr(e.text.data(), 0x7F, e.text.size());
   normaliseLineEnds(e);
   e.name = cache_string(name);
