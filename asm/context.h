@@ -68,15 +68,15 @@ enum : uint32_t { IE_FILE = 0, IE_MACRO = 1, IE_ARG = 2 };
 struct InputEntry {
   uint32_t kind = IE_FILE;
   FILE *file = nullptr;
-  std::string text;             // kinds 1 and 2: the whole text
-  size_t pos = 0;               // next unread character of the text
+  std::string text;             // the whole text (a file's with each line ended by one "\n")
+  size_t pos = 0;               // the end of the line being read: the next line's start
   int64_t savedLine = 0;        // physical line, saved when something is pushed above
   int64_t savedCLine = 0;
   bool savedList = true;
   const char *name = nullptr;   // file name
-  std::string line;             // the line being read from this entry
-  size_t linePos = 0;
+  size_t linePos = 0;           // next unread character of that line, an index of the text
   bool plainText = false;       // a file's text holds no NUL and no 0x7F byte
+  bool newlineAdded = false;    // a file's last line had no line end; the text has one
 };
 
 // A macro or repetition record.

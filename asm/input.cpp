@@ -10,7 +10,9 @@
 #include <cstring>
 #include <string>
 #include <string_view>
+#include <fcntl.h>
 #include <sys/stat.h>
+#include <unistd.h>
 
 #include "asm/macro.h"
 #include "common/alert.h"
@@ -23,52 +25,74 @@ void notePosition(AsmContext &ctx) {
   msg_setPosition(ctx.fileName, &ctx.physLine, nullptr, nullptr);
 }
 
-// Reads the next line of an entry into its line buffer; false when it has
-// no more.  A file's text was read whole when it was opened.
+// Starts the next line of an entry, where it stands in the entry's text;
+// false when it has no more.
 bool readSourceLine(AsmContext &ctx, InputEntry &e, bool *missingNewline) {
   *missingNewline = false;
-  e.linePos = 0;
   if (e.pos >= e.text.size()) {
-    e.line.clear();
+    e.linePos = e.pos;
     return false;
   }
   const char *start = e.text.data() + e.pos;
   const void *nl = std::memchr(start, '\n', e.text.size() - e.pos);
   size_t n = nl ? static_cast<size_t>(static_cast<const char *>(nl) - start) + 1 : e.text.size() - e.pos;
-  e.line.assign(start, n);
+  e.linePos = e.pos;
   e.pos += n;
   if (e.kind == IE_FILE) {
-    if (e.line.back() != '\n') {
-      *missingNewline = true;
-      e.line.push_back('\n');
-    }
-    if (e.line.size() >= 2 && e.line[e.line.size() - 2] == '\r') e.line.erase(e.line.size() - 2, 1);
+    *missingNewline = e.newlineAdded && e.pos == e.text.size();
     ++ctx.inputSequence;
   }
   return true;
 }
 
-// The whole text of an open file (up to a read error).
-void readWholeFile(FILE *f, std::string &text) {
-  struct stat st;
-  if (::fstat(fileno(f), &st) == 0 && st.st_size > 0) text.reserve(static_cast<size_t>(st.st_size));
-  char buf[16384];
-  size_t n;
-  while ((n = std::fread(buf, 1, sizeof buf, f)) > 0) text.append(buf, n);
+// A file's text as its lines are read: each line ends with one "\n" (a
+// carriage return before it is dropped, a last line without one gets one).
+void normaliseLineEnds(InputEntry &e) {
+  std::string &t = e.text;
+  if (!t.empty() && t.back() != '\n') {
+    t.push_back('\n');
+    e.newlineAdded = true;
+  }
+  const char *cr = static_cast<const char *>(std::memchr(t.data(), '\r', t.size()));
+  if (!cr) return;
+  size_t out = static_cast<size_t>(cr - t.data());
+  for (size_t i = out; i < t.size(); ++i) {
+    if (t[i] == '\r' && i + 1 < t.size() && t[i + 1] == '\n') continue;
+    t[out++] = t[i];
+  }
+  t.resize(out);
 }
 
-bool fileExists(const std::string &path) {
+// The whole text of an open file (up to a read error), read straight from
+// its descriptor: a source is read once, whole, so a buffered stream would
+// only copy it twice.
+void readWholeFile(int fd, std::string &text) {
   struct stat st;
-  return ::stat(path.c_str(), &st) == 0 && S_ISREG(st.st_mode);
+  if (::fstat(fd, &st) == 0 && st.st_size > 0) text.reserve(static_cast<size_t>(st.st_size));
+  char buf[16384];
+  for (;;) {
+    ssize_t n = ::read(fd, buf, sizeof buf);
+    if (n < 0 && errno == EINTR) continue;
+    if (n <= 0) break;
+    text.append(buf, static_cast<size_t>(n));
+  }
+}
+
+// A descriptor of the path opened for reading when it is a regular file,
+// else -1 (nothing else is opened: a pipe's open could wait).
+int openRegular(const std::string &path) {
+  struct stat st;
+  if (::stat(path.c_str(), &st) != 0 || !S_ISREG(st.st_mode)) return -1;
+  return ::open(path.c_str(), O_RDONLY | O_CLOEXEC);
 }
 
 // The path itself; then the file name wholly in lower case, wholly in
 // upper case, and with only its extension in lower case.
-FILE *openWithFallbacks(const std::string &path) {
+int openWithFallbacks(const std::string &path) {
   // The path as given is the usual case: the other spellings are made only
   // when it is not there.
-  if (fileExists(path))
-    if (FILE *f = std::fopen(path.c_str(), "r")) return f;
+  int fd = openRegular(path);
+  if (fd >= 0) return fd;
   std::string dir, file = path;
   size_t slash = path.rfind('/');
   if (slash != std::string::npos) {
@@ -82,10 +106,10 @@ FILE *openWithFallbacks(const std::string &path) {
   if (dot != std::string::npos)
     for (size_t i = dot; i < ext.size(); ++i) ext[i] = static_cast<char>(std::tolower(static_cast<unsigned char>(ext[i])));
   for (const std::string &cand : {dir + lower, dir + upper, dir + ext}) {
-    if (!fileExists(cand)) continue;
-    if (FILE *f = std::fopen(cand.c_str(), "r")) return f;
+    fd = openRegular(cand);
+    if (fd >= 0) return fd;
   }
-  return nullptr;
+  return -1;
 }
 
 // Ends the top entry; false when nothing is left at all.
@@ -131,9 +155,9 @@ void startInput(AsmContext &ctx) {
 }
 
 // The line's special comments, found anywhere in it.
-void noteSpecialComments(AsmContext &ctx, const std::string &line) {
+void noteSpecialComments(AsmContext &ctx, const InputEntry &e) {
   bool isVolatile = false, volsfr = false, cpos = false;
-  const char *p = line.data(), *end = p + line.size();
+  const char *p = e.text.data() + e.linePos, *end = e.text.data() + e.pos;
   while (const void *hit = std::memchr(p, ';', static_cast<size_t>(end - p))) {
     p = static_cast<const char *>(hit) + 1;
     std::string_view after(p, static_cast<size_t>(end - p));
@@ -154,10 +178,10 @@ int nextChar(AsmContext &ctx) {
       return -1;
     }
     InputEntry &e = ctx.inputs.back();
-    if (e.linePos < e.line.size()) {
-      unsigned char c = static_cast<unsigned char>(e.line[e.linePos++]);
-      if (c == 0x7F && e.kind == IE_MACRO && e.linePos < e.line.size()) {
-        unsigned char idx = static_cast<unsigned char>(e.line[e.linePos++]);
+    if (e.linePos < e.pos) {
+      unsigned char c = static_cast<unsigned char>(e.text[e.linePos++]);
+      if (c == 0x7F && e.kind == IE_MACRO && e.linePos < e.pos) {
+        unsigned char idx = static_cast<unsigned char>(e.text[e.linePos++]);
         macro_substitute(ctx, idx);
         continue;
       }
@@ -175,7 +199,7 @@ int nextChar(AsmContext &ctx) {
     }
     bool missingNewline = false;
     if (readSourceLine(ctx, e, &missingNewline)) {
-      if (e.kind != IE_ARG) noteSpecialComments(ctx, e.line);
+      if (e.kind != IE_ARG) noteSpecialComments(ctx, e);
       if (e.kind == IE_FILE) {
         ++ctx.physLine;
         if (ctx.lineCPos) ++ctx.cLine;
@@ -222,16 +246,16 @@ void skip_to_eol(AsmContext &ctx) {
   for (;;) {
     if (ctx.inputs.empty()) return;
     InputEntry &e = ctx.inputs.back();
-    if (e.linePos >= e.line.size()) {
+    if (e.linePos >= e.pos) {
       if (e.kind == IE_ARG) {
         ctx.inputs.pop_back();
         continue;
       }
       break;
     }
-    unsigned char c = static_cast<unsigned char>(e.line[e.linePos++]);
+    unsigned char c = static_cast<unsigned char>(e.text[e.linePos++]);
     if (c == '\n' && e.kind != IE_ARG) break;
-    if (c == 0x7F && e.linePos < e.line.size()) ++e.linePos;  // a reference goes with the line
+    if (c == 0x7F && e.linePos < e.pos) ++e.linePos;  // a reference goes with the line
   }
   ctx.eolTaken = true;
 }
@@ -243,8 +267,8 @@ const char *rest_of_line(AsmContext &ctx) {
     for (size_t k = ctx.inputs.size(); k-- > 0;) {
       const InputEntry &e = ctx.inputs[k];
       size_t i = e.linePos;
-      for (; i < e.line.size() && e.line[i] != '\n'; ++i) rest += e.line[i];
-      if (e.kind != IE_ARG || i < e.line.size()) break;
+      for (; i < e.pos && e.text[i] != '\n'; ++i) rest += e.text[i];
+      if (e.kind != IE_ARG || i < e.pos) break;
     }
   }
   return cache_trimSpace(cache_string(rest.c_str()));
@@ -254,14 +278,14 @@ int open_include(AsmContext &ctx, const char *name, bool fromCommandLine) {
   if (ctx.includeDepth >= kMaxIncludeDepth) {
     msg_fatal(2142, kMaxIncludeDepth);
   }
-  FILE *f = openWithFallbacks(name);
-  if (!f && name[0] != '/') {
+  int fd = openWithFallbacks(name);
+  if (fd < 0 && name[0] != '/') {
     for (const std::string &dir : ctx.includeDirs) {
-      f = openWithFallbacks(dir + "/" + name);
-      if (f) break;
+      fd = openWithFallbacks(dir + "/" + name);
+      if (fd >= 0) break;
     }
   }
-  if (!f) {
+  if (fd < 0) {
     errno = ENOENT;
     msg(140, fromCommandLine ? "" : "include", name);
     return 0;
@@ -275,9 +299,10 @@ int open_include(AsmContext &ctx, const char *name, bool fromCommandLine) {
   }
   InputEntry e;
   e.kind = IE_FILE;
-  readWholeFile(f, e.text);
-  std::fclose(f);
+  readWholeFile(fd, e.text);
+  ::close(fd);
   e.plainText = !std::memchr(e.text.data(), 0, e.text.size()) && !std::memchr(e.text.data(), 0x7F, e.text.size());
+  normaliseLineEnds(e);
   e.name = cache_string(name);
   ctx.inputs.push_back(std::move(e));
   if (!fromCommandLine) ++ctx.includeDepth;

@@ -7,6 +7,7 @@
 
 #include <cstring>
 #include <string>
+#include <string_view>
 
 #include "asm/context.h"
 
@@ -25,20 +26,23 @@ inline constexpr PlainChars kPlainChars;
 int input_charSlow(AsmContext &ctx);
 
 // The unread rest of the current line when the next characters can be
-// taken from it as they stand (no character given back), else null.  Each
-// plain character from there on, up to the first that is not (at the
-// latest the terminating NUL), is what input_char would return next.
+// taken from it as they stand (no character given back and some left),
+// else null.  Each plain character from there on, up to the first that is
+// not (at the latest the line's end, or the text's terminating NUL after
+// a last line without one), is what input_char would return next.  The
+// line is a piece of the entry's text, read where it stands.
 inline const char *input_run(AsmContext &ctx) {
   if (ctx.ungot != -2 || ctx.inputs.empty() || ctx.atEnd || !ctx.inputStarted) return nullptr;
   InputEntry &e = ctx.inputs.back();
-  return e.line.data() + e.linePos;
+  if (e.linePos >= e.pos) return nullptr;
+  return e.text.data() + e.linePos;
 }
 
 // Takes the characters of the run from input_run up to `to`, each a plain
 // character, as that many calls of input_char would.
 inline void input_take(AsmContext &ctx, const char *to) {
   InputEntry &e = ctx.inputs.back();
-  size_t at = static_cast<size_t>(to - e.line.data());
+  size_t at = static_cast<size_t>(to - e.text.data());
   if (at != e.linePos) {
     e.linePos = at;
     ctx.eolTaken = false;
@@ -119,20 +123,55 @@ template <class Pred> constexpr CharSet char_set(Pred member) {
 }
 
 // input_readWhile for the members of a set: one table look-up a character.
+// A run that a plain character or the line's end stops in the line is
+// taken with that character, as input_char would take it.
 inline int input_readSet(AsmContext &ctx, std::string &out, const CharSet &set) {
   for (;;) {
     if (const char *p = input_run(ctx)) {
       const char *q = p;
       while (set.run[static_cast<unsigned char>(*q)]) ++q;
-      if (q != p) {
-        out.append(p, static_cast<size_t>(q - p));
-        input_take(ctx, q);
+      if (q != p) out.append(p, static_cast<size_t>(q - p));
+      InputEntry &e = ctx.inputs.back();
+      unsigned char end = static_cast<unsigned char>(*q);
+      if (kPlainChars.c[end] || (end == '\n' && e.kind != IE_ARG)) {
+        e.linePos = static_cast<size_t>(q - e.text.data()) + 1;
+        ctx.eolTaken = end == '\n';
+        return end == '\n' ? 0 : end;
       }
+      input_take(ctx, q);
     }
     int m = input_char(ctx);
     if (m <= 0 || m > 255 || !set.take[m]) return m;
     out += static_cast<char>(m);
   }
+}
+
+// A name, number or other word whose first character `first` was just
+// taken and whose further characters are the members of `set`: when the
+// rest of it stands in the current line, ended there by a plain character
+// or the line's end, it is that text of the line, taken with the character
+// that ends it given back, as input_readSet and unget_char leave the
+// reader; else it is read that way into `scratch`.
+inline std::string_view input_word(AsmContext &ctx, int first, std::string &scratch, const CharSet &set) {
+  if (const char *p = input_run(ctx)) {
+    InputEntry &e = ctx.inputs.back();
+    const char *base = e.text.data();
+    if (p > base && p[-1] == static_cast<char>(first)) {
+      const char *q = p;
+      while (set.run[static_cast<unsigned char>(*q)]) ++q;
+      unsigned char end = static_cast<unsigned char>(*q);
+      if (kPlainChars.c[end] || (end == '\n' && e.kind != IE_ARG)) {
+        e.linePos = static_cast<size_t>(q - base) + 1;
+        bool eol = end == '\n';
+        ctx.eolTaken = eol;
+        ctx.ungot = eol ? 0 : end;
+        return std::string_view(p - 1, static_cast<size_t>(q - p) + 1);
+      }
+    }
+  }
+  scratch.assign(1, static_cast<char>(first));
+  unget_char(ctx, input_readSet(ctx, scratch, set));
+  return scratch;
 }
 
 // The end of the run of plain characters from `p` in a line that ends at
@@ -156,7 +195,7 @@ inline int input_readToEol(AsmContext &ctx, std::string &out) {
       const InputEntry &e = ctx.inputs.back();
       // A file's line ends with its only line end; in a text of plain
       // characters nothing stands before it that stops a run.
-      const char *end = e.line.data() + e.line.size();
+      const char *end = e.text.data() + e.pos;
       const char *q = e.kind == IE_FILE && e.plainText ? (p < end ? end - 1 : p) : input_plainEnd(p, end);
       if (q != p) {
         out.append(p, static_cast<size_t>(q - p));

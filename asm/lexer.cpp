@@ -5,6 +5,7 @@
 #include <cstdlib>
 #include <cstring>
 #include <string>
+#include <string_view>
 
 #include "asm/device.h"
 #include "asm/input.h"
@@ -58,7 +59,7 @@ void setValue(AsmContext &ctx, const KeywordEntry *k) {
 
 // A keyword of a table, with the rule that "config" is a name while a psect
 // or class name is read.
-const KeywordEntry *ask(AsmContext &ctx, const KeywordTable &t, const std::string &w) {
+const KeywordEntry *ask(AsmContext &ctx, const KeywordTable &t, std::string_view w) {
   const KeywordEntry *k = t.find(w);
   if (k && k->token == TK_CONFIG && ctx.nameSpace != NS_ORDINARY) return nullptr;
   return k;
@@ -70,6 +71,34 @@ bool restStartsWith(AsmContext &ctx, const char *word) {
   size_t n = std::strlen(word);
   if (std::strlen(rest) < n || strncasecmp(rest, word, n) != 0) return false;
   return !isNameChar(static_cast<unsigned char>(rest[n]));
+}
+
+// A number of decimal digits that stands whole in the current line, ended
+// there by a character that is no part of a number or a name: its value
+// in the current radix into the token, taken as lex_token takes it; false
+// for any other number, and for a digit the radix does not have (the
+// general reader reports it), with nothing taken.
+bool lexPlainNumber(AsmContext &ctx, int first) {
+  const char *p = input_run(ctx);
+  if (!p) return false;
+  InputEntry &e = ctx.inputs.back();
+  if (p == e.text.data() || p[-1] != static_cast<char>(first)) return false;
+  const char *q = p;
+  while (isDigit(static_cast<unsigned char>(*q))) ++q;
+  unsigned char end = static_cast<unsigned char>(*q);
+  if (isNameChar(end) || end == '.' || !(kPlainChars.c[end] || (end == '\n' && e.kind != IE_ARG))) return false;
+  const uint64_t radix = static_cast<uint64_t>(ctx.radix);
+  uint64_t v = 0;
+  for (const char *d = p - 1; d != q; ++d) {
+    uint64_t dv = static_cast<uint64_t>(*d - '0');
+    if (dv >= radix) return false;
+    v = v * radix + dv;
+  }
+  e.linePos = static_cast<size_t>(q - e.text.data()) + 1;
+  ctx.eolTaken = end == '\n';
+  ctx.ungot = end == '\n' ? 0 : end;
+  ctx.tokInt = static_cast<int64_t>(v);
+  return true;
 }
 
 }  // namespace
@@ -86,6 +115,7 @@ const char *lex_commentText(AsmContext &ctx) {
 }
 
 int lex_token(AsmContext &ctx, int first, int radix) {
+  if (radix == 0 && lexPlainNumber(ctx, first)) return TK_NUMBER;
   std::string text(1, static_cast<char>(first));
   bool prefix = radix != 0;
   int c = input_char(ctx);
@@ -290,19 +320,28 @@ int asm_lex(AsmContext &ctx) {
       default:
         break;
     }
-    int n = peek_char(ctx);
-    if (c == '$' && isHex(n) && ctx.lexMode != LM_DEVICE) return lex_token(ctx, input_char(ctx), 16);
-    if (c == '$' && ctx.lexMode != LM_DEVICE) return TK_DOLLAR;
-    if (c == '%' && isDigit(n)) return lex_token(ctx, input_char(ctx), 2);
-    if (c == '@' && isDigit(n)) return lex_token(ctx, input_char(ctx), 8);
+    // Only a prefix character needs the one after it to tell its token.
+    if (c == '$' || c == '%' || c == '@') {
+      int n = peek_char(ctx);
+      if (c == '$' && isHex(n) && ctx.lexMode != LM_DEVICE) return lex_token(ctx, input_char(ctx), 16);
+      if (c == '$' && ctx.lexMode != LM_DEVICE) return TK_DOLLAR;
+      if (c == '%' && isDigit(n)) return lex_token(ctx, input_char(ctx), 2);
+      if (c == '@' && isDigit(n)) return lex_token(ctx, input_char(ctx), 8);
+    }
     if (isDigit(c) && ctx.lexMode != LM_DEVICE) return lex_token(ctx, c, 0);
-    // A word.
-    std::string &word = ctx.lexText;
-    word.assign(1, static_cast<char>(c));
-    if (ctx.lexMode == LM_DEVICE)
-      unget_char(ctx, input_readWhile(ctx, word, [](int m) { return m > 0 && m != ',' && m != ';' && !(cls(m) & CC_BLANK); }));
-    else if (isLetter(c))
-      unget_char(ctx, input_readSet(ctx, word, kNameChars));
+    // A word: a name is most often the text of the line itself.
+    std::string_view word;
+    if (ctx.lexMode == LM_DEVICE) {
+      ctx.lexText.assign(1, static_cast<char>(c));
+      unget_char(ctx, input_readWhile(ctx, ctx.lexText,
+                                      [](int m) { return m > 0 && m != ',' && m != ';' && !(cls(m) & CC_BLANK); }));
+      word = ctx.lexText;
+    } else if (isLetter(c)) {
+      word = input_word(ctx, c, ctx.lexText, kNameChars);
+    } else {
+      ctx.lexText.assign(1, static_cast<char>(c));
+      word = ctx.lexText;
+    }
     if (ctx.lexMode == LM_WORDS || ctx.lexMode == LM_CONFIG) {
       if (isLetter(c) || isDigit(c)) {
         ctx.tokText = cache_view(word.data(), word.size());
@@ -318,7 +357,7 @@ int asm_lex(AsmContext &ctx) {
         return TK_CHIPNAME;
       }
       k = ask(ctx, ctx.keywords.listOptions, word);
-      if (!k) k = ask(ctx, ctx.keywords.listOptions, word + "a");
+      if (!k) k = ask(ctx, ctx.keywords.listOptions, std::string(word) + "a");
     }
     if (!k && ctx.nameSpace != NS_ORDINARY) k = ask(ctx, ctx.keywords.psectFlags, word);
     if (!k && ctx.lexMode == LM_ASMOPT) k = ask(ctx, ctx.keywords.asmoptArgs, word);

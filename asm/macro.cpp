@@ -3,6 +3,7 @@
 
 #include <cctype>
 #include <cstring>
+#include <string_view>
 #include <unordered_map>
 #include <utility>
 #include <vector>
@@ -39,8 +40,8 @@ constexpr CharSet kNameChars = char_set([](int c) { return isNameChar(c); });
 
 // The name that starts with `first`, into `name` (its storage is reused).
 void readName(AsmContext &ctx, int first, std::string &name) {
-  name.assign(1, static_cast<char>(first));
-  unget_char(ctx, input_readSet(ctx, name, kNameChars));
+  std::string_view read = input_word(ctx, first, name, kNameChars);
+  if (read.data() != name.data()) name.assign(read);
 }
 
 // A character that a body takes as it stands whatever the nesting: none
@@ -65,9 +66,9 @@ void parseAbort(AsmContext &ctx) {
 class Names {
  public:
   // The number of the name, or 0 when it is not one.
-  unsigned find(const std::string &name) const {
+  unsigned find(std::string_view name) const {
     if (!map_.empty()) {
-      auto it = map_.find(name);
+      auto it = map_.find(std::string(name));
       return it == map_.end() ? 0 : it->second;
     }
     for (const auto &[n, number] : list_)
@@ -125,7 +126,7 @@ void readLocalNames(AsmContext &ctx, Names &names, MacroRecord *rec) {
   }
 }
 
-bool isMainKeyword(AsmContext &ctx, const std::string &w, int *token) {
+bool isMainKeyword(AsmContext &ctx, std::string_view w, int *token) {
   if (w.empty() || w[0] == '_') return false;
   const KeywordEntry *k = ctx.keywords.main.find(w);
   if (!k) return false;
@@ -142,9 +143,74 @@ void dropTrailingBlanks(std::string &s) {
   while (!s.empty() && isBlank(static_cast<unsigned char>(s.back()))) s.pop_back();
 }
 
+// The body text of a line of a file of plain characters from `c`, the
+// character just taken, as far as it holds only names that shape nothing,
+// numbers and other text: each appended as the reading below appends it,
+// parameter and LOCAL names as their numbers.  Returns the character to go
+// on with, taken as that reading would leave it: 0 at the line's end, else
+// the first that the reading below must see (a string, an "&" or "@", a
+// comment); `c` itself when the line is not such a line.  A word that
+// shapes the body ends the run too: it is taken as input_word takes it,
+// with its token in `*structure` and its text in `*word`.
+int readPlainBodyLine(AsmContext &ctx, const Names &names, std::string &body, int c, int *structure,
+                      std::string_view *word) {
+  const char *p = input_run(ctx);
+  if (!p) return c;
+  InputEntry &e = ctx.inputs.back();
+  if (e.kind != IE_FILE || !e.plainText || p == e.text.data() || p[-1] != static_cast<char>(c)) return c;
+  // The line ends with its only line end; no byte in it stops a run.
+  const char *s = p - 1;
+  for (;;) {
+    unsigned char ch = static_cast<unsigned char>(*s);
+    if (ch == '\n') {
+      e.linePos = static_cast<size_t>(s - e.text.data()) + 1;
+      ctx.eolTaken = true;
+      return 0;
+    }
+    const char *t = s + 1;
+    if (isLetter(ch)) {
+      while (isNameChar(static_cast<unsigned char>(*t))) ++t;
+      std::string_view name(s, static_cast<size_t>(t - s));
+      int token = 0;
+      unsigned number = names.empty() ? 0 : names.find(name);
+      bool keyword = number == 0 ? ctx.keywords.mayShapeBody(name) && isMainKeyword(ctx, name, &token)
+                                 : isMainKeyword(ctx, name, &token);
+      if (keyword && isBodyStructure(token)) {
+        unsigned char end = static_cast<unsigned char>(*t);
+        e.linePos = static_cast<size_t>(t - e.text.data()) + 1;
+        ctx.eolTaken = end == '\n';
+        ctx.ungot = end == '\n' ? 0 : end;
+        *structure = token;
+        *word = name;
+        return c;
+      }
+      if (number != 0 && !keyword) {
+        body += '\x7F';
+        body += static_cast<char>(number);
+      } else {
+        body.append(name);
+      }
+    } else if (isDigit(ch)) {
+      while (isHexDigit(static_cast<unsigned char>(*t))) ++t;
+      body.append(s, static_cast<size_t>(t - s));
+    } else if (ch == '"' || ch == '&' || ch == '@' || ch == ';') {
+      break;
+    } else {
+      while (*t != '\n' && isBodyText(static_cast<unsigned char>(*t))) ++t;
+      body.append(s, static_cast<size_t>(t - s));
+    }
+    s = t;
+  }
+  e.linePos = static_cast<size_t>(s - e.text.data()) + 1;
+  ctx.eolTaken = false;
+  return static_cast<unsigned char>(*s);
+}
+
 // The body text, up to the matching ENDM.
 std::string readMacroText(AsmContext &ctx, Names &names, MacroRecord *rec, uint32_t *highestPositional) {
+  // Room for a usual body at once instead of growing it a few times.
   std::string body;
+  body.reserve(128);
   std::string word;
   int level = 1;
   for (;;) {
@@ -156,16 +222,23 @@ std::string readMacroText(AsmContext &ctx, Names &names, MacroRecord *rec, uint3
       return body;
     }
     while (c > 0) {
-      if (isLetter(c)) {
-        readName(ctx, c, word);
-        int token = 0;
-        // A word that is no parameter or local name goes into the body as
-        // it stands whatever it is, so only the words that shape the body
-        // are looked up in the keyword table for it.
-        unsigned number = names.empty() ? 0 : names.find(word);
-        bool keyword = number == 0 ? ctx.keywords.mayShapeBody(word) && isMainKeyword(ctx, word, &token) &&
-                                         isBodyStructure(token)
-                                   : isMainKeyword(ctx, word, &token);
+      int token = 0;
+      std::string_view name;
+      c = readPlainBodyLine(ctx, names, body, c, &token, &name);
+      if (c == 0) break;
+      if (token != 0 || isLetter(c)) {
+        unsigned number = 0;
+        bool keyword = token != 0;
+        if (!keyword) {
+          name = input_word(ctx, c, word, kNameChars);
+          // A word that is no parameter or local name goes into the body
+          // as it stands whatever it is, so only the words that shape the
+          // body are looked up in the keyword table for it.
+          number = names.empty() ? 0 : names.find(name);
+          keyword = number == 0 ? ctx.keywords.mayShapeBody(name) && isMainKeyword(ctx, name, &token) &&
+                                      isBodyStructure(token)
+                                : isMainKeyword(ctx, name, &token);
+        }
         if (keyword) {
           if (token == TK_MACRO || token == TK_REPT || token == TK_IRP || token == TK_IRPC) ++level;
           if (token == TK_ENDM && --level == 0) {
@@ -180,13 +253,13 @@ std::string readMacroText(AsmContext &ctx, Names &names, MacroRecord *rec, uint3
             keepNewline = false;
             break;
           }
-          body += word;
+          body += name;
         } else {
           if (number != 0) {
             body += '\x7F';
             body += static_cast<char>(number);
           } else {
-            body += word;
+            body += name;
           }
         }
         c = input_char(ctx);
