@@ -9,6 +9,7 @@
 // makes a fresh CodeGen per run.
 #pragma once
 
+#include <algorithm>
 #include <cstdint>
 #include <deque>
 #include <map>
@@ -149,10 +150,70 @@ struct Settings {
   std::string commandFile;  // the @file the arguments came from, if any
 };
 
+// The records of one arena, oldest first: cut from blocks that grow from 32
+// records to 1,024, so that a record costs no allocation of its own (a
+// deque gives a symbol record a block to itself) and never moves.
+template <class T> class RecordBlocks {
+  struct Block {
+    T *items;
+    size_t size;
+  };
+
+ public:
+  RecordBlocks() = default;
+  RecordBlocks(const RecordBlocks &) = delete;
+  RecordBlocks &operator=(const RecordBlocks &) = delete;
+  ~RecordBlocks() {
+    for (size_t b = 0; b < blocks_.size(); ++b) {
+      for (size_t i = 0, n = made(b); i < n; ++i) blocks_[b].items[i].~T();
+      ::operator delete(static_cast<void *>(blocks_[b].items));
+    }
+  }
+  // A new value-initialised (zeroed, then given its members' defaults) record.
+  T &emplace_back() {
+    if (blocks_.empty() || used_ == blocks_.back().size) {
+      const size_t size = blocks_.empty() ? 32 : std::min<size_t>(blocks_.back().size * 2, 1024);
+      blocks_.push_back({static_cast<T *>(::operator new(size * sizeof(T))), size});
+      used_ = 0;
+    }
+    T *p = ::new (static_cast<void *>(blocks_.back().items + used_)) T();
+    ++used_;
+    ++count_;
+    return *p;
+  }
+  size_t size() const { return count_; }
+
+  class iterator {
+   public:
+    iterator(const RecordBlocks *owner, size_t block, size_t index) : owner_(owner), block_(block), index_(index) {}
+    T &operator*() const { return owner_->blocks_[block_].items[index_]; }
+    T *operator->() const { return &**this; }
+    iterator &operator++() {
+      if (++index_ == owner_->made(block_)) ++block_, index_ = 0;
+      return *this;
+    }
+    bool operator==(const iterator &o) const { return block_ == o.block_ && index_ == o.index_; }
+    bool operator!=(const iterator &o) const { return !(*this == o); }
+
+   private:
+    const RecordBlocks *owner_;
+    size_t block_, index_;
+  };
+  iterator begin() const { return {this, count_ ? 0 : blocks_.size(), 0}; }
+  iterator end() const { return {this, blocks_.size(), 0}; }
+
+ private:
+  std::vector<Block> blocks_;
+  size_t used_ = 0;   // records made in the last block
+  size_t count_ = 0;  // records made in all
+
+  size_t made(size_t b) const { return b + 1 == blocks_.size() ? used_ : blocks_[b].size; }
+};
+
 // Storage for the model's records: each arena hands out zeroed records
 // whose addresses never change.
 template <class T> struct Arena {
-  std::deque<T> items;
+  RecordBlocks<T> items;
   T *make() { return &items.emplace_back(); }
   size_t size() const { return items.size(); }
 };
