@@ -70,10 +70,11 @@ struct NameAddr {
 // A name-to-address table (--sfrs=, --intfuncs=): 67 buckets by the string
 // hash of the name, each a chain in insertion order.  A name already in
 // the table keeps its first address; walks go bucket by bucket, so the
-// order is that of the table, not of the file.
+// order is that of the table, not of the file.  The buckets are made by the
+// first insertion: most runs give neither option.
 struct NameAddrTable {
   static constexpr uint32_t kBuckets = 67;
-  std::vector<std::vector<NameAddr>> buckets = std::vector<std::vector<NameAddr>>(kBuckets);
+  std::vector<std::vector<NameAddr>> buckets;
   size_t count = 0;
   // False (and no change) when the name is present.
   bool insert(const char *name, uint64_t address);
