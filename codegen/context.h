@@ -10,6 +10,7 @@
 #pragma once
 
 #include <algorithm>
+#include <bit>
 #include <cstdint>
 #include <deque>
 #include <map>
@@ -153,10 +154,15 @@ struct Settings {
 
 // The records of one arena, oldest first: cut from blocks that grow from 32
 // records to 1,024, so that a record costs no allocation of its own (a
-// deque gives a symbol record a block to itself) and never moves.
+// deque gives a symbol record a block to itself) and never moves.  Records
+// sit a power of two of bytes apart: the tables keyed by a record's address
+// hash it by its value into a prime number of buckets, and a stride with an
+// odd factor would put every record of a block into one bucket whenever
+// the bucket count is that factor.
 template <class T> class RecordBlocks {
+  static constexpr size_t kStride = std::bit_ceil(sizeof(T));
   struct Block {
-    T *items;
+    unsigned char *bytes;
     size_t size;
   };
 
@@ -166,18 +172,18 @@ template <class T> class RecordBlocks {
   RecordBlocks &operator=(const RecordBlocks &) = delete;
   ~RecordBlocks() {
     for (size_t b = 0; b < blocks_.size(); ++b) {
-      for (size_t i = 0, n = made(b); i < n; ++i) blocks_[b].items[i].~T();
-      ::operator delete(static_cast<void *>(blocks_[b].items));
+      for (size_t i = 0, n = made(b); i < n; ++i) at(b, i)->~T();
+      ::operator delete(static_cast<void *>(blocks_[b].bytes));
     }
   }
   // A new value-initialised (zeroed, then given its members' defaults) record.
   T &emplace_back() {
     if (blocks_.empty() || used_ == blocks_.back().size) {
       const size_t size = blocks_.empty() ? 32 : std::min<size_t>(blocks_.back().size * 2, 1024);
-      blocks_.push_back({static_cast<T *>(::operator new(size * sizeof(T))), size});
+      blocks_.push_back({static_cast<unsigned char *>(::operator new(size * kStride)), size});
       used_ = 0;
     }
-    T *p = ::new (static_cast<void *>(blocks_.back().items + used_)) T();
+    T *p = ::new (static_cast<void *>(blocks_.back().bytes + used_ * kStride)) T();
     ++used_;
     ++count_;
     return *p;
@@ -187,8 +193,8 @@ template <class T> class RecordBlocks {
   class iterator {
    public:
     iterator(const RecordBlocks *owner, size_t block, size_t index) : owner_(owner), block_(block), index_(index) {}
-    T &operator*() const { return owner_->blocks_[block_].items[index_]; }
-    T *operator->() const { return &**this; }
+    T &operator*() const { return *owner_->at(block_, index_); }
+    T *operator->() const { return owner_->at(block_, index_); }
     iterator &operator++() {
       if (++index_ == owner_->made(block_)) ++block_, index_ = 0;
       return *this;
@@ -209,6 +215,7 @@ template <class T> class RecordBlocks {
   size_t count_ = 0;  // records made in all
 
   size_t made(size_t b) const { return b + 1 == blocks_.size() ? used_ : blocks_[b].size; }
+  T *at(size_t b, size_t i) const { return std::launder(reinterpret_cast<T *>(blocks_[b].bytes + i * kStride)); }
 };
 
 // Storage for the model's records: each arena hands out zeroed records
