@@ -384,7 +384,7 @@ void readVarRecord(CodeGen &cg, IcodeStream &st) {
       }
       if (sym->s_storage == STOR_STATIC && sym->s_level >= 2 && fn) {
         const char *fname = fn->s_basename;
-        if (fname[0] == '_' && std::isalpha(static_cast<unsigned char>(fname[1]))) ++fname;
+        if (fname[0] == '_' && icrec::isAlpha(static_cast<unsigned char>(fname[1]))) ++fname;
         sym->s_basename = sym->s_callname = cache_sprintf("%s@%s", fname, sym->s_realname);
         fn->s_statics.push_back(sym);
       }
