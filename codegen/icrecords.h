@@ -1,7 +1,7 @@
 // The intermediate code's record kinds as the reader dispatches them: the
 // records of the shared record table (syntan/icformat.h, which the parser
-// writes by) and the two scope words, and the versions of the header line
-// the code generator reads.
+// writes by) and the two scope words, the versions of the header line the
+// code generator reads, and the byte classes and decimal numbers of words.
 #pragma once
 
 #include <cstdlib>
