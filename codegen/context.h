@@ -9,6 +9,8 @@
 // makes a fresh CodeGen per run.
 #pragma once
 
+#include <algorithm>
+#include <bit>
 #include <cstdint>
 #include <deque>
 #include <map>
@@ -69,10 +71,11 @@ struct NameAddr {
 // A name-to-address table (--sfrs=, --intfuncs=): 67 buckets by the string
 // hash of the name, each a chain in insertion order.  A name already in
 // the table keeps its first address; walks go bucket by bucket, so the
-// order is that of the table, not of the file.
+// order is that of the table, not of the file.  The buckets are made by the
+// first insertion: most runs give neither option.
 struct NameAddrTable {
   static constexpr uint32_t kBuckets = 67;
-  std::vector<std::vector<NameAddr>> buckets = std::vector<std::vector<NameAddr>>(kBuckets);
+  std::vector<std::vector<NameAddr>> buckets;
   size_t count = 0;
   // False (and no change) when the name is present.
   bool insert(const char *name, uint64_t address);
@@ -149,10 +152,76 @@ struct Settings {
   std::string commandFile;  // the @file the arguments came from, if any
 };
 
+// The records of one arena, oldest first: cut from blocks that grow from 32
+// records to 1,024, so that a record costs no allocation of its own (a
+// deque gives a symbol record a block to itself) and never moves.  Records
+// sit a power of two of bytes apart: the tables keyed by a record's address
+// hash it by its value into a prime number of buckets, and a stride with an
+// odd factor would put every record of a block into one bucket whenever
+// the bucket count is that factor.
+template <class T> class RecordBlocks {
+  static constexpr size_t kStride = std::bit_ceil(sizeof(T));
+  struct Block {
+    unsigned char *bytes;
+    size_t size;
+  };
+
+ public:
+  RecordBlocks() = default;
+  RecordBlocks(const RecordBlocks &) = delete;
+  RecordBlocks &operator=(const RecordBlocks &) = delete;
+  ~RecordBlocks() {
+    for (size_t b = 0; b < blocks_.size(); ++b) {
+      for (size_t i = 0, n = made(b); i < n; ++i) at(b, i)->~T();
+      ::operator delete(static_cast<void *>(blocks_[b].bytes));
+    }
+  }
+  // A new value-initialised (zeroed, then given its members' defaults) record.
+  T &emplace_back() {
+    if (blocks_.empty() || used_ == blocks_.back().size) {
+      const size_t size = blocks_.empty() ? 32 : std::min<size_t>(blocks_.back().size * 2, 1024);
+      blocks_.push_back({static_cast<unsigned char *>(::operator new(size * kStride)), size});
+      used_ = 0;
+    }
+    T *p = ::new (static_cast<void *>(blocks_.back().bytes + used_ * kStride)) T();
+    ++used_;
+    ++count_;
+    return *p;
+  }
+  size_t size() const { return count_; }
+
+  class iterator {
+   public:
+    iterator(const RecordBlocks *owner, size_t block, size_t index) : owner_(owner), block_(block), index_(index) {}
+    T &operator*() const { return *owner_->at(block_, index_); }
+    T *operator->() const { return owner_->at(block_, index_); }
+    iterator &operator++() {
+      if (++index_ == owner_->made(block_)) ++block_, index_ = 0;
+      return *this;
+    }
+    bool operator==(const iterator &o) const { return block_ == o.block_ && index_ == o.index_; }
+    bool operator!=(const iterator &o) const { return !(*this == o); }
+
+   private:
+    const RecordBlocks *owner_;
+    size_t block_, index_;
+  };
+  iterator begin() const { return {this, count_ ? 0 : blocks_.size(), 0}; }
+  iterator end() const { return {this, blocks_.size(), 0}; }
+
+ private:
+  std::vector<Block> blocks_;
+  size_t used_ = 0;   // records made in the last block
+  size_t count_ = 0;  // records made in all
+
+  size_t made(size_t b) const { return b + 1 == blocks_.size() ? used_ : blocks_[b].size; }
+  T *at(size_t b, size_t i) const { return std::launder(reinterpret_cast<T *>(blocks_[b].bytes + i * kStride)); }
+};
+
 // Storage for the model's records: each arena hands out zeroed records
 // whose addresses never change.
 template <class T> struct Arena {
-  std::deque<T> items;
+  RecordBlocks<T> items;
   T *make() { return &items.emplace_back(); }
   size_t size() const { return items.size(); }
 };

@@ -14,6 +14,7 @@
 #include <string>
 
 #include "codegen/core.h"
+#include "codegen/icrecords.h"
 #include "codegen/target.h"
 #include "codegen/progdata.h"
 #include "codegen/rewrite.h"
@@ -184,7 +185,7 @@ void readVarRecord(CodeGen &cg, IcodeStream &st) {
   }
   if (w && w[0] == '@') {
     if (w[1] == 'X') {
-      auto it = cg.rd.sectionByNumber.find(static_cast<uint32_t>(std::strtoul(w + 2, nullptr, 10)));
+      auto it = cg.rd.sectionByNumber.find(static_cast<uint32_t>(icrec::decimal(w + 2)));
       sym->s_section = it == cg.rd.sectionByNumber.end() ? nullptr : it->second;
     } else {
       icodeError(cg);
@@ -216,7 +217,7 @@ void readVarRecord(CodeGen &cg, IcodeStream &st) {
   if (!storage || isClose(storage)) msg_fatal(267);
   const char *rest = storage + 1;
   SymbolRecord *fn = cg.rd.curFunc;
-  switch (std::toupper(static_cast<unsigned char>(storage[0]))) {
+  switch (icrec::toUpper(static_cast<unsigned char>(storage[0]))) {
     case 'A':
       sym->s_storage = STOR_AUTO;
       sym->s_owner = fn;
@@ -230,8 +231,8 @@ void readVarRecord(CodeGen &cg, IcodeStream &st) {
     case 'R':
       sym->s_storage = STOR_PARAM;
       sym->s_owner = fn;
-      sym->s_flags |= SF_HASVALUE | (std::toupper(static_cast<unsigned char>(storage[0])) == 'R' ? uint64_t(SF_REGPARAM) : uint64_t(0));
-      sym->s_argno = static_cast<uint32_t>(std::strtoul(rest, const_cast<char **>(&rest), 10));
+      sym->s_flags |= SF_HASVALUE | (icrec::toUpper(static_cast<unsigned char>(storage[0])) == 'R' ? uint64_t(SF_REGPARAM) : uint64_t(0));
+      sym->s_argno = static_cast<uint32_t>(icrec::decimal(rest, &rest));
       if (fn) sym->s_track |= fn->s_track & TR_STACKED;
       break;
     case 'S':
@@ -383,7 +384,7 @@ void readVarRecord(CodeGen &cg, IcodeStream &st) {
       }
       if (sym->s_storage == STOR_STATIC && sym->s_level >= 2 && fn) {
         const char *fname = fn->s_basename;
-        if (fname[0] == '_' && std::isalpha(static_cast<unsigned char>(fname[1]))) ++fname;
+        if (fname[0] == '_' && icrec::isAlpha(static_cast<unsigned char>(fname[1]))) ++fname;
         sym->s_basename = sym->s_callname = cache_sprintf("%s@%s", fname, sym->s_realname);
         fn->s_statics.push_back(sym);
       }

@@ -17,6 +17,7 @@
 #include "c/common/classes.h"
 #include "codegen/asmtext.h"
 #include "codegen/core.h"
+#include "codegen/icrecords.h"
 #include "codegen/target.h"
 #include "codegen/textfmt.h"
 #include "common/alert.h"
@@ -65,7 +66,7 @@ bool endsWithBits(const char *name) {
   if (n < 4) return false;
   const char *t = name + n - 4;
   for (int i = 0; i < 4; ++i)
-    if (std::tolower(static_cast<unsigned char>(t[i])) != "bits"[i]) return false;
+    if (icrec::toLower(static_cast<unsigned char>(t[i])) != "bits"[i]) return false;
   return true;
 }
 
@@ -78,7 +79,7 @@ void write_head(CodeGen &cg) {
   t.lit(" build ").str(f.buildStamp).ch(' ').str(optimisationSummary(cg.opt)).lit(" \"\n\n");
   t.lit("pagewidth 120\n\tprocessor\t").str(cg.chip->c_name).lit("\n");
   std::string dev = cg.chip->c_alias && *cg.chip->c_alias ? cg.chip->c_alias : cg.chip->c_name;
-  for (char &c : dev) c = static_cast<char>(std::tolower(static_cast<unsigned char>(c)));
+  for (char &c : dev) c = static_cast<char>(icrec::toLower(static_cast<unsigned char>(c)));
   const char *dir = !cg.opt.cgenInc.empty() ? cg.opt.cgenInc.c_str() : reg_mkpath(REG_INCLUDE, "proc");
   t.lit("include \"").str(dir ? dir : "proc").ch('/').str(dev.c_str()).str(f.cgenIncSuffix).lit("\"\n");
   asm_text(cg, t);

@@ -1,9 +1,10 @@
 // The intermediate code's record kinds as the reader dispatches them: the
 // records of the shared record table (syntan/icformat.h, which the parser
-// writes by) and the two scope words, and the versions of the header line
-// the code generator reads.
+// writes by) and the two scope words, the versions of the header line the
+// code generator reads, and the byte classes and decimal numbers of words.
 #pragma once
 
+#include <cstdlib>
 #include <cstring>
 
 #include "syntan/icformat.h"
@@ -50,5 +51,35 @@ inline Kind kindOf(const char *word) {
 inline constexpr const char *kHeaderScan = "Version %u.%u";
 inline constexpr int kAcceptMajor = 4;
 inline constexpr int kAcceptMinor = 0;
+
+// The version of a header line, as kHeaderScan reads it; false when the
+// line does not give both numbers.  The usual "Version <n>.<n>" with short
+// numbers is read in place; any other line goes through the C library's
+// scan, so that every line is read the same.
+bool readHeaderVersion(const char *line, unsigned &major, unsigned &minor);
+
+// Byte classes of the words, in the C locale the programs run in: the
+// library's classification functions cost a call for each byte.
+constexpr bool isUpper(unsigned char c) { return c >= 'A' && c <= 'Z'; }
+constexpr bool isLower(unsigned char c) { return c >= 'a' && c <= 'z'; }
+constexpr bool isDigit(unsigned char c) { return c >= '0' && c <= '9'; }
+constexpr bool isAlpha(unsigned char c) { return isUpper(c) || isLower(c); }
+constexpr int toUpper(unsigned char c) { return isLower(c) ? c - 'a' + 'A' : c; }
+constexpr int toLower(unsigned char c) { return isUpper(c) ? c - 'A' + 'a' : c; }
+
+// strtoul(text, end, 10): a run of at most nine digits (the usual number of
+// a word) is read in place, anything else by the library.
+inline unsigned long decimal(const char *text, const char **end = nullptr) {
+  unsigned long v = 0;
+  const char *p = text;
+  while (isDigit(static_cast<unsigned char>(*p)) && p - text < 10) v = v * 10 + static_cast<unsigned long>(*p++ - '0');
+  if (p == text || p - text > 9) {
+    char *e = nullptr;
+    v = std::strtoul(text, &e, 10);
+    p = e;
+  }
+  if (end) *end = p;
+  return v;
+}
 
 }  // namespace icrec

@@ -3,6 +3,7 @@
 // module descrambled by the librarian's scrambler, or a text.  Words are
 // white-space separated, at most 510 characters; line markers set the
 // current source file and line and are never returned.
+#include <algorithm>
 #include <cctype>
 #include <cstdio>
 #include <cstring>
@@ -64,12 +65,13 @@ bool icode_openFile(IcodeStream &st, const char *path) {
   if (!f) return false;
   st = IcodeStream{};
   st.name = cache_string(path);
+  // Read in pieces as they come, then the carriage returns dropped in one
+  // pass (a file seldom holds any).
+  std::string &text = st.text;
   char buf[65536];
-  size_t n;
-  while ((n = std::fread(buf, 1, sizeof buf, f)) > 0)
-    for (size_t i = 0; i < n; ++i)
-      if (buf[i] != '\r') st.text.push_back(buf[i]);
+  for (size_t n; (n = std::fread(buf, 1, sizeof buf, f)) > 0;) text.append(buf, n);
   std::fclose(f);
+  if (text.find('\r') != std::string::npos) text.erase(std::remove(text.begin(), text.end(), '\r'), text.end());
   st.isFile = true;
   return true;
 }

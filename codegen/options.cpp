@@ -252,6 +252,7 @@ void parseTestOpts(Settings &s, const char *list) {
 }
 
 bool NameAddrTable::insert(const char *name, uint64_t address) {
+  if (buckets.empty()) buckets.resize(kBuckets);
   std::vector<NameAddr> &chain = buckets[hash_strHash(name) % kBuckets];
   for (const NameAddr &e : chain)
     if (std::strcmp(e.name, name) == 0) return false;
@@ -261,6 +262,7 @@ bool NameAddrTable::insert(const char *name, uint64_t address) {
 }
 
 const NameAddr *NameAddrTable::find(const char *name) const {
+  if (!count) return nullptr;
   for (const NameAddr &e : buckets[hash_strHash(name) % kBuckets])
     if (std::strcmp(e.name, name) == 0) return &e;
   return nullptr;

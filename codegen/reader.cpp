@@ -44,12 +44,12 @@ int64_t mapLabel(CodeGen &cg, int64_t label) {
 // (after its message or after a nested record).
 TreeNode *readTerm(CodeGen &cg, IcodeStream &st, const char *word) {
   const unsigned char c0 = static_cast<unsigned char>(word[0]);
-  if (std::isdigit(c0) || (c0 == '-' && std::isdigit(static_cast<unsigned char>(word[1])))) {
+  if (icrec::isDigit(c0) || (c0 == '-' && icrec::isDigit(static_cast<unsigned char>(word[1])))) {
     const char *p = word + (c0 == '-' ? 1 : 0);
     uint64_t v = 0;
-    for (; std::isdigit(static_cast<unsigned char>(*p)); ++p) v = v * 10 + static_cast<uint64_t>(*p - '0');
+    for (; icrec::isDigit(static_cast<unsigned char>(*p)); ++p) v = v * 10 + static_cast<uint64_t>(*p - '0');
     uint64_t quals = 0;
-    for (; std::isupper(static_cast<unsigned char>(*p)); ++p) quals |= qualBits(*p);
+    for (; icrec::isUpper(static_cast<unsigned char>(*p)); ++p) quals |= qualBits(*p);
     TreeNode *n = new_node(cg, OP_CONST);
     n->t_val = static_cast<int64_t>(c0 == '-' ? (0 - v) : v);
     n->t_type = typeQualify(cg, cg.tyInt, quals);
@@ -65,7 +65,7 @@ TreeNode *readTerm(CodeGen &cg, IcodeStream &st, const char *word) {
     TypeRecord *t = typeParse(cg, word + 1);
     return new_type_node(cg, t ? t : cg.tyVoid);
   }
-  if (c0 == '_' || std::isalpha(c0) || c0 >= 0x80) {
+  if (c0 == '_' || icrec::isAlpha(c0) || c0 >= 0x80) {
     TreeNode *n = new_node(cg, OP_ID);
     n->t_sym = symLookup(cg, escapeName(word));
     n->t_type = n->t_sym->s_type;
@@ -274,6 +274,29 @@ void endFunction(CodeGen &cg) {
 
 }  // namespace
 
+bool icrec::readHeaderVersion(const char *line, unsigned &major, unsigned &minor) {
+  // "Version " and two numbers of at most four digits each; the scan reads
+  // the same bytes the same way.
+  static constexpr char kWord[] = "Version ";
+  if (std::strncmp(line, kWord, sizeof kWord - 1) == 0) {
+    const char *p = line + sizeof kWord - 1;
+    auto number = [&p](unsigned &value) {
+      const char *start = p;
+      unsigned v = 0;
+      while (isDigit(static_cast<unsigned char>(*p)) && p - start < 5) v = v * 10 + static_cast<unsigned>(*p++ - '0');
+      value = v;
+      return p > start && p - start <= 4;
+    };
+    unsigned a = 0, b = 0;
+    if (number(a) && *p++ == '.' && number(b) && !isDigit(static_cast<unsigned char>(*p))) {
+      major = a;
+      minor = b;
+      return true;
+    }
+  }
+  return std::sscanf(line, kHeaderScan, &major, &minor) == 2;
+}
+
 bool readExprWords(CodeGen &cg, IcodeStream &st, std::vector<TreeNode *> &out) {
   // Operands still owed, innermost last: (node, operands left).  The frames
   // live in the stream's vector above the ones of an enclosing expression
@@ -344,7 +367,7 @@ void parseIcode(CodeGen &cg, IcodeStream &st) {
   if (st.isFile) {
     const std::string header = streamGetLine(st).substr(0, 79);
     unsigned major = 0, minor = 0;
-    if (std::sscanf(header.c_str(), icrec::kHeaderScan, &major, &minor) != 2 ||
+    if (!icrec::readHeaderVersion(header.c_str(), major, minor) ||
         !((major == 3 && minor == 2) || (major == 4 && minor == 0))) {
       msg(718, icrec::kAcceptMajor, icrec::kAcceptMinor);
     }
@@ -455,7 +478,7 @@ bool isLibraryName(const std::string &name) {
     size_t n = std::strlen(suffix);
     if (name.size() < n) return false;
     for (size_t i = 0; i < n; ++i)
-      if (std::tolower(static_cast<unsigned char>(name[name.size() - n + i])) != suffix[i]) return false;
+      if (icrec::toLower(static_cast<unsigned char>(name[name.size() - n + i])) != suffix[i]) return false;
     return true;
   };
   return ends(".lpp") || ends(".a");

@@ -1,8 +1,11 @@
 // Unit tests of the code-generator core on the fake target: type strings,
-// the keyword search, the tokenizer's line markers and name escapes, scopes,
-// the option scan and the call-graph levels.
+// the keyword search, the header's version and the numbers of words, the
+// tokenizer's line markers and name escapes, scopes, the option scan and the
+// call-graph levels.
 #include <gtest/gtest.h>
 
+#include <cstdio>
+#include <cstdlib>
 #include <cstring>
 #include <string>
 #include <vector>
@@ -75,6 +78,30 @@ TEST_F(Core, KeywordSearch) {
     for (const char c : {'=', 'U', 'E', '\x01'}) words.push_back(w + c);
   }
   for (const std::string &w : words) EXPECT_EQ(icodeKeyword(w.c_str()), sorted(w.c_str())) << w;
+}
+
+// The header's version and the numbers of a word are read in place when
+// they are plain; every line and word reads as the C library's scan and
+// strtoul read it, the plain ones at their edges included.
+TEST(IcodeNumbers, ReadAsTheLibraryReadsThem) {
+  for (const char *line : {"Version 3.2 Tandrel Software Intermediate Code", "Version 4.0", "Version 0003.0002x",
+                           "Version 9999.9999", "Version 10000.2", "Version 3.20000", "Version  3.2", "Version 3. 2",
+                           "Version +3.2", "Version -1.2", "Version 3", "Version 3.", "Version .2", "Version 3.2.1",
+                           "Version 99999999999.1", "Version", "version 3.2", " Version 3.2", "Version3.2", ""}) {
+    unsigned major = 7, minor = 7, majorLib = 7, minorLib = 7;
+    const bool both = std::sscanf(line, icrec::kHeaderScan, &majorLib, &minorLib) == 2;
+    EXPECT_EQ(icrec::readHeaderVersion(line, major, minor), both) << line;
+    EXPECT_EQ(major, majorLib) << line;
+    EXPECT_EQ(minor, minorLib) << line;
+  }
+  for (const char *word : {"0", "7]", "123456789", "1234567890", "99999999999999999999999", "12ab", "", "x1", "+5",
+                           "-5", " 5", "007", "4294967296"}) {
+    char *libEnd = nullptr;
+    const unsigned long lib = std::strtoul(word, &libEnd, 10);
+    const char *end = nullptr;
+    EXPECT_EQ(icrec::decimal(word, &end), lib) << word;
+    EXPECT_EQ(end, libEnd) << word;
+  }
 }
 
 TEST_F(Core, TokenizerMarkersAndNames) {
