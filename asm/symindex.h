@@ -24,6 +24,16 @@ class SymbolIndex {
   Symbol *find(std::string_view name, uint32_t h) const;
   // Enters the symbol under its name, in place of one entered before.
   void set(Symbol *sym, uint32_t h);
+  // The slot of the name for a lookup that enters the name when absent:
+  // the slots grow first when one more entry would fill them past 70%, so
+  // a free slot found here takes the new entry through fill.  Nothing else
+  // may change the index between the two.
+  size_t slotForEntry(std::string_view name, uint32_t h);
+  Symbol *at(size_t slot) const { return slots_[slot].sym; }
+  void fill(size_t slot, Symbol *sym, uint32_t h) {
+    slots_[slot] = Slot{h, sym};
+    ++used_;
+  }
   // Removes the entry of the name, if any.
   void erase(std::string_view name, uint32_t h);
 

@@ -41,6 +41,11 @@ void SymbolIndex::grow() {
     }
 }
 
+size_t SymbolIndex::slotForEntry(std::string_view name, uint32_t h) {
+  if (10 * (used_ + 1) > 7 * slots_.size()) grow();
+  return slotOf(name, h);
+}
+
 void SymbolIndex::set(Symbol *sym, uint32_t h) {
   if (10 * (used_ + 1) > 7 * slots_.size()) grow();
   Slot &e = slots_[slotOf(sym->s_name, h)];
@@ -90,12 +95,17 @@ bool entryAt(const AsmContext &ctx, size_t i) {
   return s->inTable && s->tableSeq == i;
 }
 
-// Enters the symbol whose name has the index hash h.
-void insertHashed(AsmContext &ctx, Symbol *sym, uint32_t h) {
+// Adds the symbol to the list of entries (its index entry is the caller's).
+void addEntry(AsmContext &ctx, Symbol *sym) {
   sym->tableSeq = static_cast<uint32_t>(ctx.entered.size());
   ctx.entered.push_back(sym);
   ctx.tableOrderKnown = false;
   sym->inTable = true;
+}
+
+// Enters the symbol whose name has the index hash h.
+void insertHashed(AsmContext &ctx, Symbol *sym, uint32_t h) {
+  addEntry(ctx, sym);
   ctx.symIndex[spaceIndex(sym->flags)].set(sym, h);
 }
 }  // namespace
@@ -156,8 +166,12 @@ Symbol *sym_lookup(AsmContext &ctx, std::string_view name, NameSpace space) {
   if (ctx.crossRef && space == NS_ORDINARY)
     std::fprintf(ctx.crossRef, "%.*s %lld\n", static_cast<int>(name.size()), name.data(),
                  static_cast<long long>(ctx.physLine));
+  // One hash and one probe: a new name goes into the free slot the probe
+  // ended at.
   uint32_t h = SymbolIndex::hash(name);
-  if (Symbol *s = ctx.symIndex[spaceIndex(space)].find(name, h)) return s;
+  SymbolIndex &index = ctx.symIndex[spaceIndex(space)];
+  size_t slot = index.slotForEntry(name, h);
+  if (Symbol *s = index.at(slot)) return s;
   if (ctx.symbolCount + 1 >= kSymbolBuckets) msg_fatal(309);
   Symbol *s = sym_alloc(ctx);
   ++ctx.symbolCount;
@@ -169,12 +183,12 @@ Symbol *sym_lookup(AsmContext &ctx, std::string_view name, NameSpace space) {
   if (space == NS_ORDINARY) {
     s->flags = SF_UNDEF;
     expr_setSymRef(s->value, s);
-    insertHashed(ctx, s, h);
   } else {
     s->flags = space;
-    insertHashed(ctx, s, h);
-    if (space == NS_PSECT) make_psect(ctx, s);
   }
+  addEntry(ctx, s);
+  index.fill(slot, s, h);
+  if (space == NS_PSECT) make_psect(ctx, s);
   return s;
 }
 

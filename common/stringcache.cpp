@@ -83,6 +83,12 @@ bool interning() {
   return true;
 }
 
+// The four bytes at p, the first lowest.
+uint32_t load_le32(const unsigned char *p) {
+  return static_cast<uint32_t>(p[0]) | static_cast<uint32_t>(p[1]) << 8 | static_cast<uint32_t>(p[2]) << 16 |
+         static_cast<uint32_t>(p[3]) << 24;
+}
+
 // Eight bytes at a time, each word mixed in by a multiply and a fold.
 uint32_t text_hash(const char *s, size_t len) {
   constexpr uint64_t kMul = 0xff51afd7ed558ccdull;
@@ -95,8 +101,18 @@ uint32_t text_hash(const char *s, size_t len) {
     h ^= h >> 32;
   }
   if (i < len) {
-    uint64_t w = 0;
-    for (size_t k = 0; i + k < len; k++) w |= static_cast<uint64_t>(static_cast<unsigned char>(s[i + k])) << (8 * k);
+    // The last one to seven bytes, byte k at bits 8k: two overlapping
+    // reads of four bytes, or the first, middle and last of three or fewer
+    // (a byte read twice lands on the same bits).
+    const unsigned char *p = reinterpret_cast<const unsigned char *>(s + i);
+    const size_t r = len - i;
+    uint64_t w;
+    if (r >= 4) {
+      w = static_cast<uint64_t>(load_le32(p)) | static_cast<uint64_t>(load_le32(p + r - 4)) << (8 * (r - 4));
+    } else {
+      w = static_cast<uint64_t>(p[0]) | static_cast<uint64_t>(p[r / 2]) << (8 * (r / 2)) |
+          static_cast<uint64_t>(p[r - 1]) << (8 * (r - 1));
+    }
     h = (h ^ w) * kMul;
     h ^= h >> 32;
   }

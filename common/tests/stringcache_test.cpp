@@ -4,6 +4,7 @@
 
 #include <gtest/gtest.h>
 
+#include <cstdint>
 #include <cstdlib>
 #include <cstring>
 #include <string>
@@ -44,6 +45,25 @@ TEST(StringCache, ViewsAreTheirBytes) {
   EXPECT_EQ(cache_viewHashed(line + 6, 18, cache_hash(line + 6, 18)), name);
   std::string big(5000, 'x');  // longer than a block's share: a copy of its own
   EXPECT_EQ(cache_view(big.data(), big.size()), cache_string(big.c_str()));
+}
+
+// The hash reads a text's last few bytes in overlapping pieces: every byte
+// of every length counts, the bytes after the text do not, and neither
+// does where the text lies.
+TEST(StringCache, HashTakesEveryByteAndNoMore) {
+  for (size_t len = 1; len <= 23; len++) {
+    std::string buf(len + 16, 'q');
+    for (size_t i = 0; i < buf.size(); i++) buf[i] = static_cast<char>('a' + (i * 7) % 26);
+    const char *text = buf.data() + 1;
+    const uint32_t h = cache_hash(text, len);
+    std::string moved = "..." + std::string(text, len) + "ZZZZZZZZ";
+    EXPECT_EQ(cache_hash(moved.data() + 3, len), h) << len;
+    for (size_t k = 0; k < len; k++) {
+      std::string changed(text, len);
+      changed[k] ^= 0x20;
+      EXPECT_NE(cache_hash(changed.data(), len), h) << len << " " << k;
+    }
+  }
 }
 
 // The cache grows from a page of slots: every text entered before and
