@@ -317,6 +317,14 @@ struct ChipStore {
   ChipValue *nodes = nullptr;
   size_t nodesLeft = 0;
   std::vector<std::unique_ptr<char[]>> copies;
+  // The device's range records: a block of kRangeBlock in the store (left
+  // unfilled: a record is written whole when it is handed out), then blocks
+  // of the heap, used in turn from the first and all handed back when the
+  // device's fields are cleared.
+  static constexpr size_t kRangeBlock = 64;
+  MemRange rangeRoom[kRangeBlock];
+  std::vector<std::unique_ptr<MemRange[]>> rangeBlocks;
+  size_t rangeBlock = 0, rangesUsed = 0;  // block 0 is rangeRoom, block b > 0 rangeBlocks[b - 1]
 
   void add(ChipKeys &table, size_t row, const char *value) {
     ChipValueList *list = table.entry(row);
@@ -337,6 +345,28 @@ struct ChipStore {
     list->last = v;
     ++list->count;
   }
+  MemRange *newRange() {
+    if (rangesUsed == kRangeBlock) {
+      if (rangeBlock == rangeBlocks.size())
+        rangeBlocks.push_back(std::unique_ptr<MemRange[]>(new MemRange[kRangeBlock]));
+      ++rangeBlock;
+      rangesUsed = 0;
+    }
+    MemRange *r = (rangeBlock == 0 ? rangeRoom : rangeBlocks[rangeBlock - 1].get()) + rangesUsed++;
+    *r = MemRange{0, 0, nullptr};
+    return r;
+  }
+  bool owns(const void *p) const {
+    auto at = reinterpret_cast<uintptr_t>(p);
+    auto in = [at](const MemRange *block) {
+      auto from = reinterpret_cast<uintptr_t>(block);
+      return at >= from && at < from + kRangeBlock * sizeof(MemRange);
+    };
+    if (in(rangeRoom)) return true;
+    for (const auto &b : rangeBlocks)
+      if (in(b.get())) return true;
+    return false;
+  }
   const char *copy(const char *s, size_t n) {
     copies.push_back(std::unique_ptr<char[]>(new char[n + 1]));
     char *p = copies.back().get();
@@ -345,6 +375,18 @@ struct ChipStore {
     return p;
   }
 };
+
+RangeNode *chip_newRange(ChipInfo *ci) { return ci->c_store != nullptr ? ci->c_store->newRange() : nullptr; }
+
+bool chip_rangeOwned(const ChipInfo *ci, const void *r) {
+  return ci->c_store != nullptr && ci->c_store->owns(r);
+}
+
+void chip_releaseRanges(ChipInfo *ci) {
+  if (ci->c_store == nullptr) return;
+  ci->c_store->rangeBlock = 0;
+  ci->c_store->rangesUsed = 0;
+}
 
 namespace {
 

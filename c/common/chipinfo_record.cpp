@@ -15,9 +15,14 @@
 
 namespace {
 
-void free_range_vector(Vector *v) {
+// Frees a range vector of the record and the records in it that were
+// allocated one by one (not those of the store's blocks).
+void free_range_vector(const ChipInfo *ci, Vector *v) {
   if (v == nullptr) return;
-  for (uint32_t i = 0; i < vec_size(v); ++i) free(vec_elementAt(v, i));
+  for (uint32_t i = 0; i < vec_size(v); ++i) {
+    void *r = vec_elementAt(v, i);
+    if (!chip_rangeOwned(ci, r)) free(r);
+  }
   vec_destroy(v);
 }
 
@@ -38,20 +43,35 @@ const char *first_value(const ChipInfo *ci, int row) {
   return cache_string(chip_rowValue(ci, row));
 }
 
+// A range read from the device file, appended to v: a record of the
+// store's blocks.
+void add_range(ChipInfo *ci, Vector *v, uint32_t lo, uint32_t hi) {
+  MemRange *r = chip_newRange(ci);
+  if (r == nullptr) {
+    chip_addMemRange(v, lo, hi);
+    return;
+  }
+  DB_CHECK(lo <= hi);
+  r->lo = lo;
+  r->hi = hi;
+  vec_add(v, r);
+}
+
 }  // namespace
 
 void chip_clearDevice(ChipInfo *ci) {
-  free_range_vector(ci->c_qdx2ram);
-  free_range_vector(ci->c_qdx2rom);
-  free_range_vector(ci->c_vemoraram);
-  free_range_vector(ci->c_vemorarom);
-  free_range_vector(ci->c_gprbanks);
-  free_range_vector(ci->c_sfrbanks);
-  free_range_vector(ci->c_rambanks);
-  free_range_vector(ci->c_commons);
+  free_range_vector(ci, ci->c_qdx2ram);
+  free_range_vector(ci, ci->c_qdx2rom);
+  free_range_vector(ci, ci->c_vemoraram);
+  free_range_vector(ci, ci->c_vemorarom);
+  free_range_vector(ci, ci->c_gprbanks);
+  free_range_vector(ci, ci->c_sfrbanks);
+  free_range_vector(ci, ci->c_rambanks);
+  free_range_vector(ci, ci->c_commons);
   free_ranges(ci->c_volsfrs);
   chip_freeInterruptKeys(ci);
   chip_destroySfrTable(ci->c_sfrtab);
+  chip_releaseRanges(ci);
   char *from = reinterpret_cast<char *>(ci) + offsetof(ChipInfo, c_procid);
   std::memset(from, 0, sizeof(ChipInfo) - offsetof(ChipInfo, c_procid));
 }
@@ -144,17 +164,17 @@ void chip_setRange18(ChipInfo *ci, int key, uint32_t lo, uint32_t hi) {
     if (lo > hi) chipinfo_error(ci, "Invalid COMMON limits");
     set_single(ci->c_common, lo, hi);
     break;
-  case CR_QDX2RAM: chip_addMemRange(made(ci->c_qdx2ram), lo, hi); break;
-  case CR_QDX2ROM: chip_addMemRange(made(ci->c_qdx2rom), lo, hi); break;
-  case CR_VEMORAROM: chip_addMemRange(made(ci->c_vemorarom), lo, hi); break;
-  case CR_VEMORARAM: chip_addMemRange(made(ci->c_vemoraram), lo, hi); break;
+  case CR_QDX2RAM: add_range(ci, made(ci->c_qdx2ram), lo, hi); break;
+  case CR_QDX2ROM: add_range(ci, made(ci->c_qdx2rom), lo, hi); break;
+  case CR_VEMORAROM: add_range(ci, made(ci->c_vemorarom), lo, hi); break;
+  case CR_VEMORARAM: add_range(ci, made(ci->c_vemoraram), lo, hi); break;
   case CR_VOLSFRS: add_range_split(&ci->c_volsfrs, lo, hi, 0, 1); break;
   case CR_EEPROM: set_single(ci->c_eeprom, lo, hi); break;
   case CR_GPRBANKS:
     DB_CHECK_TEXT((lo & ~0xFFu) == (hi & ~0xFFu), "(lo & ~0xFF) == (hi & ~0xFF)");
-    chip_addMemRange(made(ci->c_gprbanks), lo, hi);
+    add_range(ci, made(ci->c_gprbanks), lo, hi);
     break;
-  case CR_SFRBANKS: chip_addMemRange(made(ci->c_sfrbanks), lo, hi); break;
+  case CR_SFRBANKS: add_range(ci, made(ci->c_sfrbanks), lo, hi); break;
   case CR_EXTMEM: set_single(ci->c_extmem, lo, hi); break;
   case CR_CFGMEM: set_single(ci->c_cfgmem, lo, hi); break;
   case CR_USERIDMEM: set_single(ci->c_useridmem, lo, hi); break;
@@ -173,10 +193,10 @@ void chip_setRange1x(ChipInfo *ci, int key, uint32_t lo, uint32_t hi) {
   made(ci->c_commons);
   switch (key) {
   case CR_RAMBANK:
-    chip_addMemRange(ci->c_rambanks, lo, hi);
+    add_range(ci, ci->c_rambanks, lo, hi);
     ci->c_rambankCount = static_cast<uint8_t>(vec_size(ci->c_rambanks));
     break;
-  case CR_COMMON: chip_addMemRange(ci->c_commons, lo, hi); break;
+  case CR_COMMON: add_range(ci, ci->c_commons, lo, hi); break;
   case CR_QDX1RAM:
   case CR_QDX1ROM:
   case CR_QDX2RAM:

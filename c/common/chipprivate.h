@@ -111,6 +111,18 @@ template <class... A> [[noreturn]] void chip_fatal(uint32_t number, const A &...
 // on), as the reader does at each section header.
 void chip_clearDevice(ChipInfo *ci);
 
+// The range records of a device's range vectors come from blocks the
+// record's key store keeps (a device file gives tens of them, and a listing
+// reads every device): a cleared record, or none when the record has no
+// store.  Records added later by chip_addMemRange are allocated one by one;
+// chip_rangeOwned tells the two apart when a vector is freed, and
+// chip_releaseRanges hands every block record back once no vector holds
+// one.
+struct RangeNode;
+RangeNode *chip_newRange(ChipInfo *ci);
+bool chip_rangeOwned(const ChipInfo *ci, const void *r);
+void chip_releaseRanges(ChipInfo *ci);
+
 struct SfrTable;
 // Frees the interrupt records of the device (c_intsrcs, c_intstat, c_ivtbase,
 // c_ivtenable) and sets them to none.

@@ -1,6 +1,7 @@
 // The INI reader and the device record: finding a device's file, exact and
 // tail matches, file-wide entries, listings, the numbered messages for bad
 // device data, the stored fields, SFR tables and interrupt keys.
+#include <cstdio>
 #include <string>
 #include <vector>
 
@@ -396,6 +397,56 @@ TEST_F(ChipInfoTest, RangesReachTheHookInOrder) {
   };
   ChipInfo *ci = loadText(std::string("[T]\n") + chiptest::kMid + "QDX2RAM=70-70,71-72\n");
   EXPECT_EQ(seen, (std::vector<std::string>{"0:32-127", "4:112-112", "4:113-114"}));
+  chipinfo_free(ci);
+}
+
+// A device's range records come from blocks of the record that the next
+// device of a listing uses again; the memory set-up adds records of its own
+// to the same vectors.  More ranges than one block holds, then a device
+// after it, then single reads: every range as given, and every record
+// freed once (a record of a block handed to free() ends the program).
+TEST_F(ChipInfoTest, RangeRecordsOfManyRangesAndOfTheMemorySetUp) {
+  std::string many = "RAMBANK=", expectMany = "20-7F";
+  for (unsigned a = 0x20; a < 0x20 + 70; ++a) {
+    char r[16];
+    std::snprintf(r, sizeof r, "%s%X-%X", a == 0x20 ? "" : ",", a, a);
+    many += r;
+    std::snprintf(r, sizeof r, " %X-%X", a, a);
+    expectMany += r;
+  }
+  auto text = [](const Vector *v) {
+    std::string t;
+    for (uint32_t i = 0; v != nullptr && i < vec_size(v); ++i) {
+      auto *r = static_cast<const MemRange *>(vec_elementAt(v, i));
+      char buf[24];
+      std::snprintf(buf, sizeof buf, "%s%X-%X", t.empty() ? "" : " ", r->lo, r->hi);
+      t += buf;
+    }
+    return t;
+  };
+  std::string body = chiptest::kMid;
+  std::string path = write("t.ini", "[T]\n" + body + many + "\nCOMMON=70-7F,F0-FF\n[U]\n" + body);
+  static std::vector<std::string> seen;
+  static std::string (*show)(const Vector *);
+  seen.clear();
+  show = +text;
+  chipinfo_forEach(path.c_str(), nullptr, [](void *, ChipInfo *c) {
+    seen.push_back(show(c->c_rambanks) + " / " + show(c->c_commons));
+    chip_setupMemory(c);
+    seen.push_back(show(c->c_rambanks));
+    return 0;
+  });
+  ASSERT_EQ(seen.size(), 4u);
+  EXPECT_EQ(seen[0], expectMany + " / 70-7F F0-FF");
+  EXPECT_EQ(seen[1], expectMany);  // as many ranges as banks already
+  EXPECT_EQ(seen[2], "20-7F / ");
+  EXPECT_EQ(seen[3], "20-7F A0-FF");
+  ChipInfo *ci = chipinfo_load(path.c_str(), "T");
+  EXPECT_EQ(text(ci->c_rambanks), expectMany);
+  chipinfo_free(ci);
+  ci = chipinfo_load(path.c_str(), "U");
+  chip_setupMemory(ci);
+  EXPECT_EQ(text(ci->c_rambanks), "20-7F A0-FF");
   chipinfo_free(ci);
 }
 
