@@ -162,13 +162,17 @@ const char *envOr(const char *var, const char *fallback) {
   return v ? v : fallback;
 }
 
-void firstUse() {
+// Without readFormats the caller sets the three templates itself right
+// after (msg_setFormats), so the environment is not read for them twice.
+void firstUse(bool readFormats = true) {
   State &s = st();
   if (s.initialised || s.initialising) return;
   s.initialising = true;
-  s.errorTemplate = envOr("JRN_ERR_FORMAT", kDefaultError);
-  s.warningTemplate = envOr("JRN_WARN_FORMAT", kDefaultWarning);
-  s.messageTemplate = envOr("JRN_MSG_FORMAT", kDefaultMessage);
+  if (readFormats) {
+    s.errorTemplate = envOr("JRN_ERR_FORMAT", kDefaultError);
+    s.warningTemplate = envOr("JRN_WARN_FORMAT", kDefaultWarning);
+    s.messageTemplate = envOr("JRN_MSG_FORMAT", kDefaultMessage);
+  }
   // Not even where the catalogue is: most runs issue no message at all, so
   // the catalogue is searched for and read when the first lookup needs it.
   s.pendingDefault = true;
@@ -994,7 +998,7 @@ void msg_setPosition(const char *file, const int64_t *line, const uint32_t *base
 
 void msg_setFormats(const char *error, const char *warning, const char *message) {
   State &s = st();
-  firstUse();
+  firstUse(false);
   s.errorTemplate = envOr("JRN_ERR_FORMAT", error ? error : kDefaultError);
   s.warningTemplate = envOr("JRN_WARN_FORMAT", warning ? warning : kDefaultWarning);
   s.messageTemplate = envOr("JRN_MSG_FORMAT", message ? message : kDefaultMessage);

@@ -301,6 +301,8 @@ char *osdep_tmpOpen(const char *suffix, int *fd) {
   return name;
 }
 
+void osdep_uniqueChars(char *out, int n) { uniqueChars(out, n); }
+
 char *osdep_tmpFile() { return osdep_tmpname(nullptr, 0); }
 char *osdep_tmpDir() { return osdep_tmpname(nullptr, 1); }
 char *osdep_tmpSuffixed(const char *suffix) { return osdep_tmpname(suffix, 0); }

@@ -49,6 +49,9 @@ void osdep_registerTemp(const char *name);
 // Drops a registered name that no longer needs removing (an output renamed
 // into place); safe against a signal arriving meanwhile.
 void osdep_releaseTemp(const char *name);
+// Fills out[0..n) (n at most 16) with letters and digits from the kernel's
+// random source, for a name that is then created exclusively.
+void osdep_uniqueChars(char *out, int n);
 void osdep_keepTempFiles(int flag);
 void osdep_removeTempFiles();
 // Calls `visit` for every name this process registered and has not

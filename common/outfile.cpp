@@ -12,15 +12,14 @@
 
 namespace {
 
-// The mode of a new output file: the replaced file's when asked for and
-// there is one, else the usual mode of a new file.
-mode_t newMode(const std::string &target, unsigned flags) {
+// The mode of the file `target` replaces, when asked to keep it and there
+// is a regular file to keep it from.
+bool keptMode(const std::string &target, unsigned flags, mode_t *mode) {
   struct stat st;
-  if ((flags & OUTFILE_KEEP_MODE) && stat(target.c_str(), &st) == 0 && S_ISREG(st.st_mode))
-    return st.st_mode & 07777;
-  mode_t mask = umask(0);
-  umask(mask);
-  return 0666 & ~mask;
+  if (!(flags & OUTFILE_KEEP_MODE) || stat(target.c_str(), &st) != 0 || !S_ISREG(st.st_mode))
+    return false;
+  *mode = st.st_mode & 07777;
+  return true;
 }
 
 // The file a write to `target` lands in: symbolic links followed, also
@@ -84,9 +83,11 @@ bool outfile_open(OutputFile &f, const std::string &target, unsigned flags) {
   }
   std::string dest = followLinks(target);
   f.dest = dest;
-  std::string pattern = dest + ".XXXXXX";
-  std::vector<char> name(pattern.begin(), pattern.end());
-  name.push_back('\0');
+  // The temporary's name is the destination's with a dot and six letters
+  // and digits; O_EXCL never takes a name that exists.
+  constexpr int kUnique = 6;
+  std::string name = dest;
+  name.append(1 + kUnique, '.');
   // The ending signals wait while the name is made and registered, so none
   // can leave an unregistered temporary behind.
   sigset_t block, old;
@@ -96,15 +97,26 @@ bool outfile_open(OutputFile &f, const std::string &target, unsigned flags) {
   sigaddset(&block, SIGTERM);
   sigaddset(&block, SIGQUIT);
   sigprocmask(SIG_BLOCK, &block, &old);
-  int fd = mkostemp(name.data(), O_CLOEXEC);
+  int fd = -1;
+  for (int attempt = 0; attempt < 100; ++attempt) {
+    osdep_uniqueChars(&name[name.size() - kUnique], kUnique);
+    // Created with 0666 less the umask: the mode an ordinary new file gets.
+    fd = open(name.c_str(), O_RDWR | O_CREAT | O_EXCL | O_CLOEXEC, 0666);
+    if (fd >= 0 || errno != EEXIST) break;
+  }
   // Removed at exit, also after a fatal signal; once renamed the removal
   // finds nothing.
-  if (fd >= 0) osdep_registerTemp(name.data());
+  if (fd >= 0) osdep_registerTemp(name.c_str());
+  int openErr = errno;
   sigprocmask(SIG_SETMASK, &old, nullptr);
-  if (fd < 0) return false;
-  f.temp = name.data();
+  if (fd < 0) {
+    errno = openErr;
+    return false;
+  }
+  f.temp = std::move(name);
   f.fd = fd;
-  if (fchmod(fd, newMode(dest, flags)) != 0 ||
+  mode_t mode;
+  if ((keptMode(dest, flags, &mode) && fchmod(fd, mode) != 0) ||
       (!(flags & OUTFILE_NO_STREAM) && !(f.fp = fdopen(fd, "wb")))) {
     int saved = errno;
     outfile_abandon(f);

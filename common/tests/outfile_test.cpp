@@ -12,6 +12,8 @@
 #include <unistd.h>
 
 #include <algorithm>
+#include <cctype>
+#include <cerrno>
 #include <string>
 #include <vector>
 
@@ -111,8 +113,11 @@ TEST_F(OutFileTest, FailedCommitLeavesTheOldTarget) {
     EXPECT_EQ(entries(), (std::vector<std::string>{"busy", "full"}));
   }
 
-  // No temporary can be made in a missing directory.
+  // No temporary can be made in a missing directory, and the reason stays
+  // in errno for the caller's message.
+  errno = 0;
   EXPECT_FALSE(outfile_open(f, dir + "/none/out"));
+  EXPECT_EQ(errno, ENOENT);
   EXPECT_FALSE(f.isOpen());
   EXPECT_FALSE(outfile_commit(f));
 }
@@ -123,7 +128,11 @@ TEST_F(OutFileTest, AbandonRemovesTheTemporary) {
   OutputFile f;
   ASSERT_TRUE(outfile_open(f, t));
   std::string temp = f.temp;
+  // The target's name, a dot and six letters or digits.
+  ASSERT_EQ(temp.size(), t.size() + 7) << temp;
   EXPECT_EQ(temp.rfind(t + ".", 0), 0u) << temp;
+  EXPECT_TRUE(std::all_of(temp.end() - 6, temp.end(), [](char c) { return std::isalnum((unsigned char)c); }))
+      << temp;
   fputs("half", f.fp);
   outfile_abandon(f);
   EXPECT_FALSE(f.isOpen());
@@ -154,7 +163,11 @@ TEST_F(OutFileTest, FatalMessageRemovesAnOpenTemporary) {
   EXPECT_EQ(WEXITSTATUS(status), 1);
   std::string temp = slurp(names);
   unlink(names.c_str());
+  // The target's name, a dot and six letters or digits.
+  ASSERT_EQ(temp.size(), t.size() + 7) << temp;
   EXPECT_EQ(temp.rfind(t + ".", 0), 0u) << temp;
+  EXPECT_TRUE(std::all_of(temp.end() - 6, temp.end(), [](char c) { return std::isalnum((unsigned char)c); }))
+      << temp;
   EXPECT_TRUE(entries().empty());
 }
 
