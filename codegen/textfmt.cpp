@@ -145,19 +145,7 @@ bool FormattedText::direct(const char *format, const char *first, va_list ap) {
     const char *num = buf + sizeof buf - n;
     const size_t len = n + (negative ? 1 : 0);
     const size_t fill = width > len ? width - len : 0;
-    if (left) {
-      if (negative) put("-", 1);
-      put(num, n);
-      pad(' ', fill);
-    } else if (zero) {
-      if (negative) put("-", 1);
-      pad('0', fill);
-      put(num, n);
-    } else {
-      pad(' ', fill);
-      if (negative) put("-", 1);
-      put(num, n);
-    }
+    putNumber(num, n, negative, fill, left, zero);
   }
 }
 
@@ -247,19 +235,7 @@ void LineText::number(const char *digits, size_t n, bool negative, int width, bo
     used_ = static_cast<size_t>(o - small_);
     return;
   }
-  if (width < 0) {
-    if (negative) put("-", 1);
-    put(digits, n);
-    pad(' ', fill);
-  } else if (zero) {
-    if (negative) put("-", 1);
-    pad('0', fill);
-    put(digits, n);
-  } else {
-    pad(' ', fill);
-    if (negative) put("-", 1);
-    put(digits, n);
-  }
+  putNumber(digits, n, negative, fill, width < 0, zero);
 }
 
 LineText &LineText::dec(uint64_t v, int width, bool zero) {

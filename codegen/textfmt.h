@@ -46,6 +46,24 @@ class TextBuffer {
     large_.append(n, c);
     used_ += n;
   }
+  // A number's digits with its sign in a field of `fill` more characters:
+  // blanks after it when left-aligned, zeros after the sign when zero-filled,
+  // blanks before it otherwise (as printf lays out %-d, %0d and %d).
+  void putNumber(const char *digits, size_t n, bool negative, size_t fill, bool left, bool zero) {
+    if (left) {
+      if (negative) put("-", 1);
+      put(digits, n);
+      pad(' ', fill);
+    } else if (zero) {
+      if (negative) put("-", 1);
+      pad('0', fill);
+      put(digits, n);
+    } else {
+      pad(' ', fill);
+      if (negative) put("-", 1);
+      put(digits, n);
+    }
+  }
   const char *text() const { return inLarge_ ? large_.data() : small_; }
 
   size_t used_ = 0;
