@@ -114,16 +114,27 @@ const char *new_temp_name(const char *ext) {
   return result;
 }
 
+// The program's stem and the temporary's name joined by '_', in the
+// temporary's directory (joined as cache_pathJoin joins them); only the
+// result is interned.
 const char *command_file_name(const char *program) {
-  const char *tmp = new_temp_name("cmd");
+  char *tmp = osdep_tmpSuffixed(".cmd");
+  if (!tmp) msg_fatal(141, "temporary", "*.cmd");
   char *stem = osdep_stem(osdep_basename(program));
-  const char *dir = cache_dirname(tmp);
-  std::string joined = std::string(stem) + '_' + osdep_basename(tmp);
+  const char *slash = std::strrchr(tmp, '/');
+  std::string path;
+  if (slash && slash != tmp) {
+    path.assign(tmp, static_cast<size_t>(slash - tmp));
+    if (path.back() != '/') path += '/';
+  }
+  path += stem;
+  path += '_';
+  path += osdep_basename(tmp);
   free(stem);
-  const char *name = cache_view(joined.data(), joined.size());
-  const char *path = dir ? cache_pathJoin(dir, name) : name;
-  osdep_registerTemp(path);
-  return path;
+  free(tmp);
+  const char *result = cache_view(path.data(), path.size());
+  osdep_registerTemp(result);
+  return result;
 }
 
 // An argument without blank, tab, newline or carriage return keeps its
@@ -204,9 +215,14 @@ bool run_pass(ArgList *list) {
   }
   bool written = osdep_writeAll(fd, text.data(), text.size());
   if (close(fd) != 0 || !written) msg_fatal(141, cache_sprintf("%s command", program), cmdFile);
-  kvdebug_zipAdd(cmdFile, cache_toUpper(program));
+  // A pass's path and upper-case name are made at its first run: the bin
+  // directory does not change once the options are read.
+  static const char *passPath[PASS_COUNT] = {}, *passLabel[PASS_COUNT] = {};
+  if (!passLabel[id]) passLabel[id] = cache_toUpper(program);
+  kvdebug_zipAdd(cmdFile, passLabel[id]);
 
-  const char *path = reg_mkpath(REG_BIN, program);
+  if (!passPath[id]) passPath[id] = reg_mkpath(REG_BIN, program);
+  const char *path = passPath[id];
   if (!path) path = program;
   const char *atFile = cache_concat("@", cmdFile);
   if (opts.verbose) {
