@@ -99,31 +99,42 @@ void replaceOptions(ArgList *list, const char *file, const char *program) {
 }
 
 // Creates the command file without following a link that someone else put
-// in the temporary directory under its name.
-FILE *createCommandFile(const char *name) {
-  int fd = open(name, O_WRONLY | O_CREAT | O_EXCL | O_NOFOLLOW | O_CLOEXEC, 0600);
-  return fd < 0 ? nullptr : fdopen(fd, "w");
+// in the temporary directory under its name; its descriptor, or -1.
+int createCommandFile(const char *name) {
+  return open(name, O_WRONLY | O_CREAT | O_EXCL | O_NOFOLLOW | O_CLOEXEC, 0600);
 }
 
 }  // namespace
 
 const char *new_temp_name(const char *ext) {
-  char *name = osdep_tmpSuffixed(cache_sprintf(".%s", ext));
+  char *name = osdep_tmpSuffixed(cache_concat(".", ext));
   if (!name) msg_fatal(141, "temporary", cache_sprintf("*.%s", ext));
   const char *result = cache_string(name);
   free(name);
   return result;
 }
 
+// The program's stem and the temporary's name joined by '_', in the
+// temporary's directory (joined as cache_pathJoin joins them); only the
+// result is interned.
 const char *command_file_name(const char *program) {
-  const char *tmp = new_temp_name("cmd");
+  char *tmp = osdep_tmpSuffixed(".cmd");
+  if (!tmp) msg_fatal(141, "temporary", "*.cmd");
   char *stem = osdep_stem(osdep_basename(program));
-  const char *dir = cache_dirname(tmp);
-  const char *name = cache_sprintf("%s_%s", stem, osdep_basename(tmp));
+  const char *slash = std::strrchr(tmp, '/');
+  std::string path;
+  if (slash && slash != tmp) {
+    path.assign(tmp, static_cast<size_t>(slash - tmp));
+    if (path.back() != '/') path += '/';
+  }
+  path += stem;
+  path += '_';
+  path += osdep_basename(tmp);
   free(stem);
-  const char *path = dir ? cache_pathJoin(dir, name) : cache_string(name);
-  osdep_registerTemp(path);
-  return path;
+  free(tmp);
+  const char *result = cache_view(path.data(), path.size());
+  osdep_registerTemp(result);
+  return result;
 }
 
 // An argument without blank, tab, newline or carriage return keeps its
@@ -133,7 +144,14 @@ const char *command_file_name(const char *program) {
 namespace {
 
 void append_command_file_line(std::string &out, const char *arg) {
-  bool wrap = std::strpbrk(arg, " \t\n\r") != nullptr;
+  // Most arguments have none of these characters: one scan finds that and
+  // copies them whole.
+  size_t plain = std::strcspn(arg, "\"\\' \t\n\r");
+  if (arg[plain] == '\0') {
+    out.append(arg, plain);
+    return;
+  }
+  bool wrap = std::strpbrk(arg + plain, " \t\n\r") != nullptr;
   if (wrap) out += '"';
   for (const char *p = arg;;) {
     size_t n = std::strcspn(p, "\"\\'");
@@ -178,7 +196,7 @@ bool run_pass(ArgList *list) {
     if (opts.msgDisable) arglist_prependf(list, "--msgdisable=%s", opts.msgDisable);
     const char *edf = msg_catalogueFile();
     if (!edf) edf = msg_file_path();
-    if (edf) arglist_prependf(list, "--edf=%s", edf);
+    if (edf) arglist_prepend(list, cache_concat("--edf=", edf));
     if (drv.warnOption) arglist_prepend(list, drv.warnOption);
   }
   if (id != PASS_C99)
@@ -186,19 +204,25 @@ bool run_pass(ArgList *list) {
 
   // The command file.
   const char *cmdFile = command_file_name(program);
-  FILE *f = createCommandFile(cmdFile);
-  if (!f) msg_fatal(141, cache_sprintf("%s command", program), cmdFile);
-  // The lines are made in one text and written at once.
+  int fd = createCommandFile(cmdFile);
+  if (fd < 0) msg_fatal(141, cache_sprintf("%s command", program), cmdFile);
+  // The lines are made in one text and written at once through the
+  // descriptor (no stream and no stream buffer for one write).
   std::string text;
   for (ListNode *n = list_head(list->args); n; n = list_next(n)) {
     append_command_file_line(text, static_cast<PassArg *>(list_data(n))->text);
     text += '\n';
   }
-  bool written = std::fwrite(text.data(), 1, text.size(), f) == text.size();
-  if (std::fclose(f) != 0 || !written) msg_fatal(141, cache_sprintf("%s command", program), cmdFile);
-  kvdebug_zipAdd(cmdFile, cache_toUpper(program));
+  bool written = osdep_writeAll(fd, text.data(), text.size());
+  if (close(fd) != 0 || !written) msg_fatal(141, cache_sprintf("%s command", program), cmdFile);
+  // A pass's path and upper-case name are made at its first run: the bin
+  // directory does not change once the options are read.
+  static const char *passPath[PASS_COUNT] = {}, *passLabel[PASS_COUNT] = {};
+  if (!passLabel[id]) passLabel[id] = cache_toUpper(program);
+  kvdebug_zipAdd(cmdFile, passLabel[id]);
 
-  const char *path = reg_mkpath(REG_BIN, program);
+  if (!passPath[id]) passPath[id] = reg_mkpath(REG_BIN, program);
+  const char *path = passPath[id];
   if (!path) path = program;
   const char *atFile = cache_concat("@", cmdFile);
   if (opts.verbose) {

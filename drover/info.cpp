@@ -69,7 +69,7 @@ int info_compareNames(const char *a, const char *b) {
 
 void info_add_builtin(const char *name) {
   if (!gBuiltins) gBuiltins = vec_new();
-  vec_addNotPresent(gBuiltins, cache_string(name));
+  vec_addNotPresent(gBuiltins, name);
 }
 
 void info_closeListing() { gListingClosed = true; }

@@ -20,6 +20,8 @@ enum : uint64_t {
   INFO_CONF = 0x20,
 };
 
+// Records a built-in function; the name is kept as given (a text that lasts
+// the run, such as a literal), once.
 void info_add_builtin(const char *name);
 // Records a predefined macro (value none for a macro without value); a
 // second definition replaces the first.

@@ -3,6 +3,7 @@
 
 #include <cstdio>
 #include <cstring>
+#include <string>
 
 #include "c/common/chip.h"
 #include "c/common/chipinfo.h"
@@ -348,16 +349,23 @@ void register_psects() {
     if (c) add_psect(c, name, unit, description, 0, 0, 0);
   };
   uint32_t gprs = ci ? vec_size(ci->c_rambanks) : 0;
+  // The text before the bank's number, the number and the text after it.
+  auto banked = [](const char *before, uint32_t number, const char *after = "") {
+    std::string text = before;
+    text += std::to_string(number);
+    text += after;
+    return cache_view(text.data(), text.size());
+  };
   for (uint32_t i = 0; i < gprs; ++i) {
     LinkerClass *b = bank(i);
-    psect(b, cache_sprintf("cstackBANK%u", i), UNIT_BYTES, cache_sprintf("Stack in bank %u", i));
-    psect(b, cache_sprintf("bssBANK%u", i), UNIT_BYTES, cache_sprintf("BSS variables in bank %u", i));
-    for (const char *f : {"dataBANK%u", "dataBANK%ul", "dataBANK%uh"})
-      psect(b, cache_sprintf(f, i), UNIT_BYTES, cache_sprintf("Data variables in bank %u", i));
-    psect(b, cache_sprintf("nvBANK%u", i), UNIT_BYTES, cache_sprintf("Persistent variables in bank %u", i));
-    psect(b, cache_sprintf("bitbssBANK%u", i), UNIT_BITS, cache_sprintf("Bit variables in bank %u", i));
-    psect(b, cache_sprintf("bitnvBANK%u", i), UNIT_BITS, cache_sprintf("Persistent Bank %u bit variables", i));
-    psect(cls(SPACE_CODE, "CODE"), cache_sprintf("idataBANK%u", i), UNIT_WORDS, cache_sprintf("Bank %u data (ROM image)", i));
+    psect(b, banked("cstackBANK", i), UNIT_BYTES, banked("Stack in bank ", i));
+    psect(b, banked("bssBANK", i), UNIT_BYTES, banked("BSS variables in bank ", i));
+    for (const char *suffix : {"", "l", "h"})
+      psect(b, banked("dataBANK", i, suffix), UNIT_BYTES, banked("Data variables in bank ", i));
+    psect(b, banked("nvBANK", i), UNIT_BYTES, banked("Persistent variables in bank ", i));
+    psect(b, banked("bitbssBANK", i), UNIT_BITS, banked("Bit variables in bank ", i));
+    psect(b, banked("bitnvBANK", i), UNIT_BITS, banked("Persistent Bank ", i, " bit variables"));
+    psect(cls(SPACE_CODE, "CODE"), banked("idataBANK", i), UNIT_WORDS, banked("Bank ", i, " data (ROM image)"));
   }
   LinkerClass *stack = make(SPACE_STACK, "STACK", UNIT_BYTES, 0, 0, 0);
   add_class_range(stack, RANGE_CLASS, 0, 0, 0);

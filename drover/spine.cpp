@@ -316,6 +316,9 @@ int drover_main(int argc, char **argv) {
     av.push_back(const_cast<char *>(static_cast<const char *>(vec_elementAt(args, i))));
   av.push_back(nullptr);
   int action = jropt_process(option_table, static_cast<int>(av.size() - 1), av.data(), collectFile, "KV8");
+  // Without --info no listing is printed: the macros the driver defines
+  // from here on need not be recorded for it.
+  if (!opts.info) info_closeListing();
 
   // The C library.
   check_c99_support();

@@ -4,7 +4,9 @@
 // the file holding one argument a line.
 #include <unistd.h>
 
+#include <array>
 #include <cerrno>
+#include <cstdint>
 #include <cstdio>
 #include <cstdlib>
 #include <cstring>
@@ -21,36 +23,53 @@ namespace {
 
 enum class Quoting { Kv8cc, Plain };
 
+// The shortest command line any host takes (osdep_maxCommandLine gives 2047
+// or more): a line within it is run directly without asking the host, which
+// costs a system call and a formatted host description.
+constexpr size_t kShortestLineLimit = 2047;
+
 bool hasWhite(std::string_view s) { return s.find_first_of(" \t\n\r") != std::string_view::npos; }
 
-// One line of a command file, into `line` (whose storage is reused from
-// argument to argument).
-void commandLine(const std::string &arg, Quoting q, std::string &line) {
-  line.clear();
+// The characters kv8-cc's command file escapes with a backslash
+// (backslashes, apostrophes, double quotes, which the reader would take for
+// grouping and drop, and blanks) and the white space that makes it enclose
+// a line in double quotes.
+enum : uint8_t { kEscaped = 1, kWhite = 2 };
+constexpr std::array<uint8_t, 256> kLineClass = [] {
+  std::array<uint8_t, 256> t{};
+  t['\\'] = t['\''] = t['"'] = kEscaped;
+  t[' '] = kEscaped | kWhite;
+  t['\t'] = t['\n'] = t['\r'] = kWhite;
+  return t;
+}();
+
+// One line of a command file, appended to `out`.
+void commandLine(const std::string &arg, Quoting q, std::string &out) {
   if (q == Quoting::Kv8cc) {
-    // Backslashes, apostrophes, double quotes (the reader would take them
-    // for grouping and drop them) and blanks are escaped with a backslash;
-    // a line with white space is then enclosed in double quotes as it
-    // stands.
-    bool white = false;
-    for (char c : arg) {
-      if (c == '\\' || c == '\'' || c == '"' || c == ' ') line += '\\';
-      line += c;
-      white = white || c == ' ' || c == '\t' || c == '\n' || c == '\r';
-    }
-    if (white) {
-      line.insert(line.begin(), '"');
-      line += '"';
-    }
+    // The escapes are made first; a line with white space is then enclosed
+    // in double quotes as it stands.  Runs between escapes are copied whole.
+    uint8_t seen = 0;
+    for (char c : arg) seen |= kLineClass[static_cast<unsigned char>(c)];
+    if (seen & kWhite) out += '"';
+    size_t from = 0;
+    if (seen & kEscaped)
+      for (size_t i = 0; i < arg.size(); i++)
+        if (kLineClass[static_cast<unsigned char>(arg[i])] & kEscaped) {
+          out.append(arg, from, i - from);
+          out += '\\';
+          from = i;
+        }
+    out.append(arg, from, std::string::npos);
+    if (seen & kWhite) out += '"';
     return;
   }
   if (hasWhite(arg)) {
-    line = cache_quote(arg.c_str(), '"');
+    out += cache_quote(arg.c_str(), '"');
     return;
   }
   for (char c : arg) {
-    if (c == '"') line += '\\';
-    line += c;
+    if (c == '"') out += '\\';
+    out += c;
   }
 }
 
@@ -87,29 +106,33 @@ int spawn(const Args &vector, bool forced, unsigned verbose, Quoting q) {
   for (size_t i = 1; i < vector.size(); i++) length += vector[i].size();
   if (forced) {
     TRACE("Forced use of command file");
-  } else if (length <= osdep_maxCommandLine()) {
+  } else if (length <= kShortestLineLimit || length <= osdep_maxCommandLine()) {
     if (verbose) std::printf("%s %s\n", program.c_str(), joined().c_str());
     return run(vector);
   } else {
     TRACEF("Command line length is too long for OS (%u), using command file", static_cast<unsigned>(length));
   }
-  // The temporary is made empty and exclusive; it is opened again without
-  // truncating it: on some file systems truncating a file, even an empty
-  // one, makes its closing write the data out at once.
-  char *name = osdep_tmpSuffixed(".cmd");
-  FILE *f = name ? std::fopen(name, "r+") : nullptr;
-  if (!f) {
+  // The temporary is made empty and exclusive and written through the
+  // descriptor that made it, the lines in one write: no second open (and
+  // never a truncation: on some file systems truncating a file, even an
+  // empty one, makes its closing write the data out at once) and no
+  // stream buffer.
+  int fd = -1;
+  char *name = osdep_tmpOpen(".cmd", &fd);
+  if (!name || fd < 0) {
+    if (fd >= 0) close(fd);
     free(name);
     return -1;
   }
-  std::string line;
+  std::string text;
   for (size_t i = 1; i < vector.size(); i++) {
-    commandLine(vector[i], q, line);
-    TRACEF("Writing option to command file: %s", line.c_str());
-    line += '\n';
-    std::fwrite(line.data(), 1, line.size(), f);
+    size_t start = text.size();
+    commandLine(vector[i], q, text);
+    TRACEF("Writing option to command file: %s", text.c_str() + start);
+    text += '\n';
   }
-  bool ok = std::fclose(f) == 0;
+  bool ok = osdep_writeAll(fd, text.data(), text.size());
+  ok = close(fd) == 0 && ok;
   std::string at = std::string("@") + name;
   free(name);
   if (!ok) return -1;

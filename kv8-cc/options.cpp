@@ -17,6 +17,7 @@
 #include "common/kvinstdir.h"
 #include "common/osdep.h"
 #include "common/registry.h"
+#include "common/safealloc.h"
 #include "kv8-cc/devices.h"
 #include "kv8-cc/gccdrv.h"
 #include "kv8-cc/optindex.h"
@@ -27,6 +28,8 @@
 const char *const KV8_ERR_FORMAT = KV8_ERR_TEXT;
 const char *const KV8_WARN_FORMAT = KV8_WARN_TEXT;
 const char *const KV8_MSG_FORMAT = KV8_MSG_TEXT;
+
+extern char **environ;
 
 namespace {
 
@@ -891,16 +894,47 @@ void options_setMessageFormats() {
   msg_useFormats(1);
   // The children's formats: the environment takes these entries as they
   // stand (they live as long as the process), so no copy is made of each.
+  // They go in as putenv would put them (an entry of the same name is
+  // replaced where it stands, a new one follows the others, in this
+  // order), but into one new array: three putenv calls scan the whole
+  // environment three times and grow it three times.  The array is never
+  // freed; it is the environment until the process ends.
   static char errEntry[] = "JRN_ERR_FORMAT=" KV8_ERR_TEXT;
   static char warnEntry[] = "JRN_WARN_FORMAT=" KV8_WARN_TEXT;
   static char msgEntry[] = "JRN_MSG_FORMAT=" KV8_MSG_TEXT;
-  putenv(errEntry);
-  putenv(warnEntry);
-  putenv(msgEntry);
+  char *const entries[] = {errEntry, warnEntry, msgEntry};
+  constexpr size_t kEntries = sizeof entries / sizeof entries[0];
+  size_t count = 0;
+  while (environ && environ[count]) count++;
+  auto **env = static_cast<char **>(safe_calloc(static_cast<uint32_t>((count + kEntries + 1) * sizeof(char *))));
+  if (count) std::memcpy(env, environ, count * sizeof(char *));
+  // Whether `entry` names the variable of `ours` (its text up to the '=').
+  auto sameName = [](const char *entry, const char *ours) {
+    for (; *ours != '='; entry++, ours++)
+      if (*entry != *ours) return false;
+    return *entry == '=';
+  };
+  bool placed[kEntries] = {};
+  for (size_t i = 0; i < count; i++) {
+    if (env[i][0] != 'J') continue;
+    for (size_t k = 0; k < kEntries; k++) {
+      if (!placed[k] && sameName(env[i], entries[k])) {
+        env[i] = entries[k];
+        placed[k] = true;
+        break;
+      }
+    }
+  }
+  for (size_t k = 0; k < kEntries; k++)
+    if (!placed[k]) env[count++] = entries[k];
+  env[count] = nullptr;
+  environ = env;
 }
 
+// The version bin is looked up only when the family bin has no kv8.
 std::string options_kv8Path() {
-  for (const char *dir : {reg_instdir(REG_BIN), kvinstdir(KVINSTDIR_BIN)}) {
+  for (int i = 0; i < 2; i++) {
+    const char *dir = i == 0 ? reg_instdir(REG_BIN) : kvinstdir(KVINSTDIR_BIN);
     if (!dir) continue;
     std::string p = std::string(dir) + "/kv8";
     if (osdep_exists(p.c_str())) return p;
