@@ -5,7 +5,9 @@
 // file-wide key table, entries of a device's section into the section
 // table.  Only known keys are kept, so a table is indexed by the key's row
 // in the table of known keys; a key's values are a list of nodes pointing
-// at the texts in the record's copy of the file.  Numeric and range keys are also stored
+// at the texts in the record's copy of the file.  The register and field
+// lines wait unsplit until their values are asked for (most jobs and every
+// device listing never ask).  Numeric and range keys are also stored
 // into the record's fields as they are read (chipinfo_record.cpp); after each
 // device vyk1x_chip_post checks and decodes the rest.
 #include "c/common/chipinfo.h"
@@ -196,6 +198,24 @@ inline uint64_t load_word(const char *p) {
   return w;
 }
 
+// The first bytes of a text as load_word gives them.
+constexpr uint64_t word_of(const char *s) {
+  uint64_t w = 0;
+  for (size_t n = 0; s[n] != '\0' && n < 8; ++n) w |= static_cast<uint64_t>(static_cast<unsigned char>(s[n])) << (8 * n);
+  return w;
+}
+
+// The row of a waiting key whose entry starts the text in the way the
+// device files spell it, "SFR=" or "SFRFLD=" (8 bytes from s must be
+// readable), else -1: such a line needs no split to know its key.  Any
+// other spelling of the keys takes the entry splitter's way.
+inline int waiting_key(const char *s) {
+  uint64_t w = load_word(s);
+  if ((w & 0xFFFFFFFFull) == word_of("SFR=")) return CK_SFR;
+  if ((w & 0xFFFFFFFFFFFFFFull) == word_of("SFRFLD=")) return CK_SFRFLD;
+  return -1;
+}
+
 // The row of the n-character key at p (16 bytes from p must be readable),
 // or none.
 const KnownKey *known_key(const char *p, size_t n) {
@@ -281,14 +301,30 @@ constexpr std::array<uint8_t, kKnownCount> kReapplyGroup = make_reapply_groups()
 
 }  // namespace
 
+// The keys whose values wait in their lines until a caller asks for them:
+// the register and field lines, most of a device file, which only an SFR
+// table reads and a trivial job or a device listing never builds.
+constexpr bool waits(size_t row) { return row == CK_SFR || row == CK_SFRFLD; }
+
+// An entry of a waiting key: its line's text, split when the key's values
+// are first asked for, or a value the entry splitter already gave.
+struct WaitingEntry {
+  const char *text;  // the line from its first non-blank character, or the kept value (or none)
+  uint32_t length;   // of the line's text up to its end; kSplit: `text` is the value
+  uint8_t row;
+  bool fileWide;
+  static constexpr uint32_t kSplit = UINT32_MAX;
+};
+
 // One key table: the value list of each key that had an entry, in the order
-// of the first entries.  Only `slot` is cleared when the table is made or
-// emptied.
+// of the first entries, and the entries of the waiting keys in file order.
+// Only `slot` is cleared when the table is made or emptied.
 struct ChipKeys {
   uint8_t slot[kKnownCount] = {};  // 1 + the key's place in `order` and `lists`; 0: no entry
   uint8_t order[kKnownCount];      // rows
   ChipValueList lists[kKnownCount];
   size_t count = 0;
+  std::vector<WaitingEntry> waiting;
   static_assert(kKnownCount < 255, "places are kept in bytes");
 
   const ChipValueList *find(size_t row) const { return slot[row] != 0 ? &lists[slot[row] - 1] : nullptr; }
@@ -303,6 +339,7 @@ struct ChipKeys {
   void clear() {
     for (size_t i = 0; i < count; ++i) slot[order[i]] = 0;
     count = 0;
+    waiting.clear();
   }
 };
 
@@ -374,6 +411,27 @@ struct ChipStore {
     p[n] = '\0';
     return p;
   }
+  // An entry of a waiting key, its line not yet split: the key has an
+  // entry from here on, its values come when asked for.
+  void wait(ChipKeys &table, size_t row, const char *line, uint32_t length, bool fileWide) {
+    table.entry(row);
+    if (table.waiting.empty()) table.waiting.reserve(std::max<size_t>(64, data.size() / 16));
+    table.waiting.push_back(WaitingEntry{line, length, static_cast<uint8_t>(row), fileWide});
+  }
+  // A split entry's value (or none): a waiting key's waits behind the
+  // entries before it, any other key's is added.
+  void enter(ChipKeys &table, size_t row, const char *value) {
+    if (waits(row)) wait(table, row, value, WaitingEntry::kSplit, false);
+    else add(table, row, value);
+  }
+  // The values of a key in a table, none when it had no entry.
+  const ChipValueList *find(ChipKeys &table, size_t row) {
+    if (waits(row) && !table.waiting.empty()) settle(table);
+    return table.find(row);
+  }
+  // Splits the waiting entries of a table, in file order, into their keys'
+  // value lists.
+  void settle(ChipKeys &table);
 };
 
 RangeNode *chip_newRange(ChipInfo *ci) { return ci->c_store != nullptr ? ci->c_store->newRange() : nullptr; }
@@ -566,6 +624,8 @@ struct IniReader {
     atEnd = false;
   }
   char *text() { return line + kWhiteSet.span(line); }
+  // The length of the current line from s (a place in it) to its end.
+  uint32_t restOf(const char *s) const { return static_cast<uint32_t>(&(*data)[lineEnd] - s); }
   // A value of the current line as text that stays: copied when it runs up
   // to the end of a piece of a longer line (the zero there is temporary).
   const char *keep(ChipStore *store, const Entry &e) {
@@ -579,6 +639,34 @@ struct IniReader {
     return r;
   }
 };
+
+}  // namespace
+
+// Each line is split as the reader would have split it when it was read: its
+// end zero put back for the while, and a value that runs up to the end of a
+// piece of a longer line copied (see IniReader::keep).  Nothing but the
+// line's own bytes has changed since: the splitter writes only inside the
+// line it splits.
+void ChipStore::settle(ChipKeys &table) {
+  for (const WaitingEntry &w : table.waiting) {
+    const char *value = w.text;
+    if (w.length != WaitingEntry::kSplit) {
+      char *line = const_cast<char *>(w.text);  // the store's own copy of the file
+      char *end = line + w.length;
+      char after = *end;
+      *end = '\0';
+      Entry e;
+      value = nullptr;
+      if (split_entry(line, w.fileWide, &e) && e.value != nullptr)
+        value = e.value + e.valueLen == end && after != '\0' ? copy(e.value, e.valueLen) : e.value;
+      *end = after;
+    }
+    add(table, w.row, value);
+  }
+  table.waiting.clear();
+}
+
+namespace {
 
 // Clears the device fields at a section header.  The reader's own fields
 // (name, file, key tables) stay; MAKE, ALIAS and the architecture are reset
@@ -728,7 +816,9 @@ ChipInfo *chipinfo_read(const char *path, const char *name, void *context, ChipD
     if (*s == '[') break;
     if (*s != '\0' && *s != '#') {
       Entry e;
-      if (split_entry(s, true, &e)) {
+      if (int w = waiting_key(s); w >= 0) {
+        st->wait(st->global, static_cast<size_t>(w), s, in.restOf(s), true);
+      } else if (split_entry(s, true, &e)) {
         const KnownKey *k = known_key(e.key, e.keyLen);
         if (k != nullptr && k->kind == KEY_ARCH) {
           chipinfo_setArch(ci, &fileArchSeen, e.value);
@@ -736,7 +826,7 @@ ChipInfo *chipinfo_read(const char *path, const char *name, void *context, ChipD
           warn_unknown(e.key);
         } else {
           apply_row(ci, k, e.value);
-          st->add(st->global, row_of(k), in.keep(st, e));
+          st->enter(st->global, row_of(k), in.keep(st, e));
         }
       }
     }
@@ -769,6 +859,11 @@ ChipInfo *chipinfo_read(const char *path, const char *name, void *context, ChipD
       char *s = in.text();
       if (*s == '[') break;
       if (*s == '\0' || *s == '#') continue;
+      if (int w = waiting_key(s); w >= 0) {
+        applied = true;
+        st->wait(st->section, static_cast<size_t>(w), s, in.restOf(s), false);
+        continue;
+      }
       Entry e;
       if (!split_entry(s, false, &e)) continue;
       const KnownKey *k = known_key(e.key, e.keyLen);
@@ -793,7 +888,7 @@ ChipInfo *chipinfo_read(const char *path, const char *name, void *context, ChipD
         if (row == CK_FLASH_WRITE) flashWrite = true;
         if (row == CK_FLASH_ERASE) flashErase = true;
         apply_row(ci, k, e.value);
-        st->add(st->section, row, in.keep(st, e));
+        st->enter(st->section, row, in.keep(st, e));
       }
     }
     if (flashWrite && flashErase) sectionExact = false;
@@ -868,8 +963,9 @@ void chipinfo_free(ChipInfo *ci) {
 const ChipValueList *chip_rowValues(const ChipInfo *ci, int row) {
   if (ci == nullptr || ci->c_store == nullptr || row < 0 || static_cast<size_t>(row) >= kKnownCount) return nullptr;
   size_t r = static_cast<size_t>(row);
-  if (const ChipValueList *v = ci->c_store->section.find(r)) return v;
-  return ci->c_store->global.find(r);
+  ChipStore *st = ci->c_store;
+  if (const ChipValueList *v = st->find(st->section, r)) return v;
+  return st->find(st->global, r);
 }
 
 const char *chip_rowValue(const ChipInfo *ci, int row) {
@@ -887,7 +983,7 @@ const ChipValueList *chipinfo_getValues(const ChipInfo *ci, const char *key) {
 const ChipValueList *chipinfo_getGlobalValues(const ChipInfo *ci, const char *key) {
   if (ci == nullptr || key == nullptr || ci->c_store == nullptr) return nullptr;
   const KnownKey *k = stored_key(key);
-  return k != nullptr ? ci->c_store->global.find(row_of(k)) : nullptr;
+  return k != nullptr ? ci->c_store->find(ci->c_store->global, row_of(k)) : nullptr;
 }
 
 const char *chipinfo_getValue(const ChipInfo *ci, const char *key) {
