@@ -84,6 +84,37 @@ struct CharSet {
 constexpr CharSet kWhiteSet(kWhite), kFileKeyEnd("=: \t\n"), kKeyEnd("= \t\n"), kValueEnd(":= \t\n"),
     kBrackets("[]"), kHexDelims("= \t\n"), kRangeDelims("= \t\n,-");
 
+// A hexadecimal digit's value, 16 or more for any other character.
+constexpr std::array<uint8_t, 256> make_hex_values() {
+  std::array<uint8_t, 256> t{};
+  for (unsigned c = 0; c < 256; ++c)
+    t[c] = c >= '0' && c <= '9' ? static_cast<uint8_t>(c - '0')
+           : c >= 'a' && c <= 'f' ? static_cast<uint8_t>(c - 'a' + 10)
+           : c >= 'A' && c <= 'F' ? static_cast<uint8_t>(c - 'A' + 10)
+                                  : 0xFF;
+  return t;
+}
+constexpr std::array<uint8_t, 256> kHexValue = make_hex_values();
+inline unsigned hex_value(char c) { return kHexValue[static_cast<unsigned char>(c)]; }
+
+// The value of the hexadecimal digits that start the token at p ("0x"
+// prefix accepted; the token's characters after them are ignored), as
+// read_hex reads the token, and p moved to the token's end (a character of
+// `delims` or the end of the text), in one walk.  False when there is no
+// digit.  No set of delimiters holds a hexadecimal digit or 'x'.
+inline bool read_token_hex(const char *&p, const CharSet &delims, uint64_t *result) {
+  const char *s = p;
+  if (s[0] == '0' && (s[1] == 'x' || s[1] == 'X') && hex_value(s[2]) < 16) s += 2;
+  const char *digits = s;
+  uint64_t v = 0;
+  for (unsigned d; (d = hex_value(*s)) < 16; ++s) v = v > (UINT64_MAX >> 4) ? UINT64_MAX : (v << 4) | d;
+  if (s == digits) return false;
+  while (!delims.stop[static_cast<unsigned char>(*s)]) ++s;
+  p = s;
+  *result = v;
+  return true;
+}
+
 // cspan with one of these sets over the reader's own text, which is followed
 // by zero padding (see IniReader): sixteen bytes at a time where the
 // machine has vector compares, so the 16 bytes from any place up to the
@@ -1064,16 +1095,15 @@ void warn_unknown(const char *key) {
   msg_noline(1020, key, current_file ? current_file : "", current_line);
 }
 
-bool read_hex(const char *s, size_t len, uint64_t *result);
-
-// apply_row's numeric and range values.  A range value is read as
-// chipinfo_scanRange reads it, pair after pair, in one walk: delimiters,
-// a token whose leading hexadecimal digits are the low bound, delimiters,
-// the high bound's token.
+// apply_row's numeric and range values.  A numeric value is read as
+// chipinfo_scanHex reads it, a range value as chipinfo_scanRange reads it,
+// pair after pair, in one walk: delimiters, a token whose leading
+// hexadecimal digits are the low bound, delimiters, the high bound's token.
 void store_row(ChipInfo *ci, const KnownKey *k, const char *value) {
   if (k->kind == KEY_NUMERIC) {
     uint64_t v;
-    if (!chipinfo_scanHex(value, &v)) chip_fatal(1021, k->name, current_file, current_line);
+    const char *p = value + kHexDelims.span(value);
+    if (!read_token_hex(p, kHexDelims, &v)) chip_fatal(1021, k->name, current_file, current_line);
     chip_setValue(ci, k->index, v);
     if (chipinfo_valueHook) chipinfo_valueHook(ci, k->index, v);
   } else if (k->kind == KEY_RANGE) {
@@ -1081,14 +1111,10 @@ void store_row(ChipInfo *ci, const KnownKey *k, const char *value) {
     for (;;) {
       p += kRangeDelims.span(p);
       if (*p == '\0') break;
-      size_t n = kRangeDelims.cspan(p);
       uint64_t lo, hi;
-      if (!read_hex(p, n, &lo)) chip_fatal(1022, k->name, current_file, current_line);
-      p += n;
+      if (!read_token_hex(p, kRangeDelims, &lo)) chip_fatal(1022, k->name, current_file, current_line);
       p += kRangeDelims.span(p);
-      n = kRangeDelims.cspan(p);
-      if (n == 0 || !read_hex(p, n, &hi) || lo > hi) chip_fatal(1022, k->name, current_file, current_line);
-      p += n;
+      if (!read_token_hex(p, kRangeDelims, &hi) || lo > hi) chip_fatal(1022, k->name, current_file, current_line);
       // Device addresses are 32-bit: a bound beyond that is no address.
       if (hi > 0xFFFFFFFFu) chip_fatal(1022, k->name, current_file, current_line);
       chip_setRange(ci, k->index, lo, hi);
@@ -1145,19 +1171,6 @@ const char *skip_0x(const char *text) {
 }
 
 namespace {
-
-// A hexadecimal digit's value, 16 or more for any other character.
-constexpr std::array<uint8_t, 256> make_hex_values() {
-  std::array<uint8_t, 256> t{};
-  for (unsigned c = 0; c < 256; ++c)
-    t[c] = c >= '0' && c <= '9' ? static_cast<uint8_t>(c - '0')
-           : c >= 'a' && c <= 'f' ? static_cast<uint8_t>(c - 'a' + 10)
-           : c >= 'A' && c <= 'F' ? static_cast<uint8_t>(c - 'A' + 10)
-                                  : 0xFF;
-  return t;
-}
-constexpr std::array<uint8_t, 256> kHexValue = make_hex_values();
-inline unsigned hex_value(char c) { return kHexValue[static_cast<unsigned char>(c)]; }
 
 // Hexadecimal digits at the start of s ("0x" prefix accepted); characters
 // after them are ignored.  False when there is no digit.

@@ -178,7 +178,9 @@ TEST_F(ChipInfoTest, RegisterLinesGiveTheSameValuesWhicheverWayTheyAreRead) {
   auto values = [](const ChipValueList *v) {
     std::vector<std::string> out;
     for (const ChipValue *n = v != nullptr ? v->first : nullptr; n != nullptr; n = n->next) out.push_back(n->text);
-    if (v != nullptr) EXPECT_EQ(v->count, out.size());
+    if (v != nullptr) {
+      EXPECT_EQ(v->count, out.size());
+    }
     return out;
   };
   std::string mid = chiptest::kMid;
@@ -550,6 +552,59 @@ TEST_F(ChipInfoTest, ScanRangeAndRangeEdits) {
   EXPECT_EQ(chipinfo_scanHex("800h", &v), 1);
   EXPECT_EQ(v, 0x800u);
   EXPECT_EQ(chipinfo_scanHex("g1", &v), 0);
+}
+
+// The reader takes a numeric or range entry's tokens apart in one walk;
+// chipinfo_scanHex and chipinfo_scanRange read the same texts on their own.
+// Both must give the same numbers, and the reader a fault where they find
+// none (or a bound beyond 32 bits).
+TEST_F(ChipInfoTest, StoredValuesAreWhatTheScannersRead) {
+  for (const char *text : {"0x10-0x1F", "0X10-1f", "70x-7F,F0-FF,", "0x-5", "00x5-6", "10-20,,30-40", "0x1g-0x2",
+                           "0-FFFFFFFF", "x1-2", "1-g", "5-4", "0-100000000", "FFFFFFFFFFFFFFFFFFFF-0", "1-2,3"}) {
+    SCOPED_TRACE(text);
+    std::string want;
+    const char *cursor = text;
+    bool fault = false;
+    while (cursor != nullptr) {
+      uint64_t lo = 1, hi = 0;  // left as they are when no pair is left
+      if (!chipinfo_scanRange(&cursor, &lo, &hi)) {
+        fault = true;
+        break;
+      }
+      if (lo > hi) break;
+      fault = fault || hi > 0xFFFFFFFFu;
+      want += (want.empty() ? "" : " ") + std::to_string(lo) + "-" + std::to_string(hi);
+    }
+    std::string got;
+    std::string err = fatalOf([&] {
+      chiptest::Owned own{loadText(std::string("[T]\n") + chiptest::kMid + "COMMON=" + text + "\n")};
+      for (uint32_t i = 0; i < vec_size(own.ci->c_commons); ++i) {
+        auto *r = static_cast<const MemRange *>(vec_elementAt(own.ci->c_commons, i));
+        got += (got.empty() ? "" : " ") + std::to_string(r->lo) + "-" + std::to_string(r->hi);
+      }
+    });
+    if (fault) {
+      EXPECT_NE(err.find("(1022) syntax error reading \"COMMON\" range"), std::string::npos) << err;
+    } else {
+      EXPECT_EQ(err, "");
+      EXPECT_EQ(got, want);
+    }
+  }
+  for (const char *text : {"0x", "0x1g", "0X7f", "= 7F", "zz", "FFFFFFFFFFFFFFFFFFFF", "00x5", "-1"}) {
+    SCOPED_TRACE(text);
+    uint64_t want = 0, got = 0;
+    bool fault = !chipinfo_scanHex(text, &want);
+    std::string err = fatalOf([&] {
+      chiptest::Owned own{loadText(std::string("[T]\n") + chiptest::kMid + "OSCCAL=" + text + "\n")};
+      got = own.ci->c_osccal;
+    });
+    if (fault) {
+      EXPECT_NE(err.find("(1021) syntax error reading \"OSCCAL\" value"), std::string::npos) << err;
+    } else {
+      EXPECT_EQ(err, "");
+      EXPECT_EQ(got, want);
+    }
+  }
 }
 
 // ---- SFR tables -------------------------------------------------------------
