@@ -248,8 +248,8 @@ inline int waiting_key(const char *s) {
 }
 
 // The row of the n-character key at p (16 bytes from p must be readable),
-// or none.
-const KnownKey *known_key(const char *p, size_t n) {
+// or none.  Inlined into the reader's loops, which call it for every line.
+inline __attribute__((always_inline)) const KnownKey *known_key(const char *p, size_t n) {
   if (n == 0 || n >= kKeyRoom) return nullptr;
   KeyWords w;
   if (n <= 8) {  // most keys: one word
@@ -301,9 +301,12 @@ char *copy_text(const char *s) {
   return p;
 }
 
+// "<name>.ini" with the name in lower case (ASCII: the programs keep the C
+// locale).
 const char *lower_ini_name(const char *name) {
   std::string s = name;
-  for (char &c : s) c = static_cast<char>(std::tolower(static_cast<unsigned char>(c)));
+  for (char &c : s)
+    if (c >= 'A' && c <= 'Z') c = static_cast<char>(c + ('a' - 'A'));
   s += ".ini";
   return cache_string(s.c_str());
 }
@@ -380,7 +383,8 @@ struct ChipKeys {
 // the end of a long line's piece).
 struct ChipStore {
   ChipKeys global, section;
-  std::string data;
+  std::unique_ptr<char[]> text;  // the file's, followed by the reader's zero padding
+  size_t textSize = 0;
   std::vector<std::unique_ptr<ChipValue[]>> nodeBlocks;
   ChipValue *nodes = nullptr;
   size_t nodesLeft = 0;
@@ -394,11 +398,11 @@ struct ChipStore {
   std::vector<std::unique_ptr<MemRange[]>> rangeBlocks;
   size_t rangeBlock = 0, rangesUsed = 0;  // block 0 is rangeRoom, block b > 0 rangeBlocks[b - 1]
 
-  void add(ChipKeys &table, size_t row, const char *value) {
+  __attribute__((always_inline)) void add(ChipKeys &table, size_t row, const char *value) {
     ChipValueList *list = table.entry(row);
     if (value == nullptr) return;
     if (nodesLeft == 0) {
-      size_t n = std::max<size_t>(64, data.size() / 24);
+      size_t n = std::max<size_t>(64, textSize / 24);
       // Left unfilled: a node is written whole when it is handed out.
       nodeBlocks.push_back(std::unique_ptr<ChipValue[]>(new ChipValue[n]));
       nodes = nodeBlocks.back().get();
@@ -444,9 +448,10 @@ struct ChipStore {
   }
   // An entry of a waiting key, its line not yet split: the key has an
   // entry from here on, its values come when asked for.
-  void wait(ChipKeys &table, size_t row, const char *line, uint32_t length, bool fileWide) {
+  __attribute__((always_inline)) void wait(ChipKeys &table, size_t row, const char *line, uint32_t length,
+                                           bool fileWide) {
     table.entry(row);
-    if (table.waiting.empty()) table.waiting.reserve(std::max<size_t>(64, data.size() / 16));
+    if (table.waiting.empty()) table.waiting.reserve(std::max<size_t>(64, textSize / 16));
     table.waiting.push_back(WaitingEntry{line, length, static_cast<uint8_t>(row), fileWide});
   }
   // A split entry's value (or none): a waiting key's waits behind the
@@ -513,8 +518,9 @@ struct Entry {
 // Before the first section a key ends at '=', ':', blank, tab or line end
 // and leading ones are skipped; inside a section a ':' belongs to the key.
 // The value is the next run that ends at ':', '=', blank, tab or newline.
-// The text is the reader's own, zero-padded (see PaddedStops).
-bool split_entry(char *s, bool fileWide, Entry *e) {
+// The text is the reader's own, zero-padded (see PaddedStops).  Inlined
+// into the reader's loops.
+inline __attribute__((always_inline)) bool split_entry(char *s, bool fileWide, Entry *e) {
   if (fileWide) s += kFileKeyEnd.span(s);
   size_t n = fileWide ? kPaddedFileKeyEnd.cspan(s) : kPaddedKeyEnd.cspan(s);
   if (n == 0) return false;
@@ -558,7 +564,7 @@ const char *section_name(char *s) {
 // program (test and fuzz harnesses throw from it) the destructor still
 // frees the record being read.
 struct IniReader {
-  std::string *data = nullptr;
+  char *data = nullptr;  // the store's text
   size_t size = 0;  // of the file's text
   size_t pos = 0;
   size_t lineEnd = 0;
@@ -591,18 +597,18 @@ struct IniReader {
   }
   // The whole file; false when it cannot be opened.  A read error ends the
   // text where it happened, as it ends a line reader's input.
-  bool open(const char *path, std::string *into) {
+  bool open(const char *path, ChipStore *store) {
     int fd = ::open(path, O_RDONLY);
     if (fd < 0) return false;
-    data = into;
     struct stat st;
     size_t room = 4096;
     bool regular = ::fstat(fd, &st) == 0 && S_ISREG(st.st_mode);
     if (regular) room = static_cast<size_t>(st.st_size) + 1;
-    // Read into a buffer of its own (a text grown by resizing would clear
-    // every byte before the read writes it), then taken into the record.
-    std::unique_ptr<char[]> buf(new char[room]);
-    size_t cap = room;
+    // Read into a buffer left unfilled (a text grown by resizing would
+    // clear every byte before the read writes it) with room for the
+    // padding, which becomes the store's text.
+    std::unique_ptr<char[]> buf(new char[room + kPad]);
+    size_t cap = room + kPad;
     for (;;) {
       if (cap - size < room) {
         size_t grown = std::max(cap * 2, size + room);
@@ -621,15 +627,21 @@ struct IniReader {
       if (size == cap) room = std::max<size_t>(4096, size);
     }
     ::close(fd);
-    data->reserve(size + kPad);
-    data->assign(buf.get(), size);
-    data->append(kPad, '\0');
-    covered = (*data)[0];
+    if (cap - size < kPad) {
+      std::unique_ptr<char[]> bigger(new char[size + kPad]);
+      std::memcpy(bigger.get(), buf.get(), size);
+      buf = std::move(bigger);
+    }
+    std::memset(buf.get() + size, 0, kPad);
+    store->text = std::move(buf);
+    store->textSize = size;
+    data = store->text.get();
+    covered = data[0];
     return true;
   }
   // Reads the next line; false at the end of the file.
   bool next() {
-    char *text = &(*data)[0];
+    char *text = data;
     text[lineEnd] = covered;
     if (pos >= size) {
       atEnd = true;
@@ -649,19 +661,19 @@ struct IniReader {
   }
   // Goes back to a place a line was taken from.
   void seek(size_t to) {
-    (*data)[lineEnd] = covered;
-    covered = (*data)[lineEnd];
+    data[lineEnd] = covered;
+    covered = data[lineEnd];
     pos = to;
     atEnd = false;
   }
   char *text() { return line + kWhiteSet.span(line); }
   // The length of the current line from s (a place in it) to its end.
-  uint32_t restOf(const char *s) const { return static_cast<uint32_t>(&(*data)[lineEnd] - s); }
+  uint32_t restOf(const char *s) const { return static_cast<uint32_t>(data + lineEnd - s); }
   // A value of the current line as text that stays: copied when it runs up
   // to the end of a piece of a longer line (the zero there is temporary).
   const char *keep(ChipStore *store, const Entry &e) {
     if (e.value == nullptr) return nullptr;
-    if (e.value + e.valueLen == &(*data)[lineEnd] && covered != '\0') return store->copy(e.value, e.valueLen);
+    if (e.value + e.valueLen == data + lineEnd && covered != '\0') return store->copy(e.value, e.valueLen);
     return e.value;
   }
   ChipInfo *release() {
@@ -762,11 +774,16 @@ namespace {
 // instead of message 2043.
 ChipInfo *find_device(const char *path, const char *name, void *context, ChipDeviceHook hook, bool quiet) {
   if (name == nullptr) return nullptr;
-  if (*name != '\0' && (path == nullptr || !file_exists(path))) {
+  // One look at the path answers both whether it exists and whether it is a
+  // directory.
+  struct stat st;
+  bool exists = path != nullptr && stat(path, &st) == 0;
+  if (*name != '\0' && !exists) {
     const char *own = chip_INI_path(name);
     path = own != nullptr ? cache_dirname(own) : nullptr;
+    exists = path != nullptr && stat(path, &st) == 0;
   }
-  if (is_directory(path)) {
+  if (exists && S_ISDIR(st.st_mode)) {
     if (*name == '\0') {
       std::vector<std::string> files;
       if (DIR *d = opendir(path)) {
@@ -827,7 +844,7 @@ ChipInfo *chipinfo_read(const char *path, const char *name, void *context, ChipD
   IniReader in;
   // Default-initialised: a key table clears only its slots (see ChipKeys).
   std::unique_ptr<ChipStore> store(new ChipStore);
-  if (!in.open(path, &store->data)) chip_fatal(141, "chip info", path);
+  if (!in.open(path, store.get())) chip_fatal(141, "chip info", path);
 
   in.ci = static_cast<ChipInfo *>(safe_calloc(sizeof(ChipInfo)));
   ChipInfo *ci = in.ci;
