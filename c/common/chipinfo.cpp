@@ -341,14 +341,18 @@ constexpr std::array<uint8_t, kKnownCount> kReapplyGroup = make_reapply_groups()
 constexpr bool waits(size_t row) { return row == CK_SFR || row == CK_SFRFLD; }
 
 // An entry of a waiting key: its line's text, split when the key's values
-// are first asked for, or a value the entry splitter already gave.
+// are first asked for, or a value the entry splitter already gave, or a run
+// of such lines that each end in a newline (each line's key is the one
+// waiting_key gives).
 struct WaitingEntry {
   const char *text;  // the line from its first non-blank character, or the kept value (or none)
-  uint32_t length;   // of the line's text up to its end; kSplit: `text` is the value
-  uint8_t row;
+  uint32_t length;   // of the line's (or run's) text up to its end; kSplit: `text` is the value
+  uint8_t row;       // kRun: a run of lines
   bool fileWide;
   static constexpr uint32_t kSplit = UINT32_MAX;
+  static constexpr uint8_t kRun = UINT8_MAX;
 };
+static_assert(kKnownCount < WaitingEntry::kRun, "a row is never taken for a run");
 
 // One key table: the value list of each key that had an entry, in the order
 // of the first entries, and the entries of the waiting keys in file order.
@@ -446,13 +450,15 @@ struct ChipStore {
     p[n] = '\0';
     return p;
   }
-  // An entry of a waiting key, its line not yet split: the key has an
-  // entry from here on, its values come when asked for.
+  // An entry of a waiting key, its line (or a run of lines, whose keys
+  // already have their entries) not yet split: the key has an entry from
+  // here on, its values come when asked for.
   __attribute__((always_inline)) void wait(ChipKeys &table, size_t row, const char *line, uint32_t length,
-                                           bool fileWide) {
+                                           bool fileWide, bool run = false) {
     table.entry(row);
     if (table.waiting.empty()) table.waiting.reserve(std::max<size_t>(64, textSize / 16));
-    table.waiting.push_back(WaitingEntry{line, length, static_cast<uint8_t>(row), fileWide});
+    table.waiting.push_back(
+        WaitingEntry{line, length, run ? WaitingEntry::kRun : static_cast<uint8_t>(row), fileWide});
   }
   // A split entry's value (or none): a waiting key's waits behind the
   // entries before it, any other key's is added.
@@ -468,6 +474,8 @@ struct ChipStore {
   // Splits the waiting entries of a table, in file order, into their keys'
   // value lists.
   void settle(ChipKeys &table);
+  // The value of a waiting line that ends at `end`, split now.
+  const char *splitWaiting(char *line, char *end, bool fileWide);
 };
 
 RangeNode *chip_newRange(ChipInfo *ci) { return ci->c_store != nullptr ? ci->c_store->newRange() : nullptr; }
@@ -669,6 +677,31 @@ struct IniReader {
   char *text() { return line + kWhiteSet.span(line); }
   // The length of the current line from s (a place in it) to its end.
   uint32_t restOf(const char *s) const { return static_cast<uint32_t>(data + lineEnd - s); }
+  // When the current line, the entry of waiting key `row`, ends in a
+  // newline: takes the lines after it that are waiting keys' entries in
+  // the usual spelling from their first character and end in a newline
+  // within one read, as next() and the reading loops would take them one
+  // by one, as the current line's continuation (their keys entered in
+  // `table`), so that a run of register lines is one newline scan a line
+  // and one waiting entry.  True when it took any.
+  bool takeRun(ChipKeys &table, size_t row) {
+    table.entry(row);
+    if (data[lineEnd - 1] != '\n') return false;
+    data[lineEnd] = covered;
+    size_t from = pos;
+    for (int w; pos < size && (w = waiting_key(data + pos)) >= 0;) {
+      size_t max = std::min(size - pos, kLineBuffer - 1);
+      size_t nl = newline_in(data + pos, max);
+      if (nl >= max) break;
+      table.entry(static_cast<size_t>(w));
+      pos += nl + 1;
+      ++current_line;
+    }
+    lineEnd = pos;
+    covered = data[lineEnd];
+    data[lineEnd] = '\0';
+    return pos != from;
+  }
   // A value of the current line as text that stays: copied when it runs up
   // to the end of a piece of a longer line (the zero there is temporary).
   const char *keep(ChipStore *store, const Entry &e) {
@@ -690,21 +723,32 @@ struct IniReader {
 // piece of a longer line copied (see IniReader::keep).  Nothing but the
 // line's own bytes has changed since: the splitter writes only inside the
 // line it splits.
+const char *ChipStore::splitWaiting(char *line, char *end, bool fileWide) {
+  char after = *end;
+  *end = '\0';
+  Entry e;
+  const char *value = nullptr;
+  if (split_entry(line, fileWide, &e) && e.value != nullptr)
+    value = e.value + e.valueLen == end && after != '\0' ? copy(e.value, e.valueLen) : e.value;
+  *end = after;
+  return value;
+}
+
 void ChipStore::settle(ChipKeys &table) {
   for (const WaitingEntry &w : table.waiting) {
-    const char *value = w.text;
-    if (w.length != WaitingEntry::kSplit) {
-      char *line = const_cast<char *>(w.text);  // the store's own copy of the file
-      char *end = line + w.length;
-      char after = *end;
-      *end = '\0';
-      Entry e;
-      value = nullptr;
-      if (split_entry(line, w.fileWide, &e) && e.value != nullptr)
-        value = e.value + e.valueLen == end && after != '\0' ? copy(e.value, e.valueLen) : e.value;
-      *end = after;
+    char *line = const_cast<char *>(w.text);  // the store's own copy of the file
+    if (w.length == WaitingEntry::kSplit) {
+      add(table, w.row, w.text);
+    } else if (w.row != WaitingEntry::kRun) {
+      add(table, w.row, splitWaiting(line, line + w.length, w.fileWide));
+    } else {
+      for (char *end = line + w.length; line < end;) {
+        char *next = static_cast<char *>(std::memchr(line, '\n', static_cast<size_t>(end - line))) + 1;
+        size_t row = static_cast<size_t>(waiting_key(line));  // before the split ends the key in place
+        add(table, row, splitWaiting(line, next, w.fileWide));
+        line = next;
+      }
     }
-    add(table, w.row, value);
   }
   table.waiting.clear();
 }
@@ -865,7 +909,8 @@ ChipInfo *chipinfo_read(const char *path, const char *name, void *context, ChipD
     if (*s != '\0' && *s != '#') {
       Entry e;
       if (int w = waiting_key(s); w >= 0) {
-        st->wait(st->global, static_cast<size_t>(w), s, in.restOf(s), true);
+        bool run = in.takeRun(st->global, static_cast<size_t>(w));
+        st->wait(st->global, static_cast<size_t>(w), s, in.restOf(s), true, run);
       } else if (split_entry(s, true, &e)) {
         const KnownKey *k = known_key(e.key, e.keyLen);
         if (k != nullptr && k->kind == KEY_ARCH) {
@@ -909,7 +954,8 @@ ChipInfo *chipinfo_read(const char *path, const char *name, void *context, ChipD
       if (*s == '\0' || *s == '#') continue;
       if (int w = waiting_key(s); w >= 0) {
         applied = true;
-        st->wait(st->section, static_cast<size_t>(w), s, in.restOf(s), false);
+        bool run = in.takeRun(st->section, static_cast<size_t>(w));
+        st->wait(st->section, static_cast<size_t>(w), s, in.restOf(s), false, run);
         continue;
       }
       Entry e;
