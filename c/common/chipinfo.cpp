@@ -5,7 +5,9 @@
 // file-wide key table, entries of a device's section into the section
 // table.  Only known keys are kept, so a table is indexed by the key's row
 // in the table of known keys; a key's values are a list of nodes pointing
-// at the texts in the record's copy of the file.  Numeric and range keys are also stored
+// at the texts in the record's copy of the file.  The register and field
+// lines wait unsplit until their values are asked for (most jobs and every
+// device listing never ask).  Numeric and range keys are also stored
 // into the record's fields as they are read (chipinfo_record.cpp); after each
 // device vyk1x_chip_post checks and decodes the rest.
 #include "c/common/chipinfo.h"
@@ -81,6 +83,37 @@ struct CharSet {
 };
 constexpr CharSet kWhiteSet(kWhite), kFileKeyEnd("=: \t\n"), kKeyEnd("= \t\n"), kValueEnd(":= \t\n"),
     kBrackets("[]"), kHexDelims("= \t\n"), kRangeDelims("= \t\n,-");
+
+// A hexadecimal digit's value, 16 or more for any other character.
+constexpr std::array<uint8_t, 256> make_hex_values() {
+  std::array<uint8_t, 256> t{};
+  for (unsigned c = 0; c < 256; ++c)
+    t[c] = c >= '0' && c <= '9' ? static_cast<uint8_t>(c - '0')
+           : c >= 'a' && c <= 'f' ? static_cast<uint8_t>(c - 'a' + 10)
+           : c >= 'A' && c <= 'F' ? static_cast<uint8_t>(c - 'A' + 10)
+                                  : 0xFF;
+  return t;
+}
+constexpr std::array<uint8_t, 256> kHexValue = make_hex_values();
+inline unsigned hex_value(char c) { return kHexValue[static_cast<unsigned char>(c)]; }
+
+// The value of the hexadecimal digits that start the token at p ("0x"
+// prefix accepted; the token's characters after them are ignored), as
+// read_hex reads the token, and p moved to the token's end (a character of
+// `delims` or the end of the text), in one walk.  False when there is no
+// digit.  No set of delimiters holds a hexadecimal digit or 'x'.
+inline bool read_token_hex(const char *&p, const CharSet &delims, uint64_t *result) {
+  const char *s = p;
+  if (s[0] == '0' && (s[1] == 'x' || s[1] == 'X') && hex_value(s[2]) < 16) s += 2;
+  const char *digits = s;
+  uint64_t v = 0;
+  for (unsigned d; (d = hex_value(*s)) < 16; ++s) v = v > (UINT64_MAX >> 4) ? UINT64_MAX : (v << 4) | d;
+  if (s == digits) return false;
+  while (!delims.stop[static_cast<unsigned char>(*s)]) ++s;
+  p = s;
+  *result = v;
+  return true;
+}
 
 // cspan with one of these sets over the reader's own text, which is followed
 // by zero padding (see IniReader): sixteen bytes at a time where the
@@ -196,9 +229,27 @@ inline uint64_t load_word(const char *p) {
   return w;
 }
 
+// The first bytes of a text as load_word gives them.
+constexpr uint64_t word_of(const char *s) {
+  uint64_t w = 0;
+  for (size_t n = 0; s[n] != '\0' && n < 8; ++n) w |= static_cast<uint64_t>(static_cast<unsigned char>(s[n])) << (8 * n);
+  return w;
+}
+
+// The row of a waiting key whose entry starts the text in the way the
+// device files spell it, "SFR=" or "SFRFLD=" (8 bytes from s must be
+// readable), else -1: such a line needs no split to know its key.  Any
+// other spelling of the keys takes the entry splitter's way.
+inline int waiting_key(const char *s) {
+  uint64_t w = load_word(s);
+  if ((w & 0xFFFFFFFFull) == word_of("SFR=")) return CK_SFR;
+  if ((w & 0xFFFFFFFFFFFFFFull) == word_of("SFRFLD=")) return CK_SFRFLD;
+  return -1;
+}
+
 // The row of the n-character key at p (16 bytes from p must be readable),
-// or none.
-const KnownKey *known_key(const char *p, size_t n) {
+// or none.  Inlined into the reader's loops, which call it for every line.
+inline __attribute__((always_inline)) const KnownKey *known_key(const char *p, size_t n) {
   if (n == 0 || n >= kKeyRoom) return nullptr;
   KeyWords w;
   if (n <= 8) {  // most keys: one word
@@ -250,9 +301,12 @@ char *copy_text(const char *s) {
   return p;
 }
 
+// "<name>.ini" with the name in lower case (ASCII: the programs keep the C
+// locale).
 const char *lower_ini_name(const char *name) {
   std::string s = name;
-  for (char &c : s) c = static_cast<char>(std::tolower(static_cast<unsigned char>(c)));
+  for (char &c : s)
+    if (c >= 'A' && c <= 'Z') c = static_cast<char>(c + ('a' - 'A'));
   s += ".ini";
   return cache_string(s.c_str());
 }
@@ -281,14 +335,34 @@ constexpr std::array<uint8_t, kKnownCount> kReapplyGroup = make_reapply_groups()
 
 }  // namespace
 
+// The keys whose values wait in their lines until a caller asks for them:
+// the register and field lines, most of a device file, which only an SFR
+// table reads and a trivial job or a device listing never builds.
+constexpr bool waits(size_t row) { return row == CK_SFR || row == CK_SFRFLD; }
+
+// An entry of a waiting key: its line's text, split when the key's values
+// are first asked for, or a value the entry splitter already gave, or a run
+// of such lines that each end in a newline (each line's key is the one
+// waiting_key gives).
+struct WaitingEntry {
+  const char *text;  // the line from its first non-blank character, or the kept value (or none)
+  uint32_t length;   // of the line's (or run's) text up to its end; kSplit: `text` is the value
+  uint8_t row;       // kRun: a run of lines
+  bool fileWide;
+  static constexpr uint32_t kSplit = UINT32_MAX;
+  static constexpr uint8_t kRun = UINT8_MAX;
+};
+static_assert(kKnownCount < WaitingEntry::kRun, "a row is never taken for a run");
+
 // One key table: the value list of each key that had an entry, in the order
-// of the first entries.  Only `slot` is cleared when the table is made or
-// emptied.
+// of the first entries, and the entries of the waiting keys in file order.
+// Only `slot` is cleared when the table is made or emptied.
 struct ChipKeys {
   uint8_t slot[kKnownCount] = {};  // 1 + the key's place in `order` and `lists`; 0: no entry
   uint8_t order[kKnownCount];      // rows
   ChipValueList lists[kKnownCount];
   size_t count = 0;
+  std::vector<WaitingEntry> waiting;
   static_assert(kKnownCount < 255, "places are kept in bytes");
 
   const ChipValueList *find(size_t row) const { return slot[row] != 0 ? &lists[slot[row] - 1] : nullptr; }
@@ -303,6 +377,7 @@ struct ChipKeys {
   void clear() {
     for (size_t i = 0; i < count; ++i) slot[order[i]] = 0;
     count = 0;
+    waiting.clear();
   }
 };
 
@@ -312,7 +387,8 @@ struct ChipKeys {
 // the end of a long line's piece).
 struct ChipStore {
   ChipKeys global, section;
-  std::string data;
+  std::unique_ptr<char[]> text;  // the file's, followed by the reader's zero padding
+  size_t textSize = 0;
   std::vector<std::unique_ptr<ChipValue[]>> nodeBlocks;
   ChipValue *nodes = nullptr;
   size_t nodesLeft = 0;
@@ -326,11 +402,11 @@ struct ChipStore {
   std::vector<std::unique_ptr<MemRange[]>> rangeBlocks;
   size_t rangeBlock = 0, rangesUsed = 0;  // block 0 is rangeRoom, block b > 0 rangeBlocks[b - 1]
 
-  void add(ChipKeys &table, size_t row, const char *value) {
+  __attribute__((always_inline)) void add(ChipKeys &table, size_t row, const char *value) {
     ChipValueList *list = table.entry(row);
     if (value == nullptr) return;
     if (nodesLeft == 0) {
-      size_t n = std::max<size_t>(64, data.size() / 24);
+      size_t n = std::max<size_t>(64, textSize / 24);
       // Left unfilled: a node is written whole when it is handed out.
       nodeBlocks.push_back(std::unique_ptr<ChipValue[]>(new ChipValue[n]));
       nodes = nodeBlocks.back().get();
@@ -374,6 +450,32 @@ struct ChipStore {
     p[n] = '\0';
     return p;
   }
+  // An entry of a waiting key, its line (or a run of lines, whose keys
+  // already have their entries) not yet split: the key has an entry from
+  // here on, its values come when asked for.
+  __attribute__((always_inline)) void wait(ChipKeys &table, size_t row, const char *line, uint32_t length,
+                                           bool fileWide, bool run = false) {
+    table.entry(row);
+    if (table.waiting.empty()) table.waiting.reserve(std::max<size_t>(64, textSize / 16));
+    table.waiting.push_back(
+        WaitingEntry{line, length, run ? WaitingEntry::kRun : static_cast<uint8_t>(row), fileWide});
+  }
+  // A split entry's value (or none): a waiting key's waits behind the
+  // entries before it, any other key's is added.
+  void enter(ChipKeys &table, size_t row, const char *value) {
+    if (waits(row)) wait(table, row, value, WaitingEntry::kSplit, false);
+    else add(table, row, value);
+  }
+  // The values of a key in a table, none when it had no entry.
+  const ChipValueList *find(ChipKeys &table, size_t row) {
+    if (waits(row) && !table.waiting.empty()) settle(table);
+    return table.find(row);
+  }
+  // Splits the waiting entries of a table, in file order, into their keys'
+  // value lists.
+  void settle(ChipKeys &table);
+  // The value of a waiting line that ends at `end`, split now.
+  const char *splitWaiting(char *line, char *end, bool fileWide);
 };
 
 RangeNode *chip_newRange(ChipInfo *ci) { return ci->c_store != nullptr ? ci->c_store->newRange() : nullptr; }
@@ -424,8 +526,9 @@ struct Entry {
 // Before the first section a key ends at '=', ':', blank, tab or line end
 // and leading ones are skipped; inside a section a ':' belongs to the key.
 // The value is the next run that ends at ':', '=', blank, tab or newline.
-// The text is the reader's own, zero-padded (see PaddedStops).
-bool split_entry(char *s, bool fileWide, Entry *e) {
+// The text is the reader's own, zero-padded (see PaddedStops).  Inlined
+// into the reader's loops.
+inline __attribute__((always_inline)) bool split_entry(char *s, bool fileWide, Entry *e) {
   if (fileWide) s += kFileKeyEnd.span(s);
   size_t n = fileWide ? kPaddedFileKeyEnd.cspan(s) : kPaddedKeyEnd.cspan(s);
   if (n == 0) return false;
@@ -469,7 +572,7 @@ const char *section_name(char *s) {
 // program (test and fuzz harnesses throw from it) the destructor still
 // frees the record being read.
 struct IniReader {
-  std::string *data = nullptr;
+  char *data = nullptr;  // the store's text
   size_t size = 0;  // of the file's text
   size_t pos = 0;
   size_t lineEnd = 0;
@@ -502,18 +605,18 @@ struct IniReader {
   }
   // The whole file; false when it cannot be opened.  A read error ends the
   // text where it happened, as it ends a line reader's input.
-  bool open(const char *path, std::string *into) {
+  bool open(const char *path, ChipStore *store) {
     int fd = ::open(path, O_RDONLY);
     if (fd < 0) return false;
-    data = into;
     struct stat st;
     size_t room = 4096;
     bool regular = ::fstat(fd, &st) == 0 && S_ISREG(st.st_mode);
     if (regular) room = static_cast<size_t>(st.st_size) + 1;
-    // Read into a buffer of its own (a text grown by resizing would clear
-    // every byte before the read writes it), then taken into the record.
-    std::unique_ptr<char[]> buf(new char[room]);
-    size_t cap = room;
+    // Read into a buffer left unfilled (a text grown by resizing would
+    // clear every byte before the read writes it) with room for the
+    // padding, which becomes the store's text.
+    std::unique_ptr<char[]> buf(new char[room + kPad]);
+    size_t cap = room + kPad;
     for (;;) {
       if (cap - size < room) {
         size_t grown = std::max(cap * 2, size + room);
@@ -532,15 +635,21 @@ struct IniReader {
       if (size == cap) room = std::max<size_t>(4096, size);
     }
     ::close(fd);
-    data->reserve(size + kPad);
-    data->assign(buf.get(), size);
-    data->append(kPad, '\0');
-    covered = (*data)[0];
+    if (cap - size < kPad) {
+      std::unique_ptr<char[]> bigger(new char[size + kPad]);
+      std::memcpy(bigger.get(), buf.get(), size);
+      buf = std::move(bigger);
+    }
+    std::memset(buf.get() + size, 0, kPad);
+    store->text = std::move(buf);
+    store->textSize = size;
+    data = store->text.get();
+    covered = data[0];
     return true;
   }
   // Reads the next line; false at the end of the file.
   bool next() {
-    char *text = &(*data)[0];
+    char *text = data;
     text[lineEnd] = covered;
     if (pos >= size) {
       atEnd = true;
@@ -560,17 +669,44 @@ struct IniReader {
   }
   // Goes back to a place a line was taken from.
   void seek(size_t to) {
-    (*data)[lineEnd] = covered;
-    covered = (*data)[lineEnd];
+    data[lineEnd] = covered;
+    covered = data[lineEnd];
     pos = to;
     atEnd = false;
   }
   char *text() { return line + kWhiteSet.span(line); }
+  // The length of the current line from s (a place in it) to its end.
+  uint32_t restOf(const char *s) const { return static_cast<uint32_t>(data + lineEnd - s); }
+  // When the current line, the entry of waiting key `row`, ends in a
+  // newline: takes the lines after it that are waiting keys' entries in
+  // the usual spelling from their first character and end in a newline
+  // within one read, as next() and the reading loops would take them one
+  // by one, as the current line's continuation (their keys entered in
+  // `table`), so that a run of register lines is one newline scan a line
+  // and one waiting entry.  True when it took any.
+  bool takeRun(ChipKeys &table, size_t row) {
+    table.entry(row);
+    if (data[lineEnd - 1] != '\n') return false;
+    data[lineEnd] = covered;
+    size_t from = pos;
+    for (int w; pos < size && (w = waiting_key(data + pos)) >= 0;) {
+      size_t max = std::min(size - pos, kLineBuffer - 1);
+      size_t nl = newline_in(data + pos, max);
+      if (nl >= max) break;
+      table.entry(static_cast<size_t>(w));
+      pos += nl + 1;
+      ++current_line;
+    }
+    lineEnd = pos;
+    covered = data[lineEnd];
+    data[lineEnd] = '\0';
+    return pos != from;
+  }
   // A value of the current line as text that stays: copied when it runs up
   // to the end of a piece of a longer line (the zero there is temporary).
   const char *keep(ChipStore *store, const Entry &e) {
     if (e.value == nullptr) return nullptr;
-    if (e.value + e.valueLen == &(*data)[lineEnd] && covered != '\0') return store->copy(e.value, e.valueLen);
+    if (e.value + e.valueLen == data + lineEnd && covered != '\0') return store->copy(e.value, e.valueLen);
     return e.value;
   }
   ChipInfo *release() {
@@ -579,6 +715,45 @@ struct IniReader {
     return r;
   }
 };
+
+}  // namespace
+
+// Each line is split as the reader would have split it when it was read: its
+// end zero put back for the while, and a value that runs up to the end of a
+// piece of a longer line copied (see IniReader::keep).  Nothing but the
+// line's own bytes has changed since: the splitter writes only inside the
+// line it splits.
+const char *ChipStore::splitWaiting(char *line, char *end, bool fileWide) {
+  char after = *end;
+  *end = '\0';
+  Entry e;
+  const char *value = nullptr;
+  if (split_entry(line, fileWide, &e) && e.value != nullptr)
+    value = e.value + e.valueLen == end && after != '\0' ? copy(e.value, e.valueLen) : e.value;
+  *end = after;
+  return value;
+}
+
+void ChipStore::settle(ChipKeys &table) {
+  for (const WaitingEntry &w : table.waiting) {
+    char *line = const_cast<char *>(w.text);  // the store's own copy of the file
+    if (w.length == WaitingEntry::kSplit) {
+      add(table, w.row, w.text);
+    } else if (w.row != WaitingEntry::kRun) {
+      add(table, w.row, splitWaiting(line, line + w.length, w.fileWide));
+    } else {
+      for (char *end = line + w.length; line < end;) {
+        char *next = static_cast<char *>(std::memchr(line, '\n', static_cast<size_t>(end - line))) + 1;
+        size_t row = static_cast<size_t>(waiting_key(line));  // before the split ends the key in place
+        add(table, row, splitWaiting(line, next, w.fileWide));
+        line = next;
+      }
+    }
+  }
+  table.waiting.clear();
+}
+
+namespace {
 
 // Clears the device fields at a section header.  The reader's own fields
 // (name, file, key tables) stay; MAKE, ALIAS and the architecture are reset
@@ -643,11 +818,16 @@ namespace {
 // instead of message 2043.
 ChipInfo *find_device(const char *path, const char *name, void *context, ChipDeviceHook hook, bool quiet) {
   if (name == nullptr) return nullptr;
-  if (*name != '\0' && (path == nullptr || !file_exists(path))) {
+  // One look at the path answers both whether it exists and whether it is a
+  // directory.
+  struct stat st;
+  bool exists = path != nullptr && stat(path, &st) == 0;
+  if (*name != '\0' && !exists) {
     const char *own = chip_INI_path(name);
     path = own != nullptr ? cache_dirname(own) : nullptr;
+    exists = path != nullptr && stat(path, &st) == 0;
   }
-  if (is_directory(path)) {
+  if (exists && S_ISDIR(st.st_mode)) {
     if (*name == '\0') {
       std::vector<std::string> files;
       if (DIR *d = opendir(path)) {
@@ -708,7 +888,7 @@ ChipInfo *chipinfo_read(const char *path, const char *name, void *context, ChipD
   IniReader in;
   // Default-initialised: a key table clears only its slots (see ChipKeys).
   std::unique_ptr<ChipStore> store(new ChipStore);
-  if (!in.open(path, &store->data)) chip_fatal(141, "chip info", path);
+  if (!in.open(path, store.get())) chip_fatal(141, "chip info", path);
 
   in.ci = static_cast<ChipInfo *>(safe_calloc(sizeof(ChipInfo)));
   ChipInfo *ci = in.ci;
@@ -728,7 +908,10 @@ ChipInfo *chipinfo_read(const char *path, const char *name, void *context, ChipD
     if (*s == '[') break;
     if (*s != '\0' && *s != '#') {
       Entry e;
-      if (split_entry(s, true, &e)) {
+      if (int w = waiting_key(s); w >= 0) {
+        bool run = in.takeRun(st->global, static_cast<size_t>(w));
+        st->wait(st->global, static_cast<size_t>(w), s, in.restOf(s), true, run);
+      } else if (split_entry(s, true, &e)) {
         const KnownKey *k = known_key(e.key, e.keyLen);
         if (k != nullptr && k->kind == KEY_ARCH) {
           chipinfo_setArch(ci, &fileArchSeen, e.value);
@@ -736,7 +919,7 @@ ChipInfo *chipinfo_read(const char *path, const char *name, void *context, ChipD
           warn_unknown(e.key);
         } else {
           apply_row(ci, k, e.value);
-          st->add(st->global, row_of(k), in.keep(st, e));
+          st->enter(st->global, row_of(k), in.keep(st, e));
         }
       }
     }
@@ -769,6 +952,12 @@ ChipInfo *chipinfo_read(const char *path, const char *name, void *context, ChipD
       char *s = in.text();
       if (*s == '[') break;
       if (*s == '\0' || *s == '#') continue;
+      if (int w = waiting_key(s); w >= 0) {
+        applied = true;
+        bool run = in.takeRun(st->section, static_cast<size_t>(w));
+        st->wait(st->section, static_cast<size_t>(w), s, in.restOf(s), false, run);
+        continue;
+      }
       Entry e;
       if (!split_entry(s, false, &e)) continue;
       const KnownKey *k = known_key(e.key, e.keyLen);
@@ -793,7 +982,7 @@ ChipInfo *chipinfo_read(const char *path, const char *name, void *context, ChipD
         if (row == CK_FLASH_WRITE) flashWrite = true;
         if (row == CK_FLASH_ERASE) flashErase = true;
         apply_row(ci, k, e.value);
-        st->add(st->section, row, in.keep(st, e));
+        st->enter(st->section, row, in.keep(st, e));
       }
     }
     if (flashWrite && flashErase) sectionExact = false;
@@ -868,8 +1057,9 @@ void chipinfo_free(ChipInfo *ci) {
 const ChipValueList *chip_rowValues(const ChipInfo *ci, int row) {
   if (ci == nullptr || ci->c_store == nullptr || row < 0 || static_cast<size_t>(row) >= kKnownCount) return nullptr;
   size_t r = static_cast<size_t>(row);
-  if (const ChipValueList *v = ci->c_store->section.find(r)) return v;
-  return ci->c_store->global.find(r);
+  ChipStore *st = ci->c_store;
+  if (const ChipValueList *v = st->find(st->section, r)) return v;
+  return st->find(st->global, r);
 }
 
 const char *chip_rowValue(const ChipInfo *ci, int row) {
@@ -887,7 +1077,7 @@ const ChipValueList *chipinfo_getValues(const ChipInfo *ci, const char *key) {
 const ChipValueList *chipinfo_getGlobalValues(const ChipInfo *ci, const char *key) {
   if (ci == nullptr || key == nullptr || ci->c_store == nullptr) return nullptr;
   const KnownKey *k = stored_key(key);
-  return k != nullptr ? ci->c_store->global.find(row_of(k)) : nullptr;
+  return k != nullptr ? ci->c_store->find(ci->c_store->global, row_of(k)) : nullptr;
 }
 
 const char *chipinfo_getValue(const ChipInfo *ci, const char *key) {
@@ -968,16 +1158,15 @@ void warn_unknown(const char *key) {
   msg_noline(1020, key, current_file ? current_file : "", current_line);
 }
 
-bool read_hex(const char *s, size_t len, uint64_t *result);
-
-// apply_row's numeric and range values.  A range value is read as
-// chipinfo_scanRange reads it, pair after pair, in one walk: delimiters,
-// a token whose leading hexadecimal digits are the low bound, delimiters,
-// the high bound's token.
+// apply_row's numeric and range values.  A numeric value is read as
+// chipinfo_scanHex reads it, a range value as chipinfo_scanRange reads it,
+// pair after pair, in one walk: delimiters, a token whose leading
+// hexadecimal digits are the low bound, delimiters, the high bound's token.
 void store_row(ChipInfo *ci, const KnownKey *k, const char *value) {
   if (k->kind == KEY_NUMERIC) {
     uint64_t v;
-    if (!chipinfo_scanHex(value, &v)) chip_fatal(1021, k->name, current_file, current_line);
+    const char *p = value + kHexDelims.span(value);
+    if (!read_token_hex(p, kHexDelims, &v)) chip_fatal(1021, k->name, current_file, current_line);
     chip_setValue(ci, k->index, v);
     if (chipinfo_valueHook) chipinfo_valueHook(ci, k->index, v);
   } else if (k->kind == KEY_RANGE) {
@@ -985,14 +1174,10 @@ void store_row(ChipInfo *ci, const KnownKey *k, const char *value) {
     for (;;) {
       p += kRangeDelims.span(p);
       if (*p == '\0') break;
-      size_t n = kRangeDelims.cspan(p);
       uint64_t lo, hi;
-      if (!read_hex(p, n, &lo)) chip_fatal(1022, k->name, current_file, current_line);
-      p += n;
+      if (!read_token_hex(p, kRangeDelims, &lo)) chip_fatal(1022, k->name, current_file, current_line);
       p += kRangeDelims.span(p);
-      n = kRangeDelims.cspan(p);
-      if (n == 0 || !read_hex(p, n, &hi) || lo > hi) chip_fatal(1022, k->name, current_file, current_line);
-      p += n;
+      if (!read_token_hex(p, kRangeDelims, &hi) || lo > hi) chip_fatal(1022, k->name, current_file, current_line);
       // Device addresses are 32-bit: a bound beyond that is no address.
       if (hi > 0xFFFFFFFFu) chip_fatal(1022, k->name, current_file, current_line);
       chip_setRange(ci, k->index, lo, hi);
@@ -1049,19 +1234,6 @@ const char *skip_0x(const char *text) {
 }
 
 namespace {
-
-// A hexadecimal digit's value, 16 or more for any other character.
-constexpr std::array<uint8_t, 256> make_hex_values() {
-  std::array<uint8_t, 256> t{};
-  for (unsigned c = 0; c < 256; ++c)
-    t[c] = c >= '0' && c <= '9' ? static_cast<uint8_t>(c - '0')
-           : c >= 'a' && c <= 'f' ? static_cast<uint8_t>(c - 'a' + 10)
-           : c >= 'A' && c <= 'F' ? static_cast<uint8_t>(c - 'A' + 10)
-                                  : 0xFF;
-  return t;
-}
-constexpr std::array<uint8_t, 256> kHexValue = make_hex_values();
-inline unsigned hex_value(char c) { return kHexValue[static_cast<unsigned char>(c)]; }
 
 // Hexadecimal digits at the start of s ("0x" prefix accepted); characters
 // after them are ignored.  False when there is no digit.

@@ -168,6 +168,64 @@ TEST_F(ChipInfoTest, ValuesOutliveTheReadAndKeysMatchOnlyTheirOwnSpelling) {
   chipinfo_free(ci);
 }
 
+// Register and field lines are split only when their values are first
+// asked for; the usual spelling of their keys is known without a split, any
+// other goes through the entry splitter.  Both ways give the same values in
+// file order: file-wide ones, a value ended by a delimiter, a key without
+// value, a value cut at the end of a long line's first piece, a last line
+// without its newline.
+TEST_F(ChipInfoTest, RegisterLinesGiveTheSameValuesWhicheverWayTheyAreRead) {
+  auto values = [](const ChipValueList *v) {
+    std::vector<std::string> out;
+    for (const ChipValue *n = v != nullptr ? v->first : nullptr; n != nullptr; n = n->next) out.push_back(n->text);
+    if (v != nullptr) {
+      EXPECT_EQ(v->count, out.size());
+    }
+    return out;
+  };
+  std::string mid = chiptest::kMid;
+  std::string longX(4000, 'x');
+  struct Seen {
+    std::vector<std::string> global, sfr, fields;
+    std::string messages;
+  };
+  auto read = [&](const std::string &sfr, const std::string &fld) {
+    std::string text = sfr + "G0,1,8\n[T]\n" + mid + sfr + "A,5,8 trailing\n" + fld + "B:1\n" + sfr + "\n" + sfr +
+                       longX + "\n" + sfr + "LAST,7,8";
+    out.clear();
+    chiptest::Owned own{loadText(text)};
+    return Seen{values(chipinfo_getGlobalValues(own.ci, "SFR")), values(chipinfo_getValues(own.ci, "SFR")),
+                values(chipinfo_getValues(own.ci, "SFRFLD")), norm(out)};
+  };
+  Seen usual = read("SFR=", "SFRFLD="), other = read("sfr=", "SfrFld=");
+  const std::string cut(3067, 'x');
+  EXPECT_EQ(usual.global, (std::vector<std::string>{"G0,1,8"}));
+  EXPECT_EQ(usual.sfr, (std::vector<std::string>{"STATUS,3,8", "A,5,8", cut, "LAST,7,8"}));
+  EXPECT_EQ(usual.fields, (std::vector<std::string>{"C,3,0,1", "B"}));
+  // The rest of the long line is a line of its own (reported once a line,
+  // so only by the first read).
+  EXPECT_EQ(usual.messages.find("(1020) unknown attribute \"xxxx"), 0u) << usual.messages;
+  EXPECT_EQ(other.global, usual.global);
+  EXPECT_EQ(other.sfr, usual.sfr);
+  EXPECT_EQ(other.fields, usual.fields);
+
+  // A listing: a device whose registers nobody asked for leaves none to the
+  // next; a device read after a tail match gives its own.
+  std::string path = write("t.ini", "[A]\n" + mid + "SFR=PA,5,8\n[B]\n" + mid + "SFR=PB,6,8\n");
+  static std::vector<std::vector<std::string>> seen;
+  static std::vector<std::string> (*show)(const ChipValueList *);
+  seen.clear();
+  show = +values;
+  chipinfo_forEach(path.c_str(), nullptr, [](void *, ChipInfo *c) {
+    if (std::string(c->c_name) == "B") seen.push_back(show(chipinfo_getValues(c, "SFR")));
+    return 0;
+  });
+  EXPECT_EQ(seen, (std::vector<std::vector<std::string>>{{"STATUS,3,8", "PB,6,8"}}));
+  chiptest::Owned tail{chipinfo_load(path.c_str(), "A")};
+  EXPECT_EQ(values(chipinfo_getValues(tail.ci, "SFR")), (std::vector<std::string>{"STATUS,3,8", "PA,5,8"}));
+  EXPECT_NE(chip_findSFR(tail.ci, "PA"), nullptr);
+}
+
 TEST_F(ChipInfoTest, FileWideEntries) {
   std::string text = std::string("PAGESIZE=800\nCOMPILER=c1\n[A]\n") + chiptest::kMid + "COMPILER\n[B]\n" + chiptest::kMid;
   // One device: the file-wide value is visible but sets no field...
@@ -494,6 +552,59 @@ TEST_F(ChipInfoTest, ScanRangeAndRangeEdits) {
   EXPECT_EQ(chipinfo_scanHex("800h", &v), 1);
   EXPECT_EQ(v, 0x800u);
   EXPECT_EQ(chipinfo_scanHex("g1", &v), 0);
+}
+
+// The reader takes a numeric or range entry's tokens apart in one walk;
+// chipinfo_scanHex and chipinfo_scanRange read the same texts on their own.
+// Both must give the same numbers, and the reader a fault where they find
+// none (or a bound beyond 32 bits).
+TEST_F(ChipInfoTest, StoredValuesAreWhatTheScannersRead) {
+  for (const char *text : {"0x10-0x1F", "0X10-1f", "70x-7F,F0-FF,", "0x-5", "00x5-6", "10-20,,30-40", "0x1g-0x2",
+                           "0-FFFFFFFF", "x1-2", "1-g", "5-4", "0-100000000", "FFFFFFFFFFFFFFFFFFFF-0", "1-2,3"}) {
+    SCOPED_TRACE(text);
+    std::string want;
+    const char *cursor = text;
+    bool fault = false;
+    while (cursor != nullptr) {
+      uint64_t lo = 1, hi = 0;  // left as they are when no pair is left
+      if (!chipinfo_scanRange(&cursor, &lo, &hi)) {
+        fault = true;
+        break;
+      }
+      if (lo > hi) break;
+      fault = fault || hi > 0xFFFFFFFFu;
+      want += (want.empty() ? "" : " ") + std::to_string(lo) + "-" + std::to_string(hi);
+    }
+    std::string got;
+    std::string err = fatalOf([&] {
+      chiptest::Owned own{loadText(std::string("[T]\n") + chiptest::kMid + "COMMON=" + text + "\n")};
+      for (uint32_t i = 0; i < vec_size(own.ci->c_commons); ++i) {
+        auto *r = static_cast<const MemRange *>(vec_elementAt(own.ci->c_commons, i));
+        got += (got.empty() ? "" : " ") + std::to_string(r->lo) + "-" + std::to_string(r->hi);
+      }
+    });
+    if (fault) {
+      EXPECT_NE(err.find("(1022) syntax error reading \"COMMON\" range"), std::string::npos) << err;
+    } else {
+      EXPECT_EQ(err, "");
+      EXPECT_EQ(got, want);
+    }
+  }
+  for (const char *text : {"0x", "0x1g", "0X7f", "= 7F", "zz", "FFFFFFFFFFFFFFFFFFFF", "00x5", "-1"}) {
+    SCOPED_TRACE(text);
+    uint64_t want = 0, got = 0;
+    bool fault = !chipinfo_scanHex(text, &want);
+    std::string err = fatalOf([&] {
+      chiptest::Owned own{loadText(std::string("[T]\n") + chiptest::kMid + "OSCCAL=" + text + "\n")};
+      got = own.ci->c_osccal;
+    });
+    if (fault) {
+      EXPECT_NE(err.find("(1021) syntax error reading \"OSCCAL\" value"), std::string::npos) << err;
+    } else {
+      EXPECT_EQ(err, "");
+      EXPECT_EQ(got, want);
+    }
+  }
 }
 
 // ---- SFR tables -------------------------------------------------------------
