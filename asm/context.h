@@ -253,6 +253,19 @@ struct AsmContext {
   // ---- configuration words
   ConfigOptions cfg;
 
+  // ---- layout (see size_psect)
+  // A psect's sizing record holds while this is the epoch it was made in:
+  // the layout moves it at its start (the optimiser edited psects after
+  // sizing them) and whenever a sizing finds a node that had moved into
+  // its psect (a psect sized before may have read the node's old psect).
+  uint64_t sizingEpoch = 1;
+  // Operands whose psect was found by resolving them in full (such an
+  // answer may depend on the addresses of other psects).
+  uint64_t sizingResolutions = 0;
+  // Set by a message reported while a psect is sized (a walk that is
+  // repeated reports it again).
+  bool sizingReported = false;
+
   // ---- what the driver hands the output half
   std::string outName, listName, rlfName;   // the output, listing and relocatable listing
   std::vector<Symbol *> codePsects;         // code psects in creation order
