@@ -77,6 +77,10 @@ struct InputEntry {
   size_t linePos = 0;           // next unread character of that line, an index of the text
   bool plainText = false;       // a file's text holds no NUL and no 0x7F byte
   bool newlineAdded = false;    // a file's last line had no line end; the text has one
+  // The ';' of the next special comment (volatile, volsfr, #) at or after
+  // the line it was searched from, or the text's end; known once searched.
+  size_t specialAt = 0;
+  bool specialKnown = false;
 };
 
 // A macro or repetition record.
