@@ -209,21 +209,34 @@ void putSymEntry(Records &r, ObjBody &b, const ObjSymEntry &e) {
   else b.bytes(one.span());
 }
 
+// Whether a symbol has call-graph facts (it is then written as local at
+// least).
+bool hasGraphFacts(const Symbol *s) {
+  return (s->flags & (SF_ADDRTAKEN | SF_ROOT)) || s->fnsizeArgs || s->fnsizeAutos || !s->callees.empty() ||
+         !s->argArcs.empty();
+}
+
+// The symbols the symbol records may write: global, local or with graph
+// facts (most names of a source, the device's registers among them, are
+// none of these).
+bool maybeWritten(const Symbol *s) {
+  return !(s->flags & (SF_PSECT | SF_CLASS | SF_MACRO | SF_PARAM | SF_DABS)) &&
+         ((s->flags & (SF_GLOBAL | SF_LOCAL)) || hasGraphFacts(s));
+}
+
 void writeSymbols(Records &r) {
   AsmContext &ctx = r.ctx;
   ObjBody b;
   auto add = [&](const ObjSymEntry &e) { putSymEntry(r, b, e); };
-  for (Symbol *s : sym_walk(ctx)) {
-    if (s->flags & (SF_PSECT | SF_CLASS | SF_MACRO | SF_PARAM | SF_DABS)) continue;
-    const bool hasGraph = (s->flags & (SF_ADDRTAKEN | SF_ROOT)) || s->fnsizeArgs || s->fnsizeAutos ||
-                          !s->callees.empty() || !s->argArcs.empty();
-    if (!(s->flags & SF_GLOBAL) && hasGraph) s->flags |= SF_LOCAL;
+  for (Symbol *s : sym_walkWhere(ctx, maybeWritten)) {
+    const bool graph = hasGraphFacts(s);
+    if (!(s->flags & SF_GLOBAL) && graph) s->flags |= SF_LOCAL;
     const bool global = s->flags & SF_GLOBAL, local = s->flags & SF_LOCAL;
     if (!global && !local) continue;
     ObjSymEntry e;
     e.name = s->s_name;
     if (s->flags & SF_UNDEF) {
-      if (!(s->flags & SF_REFERENCED) && !hasGraph && !(s->flags & SF_EXTERN)) continue;
+      if (!(s->flags & SF_REFERENCED) && !graph && !(s->flags & SF_EXTERN)) continue;
       e.flags = local ? SYM_EXTERN : (SYM_GLOBAL | SYM_EXTERN);
       e.psect = "";
       add(e);
@@ -262,9 +275,10 @@ void writeFnInfo(Records &r) {
     }
     obj_putFnInfo(b, e);
   };
-  for (Symbol *s : sym_walk(ctx)) {
-    if (s->flags & (SF_PSECT | SF_CLASS | SF_MACRO | SF_DABS)) continue;
-    if (!(s->flags & (SF_GLOBAL | SF_LOCAL))) continue;
+  auto fnInfoOf = [](const Symbol *s) {
+    return !(s->flags & (SF_PSECT | SF_CLASS | SF_MACRO | SF_DABS)) && (s->flags & (SF_GLOBAL | SF_LOCAL));
+  };
+  for (Symbol *s : sym_walkWhere(ctx, fnInfoOf)) {
     if (s->flags & SF_ADDRTAKEN) add(ObjFnInfo{FN_ADDR, s->s_name, {}, 0, 0, 0, 0});
     if (s->flags & SF_SIGNAT) {
       ObjBody sb;
