@@ -91,7 +91,7 @@ struct MacroRecord {
   uint32_t params = 0;
   uint32_t locals = 0;
   int64_t repetition = 0;       // REPT: repetitions left; IRP/IRPC: current index
-  std::string body;             // encoded body text
+  std::string_view body;        // encoded body text, kept in the context's macroText
   bool hasBody = false;
   std::vector<std::string> items;  // IRP
   std::string chars;               // IRPC
@@ -244,6 +244,10 @@ struct AsmContext {
   MacroRecord *currentMacro = nullptr;
   uint32_t localLabelCounter = 0;
   std::vector<Symbol *> macroParams;  // parameter and LOCAL symbols while a body is read
+  // The body being read and the header's names with their numbers, kept
+  // from one definition to the next so that their room is made once.
+  std::string macroBody;
+  std::vector<std::pair<std::string, unsigned>> macroNames;
   uint64_t expansionLimit = 0;        // repetitions allowed in one run (0: no limit)
   uint64_t expansions = 0;
 
@@ -293,6 +297,7 @@ struct AsmContext {
   RecordPool<Symbol> symbolPool;
   RecordPool<PsectPart> psectPool;
   RecordPool<MacroRecord> macroPool;
+  TextPool macroText;
   RecordPool<CLineRecord> clinePool;
 
   ExprValue *newExpr();

@@ -341,7 +341,7 @@ int open_include(AsmContext &ctx, const char *name, bool fromCommandLine) {
   return 1;
 }
 
-void push_text(AsmContext &ctx, const std::string &text, bool expansion) {
+void push_text(AsmContext &ctx, std::string_view text, bool expansion) {
   bool listed = true;
   if (!ctx.inputs.empty()) {
     InputEntry &cur = ctx.inputs.back();
@@ -351,7 +351,7 @@ void push_text(AsmContext &ctx, const std::string &text, bool expansion) {
   }
   InputEntry e;
   e.kind = expansion ? IE_MACRO : IE_ARG;
-  e.text = text;
+  if (!text.empty()) e.text.assign(text.data(), text.size());
   e.name = ctx.fileName;
   ctx.inputs.push_back(std::move(e));
   ctx.listFlag = listed && (ctx.listExpand || ctx.opt.listAll);
