@@ -68,7 +68,7 @@ class TextPool {
     if (text.empty()) return {};
     if (text.size() > left_) {
       const size_t size = text.size() > kBlock ? text.size() : kBlock;
-      blocks_.push_back(std::make_unique<char[]>(size));
+      blocks_.push_back(std::make_unique_for_overwrite<char[]>(size));
       at_ = blocks_.back().get();
       left_ = size;
     }
