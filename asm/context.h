@@ -77,6 +77,10 @@ struct InputEntry {
   size_t linePos = 0;           // next unread character of that line, an index of the text
   bool plainText = false;       // a file's text holds no NUL and no 0x7F byte
   bool newlineAdded = false;    // a file's last line had no line end; the text has one
+  // The ';' of the next special comment (volatile, volsfr, #) at or after
+  // the line it was searched from, or the text's end; known once searched.
+  size_t specialAt = 0;
+  bool specialKnown = false;
 };
 
 // A macro or repetition record.
@@ -87,7 +91,7 @@ struct MacroRecord {
   uint32_t params = 0;
   uint32_t locals = 0;
   int64_t repetition = 0;       // REPT: repetitions left; IRP/IRPC: current index
-  std::string body;             // encoded body text
+  std::string_view body;        // encoded body text, kept in the context's macroText
   bool hasBody = false;
   std::vector<std::string> items;  // IRP
   std::string chars;               // IRPC
@@ -240,6 +244,10 @@ struct AsmContext {
   MacroRecord *currentMacro = nullptr;
   uint32_t localLabelCounter = 0;
   std::vector<Symbol *> macroParams;  // parameter and LOCAL symbols while a body is read
+  // The body being read and the header's names with their numbers, kept
+  // from one definition to the next so that their room is made once.
+  std::string macroBody;
+  std::vector<std::pair<std::string, unsigned>> macroNames;
   uint64_t expansionLimit = 0;        // repetitions allowed in one run (0: no limit)
   uint64_t expansions = 0;
 
@@ -252,6 +260,19 @@ struct AsmContext {
 
   // ---- configuration words
   ConfigOptions cfg;
+
+  // ---- layout (see size_psect)
+  // A psect's sizing record holds while this is the epoch it was made in:
+  // the layout moves it at its start (the optimiser edited psects after
+  // sizing them) and whenever a sizing finds a node that had moved into
+  // its psect (a psect sized before may have read the node's old psect).
+  uint64_t sizingEpoch = 1;
+  // Operands whose psect was found by resolving them in full (such an
+  // answer may depend on the addresses of other psects).
+  uint64_t sizingResolutions = 0;
+  // Set by a message reported while a psect is sized (a walk that is
+  // repeated reports it again).
+  bool sizingReported = false;
 
   // ---- what the driver hands the output half
   std::string outName, listName, rlfName;   // the output, listing and relocatable listing
@@ -276,6 +297,7 @@ struct AsmContext {
   RecordPool<Symbol> symbolPool;
   RecordPool<PsectPart> psectPool;
   RecordPool<MacroRecord> macroPool;
+  TextPool macroText;
   RecordPool<CLineRecord> clinePool;
 
   ExprValue *newExpr();

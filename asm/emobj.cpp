@@ -209,21 +209,34 @@ void putSymEntry(Records &r, ObjBody &b, const ObjSymEntry &e) {
   else b.bytes(one.span());
 }
 
+// Whether a symbol has call-graph facts (it is then written as local at
+// least).
+bool hasGraphFacts(const Symbol *s) {
+  return (s->flags & (SF_ADDRTAKEN | SF_ROOT)) || s->fnsizeArgs || s->fnsizeAutos || !s->callees.empty() ||
+         !s->argArcs.empty();
+}
+
+// The symbols the symbol records may write: global, local or with graph
+// facts (most names of a source, the device's registers among them, are
+// none of these).
+bool maybeWritten(const Symbol *s) {
+  return !(s->flags & (SF_PSECT | SF_CLASS | SF_MACRO | SF_PARAM | SF_DABS)) &&
+         ((s->flags & (SF_GLOBAL | SF_LOCAL)) || hasGraphFacts(s));
+}
+
 void writeSymbols(Records &r) {
   AsmContext &ctx = r.ctx;
   ObjBody b;
   auto add = [&](const ObjSymEntry &e) { putSymEntry(r, b, e); };
-  for (Symbol *s : sym_walk(ctx)) {
-    if (s->flags & (SF_PSECT | SF_CLASS | SF_MACRO | SF_PARAM | SF_DABS)) continue;
-    const bool hasGraph = (s->flags & (SF_ADDRTAKEN | SF_ROOT)) || s->fnsizeArgs || s->fnsizeAutos ||
-                          !s->callees.empty() || !s->argArcs.empty();
-    if (!(s->flags & SF_GLOBAL) && hasGraph) s->flags |= SF_LOCAL;
+  for (Symbol *s : sym_walkWhere(ctx, maybeWritten)) {
+    const bool graph = hasGraphFacts(s);
+    if (!(s->flags & SF_GLOBAL) && graph) s->flags |= SF_LOCAL;
     const bool global = s->flags & SF_GLOBAL, local = s->flags & SF_LOCAL;
     if (!global && !local) continue;
     ObjSymEntry e;
     e.name = s->s_name;
     if (s->flags & SF_UNDEF) {
-      if (!(s->flags & SF_REFERENCED) && !hasGraph && !(s->flags & SF_EXTERN)) continue;
+      if (!(s->flags & SF_REFERENCED) && !graph && !(s->flags & SF_EXTERN)) continue;
       e.flags = local ? SYM_EXTERN : (SYM_GLOBAL | SYM_EXTERN);
       e.psect = "";
       add(e);
@@ -262,9 +275,10 @@ void writeFnInfo(Records &r) {
     }
     obj_putFnInfo(b, e);
   };
-  for (Symbol *s : sym_walk(ctx)) {
-    if (s->flags & (SF_PSECT | SF_CLASS | SF_MACRO | SF_DABS)) continue;
-    if (!(s->flags & (SF_GLOBAL | SF_LOCAL))) continue;
+  auto fnInfoOf = [](const Symbol *s) {
+    return !(s->flags & (SF_PSECT | SF_CLASS | SF_MACRO | SF_DABS)) && (s->flags & (SF_GLOBAL | SF_LOCAL));
+  };
+  for (Symbol *s : sym_walkWhere(ctx, fnInfoOf)) {
     if (s->flags & SF_ADDRTAKEN) add(ObjFnInfo{FN_ADDR, s->s_name, {}, 0, 0, 0, 0});
     if (s->flags & SF_SIGNAT) {
       ObjBody sb;
@@ -365,6 +379,10 @@ Symbol *operand_psect(AsmContext &ctx, const ExprValue &v) {
     sym->flags |= SF_REFERENCED;
     return sym->labelNode->op_psect ? sym->labelNode->op_psect : sym->labelPsect;
   }
+  // A name that is not defined here: the resolution below would leave it
+  // as it stands, no psect.
+  if (v.kind == EK_SYMREF && (!v.symbol || (v.symbol->flags & SF_UNDEF))) return nullptr;
+  ++ctx.sizingResolutions;
   ExprValue r = resolve_value(ctx, v, nullptr);
   return r.kind == EK_PSECTREL ? r.symbol : nullptr;
 }
@@ -437,18 +455,28 @@ void size_psect(AsmContext &ctx, Symbol *psect) {
   const uint32_t w = psect_delta(psect);
   NodeList &l = p.p_node;
   uint64_t offset = 0;
+  bool settled = false, moved = false;
   if (l.head) {
-    // Two walks at least, until no address changes (sizes may depend on
-    // the addresses of labels).
+    // Walks until no address changes (sizes may depend on the addresses of
+    // labels), two at least, unless the first one settles the layout: a
+    // walk's sizes depend on addresses only through operands resolved in
+    // full, so a walk that resolved none, met no node that had moved into
+    // this psect (a jump before it read the node's old psect) and reported
+    // nothing would be repeated exactly by the next.
     for (int walk = 0; walk < 16; ++walk) {
-      bool changed = false;
+      bool changed = false, walkMoved = false;
+      const uint64_t resolutions = ctx.sizingResolutions;
+      ctx.sizingReported = false;
       offset = 0;
       p.affinity.clear();
       bool orgSeen = false;
       uint64_t firstOrg = 0, lowest = UINT64_MAX;
       OpNode *prevInsn = nullptr;
       for (OpNode *n = l.head->next; n && n != l.tail; n = n->next) {
-        n->op_psect = psect;
+        if (n->op_psect != psect) {
+          n->op_psect = psect;
+          walkMoved = true;
+        }
         if (n->address != offset) changed = true;
         n->address = offset;
         if (n->op_flags & NF_NOEMIT) continue;
@@ -478,6 +506,7 @@ void size_psect(AsmContext &ctx, Symbol *psect) {
             if (producesNothing(n->op_type)) break;
             if (!is_insn_kind(n->op_type)) {
               msg(813, static_cast<unsigned>(n->op_type));
+              ctx.sizingReported = true;
               break;
             }
             offset += w * target_size(ctx, n, prevInsn);
@@ -489,15 +518,30 @@ void size_psect(AsmContext &ctx, Symbol *psect) {
       // The lower bound is where the psect's bytes begin once an org has
       // moved them away from its base.
       p.lowerBound = orgSeen ? std::min(firstOrg, lowest) : 0;
-      if (walk >= 1 && !changed) break;
+      moved = moved || walkMoved;
+      settled = !walkMoved && !ctx.sizingReported && resolutions == ctx.sizingResolutions;
+      if (settled || (walk >= 1 && !changed)) break;
     }
   }
+  // A node that moved in: the records of psects sized before no longer hold.
+  if (moved) ++ctx.sizingEpoch;
+  p.settledEpoch = settled ? ctx.sizingEpoch : 0;
   p.size = offset;
   p.p_curr = 0;
   p.p_top = 0;
 }
 
 namespace {
+
+// Sizes the psect unless its last sizing still holds: it settled in this
+// epoch and the psect's nodes were not edited since (every edit here is
+// followed by size_psect).  Its sizes then depend only on its own nodes and
+// on whether each jump's label lies in this psect, which cutting another
+// psect in two does not change; the merger's affinities it leaves are not
+// read once the psects are laid out.
+void resize_psect(AsmContext &ctx, Symbol *s) {
+  if (s->s_psect->settledEpoch != ctx.sizingEpoch) size_psect(ctx, s);
+}
 
 // The instruction node a jump goes to, when its operand is a label of
 // this psect.
@@ -835,8 +879,8 @@ bool splitOnce(AsmContext &ctx, Symbol *s, uint64_t P, uint32_t &counter) {
   size_psect(ctx, ns);
   // Sizing again now that the labels of each piece know their psect:
   // jumps between the pieces get their page selects.
-  size_psect(ctx, s);
-  size_psect(ctx, ns);
+  resize_psect(ctx, s);
+  resize_psect(ctx, ns);
   return true;
 }
 
@@ -858,7 +902,7 @@ void page_split(AsmContext &ctx) {
     for (size_t i = 0; i < ctx.psects.size(); ++i) {
       Symbol *s = ctx.psects[i];
       if (!s->s_psect || !s->s_psect->p_node.head) continue;
-      size_psect(ctx, s);
+      resize_psect(ctx, s);
       if (s->s_psect->size <= P || !splittable(ctx, s)) continue;
       if (!splitOnce(ctx, s, P, counter)) {
         // No cut point: a jump placed to cut at on the next walk (once per
@@ -880,6 +924,8 @@ void size_all_psects(AsmContext &ctx) {
   for (Symbol *s : ctx.psects) fix_split_jumps(ctx, s);
   for (Symbol *s : ctx.psects)
     if (s->s_psect && s->s_psect->p_node.head && hasCoverageLabels(s)) arrangeCoverageLabels(s);
+  // Sizings before the layout (the optimiser's) are not relied on.
+  ++ctx.sizingEpoch;
   for (Symbol *s : ctx.psects) size_psect(ctx, s);
   page_split(ctx);
   // Labels take their final values.

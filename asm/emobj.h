@@ -37,7 +37,9 @@ inline bool is_insn_kind(int32_t kind) {
 void mark_conditionals(AsmContext &ctx, Symbol *psect);
 
 // Lays out one psect: node addresses (bytes from the psect's start), the
-// psect's size, label values, page-select marks.
+// psect's size, label values, page-select marks; notes whether the layout
+// settled (PsectPart::settledEpoch), so that the page split need not size
+// it again while it holds.
 void size_psect(AsmContext &ctx, Symbol *psect);
 // Cuts every code psect larger than a page into pieces after returns and
 // jumps, until each fits (or no cut is possible: the linker reports it).

@@ -154,8 +154,36 @@ void startInput(AsmContext &ctx) {
   }
 }
 
-// The line's special comments, found anywhere in it.
-void noteSpecialComments(AsmContext &ctx, const InputEntry &e) {
+// Whether the text after a ';' (to the end of its line or of the text)
+// begins a special comment.
+bool specialAfter(std::string_view after) {
+  return after.starts_with("volatile") || after.starts_with("volsfr") || after.starts_with("#");
+}
+
+// The place of the first ';' at or after `from` that begins a special
+// comment, or the text's end.  None of the words holds a line end, so one
+// that begins in a line ends in it.
+size_t nextSpecialComment(const std::string &t, size_t from) {
+  const char *p = t.data() + from, *end = t.data() + t.size();
+  while (const void *hit = std::memchr(p, ';', static_cast<size_t>(end - p))) {
+    p = static_cast<const char *>(hit) + 1;
+    if (specialAfter(std::string_view(p, static_cast<size_t>(end - p)))) return static_cast<size_t>(p - 1 - t.data());
+  }
+  return t.size();
+}
+
+// The line's special comments, found anywhere in it.  The next one of the
+// text is found ahead and kept, so a line before it is passed at once
+// instead of searched for semicolons.
+void noteSpecialComments(AsmContext &ctx, InputEntry &e) {
+  if (!e.specialKnown || e.specialAt < e.linePos) {
+    e.specialAt = nextSpecialComment(e.text, e.linePos);
+    e.specialKnown = true;
+  }
+  if (e.specialAt >= e.pos) {
+    ctx.lineVolatile = ctx.lineVolsfr = ctx.lineCPos = false;
+    return;
+  }
   bool isVolatile = false, volsfr = false, cpos = false;
   const char *p = e.text.data() + e.linePos, *end = e.text.data() + e.pos;
   while (const void *hit = std::memchr(p, ';', static_cast<size_t>(end - p))) {
@@ -313,7 +341,7 @@ int open_include(AsmContext &ctx, const char *name, bool fromCommandLine) {
   return 1;
 }
 
-void push_text(AsmContext &ctx, const std::string &text, bool expansion) {
+void push_text(AsmContext &ctx, std::string_view text, bool expansion) {
   bool listed = true;
   if (!ctx.inputs.empty()) {
     InputEntry &cur = ctx.inputs.back();
@@ -323,7 +351,7 @@ void push_text(AsmContext &ctx, const std::string &text, bool expansion) {
   }
   InputEntry e;
   e.kind = expansion ? IE_MACRO : IE_ARG;
-  e.text = text;
+  if (!text.empty()) e.text.assign(text.data(), text.size());
   e.name = ctx.fileName;
   ctx.inputs.push_back(std::move(e));
   ctx.listFlag = listed && (ctx.listExpand || ctx.opt.listAll);

@@ -215,7 +215,7 @@ const char *rest_of_line(AsmContext &ctx);
 // 1 when the file was opened and pushed, else 0 after message 140.
 int open_include(AsmContext &ctx, const char *name, bool fromCommandLine = false);
 // Pushes a macro text (expansion true) or an argument text.
-void push_text(AsmContext &ctx, const std::string &text, bool expansion);
+void push_text(AsmContext &ctx, std::string_view text, bool expansion);
 void radix_push(AsmContext &ctx, int radix);
 void radix_pop(AsmContext &ctx);
 // The next source name of the command line, or none.

@@ -73,24 +73,42 @@ bool restStartsWith(AsmContext &ctx, const char *word) {
   return !isNameChar(static_cast<unsigned char>(rest[n]));
 }
 
-// A number of decimal digits that stands whole in the current line, ended
-// there by a character that is no part of a number or a name: its value
-// in the current radix into the token, taken as lex_token takes it; false
-// for any other number, and for a digit the radix does not have (the
-// general reader reports it), with nothing taken.
+// A number that stands whole in the current line, ended there by a
+// character that is no part of a number or a name: decimal digits (in the
+// current radix), "0x" and hexadecimal digits, or hexadecimal digits that
+// begin with a decimal one and end with the suffix "h": its value into the
+// token, taken as lex_token takes it; false for any other number, and for
+// a digit the radix does not have (the general reader reports it), with
+// nothing taken.
 bool lexPlainNumber(AsmContext &ctx, int first) {
   const char *p = input_run(ctx);
   if (!p) return false;
   InputEntry &e = ctx.inputs.back();
   if (p == e.text.data() || p[-1] != static_cast<char>(first)) return false;
-  const char *q = p;
-  while (isDigit(static_cast<unsigned char>(*q))) ++q;
+  const char *digits = p - 1, *last = p, *q = p;
+  uint64_t radix = static_cast<uint64_t>(ctx.radix);
+  if (first == '0' && (*p == 'x' || *p == 'X') && isHex(static_cast<unsigned char>(p[1]))) {
+    digits = q = p + 1;
+    while (isHex(static_cast<unsigned char>(*q))) ++q;
+    last = q;
+    radix = 16;
+  } else {
+    while (isDigit(static_cast<unsigned char>(*q))) ++q;
+    last = q;
+    if (isHex(static_cast<unsigned char>(*q)) || *q == 'h' || *q == 'H') {
+      // "0b" begins a binary number, which the general reader sorts out.
+      if (first == '0' && (*p == 'b' || *p == 'B')) return false;
+      while (isHex(static_cast<unsigned char>(*q))) ++q;
+      if (*q != 'h' && *q != 'H') return false;
+      last = q++;
+      radix = 16;
+    }
+  }
   unsigned char end = static_cast<unsigned char>(*q);
   if (isNameChar(end) || end == '.' || !(kPlainChars.c[end] || (end == '\n' && e.kind != IE_ARG))) return false;
-  const uint64_t radix = static_cast<uint64_t>(ctx.radix);
   uint64_t v = 0;
-  for (const char *d = p - 1; d != q; ++d) {
-    uint64_t dv = static_cast<uint64_t>(*d - '0');
+  for (const char *d = digits; d != last; ++d) {
+    uint64_t dv = static_cast<uint64_t>(hexValue(static_cast<unsigned char>(*d)));
     if (dv >= radix) return false;
     v = v * radix + dv;
   }

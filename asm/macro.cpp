@@ -62,9 +62,11 @@ void parseAbort(AsmContext &ctx) {
 // A header's parameter and LOCAL names with their substitution numbers: a
 // header has a handful, so a search is a short walk that compares lengths
 // first; a long list is also hashed, so that no header makes the body's
-// reading quadratic.
+// reading quadratic.  The list is the context's, emptied for each header,
+// so its room is made once in a run.
 class Names {
  public:
+  explicit Names(std::vector<std::pair<std::string, unsigned>> &list) : list_(list) { list_.clear(); }
   // The number of the name, or 0 when it is not one.
   unsigned find(std::string_view name) const {
     if (!map_.empty()) {
@@ -85,7 +87,7 @@ class Names {
 
  private:
   static constexpr size_t kShortList = 16;
-  std::vector<std::pair<std::string, unsigned>> list_;
+  std::vector<std::pair<std::string, unsigned>> &list_;
   std::unordered_map<std::string, unsigned> map_;
 };
 
@@ -206,11 +208,10 @@ int readPlainBodyLine(AsmContext &ctx, const Names &names, std::string &body, in
   return static_cast<unsigned char>(*s);
 }
 
-// The body text, up to the matching ENDM.
-std::string readMacroText(AsmContext &ctx, Names &names, MacroRecord *rec, uint32_t *highestPositional) {
-  // Room for a usual body at once instead of growing it a few times.
-  std::string body;
-  body.reserve(128);
+// The body text, up to the matching ENDM, into `body` (emptied first).
+void readMacroText(AsmContext &ctx, Names &names, MacroRecord *rec, uint32_t *highestPositional,
+                   std::string &body) {
+  body.clear();
   std::string word;
   int level = 1;
   for (;;) {
@@ -219,7 +220,7 @@ std::string readMacroText(AsmContext &ctx, Names &names, MacroRecord *rec, uint3
     int c = input_char(ctx);
     if (c < 0) {
       msg(791);
-      return body;
+      return;
     }
     while (c > 0) {
       int token = 0;
@@ -244,7 +245,7 @@ std::string readMacroText(AsmContext &ctx, Names &names, MacroRecord *rec, uint3
           if (token == TK_ENDM && --level == 0) {
             dropTrailingBlanks(body);
             skip_to_eol(ctx);
-            return body;
+            return;
           }
           if (token == TK_PSECT) psectLine = true;
           if (token == TK_LOCAL && !psectLine && level == 1) {
@@ -324,7 +325,7 @@ std::string readMacroText(AsmContext &ctx, Names &names, MacroRecord *rec, uint3
     }
     if (c < 0) {
       msg(791);
-      return body;
+      return;
     }
     if (keepNewline) body += '\n';
   }
@@ -440,7 +441,7 @@ std::optional<std::string> read_macro_arg(AsmContext &ctx) {
 }
 
 void macro_read_body(AsmContext &ctx, MacroRecord *rec) {
-  Names names;
+  Names names(ctx.macroNames);
   uint32_t positional = 0;
   rec->params = 0;
   rec->locals = 0;
@@ -459,10 +460,11 @@ void macro_read_body(AsmContext &ctx, MacroRecord *rec) {
   }
   rec->repetition = 0;
   skip_to_eol(ctx);
-  std::string body = readMacroText(ctx, names, rec, &positional);
+  std::string &body = ctx.macroBody;
+  readMacroText(ctx, names, rec, &positional, body);
   if (positional > rec->params) rec->params = positional;
   if (rec->hasBody && rec->body != body && rec->symbol) msg(1260, rec->symbol->s_name);
-  rec->body = std::move(body);
+  rec->body = ctx.macroText.keep(body);
   rec->hasBody = true;
   push_token(ctx, TK_EOL);
 }

@@ -5,7 +5,10 @@
 #pragma once
 
 #include <cstddef>
+#include <cstring>
+#include <memory>
 #include <new>
+#include <string_view>
 #include <utility>
 #include <vector>
 
@@ -54,4 +57,31 @@ template <class T> class RecordPool {
     blocks_.push_back({static_cast<T *>(::operator new(size * sizeof(T))), size});
     used_ = 0;
   }
+};
+
+// Texts kept until the run ends (macro bodies): each is copied into blocks
+// of at least 4 KiB, so a text costs no allocation of its own.
+class TextPool {
+ public:
+  // A copy of the text that lives as long as the pool.
+  std::string_view keep(std::string_view text) {
+    if (text.empty()) return {};
+    if (text.size() > left_) {
+      const size_t size = text.size() > kBlock ? text.size() : kBlock;
+      blocks_.push_back(std::make_unique_for_overwrite<char[]>(size));
+      at_ = blocks_.back().get();
+      left_ = size;
+    }
+    std::memcpy(at_, text.data(), text.size());
+    std::string_view kept(at_, text.size());
+    at_ += text.size();
+    left_ -= text.size();
+    return kept;
+  }
+
+ private:
+  static constexpr size_t kBlock = 4096;
+  std::vector<std::unique_ptr<char[]>> blocks_;
+  char *at_ = nullptr;
+  size_t left_ = 0;
 };

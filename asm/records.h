@@ -239,6 +239,9 @@ struct PsectPart {
   // they cost, from the last sizing (psect merging reads it).
   std::vector<std::pair<Symbol *, uint32_t>> affinity;
   uint64_t chained = 0;    // own size plus the chained size of its "with" psect
+  // The sizing epoch in which the last sizing settled: its layout came
+  // from a walk that another walk would only repeat (0: it did not).
+  uint64_t settledEpoch = 0;
   bool merged = false;     // merged into another psect; empty and out of the list
 };
 

@@ -230,23 +230,41 @@ void sym_init(AsmContext &ctx) {
   ctx.fileName = "";
 }
 
+namespace {
+// The entries that `keep` accepts (all without it) in the table's order.
+// One key per entry: the bucket in the high half, the entry's place
+// reversed in the low half.  Every key differs, so the order is the same on
+// every run, and the entries of a part of the table keep their order.
+void tableOrder(const AsmContext &ctx, bool (*keep)(const Symbol *), std::vector<Symbol *> &out) {
+  std::vector<uint64_t> keys;
+  keys.reserve(ctx.entered.size());
+  for (size_t i = 0; i < ctx.entered.size(); ++i)
+    if (entryAt(ctx, i) && (!keep || keep(ctx.entered[i])))
+      keys.push_back(static_cast<uint64_t>(sym_bucket(ctx.entered[i]->s_name)) << 32 | (UINT32_MAX - i));
+  std::sort(keys.begin(), keys.end());
+  out.resize(keys.size());
+  for (size_t k = 0; k < keys.size(); ++k) out[k] = ctx.entered[UINT32_MAX - static_cast<uint32_t>(keys[k])];
+}
+}  // namespace
+
 const std::vector<Symbol *> &sym_walk(AsmContext &ctx) {
   if (!ctx.tableOrderKnown) {
-    // One key per entry: the bucket in the high half, the entry's place
-    // reversed in the low half.  Every key differs, so the order is the
-    // same on every run.
-    std::vector<uint64_t> keys;
-    keys.reserve(ctx.entered.size());
-    for (size_t i = 0; i < ctx.entered.size(); ++i)
-      if (entryAt(ctx, i))
-        keys.push_back(static_cast<uint64_t>(sym_bucket(ctx.entered[i]->s_name)) << 32 | (UINT32_MAX - i));
-    std::sort(keys.begin(), keys.end());
-    ctx.tableOrder.resize(keys.size());
-    for (size_t k = 0; k < keys.size(); ++k)
-      ctx.tableOrder[k] = ctx.entered[UINT32_MAX - static_cast<uint32_t>(keys[k])];
+    tableOrder(ctx, nullptr, ctx.tableOrder);
     ctx.tableOrderKnown = true;
   }
   return ctx.tableOrder;
+}
+
+std::vector<Symbol *> sym_walkWhere(AsmContext &ctx, bool (*keep)(const Symbol *)) {
+  if (ctx.tableOrderKnown) {
+    std::vector<Symbol *> some;
+    for (Symbol *s : ctx.tableOrder)
+      if (keep(s)) some.push_back(s);
+    return some;
+  }
+  std::vector<Symbol *> some;
+  tableOrder(ctx, keep, some);
+  return some;
 }
 
 std::vector<Symbol *> sym_sorted(AsmContext &ctx) {

@@ -32,6 +32,9 @@ void sym_unlink(AsmContext &ctx, Symbol *sym);
 // one bucket the newest entry first.  Valid until a symbol is entered or
 // taken out; a walk must not add symbols.
 const std::vector<Symbol *> &sym_walk(AsmContext &ctx);
+// The symbols that `keep` accepts, in that order: only they are sorted, so
+// a walk that writes a few of many symbols does not order them all.
+std::vector<Symbol *> sym_walkWhere(AsmContext &ctx, bool (*keep)(const Symbol *));
 // Every symbol of the table sorted by name; the table is not changed.
 std::vector<Symbol *> sym_sorted(AsmContext &ctx);
 // The psects sorted for output: depth along the "with" chain, greatest

@@ -96,7 +96,10 @@ bool target_abstract(AsmContext &ctx);
 
 // The sizing hook: decides the page-select marks of an instruction node
 // (and of the skip `prevInsn` before it, when that skip must select the
-// jump's page first) and returns the node's size in instruction words.
+// jump's page first) and returns the node's size in instruction words.  It
+// asks for the psect of an operand through operand_psect only, and sets
+// ctx.sizingReported when it reports a message: such a walk never settles
+// a layout, so every walk that reports the message is still made.
 uint64_t target_size(AsmContext &ctx, OpNode *node, OpNode *prevInsn);
 // The page splitter's view of an instruction node.
 enum SplitKind : int {

@@ -406,7 +406,10 @@ uint64_t target_size(AsmContext &ctx, OpNode *n, OpNode *prevInsn) {
       return 1 + selectWords(ctx);
     }
     case T_BRW:
-      if (ctx.opt.noBra) msg(1484);
+      if (ctx.opt.noBra) {
+        msg(1484);
+        ctx.sizingReported = true;
+      }
       return 1;
     default: return 1;
   }
