@@ -13,6 +13,7 @@
 #include <fcntl.h>
 #include <poll.h>
 #include <signal.h>
+#include <sys/mman.h>
 #include <sys/random.h>
 #include <sys/stat.h>
 #include <sys/syscall.h>
@@ -225,17 +226,24 @@ const char kUnexpectedProblem[] =
 
 // The handler runs on a stack of its own, so a run that exhausted its stack
 // (a SIGSEGV from deep recursion) still removes its temporaries.  Large
-// enough for the tree removal's buffers at its deepest.
-alignas(16) char gAltStack[1 << 20];
+// enough for the tree removal's buffers at its deepest.  Mapped when the
+// handlers are first set, not a megabyte in the middle of the program's
+// zero-initialised data, whose variables on either side would then lie
+// pages apart; none of its pages is touched unless a handler runs.
+constexpr size_t kAltStackSize = 1 << 20;
 bool gAltStackSet = false;
 
 void installHandlers() {
   if (!gAltStackSet) {
-    stack_t ss;
-    memset(&ss, 0, sizeof ss);
-    ss.ss_sp = gAltStack;
-    ss.ss_size = sizeof gAltStack;
-    gAltStackSet = sigaltstack(&ss, nullptr) == 0;
+    void *mem = mmap(nullptr, kAltStackSize, PROT_READ | PROT_WRITE, MAP_PRIVATE | MAP_ANONYMOUS | MAP_STACK, -1, 0);
+    if (mem != MAP_FAILED) {
+      stack_t ss;
+      memset(&ss, 0, sizeof ss);
+      ss.ss_sp = mem;
+      ss.ss_size = kAltStackSize;
+      gAltStackSet = sigaltstack(&ss, nullptr) == 0;
+      if (!gAltStackSet) munmap(mem, kAltStackSize);
+    }
   }
   struct sigaction sa;
   memset(&sa, 0, sizeof sa);
