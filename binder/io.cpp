@@ -246,10 +246,13 @@ struct OutputState {
   uint8_t recBuf[OBJ_BUFFER_SIZE];
   uint8_t recType = 0;
   size_t recLen = 0;
-  char stdioBuf[28672];
+  // The stream's buffer, made when the output is opened: a link's early
+  // records do not start on a page of their own beyond it.
+  static constexpr size_t kStdioBuf = 28672;
+  std::unique_ptr<char[]> stdioBuf;
 };
-// Default-initialised: the two buffers are only read after they are written,
-// so a link does not pay for zeroing (and faulting in) 28 KB at start.
+// Default-initialised: the buffers are only read after they are written, so
+// a link does not pay for zeroing (and faulting in) them.
 OutputState *state_new(OutputState *) { return new OutputState; }
 void state_free(OutputState *s) {
   outfile_abandon(s->file);
@@ -265,7 +268,8 @@ void writeBytes(Link &lk, const void *p, size_t n) {
 void out_open(Link &lk) {
   if (!outfile_open(lk.out->file, lk.opt.outName)) msg_fatal(378, "output", lk.opt.outName);
   lk.out->fp = lk.out->file.fp;
-  std::setvbuf(lk.out->fp, lk.out->stdioBuf, _IOFBF, sizeof lk.out->stdioBuf);
+  if (!lk.out->stdioBuf) lk.out->stdioBuf.reset(new char[OutputState::kStdioBuf]);
+  std::setvbuf(lk.out->fp, lk.out->stdioBuf.get(), _IOFBF, OutputState::kStdioBuf);
 }
 
 void out_finish(Link &lk, bool keep) {

@@ -51,10 +51,15 @@ struct HtmlWriter {
   bool separator = false;
 };
 
-HtmlWriter W;
+// Made at the first use of the writer: a run that writes no report runs no
+// constructor for it at start and touches none of its memory.
+HtmlWriter &writer() {
+  static HtmlWriter w;
+  return w;
+}
 
 std::string inOutDir(const std::string &name) {
-  return W.haveOutDir ? W.outDir + "/" + name : name;
+  return writer().haveOutDir ? writer().outDir + "/" + name : name;
 }
 
 // Creates `path` for writing through a temporary file beside it.
@@ -76,12 +81,12 @@ void closeFile(OutFile &f) {
 void cannotOpen(const std::string &path) { msg_typedText("0", "Could not open file %s", path.c_str()); }
 
 void out(const char *s) {
-  if (W.report.fp) fputs(s, W.report.fp);
+  if (writer().report.fp) fputs(s, writer().report.fp);
 }
 
 void vout(const char *format, va_list ap) __attribute__((format(printf, 1, 0)));
 void vout(const char *format, va_list ap) {
-  if (W.report.fp) vfprintf(W.report.fp, format, ap);
+  if (writer().report.fp) vfprintf(writer().report.fp, format, ap);
 }
 
 void outf(const char *format, ...) __attribute__((format(printf, 1, 2)));
@@ -92,55 +97,55 @@ void outf(const char *format, ...) {
   va_end(ap);
 }
 
-const char *className() { return W.curClass.c_str(); }
+const char *className() { return writer().curClass.c_str(); }
 
 void writeHead(const char *titlePrefix, const char *title) {
   out("<HTML>\n<HEAD>\n");
   if (titlePrefix) outf("<TITLE>%s%s</TITLE>\n", titlePrefix, title ? title : "");
-  if (W.haveStyle) outf("<LINK rel=stylesheet href=\"%s\" type=\"text/css\">\n", W.styleSheet.c_str());
+  if (writer().haveStyle) outf("<LINK rel=stylesheet href=\"%s\" type=\"text/css\">\n", writer().styleSheet.c_str());
   out("</HEAD>\n<BODY>\n");
 }
 
 }  // namespace
 
 FILE *HTML_open(const char *path, const char *titlePrefix, const char *title, const char *styleSheet) {
-  W.labelCount = 0;
+  writer().labelCount = 0;
   std::string p = path ? path : "";
   size_t slash = p.rfind('/');
-  W.haveOutDir = slash != std::string::npos;
-  W.outDir = W.haveOutDir ? p.substr(0, slash) : "";
-  if (!createFile(W.report, p)) {
+  writer().haveOutDir = slash != std::string::npos;
+  writer().outDir = writer().haveOutDir ? p.substr(0, slash) : "";
+  if (!createFile(writer().report, p)) {
     msg_typedText("F", "Could not open file %s", p.c_str());
     return nullptr;
   }
-  W.mainFilename = W.haveOutDir ? p.substr(slash + 1) : p;
-  W.haveStyle = styleSheet != nullptr;
-  W.styleSheet = styleSheet ? styleSheet : "";
+  writer().mainFilename = writer().haveOutDir ? p.substr(slash + 1) : p;
+  writer().haveStyle = styleSheet != nullptr;
+  writer().styleSheet = styleSheet ? styleSheet : "";
   writeHead(titlePrefix, title);
-  return W.report.fp;
+  return writer().report.fp;
 }
 
 void HTML_useTOC(int level) {
-  DB_CHECK(!W.mainFilename.empty());
-  W.tocLevel = level;
-  if (W.toc.fp) return;
-  W.tocFilename = "toc_" + W.mainFilename;
-  std::string tocPath = inOutDir(W.tocFilename);
-  if (!createFile(W.toc, tocPath)) {
+  DB_CHECK(!writer().mainFilename.empty());
+  writer().tocLevel = level;
+  if (writer().toc.fp) return;
+  writer().tocFilename = "toc_" + writer().mainFilename;
+  std::string tocPath = inOutDir(writer().tocFilename);
+  if (!createFile(writer().toc, tocPath)) {
     cannotOpen(tocPath);
   } else {
-    fputs("<!-- labelCnt:000: -->\n", W.toc.fp);
-    fputs("<i>Table of Contents</i><br>\n", W.toc.fp);
+    fputs("<!-- labelCnt:000: -->\n", writer().toc.fp);
+    fputs("<i>Table of Contents</i><br>\n", writer().toc.fp);
   }
-  W.mainFilename = "main_" + W.mainFilename;
+  writer().mainFilename = "main_" + writer().mainFilename;
   out("<frameset rows=\"15%,85%\">");
-  outf("<frame name =\"toc\" src=\"%s\" />", W.tocFilename.c_str());
-  outf("<frame name =\"main\" src=\"%s\" />", W.mainFilename.c_str());
+  outf("<frame name =\"toc\" src=\"%s\" />", writer().tocFilename.c_str());
+  outf("<frame name =\"main\" src=\"%s\" />", writer().mainFilename.c_str());
   out("</frameset>");
   out("</HTML>\n");
-  closeFile(W.report);
-  std::string mainPath = inOutDir(W.mainFilename);
-  if (!createFile(W.report, mainPath)) {
+  closeFile(writer().report);
+  std::string mainPath = inOutDir(writer().mainFilename);
+  if (!createFile(writer().report, mainPath)) {
     cannotOpen(mainPath);
     return;
   }
@@ -154,45 +159,45 @@ FILE *HTML_reopen(const char *path) {
   std::string base = slash == std::string::npos ? p : p.substr(slash + 1);
   std::string mainPath = dir + "main_" + base;
   std::string tocPath = dir + "toc_" + base;
-  outfile_abandon(W.report.beside);
-  W.report.fp = fopen(mainPath.c_str(), "a");
-  if (W.report.fp == nullptr) cannotOpen(mainPath);
-  outfile_abandon(W.toc.beside);
-  W.toc.fp = fopen(tocPath.c_str(), "r+");
-  W.mainFilename = mainPath;
-  if (W.toc.fp == nullptr) {
+  outfile_abandon(writer().report.beside);
+  writer().report.fp = fopen(mainPath.c_str(), "a");
+  if (writer().report.fp == nullptr) cannotOpen(mainPath);
+  outfile_abandon(writer().toc.beside);
+  writer().toc.fp = fopen(tocPath.c_str(), "r+");
+  writer().mainFilename = mainPath;
+  if (writer().toc.fp == nullptr) {
     cannotOpen(tocPath);
   } else {
     char line[50];
-    if (fgets(line, sizeof line, W.toc.fp)) {
+    if (fgets(line, sizeof line, writer().toc.fp)) {
       char *a = strchr(line, ':');
       char *b = a ? strchr(a + 1, ':') : nullptr;
       if (a && b) {
         *b = 0;
-        W.labelCount = atoi(a + 1);
+        writer().labelCount = atoi(a + 1);
       }
     }
-    fseek(W.toc.fp, 0, SEEK_END);
+    fseek(writer().toc.fp, 0, SEEK_END);
   }
-  return W.report.fp;
+  return writer().report.fp;
 }
 
 void HTML_close() {
   out("</BODY>\n</HTML>\n");
-  closeFile(W.report);
-  if (W.toc.fp) {
-    if (fseek(W.toc.fp, 14, SEEK_SET) == 0) fprintf(W.toc.fp, "%3d", W.labelCount);
-    closeFile(W.toc);
+  closeFile(writer().report);
+  if (writer().toc.fp) {
+    if (fseek(writer().toc.fp, 14, SEEK_SET) == 0) fprintf(writer().toc.fp, "%3d", writer().labelCount);
+    closeFile(writer().toc);
   }
-  for (HtmlTable *t : W.tableStack) free(t);
-  W.tableStack.clear();
-  free(W.curTable);
-  W.curTable = nullptr;
-  W.separator = false;
+  for (HtmlTable *t : writer().tableStack) free(t);
+  writer().tableStack.clear();
+  free(writer().curTable);
+  writer().curTable = nullptr;
+  writer().separator = false;
 }
 
 void HTML_printf(const char *format, ...) {
-  if (W.separator && format[0] != '%') out(" ");
+  if (writer().separator && format[0] != '%') out(" ");
   va_list ap;
   va_start(ap, format);
   vout(format, ap);
@@ -203,39 +208,39 @@ void HTML_putc(int c) {
   switch (c) {
     case '\n':
       out("<BR>\n");
-      W.separator = false;
+      writer().separator = false;
       return;
     case ' ': out("&nbsp"); break;
     case '<': out("&lsaquo "); break;
     case '>': out("&rsaquo "); break;
     default:
-      if (W.separator) out(" ");
-      if (W.report.fp) fputc(c, W.report.fp);
-      W.separator = false;
+      if (writer().separator) out(" ");
+      if (writer().report.fp) fputc(c, writer().report.fp);
+      writer().separator = false;
       return;
   }
-  W.separator = true;
+  writer().separator = true;
 }
 
-void HTML_setClass(const char *cssClass) { W.curClass = cssClass ? cssClass : ""; }
-void HTML_clearClass() { W.curClass.clear(); }
+void HTML_setClass(const char *cssClass) { writer().curClass = cssClass ? cssClass : ""; }
+void HTML_clearClass() { writer().curClass.clear(); }
 void HTML_lineBreak() { out("<br>\n"); }
 
 void HTML_startTable(unsigned columns) {
-  if (W.curTable) W.tableStack.push_back(W.curTable);
-  W.curTable = static_cast<HtmlTable *>(calloc(1, sizeof(HtmlTable)));
-  if (W.curTable == nullptr) {
+  if (writer().curTable) writer().tableStack.push_back(writer().curTable);
+  writer().curTable = static_cast<HtmlTable *>(calloc(1, sizeof(HtmlTable)));
+  if (writer().curTable == nullptr) {
     msg_fatal(296);
     return;
   }
-  W.curTable->columns = columns;
-  W.curTable->current = 0;
+  writer().curTable->columns = columns;
+  writer().curTable->current = 0;
   outf("<table class=\"%s\">\n", className());
 }
 
 void HTML_tableCell(const char *format, ...) {
-  W.separator = false;
-  HtmlTable *t = W.curTable;
+  writer().separator = false;
+  HtmlTable *t = writer().curTable;
   DB_CHECK(t != nullptr);
   if (t == nullptr) return;
   if (t->current == t->columns) {
@@ -254,26 +259,26 @@ void HTML_tableCell(const char *format, ...) {
 }
 
 void HTML_endTable() {
-  DB_CHECK(W.curTable);
-  if (W.curTable == nullptr) return;
-  free(W.curTable);
-  W.curTable = nullptr;
-  if (!W.tableStack.empty()) {
-    W.curTable = W.tableStack.back();
-    W.tableStack.pop_back();
+  DB_CHECK(writer().curTable);
+  if (writer().curTable == nullptr) return;
+  free(writer().curTable);
+  writer().curTable = nullptr;
+  if (!writer().tableStack.empty()) {
+    writer().curTable = writer().tableStack.back();
+    writer().tableStack.pop_back();
   }
   out("</td></table>\n");
 }
 
 void HTML_startBar(const char * /*name*/, int widthPercent, unsigned height) {
-  W.barHeight = height;
+  writer().barHeight = height;
   outf("<table border=\"0\" cellspacing=\"0\" width=\"%d%%\">\n", widthPercent);
   out("<tr>\n");
 }
 
 void HTML_barSegment(const char *colour, double widthPercent) {
   outf("<td bgcolor=\"%s\" width=\"%f%%\" height=\"%d\"></td>\n", colour, widthPercent,
-       static_cast<int>(W.barHeight));
+       static_cast<int>(writer().barHeight));
 }
 
 void HTML_endBar() { out("</tr>\n</table>\n"); }
@@ -286,38 +291,38 @@ const char *HTML_indentString(unsigned n) {
 }
 
 void HTML_indent(unsigned n) {
-  if (W.separator) out(" ");
+  if (writer().separator) out(" ");
   for (unsigned i = 1; i < n; i++) out("&nbsp");
   out(" ");
-  W.separator = false;
+  writer().separator = false;
 }
 
 void HTML_anchor(const char *name) {
   outf("<a name=\"%s\">", name);
-  W.separator = false;
+  writer().separator = false;
 }
 
 void HTML_heading(int level, const char *text) {
-  bool entered = W.toc.fp != nullptr && level <= W.tocLevel;
+  bool entered = writer().toc.fp != nullptr && level <= writer().tocLevel;
   if (entered) {
-    outf("<a name=\"%d\">", W.labelCount);
-    W.separator = false;
+    outf("<a name=\"%d\">", writer().labelCount);
+    writer().separator = false;
   }
   outf("<h%d class=\"%s\">%s</h%d>\n", level, className(), text, level);
   if (entered) {
-    std::string target = W.mainFilename + "#" + std::to_string(W.labelCount);
-    fputs(HTML_indentString(level > 0 ? static_cast<unsigned>(level) : 1u), W.toc.fp);
-    fprintf(W.toc.fp, "<a class=\"%s\" HREF=\"%s\"%s>%s</A>", className(), target.c_str(),
+    std::string target = writer().mainFilename + "#" + std::to_string(writer().labelCount);
+    fputs(HTML_indentString(level > 0 ? static_cast<unsigned>(level) : 1u), writer().toc.fp);
+    fprintf(writer().toc.fp, "<a class=\"%s\" HREF=\"%s\"%s>%s</A>", className(), target.c_str(),
             "target=\"main\"", text);
-    fputs("<br>\n", W.toc.fp);
-    fflush(W.toc.fp);
-    W.separator = false;
-    W.labelCount++;
+    fputs("<br>\n", writer().toc.fp);
+    fflush(writer().toc.fp);
+    writer().separator = false;
+    writer().labelCount++;
   }
 }
 
 const char *HTML_linkString(const char *target, const char *extra, const char *label) {
-  W.separator = false;
+  writer().separator = false;
   return cache_sprintf("<a class=\"%s\" HREF=\"%s\"%s>%s</A>", className(), target, extra ? extra : "",
                        label);
 }
@@ -328,7 +333,7 @@ void HTML_link(const char *target, const char *extra, const char *label) {
 }
 
 const char *HTML_newWindowLinkString(const char *target, const char *label) {
-  W.separator = false;
+  writer().separator = false;
   return cache_sprintf("<a class=\"%s\" HREF=\"%s\" target=\"_blank\">%s</A>", className(), target, label);
 }
 
@@ -343,7 +348,7 @@ const char *HTML_imageString(const char *path) {
 
 void HTML_image(const char *path) {
   out(HTML_imageString(path));
-  W.separator = false;
+  writer().separator = false;
 }
 
 const char *HTML_imageTitledString(const char *path, const char *title) {
@@ -353,7 +358,7 @@ const char *HTML_imageTitledString(const char *path, const char *title) {
 
 void HTML_imageTitled(const char *path, const char *title) {
   out(HTML_imageTitledString(path, title));
-  W.separator = false;
+  writer().separator = false;
 }
 
 void HTML_commandLine(char *const *argv, int argc, const char *program) {

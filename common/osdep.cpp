@@ -13,6 +13,7 @@
 #include <fcntl.h>
 #include <poll.h>
 #include <signal.h>
+#include <sys/mman.h>
 #include <sys/random.h>
 #include <sys/stat.h>
 #include <sys/syscall.h>
@@ -225,17 +226,24 @@ const char kUnexpectedProblem[] =
 
 // The handler runs on a stack of its own, so a run that exhausted its stack
 // (a SIGSEGV from deep recursion) still removes its temporaries.  Large
-// enough for the tree removal's buffers at its deepest.
-alignas(16) char gAltStack[1 << 20];
+// enough for the tree removal's buffers at its deepest.  Mapped when the
+// handlers are first set, not a megabyte in the middle of the program's
+// zero-initialised data, whose variables on either side would then lie
+// pages apart; none of its pages is touched unless a handler runs.
+constexpr size_t kAltStackSize = 1 << 20;
 bool gAltStackSet = false;
 
 void installHandlers() {
   if (!gAltStackSet) {
-    stack_t ss;
-    memset(&ss, 0, sizeof ss);
-    ss.ss_sp = gAltStack;
-    ss.ss_size = sizeof gAltStack;
-    gAltStackSet = sigaltstack(&ss, nullptr) == 0;
+    void *mem = mmap(nullptr, kAltStackSize, PROT_READ | PROT_WRITE, MAP_PRIVATE | MAP_ANONYMOUS | MAP_STACK, -1, 0);
+    if (mem != MAP_FAILED) {
+      stack_t ss;
+      memset(&ss, 0, sizeof ss);
+      ss.ss_sp = mem;
+      ss.ss_size = kAltStackSize;
+      gAltStackSet = sigaltstack(&ss, nullptr) == 0;
+      if (!gAltStackSet) munmap(mem, kAltStackSize);
+    }
   }
   struct sigaction sa;
   memset(&sa, 0, sizeof sa);
@@ -246,13 +254,19 @@ void installHandlers() {
   // program.
   for (int s : kFatalSignals)
     if (s != SIGKILL) sigaddset(&sa.sa_mask, s);
+  // One call per signal sets the handler and reads the old action back; a
+  // signal the caller set to be ignored (nohup, a background job) is given
+  // its old action again and stays ignored.  The signals wait meanwhile, so
+  // none is handled in between (one that came is dropped when it is ignored
+  // again, as it would have been).  SIGKILL cannot be caught.
+  sigset_t oldMask;
+  sigprocmask(SIG_BLOCK, &sa.sa_mask, &oldMask);
   for (int s : kFatalSignals) {
-    // A signal the caller set to be ignored (nohup, a background job) stays
-    // ignored.
+    if (s == SIGKILL) continue;
     struct sigaction old;
-    if (s != SIGKILL && sigaction(s, nullptr, &old) == 0 && old.sa_handler == SIG_IGN) continue;
-    sigaction(s, &sa, nullptr);  // SIGKILL: refused
+    if (sigaction(s, &sa, &old) == 0 && old.sa_handler == SIG_IGN) sigaction(s, &old, nullptr);
   }
+  sigprocmask(SIG_SETMASK, &oldMask, nullptr);
 }
 
 // ---- host --------------------------------------------------------------------------------
@@ -282,10 +296,14 @@ void osdep_registerTemp(const char *name) {
 void osdep_releaseTemp(const char *name) {
   if (!name) return;
   // The record stays in the list (a signal handler may be walking it); an
-  // emptied name is skipped by the removal.
-  pid_t me = getpid();
-  for (TempRecord *r = gTempHead.load(); r; r = r->next)
-    if (r->owner == me && r->name[0] && strcmp(r->name, name) == 0) r->name[0] = 0;
+  // emptied name is skipped by the removal.  The process id is asked for
+  // once a name matches.
+  pid_t me = 0;
+  for (TempRecord *r = gTempHead.load(); r; r = r->next) {
+    if (!r->name[0] || strcmp(r->name, name) != 0) continue;
+    if (!me) me = getpid();
+    if (r->owner == me) r->name[0] = 0;
+  }
 }
 
 char *osdep_tmpname(const char *suffix, int directory) {
@@ -313,10 +331,12 @@ void osdep_removeTempFiles() {
   if (gKeepTemps.load()) return;
   // The head always points at the names not yet removed, so a signal in the
   // middle of this walk removes exactly the rest.  A forked process holds
-  // its parent's records too; those names are the parent's to remove.
-  pid_t me = getpid();
+  // its parent's records too; those names are the parent's to remove.  The
+  // process id is asked for at the first name not released.
+  pid_t me = 0;
   for (TempRecord *r = gTempHead.load(); r; r = gTempHead.load()) {
-    if (r->owner == me) removeRegistered(r->name);
+    if (r->name[0] && !me) me = getpid();
+    if (r->name[0] && r->owner == me) removeRegistered(r->name);
     gTempHead.store(r->next);
     free(r);
   }

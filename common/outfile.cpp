@@ -12,16 +12,6 @@
 
 namespace {
 
-// The mode of the file `target` replaces, when asked to keep it and there
-// is a regular file to keep it from.
-bool keptMode(const std::string &target, unsigned flags, mode_t *mode) {
-  struct stat st;
-  if (!(flags & OUTFILE_KEEP_MODE) || stat(target.c_str(), &st) != 0 || !S_ISREG(st.st_mode))
-    return false;
-  *mode = st.st_mode & 07777;
-  return true;
-}
-
 // The file a write to `target` lands in: symbolic links followed, also
 // one that points at a file not made yet (relative links resolve beside
 // the link).  The name itself when it is no link or the chain is too long.
@@ -66,9 +56,14 @@ bool outfile_open(OutputFile &f, const std::string &target, unsigned flags) {
   f.target = target;
   f.temp.clear();
   f.direct = false;
-  // Asked of the name itself, so the system follows links it alone can
-  // (/dev/stdout on a pipe names no file).
-  if (isSpecial(target)) {
+  // A name that is no symbolic link is looked at once: what it is decides
+  // both whether it is written in place and that it is the file replaced.
+  struct stat st;
+  const bool named = lstat(target.c_str(), &st) == 0;
+  const bool link = named && S_ISLNK(st.st_mode);
+  // A link is asked of the name itself, so the system follows links it
+  // alone can (/dev/stdout on a pipe names no file).
+  if (link ? isSpecial(target) : named && !S_ISREG(st.st_mode) && !S_ISDIR(st.st_mode)) {
     int fd = open(target.c_str(), O_WRONLY | O_CLOEXEC | O_NOCTTY);
     if (fd < 0) return false;
     f.fd = fd;
@@ -81,7 +76,7 @@ bool outfile_open(OutputFile &f, const std::string &target, unsigned flags) {
     }
     return true;
   }
-  std::string dest = followLinks(target);
+  std::string dest = link ? followLinks(target) : target;
   f.dest = dest;
   // The temporary's name is the destination's with a dot and six letters
   // and digits; O_EXCL never takes a name that exists.
@@ -115,8 +110,17 @@ bool outfile_open(OutputFile &f, const std::string &target, unsigned flags) {
   }
   f.temp = std::move(name);
   f.fd = fd;
-  mode_t mode;
-  if ((keptMode(dest, flags, &mode) && fchmod(fd, mode) != 0) ||
+  // With OUTFILE_KEEP_MODE the mode of a regular file replaced: a name that
+  // is no link was read above, a link's file is asked now.
+  bool keep = false;
+  mode_t mode = 0;
+  if (flags & OUTFILE_KEEP_MODE) {
+    struct stat linked;
+    const struct stat *at = link ? (stat(dest.c_str(), &linked) == 0 ? &linked : nullptr) : named ? &st : nullptr;
+    keep = at && S_ISREG(at->st_mode);
+    if (keep) mode = at->st_mode & 07777;
+  }
+  if ((keep && fchmod(fd, mode) != 0) ||
       (!(flags & OUTFILE_NO_STREAM) && !(f.fp = fdopen(fd, "wb")))) {
     int saved = errno;
     outfile_abandon(f);

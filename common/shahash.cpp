@@ -112,7 +112,9 @@ template <class Ctx, void (*Init)(Ctx *), void (*Update)(Ctx *, const void *, si
 uint8_t *stream_digest(FILE *stream) {
   Ctx ctx;
   Init(&ctx);
-  static uint8_t buffer[16384];
+  // On the stack: a static buffer would lie in the middle of every
+  // program's zero-initialised data, used or not.
+  uint8_t buffer[16384];
   int fd = fileno(stream);
   for (;;) {
     ssize_t got = read(fd, buffer, sizeof buffer);

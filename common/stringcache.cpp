@@ -148,8 +148,11 @@ void grow_slots() {
 
 // Interned copies live until the program exits and are never freed one by
 // one, so they are cut from blocks: one allocation per block instead of
-// one per string.  A long string gets a block of its own.
+// one per string.  A long string gets a block of its own.  The first block
+// is small: a short run interns a few hundred bytes, and the allocations
+// after a large block would start on a page of their own.
 constexpr size_t kBlock = 16384;
+constexpr size_t kFirstBlock = 1024;
 char *block_next;
 size_t block_left;
 
@@ -158,9 +161,10 @@ char *entered_copy(const char *s, size_t len) {
   size_t need = len + 1;
   if (need > kBlock / 4) return copy_of(s, len);
   if (need > block_left) {
-    block_next = static_cast<char *>(std::malloc(kBlock));  // each copy is written whole
+    const size_t size = block_next || need > kFirstBlock ? kBlock : kFirstBlock;
+    block_next = static_cast<char *>(std::malloc(size));  // each copy is written whole
     if (!block_next) out_of_memory();
-    block_left = kBlock;
+    block_left = size;
   }
   char *c = block_next;
   block_next += need;

@@ -26,7 +26,9 @@ class HexSource {
  public:
   HexSource(const uint8_t *text, size_t length) : text_(text), length_(length) {}
   // The buffer is left uninitialised: only what fread wrote is ever read.
-  explicit HexSource(FILE *fp) : fp_(fp), buf_(new uint8_t[kChunk]) {}
+  // The stream keeps no buffer of its own (no allocation and no fstat for
+  // one): each chunk is one read straight into this one.
+  explicit HexSource(FILE *fp) : fp_(fp), buf_(new uint8_t[kChunk]) { std::setvbuf(fp, nullptr, _IONBF, 0); }
 
   HexStatus next(HexRecord &rec) {
     if (fp_) prepare();

@@ -430,6 +430,9 @@ void push_file(Macrox &m, FILE *fp, const std::string &name) {
   s->kind = SRC_FILE;
   if (s->text.size() < FILE_LINE_CAP) s->text.resize(FILE_LINE_CAP);
   s->file.fp = fp;
+  // The file is read in blocks of our own: the stream keeps no buffer (no
+  // allocation and no fstat for one), each block is one read.
+  std::setvbuf(fp, nullptr, _IONBF, 0);
   if (!s->file.buf) s->file.buf.reset(new char[FILE_BLOCK]);
   s->file.len = s->file.pos = 0;
   s->file.eof = false;

@@ -73,9 +73,9 @@ void unlink_macro(Macrox &m, MacroDef *d) {
   m.macroOrder.erase(d);
   const uint32_t b = d->hash % TABLE_SIZE;
   if (d->prev) d->prev->next = d->next;
-  else m.macroTable[b] = d->next;
+  else m.macroTable[b].head = d->next;
   if (d->next) d->next->prev = d->prev;
-  else m.macroTails[b] = d->prev;
+  else m.macroTable[b].tail = d->prev;
   d->next = d->prev = nullptr;
 }
 
@@ -89,14 +89,14 @@ void insert_macro(Macrox &m, MacroDef *d) {
     d->next = before;
     d->prev = before->prev;
     if (before->prev) before->prev->next = d;
-    else m.macroTable[b] = d;
+    else m.macroTable[b].head = d;
     before->prev = d;
   } else {
-    d->prev = m.macroTails[b];
+    d->prev = m.macroTable[b].tail;
     d->next = nullptr;
     if (d->prev) d->prev->next = d;
-    else m.macroTable[b] = d;
-    m.macroTails[b] = d;
+    else m.macroTable[b].head = d;
+    m.macroTable[b].tail = d;
   }
   m.macroOrder.insert(it, d);
   index_insert(m, d);
@@ -175,8 +175,7 @@ void skip_to_eol(Macrox &m) {
 
 void macros_init(Macrox &m) {
   // Zeroed blocks: a run touches only the chains its names use.
-  m.macroTable = ZeroedVector<MacroDef *>(TABLE_SIZE);
-  m.macroTails = ZeroedVector<MacroDef *>(TABLE_SIZE);
+  m.macroTable = ZeroedVector<Macrox::Chain>(TABLE_SIZE);
   index_grow(m);
 }
 
@@ -708,8 +707,8 @@ bool paste_tokens(Macrox &m, const Str32 &left) {
 
 void dump_macros(Macrox &m, FILE *fp) {
   std::string line;
-  for (MacroDef *head : m.macroTable)
-    for (MacroDef *d = head; d; d = d->next) {
+  for (const Macrox::Chain &chain : m.macroTable)
+    for (MacroDef *d = chain.head; d; d = d->next) {
       if (!d->hasBody || d->params < -1) continue;
       line = "#define ";
       line += wide_to_narrow(d->name);

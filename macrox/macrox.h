@@ -229,7 +229,13 @@ struct Macrox {
   uint32_t includeDepth = 0;
 
   // ---- macros
-  ZeroedVector<MacroDef *> macroTable;  // 8192 chains (the order of the dump and the report)
+  // 8192 chains (the order of the dump and the report), each with its first
+  // and last record side by side: a run touches the page of a chain once.
+  struct Chain {
+    MacroDef *head;
+    MacroDef *tail;
+  };
+  ZeroedVector<Chain> macroTable;
   // The same records by name, for lookups: the chains of the table are long
   // where many names have the same character sum.
   struct IndexSlot {
@@ -239,7 +245,6 @@ struct Macrox {
   ZeroedVector<IndexSlot> macroIndex;  // open addressing, a power of two
   size_t macroIndexUsed = 0;          // live and removed slots
   std::vector<MacroDef *> retired;
-  ZeroedVector<MacroDef *> macroTails;  // the last record of each chain
   // The records by hash and name: a chain holds the names of one hash in
   // ascending order, so the place of a new name is found here.
   // Ordered by (hash, name) read through the records themselves, so that a

@@ -35,8 +35,8 @@ void report_start_table(Macrox &m) {
   HTML_tableCell("%s", "<b>Macro name</b>");
   HTML_tableCell("%s", "<b>Arguments</b>");
   HTML_tableCell("%s", "<b>Value</b>");
-  for (MacroDef *head : m.macroTable)
-    for (MacroDef *d = head; d; d = d->next) report_macro_row(m, *d);
+  for (const Macrox::Chain &chain : m.macroTable)
+    for (MacroDef *d = chain.head; d; d = d->next) report_macro_row(m, *d);
 }
 
 void report_macro_row(Macrox &m, MacroDef &d) {

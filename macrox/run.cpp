@@ -41,8 +41,8 @@ Macrox::Macrox() { macros_init(*this); }
 
 Macrox::~Macrox() {
   release_sources(*this);
-  for (MacroDef *head : macroTable)
-    while (head) {
+  for (const Chain &chain : macroTable)
+    for (MacroDef *head = chain.head; head;) {
       MacroDef *n = head->next;
       delete head;
       head = n;

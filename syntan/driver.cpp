@@ -2,9 +2,12 @@
 // loop, the assembly of the output and the clean-up on every exit path.
 #include "syntan/driver.h"
 
+#include <cerrno>
 #include <csignal>
 #include <cstdio>
 #include <cstring>
+#include <fcntl.h>
+#include <sys/stat.h>
 #include <unistd.h>
 
 #include "common/alert.h"
@@ -50,11 +53,31 @@ void installSignals() {
   }
 }
 
-bool readWhole(FILE *f, std::string &out) {
-  char buf[65536];
-  size_t n;
-  while ((n = std::fread(buf, 1, sizeof buf, f)) > 0) out.append(buf, n);
-  return !std::ferror(f);
+// The whole of the open descriptor `fd`, read straight into `out`.  A
+// regular file gets a buffer one byte larger than its size, so one read
+// that comes back short of it has read it to its end (a regular file is
+// read short only at its end); anything else is read until a read finds
+// the end.
+bool readWhole(int fd, std::string &out) {
+  struct stat st;
+  const bool regular = fstat(fd, &st) == 0 && S_ISREG(st.st_mode);
+  size_t cap = regular ? static_cast<size_t>(st.st_size) + 1 : 65536;
+  size_t got = 0;
+  for (;;) {
+    if (got == cap) cap *= 2;  // grew since, or not a regular file
+    if (out.size() < cap) out.resize(cap);
+    const ssize_t n = read(fd, &out[got], cap - got);
+    if (n < 0 && errno == EINTR) continue;
+    if (n <= 0) {
+      out.resize(got);  // after a failed read, what came before it
+      return n == 0;
+    }
+    got += static_cast<size_t>(n);
+    if (regular && got < cap) {
+      out.resize(got);
+      return true;
+    }
+  }
 }
 
 // A top-level asm statement: asm ( "text" ) ;
@@ -172,10 +195,10 @@ int syntan_run(Syn &s, int argc, char **argv) {
   // Input: opened now, read once the files of the run exist and an
   // interrupt cleans them up.
   const std::string input = o.positional.size() > 0 ? o.positional[0] : "";
-  FILE *in = stdin;
+  int in = 0;
   if (!input.empty()) {
-    in = std::fopen(input.c_str(), "rb");
-    if (!in) msg_fatal(141, "input", input.c_str());
+    in = open(input.c_str(), O_RDONLY);
+    if (in < 0) msg_fatal(141, "input", input.c_str());
   }
   installSignals();
   // Output: written beside its target and renamed when the run completes.
@@ -217,8 +240,8 @@ int syntan_run(Syn &s, int argc, char **argv) {
   if (!s.ic.code) msg_fatal(296);
   std::string text;
   readWhole(in, text);
-  if (in != stdin) {
-    std::fclose(in);
+  if (!input.empty()) {
+    close(in);
     kvdebug_zipAddFile(input.c_str());
   }
   lex_setSource(s, std::move(text), input.empty() ? "(stdin)" : input.c_str());

@@ -550,17 +550,19 @@ namespace {
 ssize_t appendCode(void *cookie, const char *data, size_t size) {
   IcWriter &w = *static_cast<IcWriter *>(cookie);
   for (size_t left = size; left > 0;) {
-    if (w.codeFill == IcWriter::kCodeBlock) {
+    if (w.codeFill == w.codeRoom) {
       // Left unfilled: a block's pages are touched only as the text reaches them.
-      char *block = new (std::nothrow) char[IcWriter::kCodeBlock];
+      const size_t room = w.codeBlocks.empty() ? IcWriter::kFirstCodeBlock : IcWriter::kCodeBlock;
+      char *block = new (std::nothrow) char[room];
       if (!block) {
         errno = ENOMEM;
         return -1;
       }
       w.codeBlocks.emplace_back(block);
       w.codeFill = 0;
+      w.codeRoom = room;
     }
-    const size_t n = std::min(left, IcWriter::kCodeBlock - w.codeFill);
+    const size_t n = std::min(left, w.codeRoom - w.codeFill);
     std::memcpy(w.codeBlocks.back().get() + w.codeFill, data, n);
     w.codeFill += n;
     data += n;
@@ -590,10 +592,12 @@ void ic_assemble(Syn &s) {
     failed = std::fclose(w.code) != 0 || failed;
     w.code = nullptr;
     if (failed) msg_fatal(296);
-    for (size_t i = 0; i < w.codeBlocks.size(); ++i)
-      std::fwrite(w.codeBlocks[i].get(), 1, i + 1 < w.codeBlocks.size() ? IcWriter::kCodeBlock : w.codeFill, w.out);
+    for (size_t i = 0; i < w.codeBlocks.size(); ++i) {
+      const size_t full = i == 0 ? IcWriter::kFirstCodeBlock : IcWriter::kCodeBlock;
+      std::fwrite(w.codeBlocks[i].get(), 1, i + 1 < w.codeBlocks.size() ? full : w.codeFill, w.out);
+    }
     w.codeBlocks.clear();
-    w.codeFill = IcWriter::kCodeBlock;
+    w.codeFill = w.codeRoom = 0;
   }
   if (w.strings.empty() || w.stringUsed.empty()) return;
   // A debug package's copy is written at the end of the run: keep the records.

@@ -32,13 +32,16 @@ struct StringRec {
 struct IcWriter {
   FILE *out = nullptr;    // the front: header and file-scope declarations
   // The code stream, appended to the front at the end.  A run keeps it in
-  // memory: ic_open_code gives a stream whose text collects in blocks of
-  // kCodeBlock bytes (never moved, so a long stream is not copied as it
-  // grows), the last one filled to codeFill.
+  // memory: ic_open_code gives a stream whose text collects in blocks
+  // (never moved, so a long stream is not copied as it grows), the last
+  // one, of codeRoom bytes, filled to codeFill.  The first block is small
+  // (a one-function unit writes a few hundred bytes), the others are
+  // kCodeBlock bytes.
+  static constexpr size_t kFirstCodeBlock = 4 * 1024;
   static constexpr size_t kCodeBlock = 64 * 1024;
   FILE *code = nullptr;
   std::vector<std::unique_ptr<char[]>> codeBlocks;
-  size_t codeFill = kCodeBlock;
+  size_t codeFill = 0, codeRoom = 0;
   std::vector<StringRec> strings;  // the string constants as they were made
   FILE *stringFile = nullptr;      // a debug package's copy of them (ic_save_strings)
   LineTracker codeTracker, frontTracker;
