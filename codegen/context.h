@@ -333,13 +333,11 @@ struct CodeGen {
   // every symbol in creation order.
   // Looked up by a name's bytes without making a string; the hash is the
   // standard string hash, so the buckets are the same as a plain string map's.
-  // A key is its symbol's interned lexical name (it lives as long as the
-  // program), so an entry copies no text.
   struct NameHash {
     using is_transparent = void;
     size_t operator()(std::string_view s) const { return std::hash<std::string_view>{}(s); }
   };
-  std::unordered_map<std::string_view, SymbolRecord *, NameHash, std::equal_to<>> symtab;
+  std::unordered_map<std::string, SymbolRecord *, NameHash, std::equal_to<>> symtab;
   std::vector<SymbolRecord *> allSymbols;
   // Assembly names taken by statics, externs and typedefs, with their holder.
   std::unordered_map<std::string, SymbolRecord *> staticNames;

@@ -61,7 +61,7 @@ SymbolRecord *symLookup(CodeGen &cg, const char *name) {
   }
   SymbolRecord *s = symNew(cg, name);
   if (it != cg.symtab.end()) it->second = s;
-  else cg.symtab.emplace(s->s_lexname, s);
+  else cg.symtab.emplace(std::string(name), s);
   s->s_installed = true;
   return s;
 }
