@@ -96,6 +96,8 @@ struct IcodeStream {
 };
 // Reads a file into a stream; false when it cannot be opened.
 bool icode_openFile(IcodeStream &st, const char *path);
+// The whole of a file in one buffer; false when it cannot be opened.
+bool readWholeFile(const char *path, std::vector<uint8_t> &out);
 void icode_openText(IcodeStream &st, const char *name, std::string text, bool isFile);
 // The next word, or null at the end of the input.
 const char *getToken(CodeGen &cg, IcodeStream &st);

@@ -99,8 +99,12 @@ void resetRecord(const BasicBlock *bp, VarRef *r) {
   r->v_exitflags = dead ? uint32_t{VR_DEADOUT} : 0u;
 }
 
+// A call, or an operator spelt "CALL..." (the spelling's first four bytes
+// tested in place: this runs for every node of every rescan).
 bool isCall(const TreeNode *n) {
-  return n->t_op == OP_CALL || n->t_op == OP_CALLASSIGN || std::strncmp(kOperators[n->t_op].spelling, "CALL", 4) == 0;
+  if (n->t_op == OP_CALL || n->t_op == OP_CALLASSIGN) return true;
+  const char *s = kOperators[n->t_op].spelling;
+  return s[0] == 'C' && s[1] == 'A' && s[2] == 'L' && s[3] == 'L';
 }
 
 // One reference on an existing record (a variable without a record in

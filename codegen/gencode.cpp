@@ -141,8 +141,18 @@ int gencode_run(CodeGen &cg, int argc, char **argv) {
   }
   symInitSpaces(cg);
 
+  // An interrupt removes the temporary files, unless interrupts are ignored
+  // (what signal() would set: the signal held while it is handled, calls
+  // restarted).
   struct sigaction old {};
-  if (sigaction(SIGINT, nullptr, &old) == 0 && old.sa_handler != SIG_IGN) std::signal(SIGINT, onInterrupt);
+  if (sigaction(SIGINT, nullptr, &old) == 0 && old.sa_handler != SIG_IGN) {
+    struct sigaction on {};
+    on.sa_handler = onInterrupt;
+    sigemptyset(&on.sa_mask);
+    sigaddset(&on.sa_mask, SIGINT);
+    on.sa_flags = SA_RESTART;
+    sigaction(SIGINT, &on, nullptr);
+  }
 
   readInputs(cg);
   msg_setPosition(nullptr, nullptr);

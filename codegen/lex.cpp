@@ -5,8 +5,10 @@
 // current source file and line and are never returned.
 #include <algorithm>
 #include <cctype>
+#include <cerrno>
 #include <cstdio>
 #include <cstring>
+#include <fcntl.h>
 #include <sys/stat.h>
 #include <unistd.h>
 
@@ -58,20 +60,47 @@ std::string resolveMarkerName(const std::string &name, bool twoQuotes) {
   return name;
 }
 
+// The whole of an open file read straight into `out`.  A regular file is
+// read at once, asking for one byte more than its size so that a short read
+// tells its end; anything else (or a file that grew) in pieces.  A read
+// error ends the bytes where it happened.
+template <class Bytes> void readAll(int fd, Bytes &out) {
+  struct stat info;
+  const bool regular = ::fstat(fd, &info) == 0 && S_ISREG(info.st_mode);
+  size_t room = regular ? static_cast<size_t>(info.st_size) + 1 : 65536;
+  size_t size = 0;
+  for (;;) {
+    out.resize(size + room);
+    const ssize_t n = ::read(fd, &out[size], room);
+    if (n < 0 && errno == EINTR) continue;
+    if (n <= 0) break;
+    size += static_cast<size_t>(n);
+    if (regular && static_cast<size_t>(n) < room) break;
+    room = std::max<size_t>(65536, size);
+  }
+  out.resize(size);
+}
+
+template <class Bytes> bool readFile(const char *path, Bytes &out) {
+  const int fd = ::open(path, O_RDONLY);
+  if (fd < 0) return false;
+  readAll(fd, out);
+  ::close(fd);
+  return true;
+}
+
 }  // namespace
 
+bool readWholeFile(const char *path, std::vector<uint8_t> &out) { return readFile(path, out); }
+
 bool icode_openFile(IcodeStream &st, const char *path) {
-  FILE *f = std::fopen(path, "rb");
-  if (!f) return false;
+  std::string text;
+  if (!readFile(path, text)) return false;
   st = IcodeStream{};
   st.name = cache_string(path);
-  // Read in pieces as they come, then the carriage returns dropped in one
-  // pass (a file seldom holds any).
-  std::string &text = st.text;
-  char buf[65536];
-  for (size_t n; (n = std::fread(buf, 1, sizeof buf, f)) > 0;) text.append(buf, n);
-  std::fclose(f);
+  // The carriage returns dropped in one pass (a file seldom holds any).
   if (text.find('\r') != std::string::npos) text.erase(std::remove(text.begin(), text.end(), '\r'), text.end());
+  st.text = std::move(text);
   st.isFile = true;
   return true;
 }

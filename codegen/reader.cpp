@@ -12,7 +12,6 @@
 #include <cstring>
 #include <span>
 #include <strings.h>
-#include <sys/stat.h>
 
 #include "codegen/core.h"
 #include "codegen/icrecords.h"
@@ -486,28 +485,6 @@ bool isLibraryName(const std::string &name) {
 
 }  // namespace
 
-namespace {
-
-// The whole of a file in one buffer; false when it cannot be opened.
-bool readWholeFile(const std::string &path, std::vector<uint8_t> &out) {
-  FILE *f = std::fopen(path.c_str(), "rb");
-  if (!f) return false;
-  // A regular file is read at once into a buffer of its size; what is
-  // left (a file that grew, or one whose size is not known) in pieces.
-  struct stat info;
-  size_t known = 0;
-  if (::fstat(fileno(f), &info) == 0 && S_ISREG(info.st_mode) && info.st_size > 0)
-    known = static_cast<size_t>(info.st_size);
-  out.resize(known);
-  out.resize(known ? std::fread(out.data(), 1, known, f) : 0);
-  uint8_t buf[65536];
-  for (size_t n; (n = std::fread(buf, 1, sizeof buf, f)) > 0;) out.insert(out.end(), buf, buf + n);
-  std::fclose(f);
-  return true;
-}
-
-}  // namespace
-
 void libScan(CodeGen &cg, const std::vector<std::string> &libraries) {
   // The modules' directory entries are kept; a body is descrambled only
   // when its module is loaded.
@@ -530,7 +507,7 @@ void libScan(CodeGen &cg, const std::vector<std::string> &libraries) {
     ++number;
     files.emplace_back();
     std::vector<uint8_t> &file = files.back();
-    if (!readWholeFile(path, file)) {
+    if (!readWholeFile(path.c_str(), file)) {
       if (!cg.opt.firstRun) msg(140, "library", path);
       continue;
     }
@@ -625,12 +602,17 @@ void readInputs(CodeGen &cg) {
     cg.rd.libraryCode = false;
     IcodeStream st;
     if (f == "-") {
+      // Read straight into the text (no buffer in this frame, which would
+      // put every call below it on stack pages of their own), then the
+      // carriage returns dropped.
       std::string text;
-      char buf[65536];
-      size_t n;
-      while ((n = std::fread(buf, 1, sizeof buf, stdin)) > 0)
-        for (size_t i = 0; i < n; ++i)
-          if (buf[i] != '\r') text.push_back(buf[i]);
+      size_t size = 0;
+      for (size_t n;; size += n) {
+        text.resize(size + 65536);
+        if ((n = std::fread(&text[size], 1, 65536, stdin)) == 0) break;
+      }
+      text.resize(size);
+      text.erase(std::remove(text.begin(), text.end(), '\r'), text.end());
       icode_openText(st, "-", std::move(text), true);
     } else if (!icode_openFile(st, f.c_str())) {
       if (cg.opt.multiInput) msg(140, "intermediate", f);

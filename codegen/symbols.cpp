@@ -28,6 +28,9 @@ void stampNew(CodeGen &cg, SymbolRecord *s, const char *name) {
 void symbols_init(CodeGen &cg) {
   cg.symtab.clear();
   cg.symtab.reserve(199);
+  // Room for the basic types' symbols and a small unit's, made at once
+  // rather than by six doublings.
+  cg.allSymbols.reserve(64);
 }
 
 SymbolRecord *symNew(CodeGen &cg, const char *name) {

@@ -89,8 +89,8 @@ void carveBtemp(CodeGen &cg, VarSpace *space) {
 
 // The library routines the generated code may call, by float sizes.
 void registerLibraryNames(CodeGen &cg) {
-  static constexpr const char *kPatterns[] = {"___%sadd", "___%sdiv", "___%smul", "___%ssub",
-                                              "___%stol", "___%sneg", "___%sge"};
+  // The float routines: "___" and the size's letters, then the operation.
+  static constexpr const char *kOperations[] = {"add", "div", "mul", "sub", "tol", "neg", "ge"};
   static constexpr const char *kFloat24[] = {"___lbtoft", "___abtoft", "___awtoft", "___lwtoft", "___altoft",
                                              "___lltoft", "___lttoft", "___attoft", "___aotoft", "___lotoft"};
   static constexpr const char *kDouble32[] = {"___xxtofl", "___fleq", "___xotofl"};
@@ -100,19 +100,15 @@ void registerLibraryNames(CodeGen &cg) {
       "___ltdiv", "___atdiv", "___atmod", "___ltmod",  "___eetoc",  "___ctoee",  "___eetoi",  "___itoee",
       "___eetom", "___mtoee", "___eetol", "___ltoee",  "___eetoft", "___fttoee", "___eetofl", "___fltoee",
       "___asomul", "___omul", "___aodiv", "___aomod",  "___lomod",  "___lodiv",  "___eetoo",  "___otoee"};
-  // A pattern with its "%s" replaced by the size's letters.
-  auto named = [](const char *pattern, const char *letters) {
-    const char *at = std::strstr(pattern, "%s");
-    return std::string(pattern, static_cast<size_t>(at - pattern)) + letters + (at + 2);
-  };
-  cg.wantedNames.reserve(cg.wantedNames.size() + 2 * std::size(kPatterns) + std::size(kFloat24) +
+  auto named = [](const char *letters, const char *operation) { return std::string("___") + letters + operation; };
+  cg.wantedNames.reserve(cg.wantedNames.size() + 2 * std::size(kOperations) + std::size(kFloat24) +
                          std::size(kDouble32) + std::size(kAlways));
   if (cg.basicTypes["f"]->t_size == 3) {
-    for (const char *p : kPatterns) cg.wantedNames.push_back(named(p, "ft"));
+    for (const char *op : kOperations) cg.wantedNames.push_back(named("ft", op));
     for (const char *n : kFloat24) cg.wantedNames.emplace_back(n);
   }
   if (cg.basicTypes["d"]->t_size == 4) {
-    for (const char *p : kPatterns) cg.wantedNames.push_back(named(p, "fl"));
+    for (const char *op : kOperations) cg.wantedNames.push_back(named("fl", op));
     for (const char *n : kDouble32) cg.wantedNames.emplace_back(n);
   }
   for (const char *n : kAlways) cg.wantedNames.emplace_back(n);
