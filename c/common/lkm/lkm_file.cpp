@@ -30,6 +30,8 @@
 namespace {
 
 enum Section { S_PSECTS, S_UNUSED, S_LINETAB, S_SYMTAB, S_SPLITSTAB, S_DABS, S_SEGMENTS, S_NOTES };
+static_assert(LKM_PSECTS == 1u << S_PSECTS && LKM_NOTES == 1u << S_NOTES && LKM_ALL_SECTIONS == (LKM_NOTES << 1) - 1,
+              "a section's bit is 1 << its place in the file");
 const char *const kSectionNames[] = {"PSECTS",    "UNUSED", "LINETAB",  "SYMTAB",
                                      "SPLITSTAB", "DABS",   "SEGMENTS", "NOTES"};
 constexpr unsigned kNoteRowBytes = 16;
@@ -369,9 +371,10 @@ void readWhole(FILE *fp) {
 
 // Takes the next line that is neither a comment nor empty from the text
 // read: its line end (a newline, and a carriage return before it) removed,
-// its tokens split at blanks.  Counts every physical line.  A last line
-// without its newline is no line.
-bool lkm_next_line(FILE *) {
+// its tokens split at blanks (unless `split` is false: a row passed over
+// needs none).  Counts every physical line.  A last line without its
+// newline is no line.
+bool lkm_next_line(FILE *, bool split = true) {
   LkmState &st = S();
   for (;;) {
     const char *start = st.text.get() + st.textPos;
@@ -396,6 +399,7 @@ bool lkm_next_line(FILE *) {
     if (len == 0 || buf[0] == '#') continue;
     g_line = std::string_view(buf, len);
     st.lkm_currtoks.clear();
+    if (!split) return true;
     const char *p = buf, *end = buf + len;
     while (p < end) {
       while (p < end && *p == ' ') p++;
@@ -657,8 +661,9 @@ void readNoteRow(ReadState &rs) {
   rs.noteRead += count;
 }
 
-// Reads the sections after the header; true when all eight were found.
-bool readSections(FILE *fp) {
+// Reads the sections after the header, the rows of those in `sections`
+// only; true when all eight were found.
+bool readSections(FILE *fp, unsigned sections) {
   ReadState rs;
   bool have = lkm_next_line(fp);  // the header
   have = have && lkm_next_line(fp);
@@ -671,6 +676,12 @@ bool readSections(FILE *fp) {
     }
     if (sec == S_NOTES) TRACE_ENTER("read_notes", "%s", "");
     rs.object = nullptr;
+    if ((sections & (1u << sec)) == 0) {
+      // Only the next section's header matters.
+      do have = lkm_next_line(fp, false);
+      while (have && g_line[0] != '%');
+      continue;
+    }
     have = lkm_next_line(fp);
     while (have && g_line[0] != '%') {
       switch (sec) {
@@ -719,7 +730,9 @@ bool lkm_isLKM(FILE *fp) {
   }
 }
 
-bool lkm_read(FILE *fp, const char *path) {
+namespace {
+
+bool readFile(FILE *fp, const char *path, unsigned sections) {
   lkm_init();
   DB_CHECK_TEXT(fp != nullptr, "fp != NULL");
   if (fp == nullptr) {
@@ -746,20 +759,30 @@ bool lkm_read(FILE *fp, const char *path) {
     rewind(fp);
     readWhole(fp);
     g_memo = FieldMemo{};
-    ok = readSections(fp);
+    ok = readSections(fp, sections);
   }
   return ok;
 }
 
-bool lkm_load(const char *path) {
-  lkm_init();
-  if (path == nullptr) return true;
-  FILE *fp = fopen(path, "r");
+// The reader starts the model itself: it is started here only when there
+// is nothing to read.
+bool loadFile(const char *path, unsigned sections) {
+  FILE *fp = path != nullptr ? fopen(path, "r") : nullptr;
   if (fp == nullptr) {
+    lkm_init();
+    if (path == nullptr) return true;
     msg_fatal(141, "LKM", path);
   }
-  return lkm_read(fp, path);
+  return readFile(fp, path, sections);
 }
+
+}  // namespace
+
+bool lkm_read(FILE *fp, const char *path) { return readFile(fp, path, LKM_ALL_SECTIONS); }
+
+bool lkm_load(const char *path) { return loadFile(path, LKM_ALL_SECTIONS); }
+
+bool lkm_load_sections(const char *path, unsigned sections) { return loadFile(path, sections); }
 
 int lkm_write(const char *path) {
   DB_CHECK_TEXT(path != nullptr, "path != NULL");
