@@ -371,10 +371,9 @@ void readWhole(FILE *fp) {
 
 // Takes the next line that is neither a comment nor empty from the text
 // read: its line end (a newline, and a carriage return before it) removed,
-// its tokens split at blanks (unless `split` is false: a row passed over
-// needs none).  Counts every physical line.  A last line without its
-// newline is no line.
-bool lkm_next_line(FILE *, bool split = true) {
+// its tokens split at blanks.  Counts every physical line.  A last line
+// without its newline is no line.
+bool lkm_next_line(FILE *) {
   LkmState &st = S();
   for (;;) {
     const char *start = st.text.get() + st.textPos;
@@ -389,6 +388,7 @@ bool lkm_next_line(FILE *, bool split = true) {
     st.textPos += got;
     st.line++;
     const char *buf = start;
+    if (buf[0] == '#') continue;  // a comment, whatever follows
     size_t len = got;
     if (const void *nul = memchr(buf, '\0', len))  // a NUL byte ends the line's text
       len = static_cast<size_t>(static_cast<const char *>(nul) - buf);
@@ -399,7 +399,6 @@ bool lkm_next_line(FILE *, bool split = true) {
     if (len == 0 || buf[0] == '#') continue;
     g_line = std::string_view(buf, len);
     st.lkm_currtoks.clear();
-    if (!split) return true;
     const char *p = buf, *end = buf + len;
     while (p < end) {
       while (p < end && *p == ' ') p++;
@@ -411,6 +410,22 @@ bool lkm_next_line(FILE *, bool split = true) {
     }
     return true;
   }
+}
+
+// Passes over the lines before the next one that begins with "%" (the
+// next section's header, or whatever ends the rows), counting them, and
+// takes that one as lkm_next_line does.  Only such a line ends a section's
+// rows: the lines passed over need no look at their text.
+bool lkm_next_header(FILE *fp) {
+  LkmState &st = S();
+  while (st.textPos < st.textSize && st.text[st.textPos] != '%') {
+    const char *start = st.text.get() + st.textPos;
+    const void *nl = memchr(start, '\n', st.textSize - st.textPos);
+    if (nl == nullptr) break;  // an unfinished last line: the end, as lkm_next_line finds it
+    st.textPos += static_cast<size_t>(static_cast<const char *>(nl) - start) + 1;
+    st.line++;
+  }
+  return lkm_next_line(fp);
 }
 
 const char *internView(std::string_view v) {
@@ -678,8 +693,7 @@ bool readSections(FILE *fp, unsigned sections) {
     rs.object = nullptr;
     if ((sections & (1u << sec)) == 0) {
       // Only the next section's header matters.
-      do have = lkm_next_line(fp, false);
-      while (have && g_line[0] != '%');
+      have = lkm_next_header(fp);
       continue;
     }
     have = lkm_next_line(fp);
