@@ -152,6 +152,8 @@ TEST_F(SymTable, NamesComeInTheOrderOfTheSymbolHashTable) {
   std::string text;
   std::vector<std::string> names;
   for (int i = 0; i < 6000; i++) names.push_back("_sym" + std::to_string(i * 7919 % 6000));
+  // Bytes above 0x7F count as the hash takes them (signed).
+  for (int i = 0; i < 40; i++) names.push_back("_\xE9t\xFF" + std::to_string(i));
   for (const auto &n : names) text += n + " 1 text 0\n";
   ASSERT_EQ(symt_read(write("a.sym", text).c_str()), 1);
   HashTable *t = hash_new(2777, hash_strHash, hash_strCompare);
