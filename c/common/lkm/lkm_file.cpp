@@ -746,7 +746,8 @@ bool lkm_isLKM(FILE *fp) {
 
 namespace {
 
-bool readFile(FILE *fp, const char *path, unsigned sections) {
+// `opened`: the stream was just opened by the caller.
+bool readFile(FILE *fp, const char *path, unsigned sections, bool opened) {
   lkm_init();
   DB_CHECK_TEXT(fp != nullptr, "fp != NULL");
   if (fp == nullptr) {
@@ -770,7 +771,9 @@ bool readFile(FILE *fp, const char *path, unsigned sections) {
       }
     } closer{fp, &ok};
     OpenFile open(fp, path, 0);
-    rewind(fp);
+    // With checks on, the check above has read the stream; a stream just
+    // opened is otherwise at its start already.
+    if (!opened || kvdebug_assertLevel() != 0) rewind(fp);
     readWhole(fp);
     g_memo = FieldMemo{};
     ok = readSections(fp, sections);
@@ -787,12 +790,12 @@ bool loadFile(const char *path, unsigned sections) {
     if (path == nullptr) return true;
     msg_fatal(141, "LKM", path);
   }
-  return readFile(fp, path, sections);
+  return readFile(fp, path, sections, true);
 }
 
 }  // namespace
 
-bool lkm_read(FILE *fp, const char *path) { return readFile(fp, path, LKM_ALL_SECTIONS); }
+bool lkm_read(FILE *fp, const char *path) { return readFile(fp, path, LKM_ALL_SECTIONS, false); }
 
 bool lkm_load(const char *path) { return loadFile(path, LKM_ALL_SECTIONS); }
 
