@@ -227,12 +227,14 @@ bool run_link(int stage, const char *startupBase, const LinkFiles &files) {
     arglist_add(args, drv.gccStyle ? (!file_present(a) && file_present(lib) ? lib : a)
                                    : (!file_present(lib) && file_present(a) ? a : lib));
   }
-  // The link, then the LKM map file into the model.
+  // The link, then the LKM map file into the model: of the first link's map
+  // the final link's placements ask only the unused ranges; of the final
+  // link's the function information asks the symbols and their psects.
   lkm_init();
   const bool linked = run_pass(args);
   for (const char *f : {files.lkmFile, files.symFile, files.absFile, files.mapFile}) kvdebug_zipAddFile(f);
   if (!linked) return false;
-  return lkm_load(files.lkmFile);
+  return lkm_load_sections(files.lkmFile, stage == STAGE_PRELINK ? LKM_UNUSED : LKM_PSECTS | LKM_SYMTAB | LKM_SPLITSTAB);
 }
 
 bool run_hex_converter(const char *absFile, const char *output, uint64_t kind) {

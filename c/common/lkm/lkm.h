@@ -179,6 +179,23 @@ bool lkm_load(const char *path);
 // Reads the whole file into a new model; true when all eight sections were
 // found.  Always closes the stream.
 bool lkm_read(FILE *fp, const char *path);
+// The sections of the map file, as bits of lkm_load_sections's choice.
+enum : unsigned {
+  LKM_PSECTS = 1u << 0,
+  LKM_UNUSED = 1u << 1,
+  LKM_LINETAB = 1u << 2,
+  LKM_SYMTAB = 1u << 3,
+  LKM_SPLITSTAB = 1u << 4,
+  LKM_DABS = 1u << 5,
+  LKM_SEGMENTS = 1u << 6,
+  LKM_NOTES = 1u << 7,
+  LKM_ALL_SECTIONS = (1u << 8) - 1
+};
+// As lkm_load, for a caller that asks only some of the model: the rows of
+// the sections chosen are read (and checked) as lkm_load reads them, the
+// rows of the others are passed over unread.  The eight section headers are
+// looked for as lkm_load looks for them, with the same result.
+bool lkm_load_sections(const char *path, unsigned sections);
 // Rewinds the stream and tells whether its first line that is neither empty
 // nor a comment begins with "%LKM"; false for no stream.
 bool lkm_isLKM(FILE *fp);

@@ -30,6 +30,8 @@
 namespace {
 
 enum Section { S_PSECTS, S_UNUSED, S_LINETAB, S_SYMTAB, S_SPLITSTAB, S_DABS, S_SEGMENTS, S_NOTES };
+static_assert(LKM_PSECTS == 1u << S_PSECTS && LKM_NOTES == 1u << S_NOTES && LKM_ALL_SECTIONS == (LKM_NOTES << 1) - 1,
+              "a section's bit is 1 << its place in the file");
 const char *const kSectionNames[] = {"PSECTS",    "UNUSED", "LINETAB",  "SYMTAB",
                                      "SPLITSTAB", "DABS",   "SEGMENTS", "NOTES"};
 constexpr unsigned kNoteRowBytes = 16;
@@ -386,6 +388,7 @@ bool lkm_next_line(FILE *) {
     st.textPos += got;
     st.line++;
     const char *buf = start;
+    if (buf[0] == '#') continue;  // a comment, whatever follows
     size_t len = got;
     if (const void *nul = memchr(buf, '\0', len))  // a NUL byte ends the line's text
       len = static_cast<size_t>(static_cast<const char *>(nul) - buf);
@@ -407,6 +410,22 @@ bool lkm_next_line(FILE *) {
     }
     return true;
   }
+}
+
+// Passes over the lines before the next one that begins with "%" (the
+// next section's header, or whatever ends the rows), counting them, and
+// takes that one as lkm_next_line does.  Only such a line ends a section's
+// rows: the lines passed over need no look at their text.
+bool lkm_next_header(FILE *fp) {
+  LkmState &st = S();
+  while (st.textPos < st.textSize && st.text[st.textPos] != '%') {
+    const char *start = st.text.get() + st.textPos;
+    const void *nl = memchr(start, '\n', st.textSize - st.textPos);
+    if (nl == nullptr) break;  // an unfinished last line: the end, as lkm_next_line finds it
+    st.textPos += static_cast<size_t>(static_cast<const char *>(nl) - start) + 1;
+    st.line++;
+  }
+  return lkm_next_line(fp);
 }
 
 const char *internView(std::string_view v) {
@@ -657,8 +676,9 @@ void readNoteRow(ReadState &rs) {
   rs.noteRead += count;
 }
 
-// Reads the sections after the header; true when all eight were found.
-bool readSections(FILE *fp) {
+// Reads the sections after the header, the rows of those in `sections`
+// only; true when all eight were found.
+bool readSections(FILE *fp, unsigned sections) {
   ReadState rs;
   bool have = lkm_next_line(fp);  // the header
   have = have && lkm_next_line(fp);
@@ -671,6 +691,11 @@ bool readSections(FILE *fp) {
     }
     if (sec == S_NOTES) TRACE_ENTER("read_notes", "%s", "");
     rs.object = nullptr;
+    if ((sections & (1u << sec)) == 0) {
+      // Only the next section's header matters.
+      have = lkm_next_header(fp);
+      continue;
+    }
     have = lkm_next_line(fp);
     while (have && g_line[0] != '%') {
       switch (sec) {
@@ -719,7 +744,10 @@ bool lkm_isLKM(FILE *fp) {
   }
 }
 
-bool lkm_read(FILE *fp, const char *path) {
+namespace {
+
+// `opened`: the stream was just opened by the caller.
+bool readFile(FILE *fp, const char *path, unsigned sections, bool opened) {
   lkm_init();
   DB_CHECK_TEXT(fp != nullptr, "fp != NULL");
   if (fp == nullptr) {
@@ -743,23 +771,35 @@ bool lkm_read(FILE *fp, const char *path) {
       }
     } closer{fp, &ok};
     OpenFile open(fp, path, 0);
-    rewind(fp);
+    // With checks on, the check above has read the stream; a stream just
+    // opened is otherwise at its start already.
+    if (!opened || kvdebug_assertLevel() != 0) rewind(fp);
     readWhole(fp);
     g_memo = FieldMemo{};
-    ok = readSections(fp);
+    ok = readSections(fp, sections);
   }
   return ok;
 }
 
-bool lkm_load(const char *path) {
-  lkm_init();
-  if (path == nullptr) return true;
-  FILE *fp = fopen(path, "r");
+// The reader starts the model itself: it is started here only when there
+// is nothing to read.
+bool loadFile(const char *path, unsigned sections) {
+  FILE *fp = path != nullptr ? fopen(path, "r") : nullptr;
   if (fp == nullptr) {
+    lkm_init();
+    if (path == nullptr) return true;
     msg_fatal(141, "LKM", path);
   }
-  return lkm_read(fp, path);
+  return readFile(fp, path, sections, true);
 }
+
+}  // namespace
+
+bool lkm_read(FILE *fp, const char *path) { return readFile(fp, path, LKM_ALL_SECTIONS, false); }
+
+bool lkm_load(const char *path) { return loadFile(path, LKM_ALL_SECTIONS); }
+
+bool lkm_load_sections(const char *path, unsigned sections) { return loadFile(path, sections); }
 
 int lkm_write(const char *path) {
   DB_CHECK_TEXT(path != nullptr, "path != NULL");

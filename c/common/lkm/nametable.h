@@ -47,8 +47,8 @@ class NameTable {
   // value with enter() before the table is used again.
   void *&slot(const char *name, bool *fresh) {
     if (2 * (used_ + 1) > slots_.size()) grow();
-    size_t len = std::strlen(name);
-    uint64_t h = hashOf(name, len);
+    size_t len;
+    uint32_t h = hashOf(name, &len);
     size_t i = probe(name, len, h);
     Entry &e = slots_[i];
     *fresh = e.key == nullptr;
@@ -56,6 +56,7 @@ class NameTable {
       e = Entry{name, len, h, nullptr};
       ++used_;
       names_.push_back(name);
+      hashes_.push_back(h);
     }
     return e.value;
   }
@@ -67,7 +68,7 @@ class NameTable {
   // Positions of the entries in table order.
   std::vector<uint32_t> order() const {
     std::vector<std::pair<uint32_t, uint32_t>> keyed(names_.size());
-    for (uint32_t i = 0; i < names_.size(); i++) keyed[i] = {hash_strHash(names_[i]) % buckets_, i};
+    for (uint32_t i = 0; i < names_.size(); i++) keyed[i] = {hashes_[i] % buckets_, i};
     std::sort(keyed.begin(), keyed.end());
     std::vector<uint32_t> r(keyed.size());
     for (size_t i = 0; i < keyed.size(); i++) r[i] = keyed[i].second;
@@ -95,29 +96,38 @@ class NameTable {
 
  private:
   // An open-addressed table of the names (a power of two of slots, at
-  // most half full): no allocation per entry.
+  // most half full): no allocation per entry.  The hash kept is the string
+  // hash that the order needs; a slot is chosen from it mixed.
   struct Entry {
     const char *key;  // none: empty
     size_t len;
-    uint64_t hash;
+    uint32_t hash;    // hash_strHash of the key
     void *value;
   };
-  static uint64_t hashOf(const char *s, size_t n) {
-    uint64_t h = 0xcbf29ce484222325ull;
-    for (size_t i = 0; i < n; i++) h = (h ^ static_cast<unsigned char>(s[i])) * 0x100000001b3ull;
-    return h ^ (h >> 29);
+  // hash_strHash of a name, and its length, in one pass.
+  static uint32_t hashOf(const char *s, size_t *len) {
+    uint32_t h = 5381;
+    const char *p = s;
+    for (; *p != '\0'; p++) h = h * 33 + static_cast<uint32_t>(static_cast<int32_t>(static_cast<signed char>(*p)));
+    *len = static_cast<size_t>(p - s);
+    return h;
   }
-  size_t probe(const char *name, size_t len, uint64_t h) const {
+  static size_t home(uint32_t h) {
+    uint64_t m = static_cast<uint64_t>(h) * 0x9E3779B97F4A7C15ull;
+    return static_cast<size_t>(m ^ (m >> 32));
+  }
+  size_t probe(const char *name, size_t len, uint32_t h) const {
     size_t mask = slots_.size() - 1;
-    for (size_t i = h & mask;; i = (i + 1) & mask) {
+    for (size_t i = home(h) & mask;; i = (i + 1) & mask) {
       const Entry &e = slots_[i];
       if (e.key == nullptr || (e.hash == h && e.len == len && std::memcmp(e.key, name, len) == 0)) return i;
     }
   }
   const Entry *find(const char *name) const {
     if (used_ == 0) return nullptr;
-    size_t len = std::strlen(name);
-    const Entry &e = slots_[probe(name, len, hashOf(name, len))];
+    size_t len;
+    uint32_t h = hashOf(name, &len);
+    const Entry &e = slots_[probe(name, len, h)];
     return e.key != nullptr ? &e : nullptr;
   }
   void grow() {
@@ -126,7 +136,7 @@ class NameTable {
     size_t mask = slots_.size() - 1;
     for (const Entry &e : old) {
       if (e.key == nullptr) continue;
-      size_t i = e.hash & mask;
+      size_t i = home(e.hash) & mask;
       while (slots_[i].key != nullptr) i = (i + 1) & mask;
       slots_[i] = e;
     }
@@ -137,5 +147,6 @@ class NameTable {
   std::vector<Entry> slots_;
   size_t used_ = 0;
   std::vector<const char *> names_;
+  std::vector<uint32_t> hashes_;  // of names_
   std::vector<void *> inserted_;
 };

@@ -67,6 +67,9 @@ struct State {
   std::deque<SymtPsect> psectRecords;
   std::deque<SymtSegment> segmentRecords;
   std::deque<SymtFunction> functionRecords;
+  // The texts of the files read, which the names and fields point into;
+  // kept until the program ends, as interned texts are.
+  std::vector<std::unique_ptr<char[]>> texts;
 };
 
 State g;
@@ -97,13 +100,25 @@ char *nextToken(char **cursor, const CharSet &delims) {
   return t;
 }
 
-// A field without the white space around it, interned.
-const char *trimName(const char *s) {
+// Whether the line being read lies in a text kept for the rest of the
+// program: its fields are then kept where they stand rather than interned.
+bool g_lineKept = false;
+
+// A field of the current line (ended in place by the tokeniser) as a text
+// that outlives the line.
+const char *keepField(char *s, size_t n) {
+  if (!g_lineKept) return cache_view(s, n);
+  s[n] = '\0';
+  return s;
+}
+
+// A field without the white space around it, kept.
+const char *trimName(char *s) {
   if (s == nullptr) return nullptr;
   while (*s != '\0' && kSpace.has(*s)) ++s;
   size_t n = strlen(s);
   while (n > 0 && kSpace.has(s[n - 1])) --n;
-  return n != 0 ? cache_view(s, n) : cache_string("");
+  return n != 0 ? keepField(s, n) : "";
 }
 
 bool isHex(char c) {
@@ -183,7 +198,7 @@ int boundKind(const char *name) {
 
 void update_psects(SymtSymbol *s) {
   s->adjust = 0;
-  SymtPsect *p = findOrCreatePsect(cache_view(s->name + 3, strlen(s->name + 3)), s->psectField);
+  SymtPsect *p = findOrCreatePsect(s->name + 3, s->psectField);
   switch (boundKind(s->name)) {
     case 'L':
       p->low = s->value;
@@ -207,13 +222,13 @@ void update_psects(SymtSymbol *s) {
 }
 
 // One line of the symbols part: name value [adjustment] psect space.
-void process_line(const char *first, char **cursor) {
+void process_line(char *first, char **cursor) {
   const char *name = trimName(first);
   if (name == nullptr || *name == '\0') return;
   const char *valueField = nextToken(cursor, kBlankTabNewline);
-  const char *third = nextToken(cursor, kBlankTabNewline);
+  char *third = nextToken(cursor, kBlankTabNewline);
   uint64_t adjust = 0;
-  const char *psectField = third;
+  char *psectField = third;
   if (isAdjustment(third)) {
     adjust = signedHex(third);
     psectField = nextToken(cursor, kBlankTabNewline);
@@ -236,7 +251,7 @@ void process_line(const char *first, char **cursor) {
   if (boundKind(name)) update_psects(s);
   if (strncmp(name, "__end_of", 8) == 0) {
     SymtFunction *f = &g.functionRecords.emplace_back();
-    f->name = cache_view(name + 8, strlen(name + 8));
+    f->name = name + 8;
     f->endPsectField = s->psectField;
     f->end = s->value;
     vec_add(g.functions, f);
@@ -244,12 +259,12 @@ void process_line(const char *first, char **cursor) {
 }
 
 // One line of the segment part: name low high class selector space.
-void process_segment(const char *first, char **cursor) {
+void process_segment(char *first, char **cursor) {
   const char *name = trimName(first);
   if (name == nullptr || *name == '\0') return;
   const char *lowField = nextToken(cursor, kBlankTab);
   const char *highField = nextToken(cursor, kBlankTab);
-  const char *classField = nextToken(cursor, kBlankTab);
+  char *classField = nextToken(cursor, kBlankTab);
   const char *selectorField = nextToken(cursor, kBlankTab);
   const char *spaceField = nextToken(cursor, kBlankTab);
   SymtSegment *s = &g.segmentRecords.emplace_back();
@@ -453,19 +468,31 @@ void symt_read_fp(FILE *fp) {
   ensureTables();
   // The rest of the stream, read whole; then its lines as a line reader
   // with a buffer of kLineBuffer bytes gives them (a longer line in pieces
-  // of kLineBuffer - 1 characters), each copied into the line buffer.
+  // of kLineBuffer - 1 characters).  A whole line is tokenised in place,
+  // its newline read as the end of its text (every field ends at a newline
+  // or has it trimmed), and the text is kept for the rest of the program,
+  // so that the names and fields are kept where they stand; a piece of a
+  // longer line, or a last line without a newline, is copied into the line
+  // buffer and its fields interned.
   size_t size;
   std::unique_ptr<char[]> whole = read_rest(fp, &size);
-  const char *text = whole.get();
+  char *text = whole.get();
+  g.texts.push_back(std::move(whole));
   char line[kLineBuffer];
   for (size_t pos = 0; pos < size;) {
     size_t max = std::min(size - pos, static_cast<size_t>(kLineBuffer - 1));
-    const void *nl = memchr(text + pos, '\n', max);
-    size_t n = nl != nullptr ? static_cast<size_t>(static_cast<const char *>(nl) - (text + pos)) + 1 : max;
-    memcpy(line, text + pos, n);
-    line[n] = '\0';
+    void *nl = memchr(text + pos, '\n', max);
+    size_t n = nl != nullptr ? static_cast<size_t>(static_cast<char *>(nl) - (text + pos)) + 1 : max;
+    char *cursor = text + pos;
+    g_lineKept = nl != nullptr;
+    if (g_lineKept) {
+      *static_cast<char *>(nl) = '\0';
+    } else {
+      memcpy(line, text + pos, n);
+      line[n] = '\0';
+      cursor = line;
+    }
     pos += n;
-    char *cursor = line;
     char *first = nextToken(&cursor, kBlankTab);
     if (first == nullptr) continue;  // a line of blanks and tabs only
     if (strncmp(first, "%segments", 9) == 0) {

@@ -383,6 +383,62 @@ TEST_F(Lkm, WrittenFileReadsBackFieldForFieldAndByteForByte) {
   EXPECT_EQ(items<LkmSplit>(lkm_splits()).size(), 1u);
 }
 
+// A load of some sections gives those sections' records as a whole load
+// does and none of the others: the model written back is the whole file
+// without the rows of the sections passed over.
+TEST_F(Lkm, SectionsChosenReadAsAWholeLoadReadsThem) {
+  fill();
+  lkm_sort_lines();
+  std::string whole = dir + "/whole.lkm", part = dir + "/part.lkm";
+  ASSERT_EQ(lkm_write(whole.c_str()), 0);
+  const std::string text = slurp(whole);
+  const unsigned choices[] = {LKM_PSECTS, LKM_UNUSED,   LKM_LINETAB, LKM_SYMTAB,
+                              LKM_SPLITSTAB, LKM_DABS, LKM_SEGMENTS, LKM_NOTES,
+                              LKM_PSECTS | LKM_SYMTAB | LKM_SPLITSTAB, 0, LKM_ALL_SECTIONS};
+  for (unsigned chosen : choices) {
+    // The whole file's lines, the rows of the sections not chosen left out.
+    std::string want;
+    int section = -1;
+    for (size_t b = 0; b < text.size();) {
+      size_t e = text.find('\n', b) + 1;
+      std::string line = text.substr(b, e - b);
+      b = e;
+      if (line[0] == '%' && line != "%LKM\n") section++;
+      bool row = line[0] != '%' && line[0] != '#';
+      if (!row || (chosen & (1u << section)) != 0) want += line;
+    }
+    ASSERT_TRUE(lkm_load_sections(whole.c_str(), chosen)) << chosen;
+    EXPECT_EQ(out, "");
+    ASSERT_EQ(lkm_write(part.c_str()), 0);
+    EXPECT_EQ(slurp(part), want) << chosen;
+  }
+
+  // Malformed rows of a section passed over are not looked at; those of a
+  // chosen one are reported at their line, counted across the others.
+  std::string bad = withSection("PSECTS", "text CODE 0 0 0 1 1\n$\n");
+  bad.insert(bad.find("%LINETAB\n"), "RAM 2G-6H 1\n");
+  bad.insert(bad.find("%SPLITSTAB\n"), "s 1 x C 0 p a.obj\n");
+  std::string path = write("bad.lkm", bad);
+  out.clear();
+  ASSERT_TRUE(lkm_load_sections(path.c_str(), LKM_PSECTS | LKM_SYMTAB));
+  EXPECT_EQ(out, path + ": 3: (1437) LKM error: psect defined outside of an object file\n" +
+                     path + ": 4: (1437) LKM error: Nameless object file\n" +
+                     path + ": 9: (1437) LKM error: token 2 is not unsigned long of base 16\n");
+  out.clear();
+  ASSERT_TRUE(lkm_load_sections(path.c_str(), LKM_UNUSED));
+  EXPECT_EQ(out, path + ": 6: (1437) LKM error: low address of token 1 is not an unsigned long of base 16\n" +
+                     path + ": 6: (1437) LKM error: high address of token 1 is not an unsigned long of base 16\n");
+
+  // A missing section is found missing whatever is chosen.
+  std::string cut = write("cut.lkm", "%LKM\n%PSECTS\n$a.obj\np C 0 0 0 1 1\n%UNUSED\n%LINETAB\n%SYMTAB\n");
+  for (unsigned chosen : {0u, unsigned{LKM_UNUSED}, unsigned{LKM_ALL_SECTIONS}}) {
+    out.clear();
+    EXPECT_FALSE(lkm_load_sections(cut.c_str(), chosen));
+    EXPECT_EQ(out, cut + ": 7: (1437) LKM error: Did not find section %SPLITSTAB\n");
+    EXPECT_EQ(lkm_initialised(), 0);
+  }
+}
+
 // The number fields are written directly: each must give what printf's
 // formats of the file give.
 TEST(LkmFieldText, WritersMatchPrintfAtEdgeValues) {

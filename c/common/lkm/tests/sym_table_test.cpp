@@ -152,6 +152,8 @@ TEST_F(SymTable, NamesComeInTheOrderOfTheSymbolHashTable) {
   std::string text;
   std::vector<std::string> names;
   for (int i = 0; i < 6000; i++) names.push_back("_sym" + std::to_string(i * 7919 % 6000));
+  // Bytes above 0x7F count as the hash takes them (signed).
+  for (int i = 0; i < 40; i++) names.push_back("_\xE9t\xFF" + std::to_string(i));
   for (const auto &n : names) text += n + " 1 text 0\n";
   ASSERT_EQ(symt_read(write("a.sym", text).c_str()), 1);
   HashTable *t = hash_new(2777, hash_strHash, hash_strCompare);
@@ -191,11 +193,18 @@ TEST_F(SymTable, MissingFileAndRereading) {
   EXPECT_EQ(out, "Error (process_line): symbol (a) redefined in file\n");
   EXPECT_EQ(symt_value("a"), 1u);
   EXPECT_EQ(symt_symbol_count(), 2u);
+  // The texts handed out outlive the tables, as interned texts do: a caller
+  // may keep them across a fresh start and another read.
+  const SymtSymbol *b = symt_symbol("b");
+  ASSERT_NE(b, nullptr);
+  const char *name = b->name, *field = b->psectField;
   symt_init();
   EXPECT_EQ(symt_symbol_count(), 0u);
   EXPECT_EQ(symt_function_count(), 0u);
   // A name and value only: the other fields read as none and 0.
   ASSERT_EQ(symt_read(write("c.sym", "lonely 2A\nnovalue\n").c_str()), 1);
+  EXPECT_STREQ(name, "b");
+  EXPECT_STREQ(field, "t");
   EXPECT_EQ(symt_value("lonely"), 0x2Au);
   EXPECT_EQ(symt_psect_field("lonely"), nullptr);
   EXPECT_TRUE(symt_has_symbol("novalue"));
