@@ -333,6 +333,14 @@ TreeNode *rewriteAt(CodeGen &cg, TreeNode *tree, uint32_t depth) {
   // The target marks eeprom accesses and keeps the address of an eeprom
   // object (and what lies below it) from being rewritten again.
   if (!mark_eeprom_access(cg, tree)) return nullptr;
+  // An operator that no rewrite pattern covers, without an argument list:
+  // its selection would fail at once, leaving nothing that the next
+  // selection does not make again but the message position.
+  if (cg.patterns && tree->t_args.empty() && tree->t_op != OP_ASM &&
+      pattern_lookup(*cg.patterns, cg.patterns->goalRewrite, tree->t_op) == 0) {
+    select_setPosition(cg, tree);
+    return rewriteBelow(cg, tree, depth);
+  }
   if (cg.patterns && select_tree(cg, tree, cg.patterns->goalRewrite, cg.sel.allocatable) == 0 && tree->t_nlevel) {
     const int16_t pn = tree->t_pat[tree->t_nlevel - 1];
     if (pn > 0 && static_cast<uint32_t>(pn) < cg.patterns->recordCount) {
