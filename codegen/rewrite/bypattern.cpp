@@ -281,7 +281,7 @@ class OptimiserInput {
   }
 
  private:
-  static constexpr size_t kNodes = 64;
+  static constexpr size_t kNodes = 16;
   using Words = std::array<uint64_t, 17>;
 
   static void counters(CodeGen &cg, Words &w) {

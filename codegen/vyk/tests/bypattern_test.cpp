@@ -101,10 +101,12 @@ TEST_F(ByPattern, ASettledStatementEndsAsWhenTheOptimiserRanAgain) {
   // Statements the optimiser leaves alone, ones it changes once, ones it
   // changes again in its second run (a narrowed shift loses its operand's
   // conversion, a read at offset 0 becomes the object), and ones the
-  // patterns rewrite: the same trees, labels, temporaries and position.
+  // patterns rewrite, and one of more nodes than the driver keeps words
+  // of: the same trees, labels, temporaries and position.
   const char *const cases[] = {"= _a _b", "= _i _j", "= _a + _b 1", "= _i + _j 0", "= _a & _b 255",
                                "= _k - _k _k", "= _a -> << -> _a `i -> 1 `i `uc", "= _a *U + &U _b 0",
-                               "= _i * _i _j", "= _i / _j _i", "=+ _a _b"};
+                               "= _i * _i _j", "= _i / _j _i", "=+ _a _b",
+                               "= _i + _i + _j + _i + _j + _i + _j + _i + _j + _i _j"};
   for (const char *text : cases) {
     struct End {
       std::string tree;
