@@ -16,6 +16,7 @@
 #include <cstring>
 #include <string>
 
+#include "codegen/asmtext.h"
 #include "codegen/core.h"
 #include "codegen/target.h"
 #include "codegen/whole.h"
@@ -32,6 +33,16 @@ constexpr auto kEscapeLetters = [] {
   return t;
 }();
 bool isEscapeLetter(char c) { return kEscapeLetters[static_cast<unsigned char>(c)]; }
+// The characters the expander copies as they are: none of the escape
+// letters nor of those it reads apart (the end of the text, ';', line ends,
+// the blank, '`', the operand references L and R, '~').
+constexpr auto kPlain = [] {
+  std::array<bool, 256> t{};
+  for (size_t c = 1; c < t.size(); ++c) t[c] = !kEscapeLetters[c];
+  for (const char *p = ";\n\r `LR~"; *p; ++p) t[static_cast<unsigned char>(*p)] = false;
+  return t;
+}();
+bool isPlain(char c) { return kPlain[static_cast<unsigned char>(c)]; }
 
 // Expansions nest through operand templates; a table whose templates
 // name each other without end stops here.
@@ -281,6 +292,14 @@ void Expansion::run() {
   lineStart = p;
   for (;;) {
     const char c = *p;
+    // A run of plain characters goes out at once (it holds no line end).
+    if (isPlain(c)) {
+      const char *end = p + 1;
+      while (isPlain(*end)) ++end;
+      asm_write(cg, p, static_cast<size_t>(end - p));
+      p = end;
+      continue;
+    }
     if (c == 0 || (c == ';' && p[1] != ';')) {
       if (repeatLeft > 0) {
         --repeatLeft;

@@ -5,6 +5,7 @@
 // old one.  The general optimiser and the pattern rewrite alternate until
 // neither changes the tree, at most 30 rounds.
 #include <algorithm>
+#include <array>
 #include <cctype>
 #include <cstdio>
 #include <cstring>
@@ -255,11 +256,91 @@ void readRecords(CodeGen &cg, const std::string &text) {
 
 TreeNode *rewriteBelow(CodeGen &cg, TreeNode *tree, uint32_t depth);
 
+// What the optimiser reads of a statement and the counters it advances:
+// every node by its address (a replaced node is a change) with its
+// operator, flags, type, value, position, note, symbol and that symbol's
+// marks, level count, operands and arguments, in walk order.  The
+// selection's other results are left out (the optimiser neither reads nor
+// writes them; the next selection makes them again), and so are the
+// heights, which a walk sets again below a node before its rule reads them.
+// Two runs of the optimiser over the same words do the same.
+class OptimiserInput {
+ public:
+  // Takes the words of a statement; false when it has more nodes than are kept.
+  bool take(CodeGen &cg, const TreeNode *t) {
+    count_ = 0;
+    counters(cg, counters_);
+    return take(t, 0);
+  }
+  // Whether a statement and the counters give the words last taken.
+  bool same(CodeGen &cg, const TreeNode *t) const {
+    Words now;
+    counters(cg, now);
+    size_t at = 0;
+    return now == counters_ && same(t, at, 0) && at == count_;
+  }
+
+ private:
+  static constexpr size_t kNodes = 16;
+  using Words = std::array<uint64_t, 17>;
+
+  static void counters(CodeGen &cg, Words &w) {
+    w = {cg.rw.tempNext, uint64_t{cg.rw.tempSerial} << 32 | cg.rw.sumSequence,
+         uint64_t{cg.rw.pending} << 1 | cg.treeChanged, cg.tmpl.labelCounter, static_cast<uint64_t>(cg.rd.nextLabel),
+         uint64_t{msg_errorCount()} << 32 | msg_warningCount()};
+  }
+  static void of(const TreeNode *t, Words &w) {
+    uint64_t fval = 0;
+    std::memcpy(&fval, &t->t_fval, sizeof fval);
+    const SymbolRecord *s = t->t_sym;
+    w = {reinterpret_cast<uintptr_t>(t), uint64_t{t->t_op} << 32 | t->t_flag,
+         reinterpret_cast<uintptr_t>(t->t_type), uint64_t{t->t_swkind} << 32 | t->t_line,
+         static_cast<uint64_t>(t->t_val), fval, reinterpret_cast<uintptr_t>(t->t_file),
+         reinterpret_cast<uintptr_t>(t->t_note), reinterpret_cast<uintptr_t>(t->t_text),
+         reinterpret_cast<uintptr_t>(t->t_funptr), reinterpret_cast<uintptr_t>(s), t->t_serial,
+         uint64_t{t->t_nlevel} << 32 | t->t_args.size(), reinterpret_cast<uintptr_t>(t->t_left),
+         reinterpret_cast<uintptr_t>(t->t_right), s ? s->s_flags : 0,
+         s ? uint64_t{s->s_track} << 32 | s->s_refcount : 0};
+  }
+  bool take(const TreeNode *t, uint32_t depth) {
+    if (!t) return true;
+    if (count_ == kNodes || depth > 4000) return false;
+    of(t, nodes_[count_++]);
+    for (const TreeNode *a : t->t_args)
+      if (!take(a, depth + 1)) return false;
+    if ((isUnary(t) || isBinary(t)) && !take(t->t_left, depth + 1)) return false;
+    return !isBinary(t) || take(t->t_right, depth + 1);
+  }
+  bool same(const TreeNode *t, size_t &at, uint32_t depth) const {
+    if (!t) return true;
+    if (at == count_ || depth > 4000) return false;
+    Words w;
+    of(t, w);
+    if (w != nodes_[at++]) return false;
+    for (const TreeNode *a : t->t_args)
+      if (!same(a, at, depth + 1)) return false;
+    if ((isUnary(t) || isBinary(t)) && !same(t->t_left, at, depth + 1)) return false;
+    return !isBinary(t) || same(t->t_right, at, depth + 1);
+  }
+
+  std::array<Words, kNodes> nodes_;
+  Words counters_;
+  size_t count_ = 0;
+};
+
 TreeNode *rewriteAt(CodeGen &cg, TreeNode *tree, uint32_t depth) {
   if (!tree || depth > 4000) return nullptr;
   // The target marks eeprom accesses and keeps the address of an eeprom
   // object (and what lies below it) from being rewritten again.
   if (!mark_eeprom_access(cg, tree)) return nullptr;
+  // An operator that no rewrite pattern covers, without an argument list:
+  // its selection would fail at once, leaving nothing that the next
+  // selection does not make again but the message position.
+  if (cg.patterns && tree->t_args.empty() && tree->t_op != OP_ASM &&
+      pattern_lookup(*cg.patterns, cg.patterns->goalRewrite, tree->t_op) == 0) {
+    select_setPosition(cg, tree);
+    return rewriteBelow(cg, tree, depth);
+  }
   if (cg.patterns && select_tree(cg, tree, cg.patterns->goalRewrite, cg.sel.allocatable) == 0 && tree->t_nlevel) {
     const int16_t pn = tree->t_pat[tree->t_nlevel - 1];
     if (pn > 0 && static_cast<uint32_t>(pn) < cg.patterns->recordCount) {
@@ -388,11 +469,27 @@ TreeNode *rewrite_until_stable(CodeGen &cg, TreeNode *tree) {
     ~Flag() { cg.rw.inRewrite = cg.sel.inRewrite = false; }
   } flag(cg);
   if (!tree || tree->t_op == O_ASM) return tree;
+  OptimiserInput input;
   for (int round = 0; round < kPatternRounds; ++round) {
+    const bool taken = input.take(cg, tree);
     tree = optimise_tree(cg, tree);
+    // The optimiser left the statement and the counters as it found them.
+    const bool settled = taken && input.same(cg, tree);
     TreeNode *r = rewrite_by_pattern(cg, tree);
     if (!r) {
-      tree = optimise_tree(cg, tree);
+      // A statement the optimiser left as it was, and the rewrite by
+      // pattern too, would go through the optimiser once more to the same
+      // end: nothing changes but the message position, which its last pass
+      // sets to the statement's.
+      if (settled && input.same(cg, tree)) {
+        if (tree->t_file) {
+          cg.rd.srcFile = tree->t_file;
+          cg.rd.srcLine = tree->t_line;
+          msg_setPosition(cg.rd.srcFile, &cg.rd.srcLine, nullptr, nullptr);
+        }
+      } else {
+        tree = optimise_tree(cg, tree);
+      }
       // A branch decided only now (never taken) leaves its constant: no statement.
       if (tree && (tree->t_op == O_CONST || tree->t_op == O_FCONST)) {
         free_tree(cg, tree);

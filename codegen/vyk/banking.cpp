@@ -78,12 +78,14 @@ Resolved resolveOperand(CodeGen &cg, TreeNode *tree, uint32_t level) {
 }  // namespace
 
 BankArch bank_arch(const CodeGen &cg) {
+  // The device's architecture bits tested in place, as the chip_isVYK...
+  // queries test them (asked at nearly every bank selection).
   const ChipInfo *ci = cg.chip;
-  if (!ci) return BankArch::other;
-  if (chip_isVYK12E(ci) || chip_isVYK12IE(ci)) return BankArch::vyk12e;
-  if (chip_isVYK12(ci)) return BankArch::vyk12;
-  if (chip_isVYK14E(ci) || chip_isVYK14EX(ci)) return BankArch::vyk14e;
-  if (chip_isVYK14(ci)) return BankArch::vyk14;
+  const uint32_t bits = ci && ci->c_arch ? ci->c_arch->bits : 0;
+  if (bits & (ARCH_VYK12E | ARCH_VYK12IE)) return BankArch::vyk12e;
+  if (bits & ARCH_VYK12) return BankArch::vyk12;
+  if (bits & (ARCH_VYK14E | ARCH_VYK14EX)) return BankArch::vyk14e;
+  if (bits & ARCH_VYK14) return BankArch::vyk14;
   return BankArch::other;
 }
 

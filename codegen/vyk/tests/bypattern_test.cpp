@@ -80,6 +80,59 @@ TEST_F(ByPattern, MacrosOfRewriteTexts) {
   EXPECT_EQ(expand_rewrite(*cg, n, "`W9N `W9R"), "`i `ui");
 }
 
+// The driver as it was before it learnt to tell a settled statement: the
+// optimiser always runs once more after a round the patterns left alone.
+TreeNode *settleByRunningAgain(CodeGen &cg, TreeNode *t) {
+  cg.rw.inRewrite = cg.sel.inRewrite = true;
+  for (int round = 0; round < 30; ++round) {
+    t = optimise_tree(cg, t);
+    if (TreeNode *r = rewrite_by_pattern(cg, t)) {
+      t = r;
+      continue;
+    }
+    t = optimise_tree(cg, t);
+    break;
+  }
+  cg.rw.inRewrite = cg.sel.inRewrite = false;
+  return t;
+}
+
+TEST_F(ByPattern, ASettledStatementEndsAsWhenTheOptimiserRanAgain) {
+  // Statements the optimiser leaves alone, ones it changes once, ones it
+  // changes again in its second run (a narrowed shift loses its operand's
+  // conversion, a read at offset 0 becomes the object), and ones the
+  // patterns rewrite, and one of more nodes than the driver keeps words
+  // of: the same trees, labels, temporaries and position.
+  const char *const cases[] = {"= _a _b", "= _i _j", "= _a + _b 1", "= _i + _j 0", "= _a & _b 255",
+                               "= _k - _k _k", "= _a -> << -> _a `i -> 1 `i `uc", "= _a *U + &U _b 0",
+                               "= _i * _i _j", "= _i / _j _i", "=+ _a _b",
+                               "= _i + _i + _j + _i + _j + _i + _j + _i + _j + _i _j"};
+  for (const char *text : cases) {
+    struct End {
+      std::string tree;
+      uint64_t labels;
+      size_t temps;
+      const char *file;
+      uint32_t line;
+    };
+    auto run = [&](TreeNode *(*settle)(CodeGen &, TreeNode *)) {
+      TreeNode *t = parse(text);
+      t->t_file = "f.c";
+      t->t_line = 7;
+      const uint64_t labels = cg->tmpl.labelCounter;
+      const size_t temps = cg->rw.tempNext;
+      const std::string tree = rw_text(settle(*cg, t));
+      return End{tree, cg->tmpl.labelCounter - labels, cg->rw.tempNext - temps, cg->rd.srcFile, cg->rd.srcLine};
+    };
+    const End fast = run(rewrite_until_stable), slow = run(settleByRunningAgain);
+    EXPECT_EQ(fast.tree, slow.tree) << text;
+    EXPECT_EQ(fast.labels, slow.labels) << text;
+    EXPECT_EQ(fast.temps, slow.temps) << text;
+    EXPECT_EQ(fast.file, slow.file) << text;
+    EXPECT_EQ(fast.line, slow.line) << text;
+  }
+}
+
 TEST_F(ByPattern, ARewriteThatNeverSettlesIsFatal) {
   // A patched table whose product rewrite writes another product.
   const PatternTable &real = pattern_table();
@@ -101,5 +154,6 @@ TEST_F(ByPattern, ARewriteThatNeverSettlesIsFatal) {
   EXPECT_NE(fatal.find("(1059)"), std::string::npos) << fatal;
   cg->patterns = &real;
 }
+
 
 }  // namespace
