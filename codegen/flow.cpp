@@ -217,83 +217,173 @@ void freeAll(CodeGen &cg, std::vector<TreeNode *> &list) {
 
 // ---- flow iteration ------------------------------------------------------------------------
 
-// Each record's records of its variable in the block's predecessors, in
-// the order a sweep visits them (blocks, their records, their
-// predecessors), null for one the analysis does not see: the sweeps change
-// flags only, never the blocks' records, arcs or what is left out, so the
-// table is made once for all of them.
-std::vector<VarRef *> predRecords(const FuncBlocks &fb) {
-  std::vector<VarRef *> table;
-  for (BasicBlock *b : fb.f_blocks)
-    for (const VarRef *r : b->b_refs)
-      for (BasicBlock *p : b->b_pred) {
-        VarRef *pr = recordOf(p, r->v_sym);
-        table.push_back(skipped(p, pr) ? nullptr : pr);
-      }
-  return table;
+// The sweeps' view of the records: every record of every block in the
+// order a sweep visits them (blocks, their records), the records of its
+// variable in the block's predecessors (-1 for one the analysis does not
+// see) and, the other way round, the records that read each one.  The
+// sweeps change flags only, never the blocks' records, arcs or what is left
+// out, so the graph is made once for all of them.
+//
+// A record's step reads only its own flags and those of its predecessors'
+// records, and each of its changes disables itself, so a step whose inputs
+// did not change since its last run does nothing: a sweep runs only the
+// steps marked pending (every one in the first sweep), in the same order,
+// and reaches exactly the flags a full sweep reaches, sweep by sweep.
+struct FlowGraph {
+  std::vector<BasicBlock *> block;  // per record: its block
+  std::vector<VarRef *> rec;        // per record (a predecessor's record
+                                    // outside the blocks' lists follows them)
+  size_t swept = 0;                 // records the sweeps visit
+  std::vector<uint32_t> predStart;  // per swept record: its range in pred
+  std::vector<int32_t> pred;
+  std::vector<uint32_t> readerStart;  // per record: its range in reader
+  std::vector<uint32_t> reader;
+  std::vector<uint64_t> pending;  // one bit per record
+};
+
+FlowGraph flowGraph(const FuncBlocks &fb) {
+  FlowGraph g;
+  std::unordered_map<const BasicBlock *, uint32_t> base;
+  base.reserve(fb.f_blocks.size());
+  for (BasicBlock *b : fb.f_blocks) {
+    base.emplace(b, static_cast<uint32_t>(g.rec.size()));
+    for (VarRef *r : b->b_refs) {
+      g.block.push_back(b);
+      g.rec.push_back(r);
+    }
+  }
+  g.swept = g.rec.size();
+  std::unordered_map<const VarRef *, uint32_t> extra;
+  // The index of a predecessor's record: usually at the same place in its
+  // block's list as the reader's record (every block lists the tracked
+  // variables in one order).
+  auto indexOf = [&](const BasicBlock *p, size_t at, VarRef *pr) -> uint32_t {
+    auto bi = base.find(p);
+    if (bi != base.end()) {
+      const std::vector<VarRef *> &refs = p->b_refs;
+      if (at < refs.size() && refs[at] == pr) return bi->second + static_cast<uint32_t>(at);
+      auto it = std::find(refs.begin(), refs.end(), pr);
+      if (it != refs.end()) return bi->second + static_cast<uint32_t>(it - refs.begin());
+    }
+    auto [it, fresh] = extra.try_emplace(pr, static_cast<uint32_t>(g.rec.size()));
+    if (fresh) {
+      g.block.push_back(nullptr);
+      g.rec.push_back(pr);
+    }
+    return it->second;
+  };
+  g.predStart.reserve(g.swept + 1);
+  for (size_t i = 0; i < g.swept; ++i) {
+    g.predStart.push_back(static_cast<uint32_t>(g.pred.size()));
+    const BasicBlock *b = g.block[i];
+    const size_t at = i - base[b];
+    for (BasicBlock *p : b->b_pred) {
+      VarRef *pr = recordOf(p, g.rec[i]->v_sym);
+      g.pred.push_back(skipped(p, pr) ? -1 : static_cast<int32_t>(indexOf(p, at, pr)));
+    }
+  }
+  g.predStart.push_back(static_cast<uint32_t>(g.pred.size()));
+  // Readers by counting: a record's readers in sweep order.
+  const size_t total = g.rec.size();
+  g.readerStart.assign(total + 1, 0);
+  for (int32_t k : g.pred)
+    if (k >= 0) ++g.readerStart[k + 1];
+  for (size_t k = 0; k < total; ++k) g.readerStart[k + 1] += g.readerStart[k];
+  g.reader.resize(g.readerStart[total]);
+  std::vector<uint32_t> fill(g.readerStart.begin(), g.readerStart.end() - 1);
+  for (size_t i = 0; i < g.swept; ++i)
+    for (uint32_t e = g.predStart[i]; e < g.predStart[i + 1]; ++e)
+      if (g.pred[e] >= 0) g.reader[fill[g.pred[e]]++] = static_cast<uint32_t>(i);
+  g.pending.assign((total + 63) / 64, 0);
+  for (size_t i = 0; i < g.swept; ++i) g.pending[i / 64] |= uint64_t{1} << (i % 64);
+  return g;
 }
 
-// One sweep over every block and record; true when a flag changed.
-bool flowSweep(FuncBlocks &fb, const std::vector<VarRef *> &preds) {
+// A record changed: its own step and its readers' steps run again.
+void touch(FlowGraph &g, uint32_t k) {
+  g.pending[k / 64] |= uint64_t{1} << (k % 64);
+  for (uint32_t e = g.readerStart[k]; e < g.readerStart[k + 1]; ++e)
+    g.pending[g.reader[e] / 64] |= uint64_t{1} << (g.reader[e] % 64);
+}
+
+// The first pending record at or after `from` (g.swept when none is).
+size_t nextPending(const FlowGraph &g, size_t from) {
+  for (size_t w = from / 64; w * 64 < g.swept; ++w) {
+    const uint64_t bits = g.pending[w] & (from > w * 64 ? ~uint64_t{0} << (from % 64) : ~uint64_t{0});
+    if (bits) return std::min(g.swept, w * 64 + static_cast<size_t>(std::countr_zero(bits)));
+  }
+  return g.swept;
+}
+
+// One sweep over the pending records; true when a flag changed.
+bool flowSweep(FuncBlocks &fb, FlowGraph &g) {
   bool changed = false;
-  size_t next = 0;  // the next entry of `preds`
-  for (BasicBlock *b : fb.f_blocks) {
-    for (VarRef *r : b->b_refs) {
-      if (skipped(b, r)) {
-        // Left out by the budget: the variable may be read on entry.
-        for (size_t k = 0; k < b->b_pred.size(); ++k) {
-          VarRef *pr = preds[next++];
-          if (!pr || !(pr->v_exitflags & VR_DEADOUT)) continue;
-          pr->v_exitflags &= ~VR_DEADOUT;
-          if (!(pr->v_refflags & VR_SET)) pr->v_refflags &= ~VR_KILL;
-          changed = true;
-        }
+  const BasicBlock *entry = fb.f_blocks.front();
+  for (size_t i = nextPending(g, 0); i < g.swept; i = nextPending(g, i + 1)) {
+    g.pending[i / 64] &= ~(uint64_t{1} << (i % 64));
+    BasicBlock *b = g.block[i];
+    VarRef *r = g.rec[i];
+    const uint32_t self = static_cast<uint32_t>(i);
+    const uint32_t first = g.predStart[i], end = g.predStart[i + 1];
+    if (skipped(b, r)) {
+      // Left out by the budget: the variable may be read on entry.
+      for (uint32_t e = first; e < end; ++e) {
+        if (g.pred[e] < 0) continue;
+        VarRef *pr = g.rec[g.pred[e]];
+        if (!(pr->v_exitflags & VR_DEADOUT)) continue;
+        pr->v_exitflags &= ~VR_DEADOUT;
+        if (!(pr->v_refflags & VR_SET)) pr->v_refflags &= ~VR_KILL;
+        touch(g, static_cast<uint32_t>(g.pred[e]));
+        changed = true;
+      }
+      continue;
+    }
+    // Dead at entry: neither read nor killed here, and dead at exit.
+    if (!(r->v_refflags & (VR_READ | VR_KILL)) && (r->v_exitflags & VR_DEADOUT)) {
+      r->v_refflags |= VR_KILL;
+      touch(g, self);
+      changed = true;
+    }
+    // A constant passes through a block that does not set the variable.
+    if ((r->v_refflags & VR_INCONST) && !(r->v_refflags & (VR_SET | VR_MAYSET)) && !(r->v_exitflags & VR_OUTCONST)) {
+      r->v_exitflags |= VR_OUTCONST;
+      r->v_outconst = r->v_inconst;
+      touch(g, self);
+      changed = true;
+    }
+    bool candidate = false, dropped = false, firstPred = true;
+    int64_t value = 0;
+    for (uint32_t e = first; e < end; ++e) {
+      if (g.pred[e] < 0) {
+        // A predecessor the analysis does not see knows no constant.
+        dropped = true;
         continue;
       }
-      // Dead at entry: neither read nor killed here, and dead at exit.
-      if (!(r->v_refflags & (VR_READ | VR_KILL)) && (r->v_exitflags & VR_DEADOUT)) {
-        r->v_refflags |= VR_KILL;
+      VarRef *pr = g.rec[g.pred[e]];
+      if ((pr->v_exitflags & VR_DEADOUT) && !(r->v_refflags & VR_KILL)) {
+        pr->v_exitflags &= ~VR_DEADOUT;
+        if (!(pr->v_refflags & VR_SET)) pr->v_refflags &= ~VR_KILL;
+        touch(g, static_cast<uint32_t>(g.pred[e]));
         changed = true;
       }
-      // A constant passes through a block that does not set the variable.
-      if ((r->v_refflags & VR_INCONST) && !(r->v_refflags & (VR_SET | VR_MAYSET)) &&
-          !(r->v_exitflags & VR_OUTCONST)) {
-        r->v_exitflags |= VR_OUTCONST;
-        r->v_outconst = r->v_inconst;
-        changed = true;
-      }
-      bool candidate = false, dropped = false, first = true;
-      int64_t value = 0;
-      for (BasicBlock *p : b->b_pred) {
-        VarRef *pr = preds[next++];
-        if (!pr) {
-          // A predecessor the analysis does not see knows no constant.
-          dropped = true;
-          continue;
+      if (b->b_pred[e - first] == b && !(r->v_refflags & VR_SET)) continue;
+      if (firstPred) {
+        firstPred = false;
+        if ((pr->v_exitflags & VR_OUTCONST) && !(r->v_refflags & VR_INCONST)) {
+          candidate = true;
+          value = pr->v_outconst;
         }
-        if ((pr->v_exitflags & VR_DEADOUT) && !(r->v_refflags & VR_KILL)) {
-          pr->v_exitflags &= ~VR_DEADOUT;
-          if (!(pr->v_refflags & VR_SET)) pr->v_refflags &= ~VR_KILL;
-          changed = true;
-        }
-        if (p == b && !(r->v_refflags & VR_SET)) continue;
-        if (first) {
-          first = false;
-          if ((pr->v_exitflags & VR_OUTCONST) && !(r->v_refflags & VR_INCONST)) {
-            candidate = true;
-            value = pr->v_outconst;
-          }
-        } else if (candidate && (!(pr->v_exitflags & VR_OUTCONST) || pr->v_outconst != value)) {
-          candidate = false;
-        }
+      } else if (candidate && (!(pr->v_exitflags & VR_OUTCONST) || pr->v_outconst != value)) {
+        candidate = false;
       }
-      // The entry block is also entered from the caller, where nothing is known.
-      if (b == fb.f_blocks.front()) dropped = true;
-      if (candidate && !dropped) {
-        r->v_refflags |= VR_INCONST;
-        r->v_inconst = value;
-        changed = true;
-      }
+    }
+    // The entry block is also entered from the caller, where nothing is known.
+    if (b == entry) dropped = true;
+    if (candidate && !dropped) {
+      r->v_refflags |= VR_INCONST;
+      r->v_inconst = value;
+      touch(g, self);
+      changed = true;
     }
   }
   return changed;
@@ -511,8 +601,8 @@ bool flow_pass(CodeGen &cg, FuncRecord *fp, const RefileFn &refile) {
   // The flags only grow or only shrink, so the sweeps end; the bound is
   // a guard.
   const size_t maxSweeps = 4 * kBudget + 16;
-  const std::vector<VarRef *> preds = predRecords(fb);
-  for (size_t i = 0; i < maxSweeps && flowSweep(fb, preds); ++i) {
+  FlowGraph graph = flowGraph(fb);
+  for (size_t i = 0; i < maxSweeps && flowSweep(fb, graph); ++i) {
   }
 
   const bool trace = kvdebug_tracing();
