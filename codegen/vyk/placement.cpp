@@ -319,25 +319,34 @@ void place_ram_objects(CodeGen &cg) {
 
 bool mach_tooBigFor(CodeGen &, const SymbolRecord *, const VarSpace *) { return false; }
 
+namespace {
+
+constexpr uint32_t kOpIncr = 22, kOpDecr = 26, kOpEqual = 50, kOpAssignOr = 53, kOpBitfield = 86;
+
+// Operators that store into their left operand: "++", "--", "=" and the
+// compound assignments, numbered from "=" to "=|" around "==".
+bool isUpdateOp(uint32_t op) {
+  return op == kOpIncr || op == kOpDecr || (op >= OP_ASSIGN && op <= kOpAssignOr && op != kOpEqual);
+}
+
+}  // namespace
+
 bool mark_eeprom_access(CodeGen &, TreeNode *t) {
   if (!t) return true;
-  const char *op = kOperators[t->t_op].spelling;
   auto eeprom = [](const TreeNode *n) {
     return n && (isEepromQualified(n->t_type) || (n->t_op == OP_ID && n->t_sym && isEepromQualified(n->t_sym->s_type)));
   };
-  if (std::strcmp(op, "&U") == 0 && t->t_left && t->t_left->t_op == OP_ID && eeprom(t->t_left)) {
+  if (t->t_op == OP_ADDR && t->t_left && t->t_left->t_op == OP_ID && eeprom(t->t_left)) {
     t->t_left->t_flag |= TN_EEADDR;
     return false;
   }
-  static constexpr const char *kUpdates[] = {"++", "--", "=", "=%", "=&", "=*", "=+", "=-", "=/", "=<<", "=>>", "=^", "=|"};
-  for (const char *u : kUpdates)
-    if (std::strcmp(op, u) == 0) {
-      TreeNode *dest = t->t_left;
-      if (dest && ((dest->t_op == OP_ID && eeprom(dest)) || (dest->t_op == OP_STAR && isEepromQualified(dest->t_type))))
-        dest->t_flag |= TN_EEWRITE;
-      return !(t->t_flag & TN_EEADDR);
-    }
-  if (std::strcmp(op, "BITFIELD") == 0 && isEepromQualified(t->t_type)) {
+  if (isUpdateOp(t->t_op)) {
+    TreeNode *dest = t->t_left;
+    if (dest && ((dest->t_op == OP_ID && eeprom(dest)) || (dest->t_op == OP_STAR && isEepromQualified(dest->t_type))))
+      dest->t_flag |= TN_EEWRITE;
+    return !(t->t_flag & TN_EEADDR);
+  }
+  if (t->t_op == kOpBitfield && isEepromQualified(t->t_type)) {
     t->t_flag |= TN_EEADDR;
     return false;
   }
