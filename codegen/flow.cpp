@@ -243,27 +243,37 @@ struct FlowGraph {
 
 FlowGraph flowGraph(const FuncBlocks &fb) {
   FlowGraph g;
-  std::unordered_map<const BasicBlock *, uint32_t> base;
-  base.reserve(fb.f_blocks.size());
+  const size_t n = fb.f_blocks.size();
+  std::vector<uint32_t> start;  // per block: the index of its first record
+  start.reserve(n);
   for (BasicBlock *b : fb.f_blocks) {
-    base.emplace(b, static_cast<uint32_t>(g.rec.size()));
+    start.push_back(static_cast<uint32_t>(g.rec.size()));
     for (VarRef *r : b->b_refs) {
       g.block.push_back(b);
       g.rec.push_back(r);
     }
   }
   g.swept = g.rec.size();
+  // A block's place in the list: its number when that still holds, else
+  // found in a table made on first need (-1 for a block not in the list).
+  std::unordered_map<const BasicBlock *, uint32_t> placeOf;
+  auto place = [&](const BasicBlock *p) -> int64_t {
+    if (p->b_index < n && fb.f_blocks[p->b_index] == p) return p->b_index;
+    if (placeOf.empty())
+      for (size_t k = 0; k < n; ++k) placeOf.emplace(fb.f_blocks[k], static_cast<uint32_t>(k));
+    auto it = placeOf.find(p);
+    return it == placeOf.end() ? -1 : int64_t{it->second};
+  };
   std::unordered_map<const VarRef *, uint32_t> extra;
   // The index of a predecessor's record: usually at the same place in its
   // block's list as the reader's record (every block lists the tracked
   // variables in one order).
   auto indexOf = [&](const BasicBlock *p, size_t at, VarRef *pr) -> uint32_t {
-    auto bi = base.find(p);
-    if (bi != base.end()) {
+    if (const int64_t pi = place(p); pi >= 0) {
       const std::vector<VarRef *> &refs = p->b_refs;
-      if (at < refs.size() && refs[at] == pr) return bi->second + static_cast<uint32_t>(at);
+      if (at < refs.size() && refs[at] == pr) return start[pi] + static_cast<uint32_t>(at);
       auto it = std::find(refs.begin(), refs.end(), pr);
-      if (it != refs.end()) return bi->second + static_cast<uint32_t>(it - refs.begin());
+      if (it != refs.end()) return start[pi] + static_cast<uint32_t>(it - refs.begin());
     }
     auto [it, fresh] = extra.try_emplace(pr, static_cast<uint32_t>(g.rec.size()));
     if (fresh) {
@@ -273,13 +283,17 @@ FlowGraph flowGraph(const FuncBlocks &fb) {
     return it->second;
   };
   g.predStart.reserve(g.swept + 1);
-  for (size_t i = 0; i < g.swept; ++i) {
-    g.predStart.push_back(static_cast<uint32_t>(g.pred.size()));
-    const BasicBlock *b = g.block[i];
-    const size_t at = i - base[b];
-    for (BasicBlock *p : b->b_pred) {
-      VarRef *pr = recordOf(p, g.rec[i]->v_sym);
-      g.pred.push_back(skipped(p, pr) ? -1 : static_cast<int32_t>(indexOf(p, at, pr)));
+  for (size_t bi = 0; bi < n; ++bi) {
+    const BasicBlock *b = fb.f_blocks[bi];
+    for (size_t at = 0; at < b->b_refs.size(); ++at) {
+      g.predStart.push_back(static_cast<uint32_t>(g.pred.size()));
+      const SymbolRecord *sym = b->b_refs[at]->v_sym;
+      for (BasicBlock *p : b->b_pred) {
+        // A block's list holds its table's records, so the record at the
+        // reader's place, when it is of the variable, is the table's.
+        VarRef *pr = at < p->b_refs.size() && p->b_refs[at]->v_sym == sym ? p->b_refs[at] : recordOf(p, sym);
+        g.pred.push_back(skipped(p, pr) ? -1 : static_cast<int32_t>(indexOf(p, at, pr)));
+      }
     }
   }
   g.predStart.push_back(static_cast<uint32_t>(g.pred.size()));
