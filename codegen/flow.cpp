@@ -246,6 +246,14 @@ FlowGraph flowGraph(const FuncBlocks &fb) {
   const size_t n = fb.f_blocks.size();
   std::vector<uint32_t> start;  // per block: the index of its first record
   start.reserve(n);
+  size_t records = 0, arcs = 0;
+  for (const BasicBlock *b : fb.f_blocks) {
+    records += b->b_refs.size();
+    arcs += b->b_refs.size() * b->b_pred.size();
+  }
+  g.block.reserve(records);
+  g.rec.reserve(records);
+  g.pred.reserve(arcs);
   for (BasicBlock *b : fb.f_blocks) {
     start.push_back(static_cast<uint32_t>(g.rec.size()));
     for (VarRef *r : b->b_refs) {
@@ -309,7 +317,8 @@ FlowGraph flowGraph(const FuncBlocks &fb) {
     for (uint32_t e = g.predStart[i]; e < g.predStart[i + 1]; ++e)
       if (g.pred[e] >= 0) g.reader[fill[g.pred[e]]++] = static_cast<uint32_t>(i);
   g.pending.assign((total + 63) / 64, 0);
-  for (size_t i = 0; i < g.swept; ++i) g.pending[i / 64] |= uint64_t{1} << (i % 64);
+  std::fill(g.pending.begin(), g.pending.begin() + static_cast<ptrdiff_t>(g.swept / 64), ~uint64_t{0});
+  if (g.swept % 64) g.pending[g.swept / 64] = (uint64_t{1} << (g.swept % 64)) - 1;
   return g;
 }
 
