@@ -19,8 +19,6 @@
 
 namespace {
 
-constexpr uint32_t kOpAndAnd = 10, kOpOrOr = 76, kOpQuest = 57, kOpBitfield = 86;
-
 uint32_t arity(const TreeNode *n) { return kOperators[n->t_op].props & ARITY; }
 
 void addUnique(std::vector<BasicBlock *> &set, BasicBlock *b) {
@@ -97,13 +95,13 @@ void varrefVisit(CodeGen &cg, BasicBlock *bp, TreeNode *n, bool maybe, uint32_t 
       varref_note(cg, bp, dst->t_sym, n, maybe);
       return;
     }
-    if (dst->t_op == kOpBitfield && dst->t_left && dst->t_left->t_op == OP_ID && dst->t_left->t_sym) {
+    if (dst->t_op == OP_BITFIELD && dst->t_left && dst->t_left->t_op == OP_ID && dst->t_left->t_sym) {
       if (a == BINARY) varrefVisit(cg, bp, n->t_right, maybe, depth + 1);
       varref_note(cg, bp, dst->t_left->t_sym, dst->t_left, maybe);
       return;
     }
   }
-  const bool condRight = n->t_op == kOpAndAnd || n->t_op == kOpOrOr || n->t_op == kOpQuest;
+  const bool condRight = n->t_op == OP_ANDAND || n->t_op == OP_OROR || n->t_op == OP_QUEST;
   if (a == BINARY) varrefVisit(cg, bp, n->t_right, maybe || condRight, depth + 1);
   for (TreeNode *arg : n->t_args) varrefVisit(cg, bp, arg, maybe, depth + 1);
   if (n->t_op == OP_STAR && n->t_left) {

@@ -46,7 +46,6 @@ namespace {
 constexpr uint32_t kBudget = 2000;
 // The globals and statics one function may have tracked.
 constexpr size_t kMaxGlobals = 64;
-constexpr uint32_t kOpBitfield = 86, kOpAndAnd = 10, kOpOrOr = 76, kOpQuest = 57;
 // t_flag of a tree in which a read became a constant; F_COMPILER of a
 // constant the compiler made (no constant-condition warnings for it).
 constexpr uint32_t kReplaced = 0x40, kCompilerConst = 0x40;
@@ -165,14 +164,14 @@ void rescanVisit(BasicBlock *bp, const std::vector<SymbolRecord *> &globals, Tre
       noteRef(bp, dst->t_sym, n, maybe);
       return;
     }
-    if (dst->t_op == kOpBitfield && dst->t_left && dst->t_left->t_op == OP_ID && dst->t_left->t_sym) {
+    if (dst->t_op == OP_BITFIELD && dst->t_left && dst->t_left->t_op == OP_ID && dst->t_left->t_sym) {
       if (a == BINARY) rescanVisit(bp, globals, n->t_right, maybe, depth + 1);
       // A plain store into a bit-field leaves the other bits: a maybe set.
       noteRef(bp, dst->t_left->t_sym, n, maybe || n->t_op == OP_ASSIGN);
       return;
     }
   }
-  const bool condRight = n->t_op == kOpAndAnd || n->t_op == kOpOrOr || n->t_op == kOpQuest;
+  const bool condRight = n->t_op == OP_ANDAND || n->t_op == OP_OROR || n->t_op == OP_QUEST;
   if (a == BINARY) rescanVisit(bp, globals, n->t_right, maybe || condRight, depth + 1);
   for (TreeNode *arg : n->t_args) rescanVisit(bp, globals, arg, maybe, depth + 1);
   if (n->t_op == OP_ID && n->t_sym) noteRef(bp, n->t_sym, nullptr, false);

@@ -32,6 +32,32 @@ constexpr OperatorEntry kOperators[OP_COUNT] = {
     {"Pushsp", 0xC000},
 };
 
+// The operators the code names by number are where their spellings put
+// them: a keyword added to the sorted list moves the numbers after it.
+namespace {
+
+constexpr bool spelled(OpNumber op, const char *text) {
+  const char *s = kOperators[op].spelling;
+  for (; *s && *s == *text; s++, text++) {
+  }
+  return *s == *text;
+}
+
+}  // namespace
+
+static_assert(spelled(OP_CBRANCH, "$") && spelled(OP_JUMP, "$U") && spelled(OP_JUMPEND, "$UE") &&
+              spelled(OP_ANDAND, "&&") && spelled(OP_ADDR, "&U") && spelled(OP_CALL, "(") &&
+              spelled(OP_FORCE, ")") && spelled(OP_STAR, "*U") && spelled(OP_INCR, "++") &&
+              spelled(OP_COMMA, ",") && spelled(OP_DECR, "--") && spelled(OP_CONV, "->") &&
+              spelled(OP_MEMBER, ".") && spelled(OP_EMPTY, "..") && spelled(OP_COLON, ":") &&
+              spelled(OP_CALLASSIGN, ":=") && spelled(OP_LABEL, ":U") && spelled(OP_ENDLABEL, ":UE") &&
+              spelled(OP_STRING, ":s") && spelled(OP_ASSIGN, "=") && spelled(OP_EQUAL, "==") &&
+              spelled(OP_ASSIGNOR, "=|") && spelled(OP_QUEST, "?") && spelled(OP_INITOP, "@") &&
+              spelled(OP_ASM, "[;") && spelled(OP_SWITCH, "[\\") && spelled(OP_OROR, "||") &&
+              spelled(OP_LASTWORD, "~") && spelled(OP_TYPE, "TYPE") && spelled(OP_ID, "ID") &&
+              spelled(OP_CONST, "CONST") && spelled(OP_FCONST, "FCONST") && spelled(OP_REG, "REG") &&
+              spelled(OP_BITFIELD, "BITFIELD"));
+
 namespace {
 
 // The keywords (entries 0 to OP_LASTWORD) are at most three bytes long, so
@@ -314,7 +340,7 @@ __attribute__((noinline)) TreeNode *finishNode(CodeGen &cg, TreeNode *n) {
         // member, not to the structure).
         const SymbolRecord *m = typeUnqual(n->t_left->t_type)->t_members[static_cast<size_t>(n->t_right->t_val)];
         n->t_type = typeQualify(cg, m->s_type, typeQuals(n->t_left->t_type));
-      } else if (n->t_op == 57 /* ? */ && n->t_right && n->t_right->t_type) {
+      } else if (n->t_op == OP_QUEST && n->t_right && n->t_right->t_type) {
         // A conditional value has the type of its arms, not of its condition.
         n->t_type = n->t_right->t_type;
       } else if (n->t_op == OP_ADDR && n->t_left) {

@@ -321,12 +321,10 @@ bool mach_tooBigFor(CodeGen &, const SymbolRecord *, const VarSpace *) { return 
 
 namespace {
 
-constexpr uint32_t kOpIncr = 22, kOpDecr = 26, kOpEqual = 50, kOpAssignOr = 53, kOpBitfield = 86;
-
 // Operators that store into their left operand: "++", "--", "=" and the
 // compound assignments, numbered from "=" to "=|" around "==".
 bool isUpdateOp(uint32_t op) {
-  return op == kOpIncr || op == kOpDecr || (op >= OP_ASSIGN && op <= kOpAssignOr && op != kOpEqual);
+  return op == OP_INCR || op == OP_DECR || (op >= OP_ASSIGN && op <= OP_ASSIGNOR && op != OP_EQUAL);
 }
 
 }  // namespace
@@ -346,7 +344,7 @@ bool mark_eeprom_access(CodeGen &, TreeNode *t) {
       dest->t_flag |= TN_EEWRITE;
     return !(t->t_flag & TN_EEADDR);
   }
-  if (t->t_op == kOpBitfield && isEepromQualified(t->t_type)) {
+  if (t->t_op == OP_BITFIELD && isEepromQualified(t->t_type)) {
     t->t_flag |= TN_EEADDR;
     return false;
   }
