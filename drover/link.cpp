@@ -230,7 +230,8 @@ bool run_link(int stage, const char *startupBase, const LinkFiles &files) {
   // The link, then the LKM map file into the model: of the first link's map
   // the final link's placements ask only the unused ranges; of the final
   // link's the function information asks the symbols and their psects.
-  lkm_init();
+  // The load starts a new model (freeing the first link's); after a failed
+  // link nothing asks the model.
   const bool linked = run_pass(args);
   for (const char *f : {files.lkmFile, files.symFile, files.absFile, files.mapFile}) kvdebug_zipAddFile(f);
   if (!linked) return false;

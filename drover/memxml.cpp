@@ -6,6 +6,7 @@
 #include <cstdlib>
 #include <cstring>
 #include <string>
+#include <string_view>
 #include <unordered_map>
 #include <vector>
 
@@ -54,8 +55,9 @@ const uint32_t kNameMax = 79;
 bool isBlank(char c) { return c == ' ' || c == '\t'; }
 bool isSeparator(char c) { return c == ' ' || c == '\t' || c == '\r' || c == '\n'; }
 
-std::vector<std::string> tokens(const std::string &line) {
-  std::vector<std::string> out;
+// The blank-separated words of a line, as views into it.
+std::vector<std::string_view> tokens(std::string_view line) {
+  std::vector<std::string_view> out;
   size_t i = 0;
   while (i < line.size()) {
     while (i < line.size() && isSeparator(line[i])) ++i;
@@ -68,36 +70,38 @@ std::vector<std::string> tokens(const std::string &line) {
 
 // Reads one line without its line end; false at the end of the file.  The
 // line is taken whole by getline into a buffer that keeps its room (a map
-// file has some thousand lines; a character at a time cost a call each).
-bool readLine(FILE *f, std::string &line) {
+// file has some thousand lines; a character at a time cost a call each);
+// `line` views it, ended by a NUL, until the next read.
+bool readLine(FILE *f, std::string_view &line) {
   static char *buf = nullptr;
   static size_t cap = 0;
-  line.clear();
+  line = {};
   ssize_t got = getline(&buf, &cap, f);
   if (got <= 0) return false;
   size_t len = static_cast<size_t>(got);
   if (buf[len - 1] == '\n') --len;
-  line.assign(buf, len);
-  if (!line.empty() && line.back() == '\r') line.pop_back();
+  if (len != 0 && buf[len - 1] == '\r') --len;
+  buf[len] = '\0';
+  line = std::string_view(buf, len);
   return true;
 }
 
-bool isEmptyLine(const std::string &line) {
+bool isEmptyLine(std::string_view line) {
   for (char c : line)
     if (!isSeparator(c)) return false;
   return true;
 }
 
 // The line after leading blanks begins with `word`.
-const char *afterBlanksPrefix(const std::string &line, const char *word) {
-  const char *p = line.c_str();
+const char *afterBlanksPrefix(std::string_view line, const char *word) {
+  const char *p = line.data();  // ended by a NUL
   while (isBlank(*p)) ++p;
   size_t n = std::strlen(word);
   return std::strncmp(p, word, n) == 0 ? p + n : nullptr;
 }
 
 // An unsigned 32-bit number of the given base filling the whole token.
-bool parseNumber(const std::string &text, int base, uint32_t &value) {
+bool parseNumber(std::string_view text, int base, uint32_t &value) {
   if (text.empty()) return false;
   uint64_t v = 0;
   for (char c : text) {
@@ -115,7 +119,7 @@ bool parseNumber(const std::string &text, int base, uint32_t &value) {
 }
 
 // Field n of a row, counting from 1; none when absent.
-const std::string *field(const std::vector<std::string> &row, uint32_t n) {
+const std::string_view *field(const std::vector<std::string_view> &row, uint32_t n) {
   if (n == 0 || n > row.size()) return nullptr;
   return &row[n - 1];
 }
@@ -126,7 +130,7 @@ struct Columns {
 
 // The position of the token that begins with `word`, counting from 0; 0 when
 // there is none.
-uint32_t columnOf(const std::vector<std::string> &header, const char *word) {
+uint32_t columnOf(const std::vector<std::string_view> &header, const char *word) {
   size_t n = std::strlen(word);
   for (size_t i = 0; i < header.size(); ++i)
     if (header[i].compare(0, n, word) == 0) return static_cast<uint32_t>(i);
@@ -152,21 +156,21 @@ LinkerClass *otherClass(MemorySpace **spaces, const char *name) {
 
 enum class RowResult { Taken, Skipped, EndBlock };
 
-RowResult readRow(const std::string &line, const Columns &col, const char *className,
+RowResult readRow(std::string_view line, const Columns &col, const char *className,
                   MemorySpace **spaces) {
-  std::vector<std::string> row = tokens(line);
+  std::vector<std::string_view> row = tokens(line);
   auto malformed = [&](uint32_t number, uint32_t position) {
-    msg(162, line);
+    msg(162, std::string(line));
     msg(number, position);
   };
   uint32_t space, link, load, length;
-  const std::string *f = field(row, col.space);
+  const std::string_view *f = field(row, col.space);
   if (!f || !parseNumber(*f, 10, space)) {
     malformed(1520, col.space);
     return RowResult::Skipped;
   }
   if (space == 6) return RowResult::Skipped;
-  const std::string *name = field(row, col.name);
+  const std::string_view *name = field(row, col.name);
   if (!name) {
     malformed(1285, col.name);
     return RowResult::Skipped;
@@ -186,7 +190,7 @@ RowResult readRow(const std::string &line, const Columns &col, const char *class
     malformed(1288, col.length);
     return RowResult::EndBlock;
   }
-  const char *psect = cache_string(name->substr(0, kNameMax).c_str());
+  const char *psect = cache_string(std::string(name->substr(0, kNameMax)).c_str());
   LinkerClass *cls = find_class_any(*spaces, className);
   if (!cls) cls = otherClass(spaces, className);
   uint32_t from = psect_prefix_unit(cls, psect);
@@ -289,16 +293,16 @@ void log_line(FILE *file, const char *format, ...) {
 // class-block := blanks "CLASS" name NL row* empty-line
 void read_map_file(FILE *file, MemorySpace **spaces) {
   if (!file || !spaces) return;
-  std::string line;
+  std::string_view line;
   bool found = false;
   while (readLine(file, line)) {
-    if (afterBlanksPrefix(line, "TOTAL") && line.find("Name") != std::string::npos) {
+    if (afterBlanksPrefix(line, "TOTAL") && line.find("Name") != std::string_view::npos) {
       found = true;
       break;
     }
   }
   if (!found) return;
-  std::vector<std::string> header = tokens(line);
+  std::vector<std::string_view> header = tokens(line);
   Columns col;
   col.name = columnOf(header, "Name");
   col.link = columnOf(header, "Link");
@@ -316,13 +320,13 @@ void read_map_file(FILE *file, MemorySpace **spaces) {
     }
     lastEmpty = false;
     const char *rest = afterBlanksPrefix(line, "CLASS");
-    std::vector<std::string> words = rest ? tokens(rest) : std::vector<std::string>();
+    std::vector<std::string_view> words = rest ? tokens(rest) : std::vector<std::string_view>();
     if (!rest || words.empty() || !(isBlank(*rest) || *rest == 0)) {
-      msg(162, line);
+      msg(162, std::string(line));
       msg(1284);
       continue;
     }
-    const char *className = cache_string(words[0].c_str());
+    const char *className = cache_string(std::string(words[0]).c_str());
     bool skipRest = false;
     bool ended = false;
     while (readLine(file, line)) {

@@ -1,15 +1,19 @@
 // Driver utilities (see util.h).
 #include "drover/util.h"
 
+#include <algorithm>
 #include <cctype>
 #include <cstdarg>
 #include <cstdlib>
 #include <cstring>
+#include <memory>
 #include <string>
+#include <string_view>
 #include <unordered_map>
 #include <strings.h>
 #include <vector>
 
+#include "c/common/lkm/linereader.h"
 #include "c/common/lkm/lkm.h"
 #include "c/common/lkm/sym_table.h"
 #include "common/alert.h"
@@ -172,6 +176,29 @@ void add_driver_optionf(ArgList *args, const char *format, ...) {
 
 // ---- the map file ----------------------------------------------------------------
 
+namespace {
+
+// A text as "%-*s" writes it: padded with blanks on the right to `width`.
+void appendPadded(std::string &out, std::string_view text, size_t width) {
+  out.append(text);
+  if (text.size() < width) out.append(width - text.size(), ' ');
+}
+
+// A number as "%4.4lX" writes it: upper-case hexadecimal of at least four
+// digits.
+void appendHex4(std::string &out, uint64_t v) {
+  char digits[16];
+  size_t n = 0;
+  do {
+    digits[n++] = "0123456789ABCDEF"[v & 0xF];
+    v >>= 4;
+  } while (v != 0);
+  while (n < 4) digits[n++] = '0';
+  while (n != 0) out.push_back(digits[--n]);
+}
+
+}  // namespace
+
 void append_function_info(FILE *map, const char *funcdat) {
   if (!map) return;
   if (!funcdat || !osdep_exists(funcdat)) {
@@ -188,27 +215,44 @@ void append_function_info(FILE *map, const char *funcdat) {
   HashTable *moduleOf = hash_new_func(199, hash_strHash, hash_strCompare, __FILE__, __LINE__);
   HashTable *modules = hash_new_func(199, hash_strHash, hash_strCompare, __FILE__, __LINE__);
   const char *current = nullptr;
-  char piece[1048];
-  while (std::fgets(piece, sizeof piece, in)) {
-    const char *text = std::strncmp(piece, ";;", 2) == 0 ? piece + 2 : piece;
-    std::fputs(text, map);
-    if (std::strstr(text, "*** function")) {
-      if (const char *u = std::strchr(text, '_')) {
-        size_t n = std::strcspn(u, " \t\r\n");
-        current = cache_stringN(u, static_cast<uint32_t>(n));
+  // The file is read whole and taken in the pieces that reading it a line
+  // at a time into a buffer of kPiece bytes gives (a line with its newline,
+  // or the first kPiece - 1 bytes of a longer one); a piece's text ends at
+  // its first NUL byte.  The texts are copied to the map in one write.
+  constexpr size_t kPiece = 1048;
+  size_t size = 0;
+  std::unique_ptr<char[]> data = read_rest(in, &size);
+  std::fclose(in);
+  std::string copied;
+  copied.reserve(size);
+  for (size_t pos = 0; pos < size;) {
+    const char *piece = data.get() + pos;
+    const size_t limit = std::min(size - pos, kPiece - 1);
+    const void *nl = std::memchr(piece, '\n', limit);
+    const size_t taken = nl ? static_cast<size_t>(static_cast<const char *>(nl) - piece) + 1 : limit;
+    pos += taken;
+    std::string_view text(piece, strnlen(piece, taken));
+    if (text.size() >= 2 && text[0] == ';' && text[1] == ';') text.remove_prefix(2);
+    copied.append(text);
+    if (text.find("*** function") != std::string_view::npos) {
+      const size_t u = text.find('_');
+      if (u != std::string_view::npos) {
+        size_t end = text.find_first_of(" \t\r\n", u);
+        if (end == std::string_view::npos) end = text.size();
+        current = cache_stringN(text.data() + u, static_cast<uint32_t>(end - u));
       }
     }
-    if (std::strstr(text, "in file")) {
-      const char *first = std::strchr(text, '"');
-      const char *last = std::strrchr(text, '"');
-      if (current && first && last > first) {
-        const char *module = cache_stringN(first + 1, static_cast<uint32_t>(last - first - 1));
+    if (text.find("in file") != std::string_view::npos) {
+      const size_t first = text.find('"');
+      const size_t last = text.rfind('"');
+      if (current && first != std::string_view::npos && last > first) {
+        const char *module = cache_stringN(text.data() + first + 1, static_cast<uint32_t>(last - first - 1));
         hash_replace(moduleOf, current, module);
         if (!hash_haskey(modules, module)) hash_insert_func(modules, module, module, __FILE__, __LINE__);
       }
     }
   }
-  std::fclose(in);
+  std::fwrite(copied.data(), 1, copied.size(), map);
 
   if (symt_function_count() != 0) {
     std::fputs("\n\nMODULE INFORMATION\n\nModule\t\tFunction\t\tClass\t\tLink\tLoad\tSize\n", map);
@@ -226,9 +270,10 @@ void append_function_info(FILE *map, const char *funcdat) {
       members[m].push_back(i);
     }
     Vector *order = hash_values(modules);
+    std::string table;
     for (uint32_t k = 0; k < vec_size(order); ++k) {
       auto *module = static_cast<const char *>(vec_elementAt(order, k));
-      std::fprintf(map, "%s\n", module);
+      table.append(module).push_back('\n');
       uint64_t total = 0;
       for (uint32_t i : members[module]) {
         auto *f = static_cast<SymtFunction *>(vec_elementAt(functions, i));
@@ -238,12 +283,21 @@ void append_function_info(FILE *map, const char *funcdat) {
         uint64_t load = sym ? sym->lkmsym_value + static_cast<uint64_t>(sym->lkmsym_adjust) : f->start + f->adjust;
         uint64_t size = lkm_initialised() ? lkm_function_size(f->name) : f->size;
         total += size;
-        std::fprintf(map, "\t\t%-15s\t\t%-15.15s\t%4.4lX\t%4.4lX\t%lu\n", f->name, cls,
-                     static_cast<unsigned long>(link), static_cast<unsigned long>(load),
-                     static_cast<unsigned long>(size));
+        // "\t\t%-15s\t\t%-15.15s\t%4.4lX\t%4.4lX\t%lu\n"
+        table.append("\t\t");
+        appendPadded(table, f->name, 15);
+        table.append("\t\t");
+        appendPadded(table, std::string_view(cls, strnlen(cls, 15)), 15);
+        table.push_back('\t');
+        appendHex4(table, link);
+        table.push_back('\t');
+        appendHex4(table, load);
+        table.push_back('\t');
+        table.append(std::to_string(size)).push_back('\n');
       }
-      std::fprintf(map, "\n%s estimated size: %lu\n\n", module, static_cast<unsigned long>(total));
+      table.append("\n").append(module).append(" estimated size: ").append(std::to_string(total)).append("\n\n");
     }
+    std::fwrite(table.data(), 1, table.size(), map);
     vec_destroy(order);
   }
   hash_destroy(moduleOf);

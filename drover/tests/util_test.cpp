@@ -7,6 +7,7 @@
 
 #include <cstdio>
 #include <cstdlib>
+#include <cstring>
 #include <fstream>
 #include <sstream>
 #include <string>
@@ -159,6 +160,43 @@ TEST_F(UtilTest, FunctionInformationAppendedToTheMap) {
   EXPECT_NE(text.find("shared\n\t\t_orphan        "), std::string::npos);
   symt_free();
   osdep_removeTree(dir);
+
+  // Long lines, a NUL byte and a last line without its newline are copied as
+  // reading the data a line at a time into a buffer of 1048 bytes copies
+  // them: ";;" is dropped at the start of each piece, a piece's text ends at
+  // a NUL.  A wide value takes more than four hexadecimal digits.
+  char dir2[] = "/tmp/kv8funcXXXXXX";
+  ASSERT_NE(mkdtemp(dir2), nullptr);
+  d = dir2;
+  std::string data = ";; *** function _big\n;;" + std::string(1046, 'x') + ";;tail in file \"big.c\"\n";
+  data += std::string(";; a NUL\0 after it\n", 20) + ";;" + std::string(2000, 'y') + "\n;; no newline";
+  {
+    std::ofstream f(d + "/prog.funcdat", std::ios::binary);
+    f << data;
+  }
+  {
+    std::ofstream s(d + "/prog.sym");
+    s << "_big 1ABCD text 0\n__end_of_big 1ABD0 text 0\n";
+  }
+  std::string expected;
+  {
+    FILE *in = std::fopen((d + "/prog.funcdat").c_str(), "r");
+    char piece[1048];
+    while (std::fgets(piece, sizeof piece, in)) expected += std::strncmp(piece, ";;", 2) == 0 ? piece + 2 : piece;
+    std::fclose(in);
+  }
+  symt_init();
+  ASSERT_TRUE(symt_read((d + "/prog.sym").c_str()));
+  map = std::fopen((d + "/prog.map").c_str(), "w");
+  append_function_info(map, (d + "/prog.funcdat").c_str());
+  std::ifstream in2(d + "/prog.map", std::ios::binary);
+  std::stringstream ss2;
+  ss2 << in2.rdbuf();
+  text = ss2.str();
+  EXPECT_EQ(text.substr(0, expected.size() + 24), "\n\nFUNCTION INFORMATION:\n" + expected);
+  EXPECT_NE(text.find("big.c\n\t\t_big           \t\t               \t1ABCD\t1ABCD\t"), std::string::npos) << text;
+  symt_free();
+  osdep_removeTree(dir2);
 
   // A missing function data file adds nothing.
   gOut.clear();

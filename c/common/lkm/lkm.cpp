@@ -8,6 +8,7 @@
 #include <cstdarg>
 #include <cstdlib>
 #include <cstring>
+#include <string>
 #include <string_view>
 #include <unordered_map>
 #include <vector>
@@ -693,8 +694,8 @@ Vector *lkm_function_ranges(const char *label) {
     lkm_add_range(ranges, 0, 0);
     return ranges;
   }
-  const char *endLabel = cache_concat("__end_of", label);
-  LkmSymbol *endSym = lkm_find_symbol(endLabel);
+  const std::string endLabel = std::string("__end_of") + label;  // looked up, not kept
+  LkmSymbol *endSym = lkm_find_symbol(endLabel.c_str());
   if (endSym == nullptr) return ranges;
   LkmPsect *e = lkm_psect_of_symbol(endSym);
   DB_CHECK_TEXT(e != nullptr, "end_psect != NULL");

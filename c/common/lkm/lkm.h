@@ -194,7 +194,9 @@ enum : unsigned {
 // As lkm_load, for a caller that asks only some of the model: the rows of
 // the sections chosen are read (and checked) as lkm_load reads them, the
 // rows of the others are passed over unread.  The eight section headers are
-// looked for as lkm_load looks for them, with the same result.
+// looked for as lkm_load looks for them, with the same result.  The text
+// fields of the rows read stay in the file's text, kept until the program
+// ends, in place of being interned: compare them by their text.
 bool lkm_load_sections(const char *path, unsigned sections);
 // Rewinds the stream and tells whether its first line that is neither empty
 // nor a comment begins with "%LKM"; false for no stream.

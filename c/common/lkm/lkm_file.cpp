@@ -11,6 +11,7 @@
 #include <cinttypes>
 #include <cstdlib>
 #include <cstring>
+#include <memory>
 #include <string>
 #include <string_view>
 #include <vector>
@@ -464,7 +465,24 @@ std::string_view field(unsigned index) {
   return toks[index];
 }
 
-const char *stringField(unsigned index) { return internField(index, field(index)); }
+// Set while lkm_load_sections reads: a field's text is then ended in place
+// in the file's text (the blank or line end after it becomes a NUL) and
+// that text is kept for the rest of the program, in place of interning
+// every field.  No later field of a row starts at the byte overwritten.
+bool g_fieldsInPlace = false;
+
+const char *stringField(unsigned index) {
+  std::string_view v = field(index);
+  if (!g_fieldsInPlace || v.empty() || index >= 8) return internField(index, v);
+  if (g_memo.text[index] != nullptr && g_memo.length[index] == v.size() &&
+      memcmp(g_memo.text[index], v.data(), v.size()) == 0)
+    return g_memo.text[index];
+  char *text = const_cast<char *>(v.data());
+  text[v.size()] = '\0';
+  g_memo.text[index] = text;
+  g_memo.length[index] = v.size();
+  return text;
+}
 
 int digitValue(char c) {
   if (c >= '0' && c <= '9') return c - '0';
@@ -746,8 +764,13 @@ bool lkm_isLKM(FILE *fp) {
 
 namespace {
 
-// `opened`: the stream was just opened by the caller.
-bool readFile(FILE *fp, const char *path, unsigned sections, bool opened) {
+// The texts of the files read with their fields in place, kept until the
+// program ends as interned strings are.
+std::vector<std::unique_ptr<char[]>> g_keptTexts;
+
+// `opened`: the stream was just opened by the caller; `inPlace`: the
+// fields are ended in the file's text, which is kept.
+bool readFile(FILE *fp, const char *path, unsigned sections, bool opened, bool inPlace) {
   lkm_init();
   DB_CHECK_TEXT(fp != nullptr, "fp != NULL");
   if (fp == nullptr) {
@@ -764,8 +787,11 @@ bool readFile(FILE *fp, const char *path, unsigned sections, bool opened) {
       bool *ok;
       ~Close() {
         S().initialised = *ok;
-        // Every string kept is interned: the text goes.
+        // Every string kept is interned or in a kept text: the text goes
+        // or is kept.
+        if (g_fieldsInPlace) g_keptTexts.push_back(std::move(S().text));
         S().text.reset();
+        g_fieldsInPlace = false;
         S().textSize = S().textPos = 0;
         fclose(fp);
       }
@@ -776,6 +802,7 @@ bool readFile(FILE *fp, const char *path, unsigned sections, bool opened) {
     if (!opened || kvdebug_assertLevel() != 0) rewind(fp);
     readWhole(fp);
     g_memo = FieldMemo{};
+    g_fieldsInPlace = inPlace;
     ok = readSections(fp, sections);
   }
   return ok;
@@ -783,23 +810,23 @@ bool readFile(FILE *fp, const char *path, unsigned sections, bool opened) {
 
 // The reader starts the model itself: it is started here only when there
 // is nothing to read.
-bool loadFile(const char *path, unsigned sections) {
+bool loadFile(const char *path, unsigned sections, bool inPlace) {
   FILE *fp = path != nullptr ? fopen(path, "r") : nullptr;
   if (fp == nullptr) {
     lkm_init();
     if (path == nullptr) return true;
     msg_fatal(141, "LKM", path);
   }
-  return readFile(fp, path, sections, true);
+  return readFile(fp, path, sections, true, inPlace);
 }
 
 }  // namespace
 
-bool lkm_read(FILE *fp, const char *path) { return readFile(fp, path, LKM_ALL_SECTIONS, false); }
+bool lkm_read(FILE *fp, const char *path) { return readFile(fp, path, LKM_ALL_SECTIONS, false, false); }
 
-bool lkm_load(const char *path) { return loadFile(path, LKM_ALL_SECTIONS); }
+bool lkm_load(const char *path) { return loadFile(path, LKM_ALL_SECTIONS, false); }
 
-bool lkm_load_sections(const char *path, unsigned sections) { return loadFile(path, sections); }
+bool lkm_load_sections(const char *path, unsigned sections) { return loadFile(path, sections, true); }
 
 int lkm_write(const char *path) {
   DB_CHECK_TEXT(path != nullptr, "path != NULL");
