@@ -5,6 +5,7 @@
 #pragma once
 
 #include <gtest/gtest.h>
+#include <unistd.h>
 
 #include <map>
 #include <memory>
@@ -52,9 +53,23 @@ inline ChipInfo *fakeChip(uint32_t arch) {
   return &slot.second;
 }
 
+// The directory the sources of a test program's runs are written to, removed
+// when the program ends, by the process that made it.
+struct ScratchDir {
+  std::string path = testmsg::makeTempDir("asmtest");
+  pid_t owner = getpid();
+  ScratchDir() = default;
+  ScratchDir(const ScratchDir &) = delete;
+  ScratchDir &operator=(const ScratchDir &) = delete;
+  ~ScratchDir() {
+    if (!path.empty() && getpid() == owner) testmsg::removeTree(path);
+  }
+};
+
 inline Result assemble(const std::string &source, uint32_t arch = ARCH_VYK14,
                        const std::map<std::string, std::string> &files = {}, AsmOptions options = {}) {
-  static std::string dir = testmsg::makeTempDir("asmtest");
+  static const ScratchDir scratch;
+  const std::string &dir = scratch.path;
   static int serial = 0;
   std::string name = dir + "/s" + std::to_string(++serial) + ".as";
   testmsg::writeFile(name, source);
