@@ -15,6 +15,7 @@
 #include "codegen/core.h"
 #include "common/alert.h"
 #include "common/kvinstdir.h"
+#include "common/osdep.h"
 #include "common/registry.h"
 #include "common/stringcache.h"
 
@@ -60,31 +61,10 @@ std::string resolveMarkerName(const std::string &name, bool twoQuotes) {
   return name;
 }
 
-// The whole of an open file read straight into `out`.  A regular file is
-// read at once, asking for one byte more than its size so that a short read
-// tells its end; anything else (or a file that grew) in pieces.  A read
-// error ends the bytes where it happened.
-template <class Bytes> void readAll(int fd, Bytes &out) {
-  struct stat info;
-  const bool regular = ::fstat(fd, &info) == 0 && S_ISREG(info.st_mode);
-  size_t room = regular ? static_cast<size_t>(info.st_size) + 1 : 65536;
-  size_t size = 0;
-  for (;;) {
-    out.resize(size + room);
-    const ssize_t n = ::read(fd, &out[size], room);
-    if (n < 0 && errno == EINTR) continue;
-    if (n <= 0) break;
-    size += static_cast<size_t>(n);
-    if (regular && static_cast<size_t>(n) < room) break;
-    room = std::max<size_t>(65536, size);
-  }
-  out.resize(size);
-}
-
 template <class Bytes> bool readFile(const char *path, Bytes &out) {
   const int fd = ::open(path, O_RDONLY);
   if (fd < 0) return false;
-  readAll(fd, out);
+  osdep_readAll(fd, out);  // a read error ends the bytes where it happened
   ::close(fd);
   return true;
 }

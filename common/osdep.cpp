@@ -20,6 +20,7 @@
 #include <sys/utsname.h>
 #include <unistd.h>
 
+#include <algorithm>
 #include <atomic>
 #include <cerrno>
 #include <climits>
@@ -645,6 +646,35 @@ bool osdep_sameFile(const char *a, const char *b) {
 }
 
 bool osdep_flushStdout() { return fflush(stdout) == 0 && !ferror(stdout); }
+
+namespace {
+
+template <class Bytes> bool readAllInto(int fd, Bytes &out) {
+  struct stat st;
+  const bool regular = fstat(fd, &st) == 0 && S_ISREG(st.st_mode);
+  size_t room = regular ? static_cast<size_t>(st.st_size) + 1 : 65536;
+  size_t size = 0;
+  for (;;) {
+    out.resize(size + room);
+    const ssize_t n = read(fd, &out[size], room);
+    if (n < 0 && errno == EINTR) continue;
+    if (n <= 0) {
+      out.resize(size);
+      return n == 0;
+    }
+    size += static_cast<size_t>(n);
+    if (regular && static_cast<size_t>(n) < room) {
+      out.resize(size);
+      return true;
+    }
+    room = std::max<size_t>(65536, size);
+  }
+}
+
+}  // namespace
+
+bool osdep_readAll(int fd, std::string &out) { return readAllInto(fd, out); }
+bool osdep_readAll(int fd, std::vector<uint8_t> &out) { return readAllInto(fd, out); }
 
 bool osdep_writeAll(int fd, const void *data, size_t n) {
   const char *p = static_cast<const char *>(data);

@@ -20,6 +20,8 @@
 #include <cstdint>
 #include <cstdio>
 #include <ctime>
+#include <string>
+#include <vector>
 
 struct Vector;
 
@@ -99,6 +101,13 @@ int osdep_isReadable(const char *path);
 // false when a write fails.  Only write(2) is called, so it may be used in a
 // signal handler.
 bool osdep_writeAll(int fd, const void *data, size_t n);
+
+// Reads the rest of the open descriptor into `out`, replacing what it held:
+// a regular file in one read of its size and one byte more (a read short of
+// that is its end), anything else (or a file that grew) in pieces.  False
+// when a read fails; `out` then holds the bytes read before the failure.
+bool osdep_readAll(int fd, std::string &out);
+bool osdep_readAll(int fd, std::vector<uint8_t> &out);
 
 // Flushes standard output: false when a write to it failed (a full disk, a
 // reader that went away), so a program can report the loss instead of

@@ -53,33 +53,6 @@ void installSignals() {
   }
 }
 
-// The whole of the open descriptor `fd`, read straight into `out`.  A
-// regular file gets a buffer one byte larger than its size, so one read
-// that comes back short of it has read it to its end (a regular file is
-// read short only at its end); anything else is read until a read finds
-// the end.
-bool readWhole(int fd, std::string &out) {
-  struct stat st;
-  const bool regular = fstat(fd, &st) == 0 && S_ISREG(st.st_mode);
-  size_t cap = regular ? static_cast<size_t>(st.st_size) + 1 : 65536;
-  size_t got = 0;
-  for (;;) {
-    if (got == cap) cap *= 2;  // grew since, or not a regular file
-    if (out.size() < cap) out.resize(cap);
-    const ssize_t n = read(fd, &out[got], cap - got);
-    if (n < 0 && errno == EINTR) continue;
-    if (n <= 0) {
-      out.resize(got);  // after a failed read, what came before it
-      return n == 0;
-    }
-    got += static_cast<size_t>(n);
-    if (regular && got < cap) {
-      out.resize(got);
-      return true;
-    }
-  }
-}
-
 // A top-level asm statement: asm ( "text" ) ;
 void topAsm(Syn &s) {
   int tok = lex_next(s);
@@ -239,7 +212,7 @@ int syntan_run(Syn &s, int argc, char **argv) {
   s.ic.code = ic_open_code(s);
   if (!s.ic.code) msg_fatal(296);
   std::string text;
-  readWhole(in, text);
+  osdep_readAll(in, text);  // a read error ends the source where it happened
   if (!input.empty()) {
     close(in);
     kvdebug_zipAddFile(input.c_str());

@@ -20,6 +20,7 @@
 #include "common/alert.h"
 #include "common/hash.h"
 #include "common/kvdebug.h"
+#include "common/osdep.h"
 #include "common/safealloc.h"
 #include "common/stringcache.h"
 #include "common/vector.h"
@@ -387,28 +388,6 @@ void readText(const char *text, size_t size) {
   currentSetting = nullptr;
 }
 
-// The whole file behind a descriptor (a read error ends the text where it
-// happened, as it ends a line reader's input).
-std::string readAll(int fd) {
-  std::string text;
-  struct stat st;
-  size_t room = ::fstat(fd, &st) == 0 && S_ISREG(st.st_mode) ? static_cast<size_t>(st.st_size) + 1 : 4096;
-  std::unique_ptr<char[]> buf(new char[room]);
-  size_t size = 0;
-  for (;;) {
-    ssize_t got = ::read(fd, buf.get() + size, room - size);
-    if (got < 0 && errno == EINTR) continue;
-    if (got <= 0) break;
-    size += static_cast<size_t>(got);
-    if (size == room) {
-      text.append(buf.get(), size);
-      size = 0;
-    }
-  }
-  text.append(buf.get(), size);
-  return text;
-}
-
 }  // namespace
 
 // ---- the data set ----------------------------------------------------------------
@@ -448,7 +427,8 @@ void cfg_load() {
     ready = true;
     return;
   }
-  std::string text = readAll(fd);
+  std::string text;
+  osdep_readAll(fd, text);  // a read error ends the text where it happened
   ::close(fd);
   readText(text.data(), text.size());
 }
