@@ -466,7 +466,7 @@ uint32_t osdep_osCode() {
 
 uint32_t osdep_maxCommandLine() {
   uint32_t code = osdep_osCode();
-  if (code & OSDEP_HOST_BACKSLASH) return (code & OSDEP_HOST_LONG_CMDLINE) ? 7191 : 2047;
+  if (code & OSDEP_HOST_BACKSLASH) return (code & OSDEP_HOST_LONG_CMDLINE) ? 7191 : OSDEP_SHORTEST_CMDLINE;
   return 65535;
 }
 

@@ -76,6 +76,10 @@ time_t osdep_time(time_t *place);
 const char *osdep_getOSInfo(uint32_t *code);
 const char *osdep_osInfo(uint32_t *code);
 uint32_t osdep_osCode();
+// The longest command line the host takes; never less than the shortest
+// any host takes, OSDEP_SHORTEST_CMDLINE, so a line within that needs no
+// asking.
+constexpr uint32_t OSDEP_SHORTEST_CMDLINE = 2047;
 uint32_t osdep_maxCommandLine();
 char *osdep_hostname();
 int osdep_numCPUs(int consultEnvironment);

@@ -23,11 +23,6 @@ namespace {
 
 enum class Quoting { Kv8cc, Plain };
 
-// The shortest command line any host takes (osdep_maxCommandLine gives 2047
-// or more): a line within it is run directly without asking the host, which
-// costs a system call and a formatted host description.
-constexpr size_t kShortestLineLimit = 2047;
-
 bool hasWhite(std::string_view s) { return s.find_first_of(" \t\n\r") != std::string_view::npos; }
 
 // The characters kv8-cc's command file escapes with a backslash
@@ -106,7 +101,7 @@ int spawn(const Args &vector, bool forced, unsigned verbose, Quoting q) {
   for (size_t i = 1; i < vector.size(); i++) length += vector[i].size();
   if (forced) {
     TRACE("Forced use of command file");
-  } else if (length <= kShortestLineLimit || length <= osdep_maxCommandLine()) {
+  } else if (length <= OSDEP_SHORTEST_CMDLINE || length <= osdep_maxCommandLine()) {  // a short line asks no host
     if (verbose) std::printf("%s %s\n", program.c_str(), joined().c_str());
     return run(vector);
   } else {
