@@ -530,6 +530,9 @@ bool blocks_remove_unreachable(CodeGen &cg, FuncRecord *fp) {
   }
   if (removed) {
     fb.f_blocks = std::move(kept);
+    // Each block's number is its place in the list again, which the flow
+    // pass reads before asking a table.
+    for (size_t i = 0; i < fb.f_blocks.size(); ++i) fb.f_blocks[i]->b_index = static_cast<uint32_t>(i);
     // Links into removed blocks go: they can only come from removed blocks.
     for (BasicBlock *b : fb.f_blocks) {
       std::erase_if(b->b_pred, [](BasicBlock *p) { return p->b_flags & B_REMOVED; });
