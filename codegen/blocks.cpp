@@ -133,7 +133,7 @@ VarRef *makeRef(BasicBlock *bp, SymbolRecord *sym) {
   initRef(*ref, sym);
   VarRef *r = ref.get();
   bp->refStore.push_back(std::move(ref));
-  bp->b_reftab.emplace(sym, r);
+  bp->b_reftab.try_emplace(sym, r);
   bp->b_refs.push_back(r);
   return r;
 }
@@ -198,8 +198,8 @@ void varref_note(CodeGen &cg, BasicBlock *bp, SymbolRecord *sym, TreeNode *node,
       std::find(fb.globals.begin(), fb.globals.end(), sym) == fb.globals.end())
     return;
   if (std::find(fb.tracked.begin(), fb.tracked.end(), sym) == fb.tracked.end()) fb.tracked.push_back(sym);
-  auto it = bp->b_reftab.find(sym);
-  VarRef *r = it != bp->b_reftab.end() ? it->second : makeRef(bp, sym);
+  VarRef *r = bp->b_reftab.find(sym);
+  if (!r) r = makeRef(bp, sym);
   const int16_t index = static_cast<int16_t>(std::min<size_t>(bp->b_trees.size(), INT16_MAX));
   if (r->v_count++ == 0) {
     r->v_first = index;
@@ -363,13 +363,13 @@ void blocks_finish(CodeGen &cg, FuncRecord *fp) {
     ordered.reserve(n);
     for (SymbolRecord *s : fb.tracked) {
       if (fill != fillEnd) {
-        const auto [it, fresh] = b->b_reftab.try_emplace(s, fill);
+        const auto [held, fresh] = b->b_reftab.try_emplace(s, fill);
         if (fresh) initRef(*fill++, s);
-        ordered.push_back(it->second);
+        ordered.push_back(held);
         continue;
       }
-      auto it = b->b_reftab.find(s);
-      ordered.push_back(it != b->b_reftab.end() ? it->second : makeRef(b, s));
+      VarRef *held = b->b_reftab.find(s);
+      ordered.push_back(held ? held : makeRef(b, s));
     }
     b->b_refs = std::move(ordered);
   }

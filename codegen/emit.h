@@ -17,6 +17,7 @@
 #include <memory>
 #include <string>
 #include <unordered_map>
+#include <utility>
 #include <vector>
 
 #include "codegen/facts.h"
@@ -68,6 +69,61 @@ struct VarRef {
   uint32_t v_skip = 0;
 };
 
+// A block's records by variable: an open-addressed table of pointer keys
+// in one array (a block holds a record for every tracked variable, so the
+// tables are filled to a known size).  Only looked up, never walked, so
+// nothing depends on the order of its slots.
+class VarRefTable {
+ public:
+  VarRef *find(const SymbolRecord *sym) const {
+    if (slots_.empty()) return nullptr;
+    for (size_t i = home(sym);; i = (i + 1) & (slots_.size() - 1)) {
+      const Slot &s = slots_[i];
+      if (s.key == sym) return s.ref;
+      if (!s.key) return nullptr;
+    }
+  }
+  // The record held for sym, and whether it is `r`, just added.
+  std::pair<VarRef *, bool> try_emplace(const SymbolRecord *sym, VarRef *r) {
+    if (VarRef *held = find(sym)) return {held, false};
+    if (2 * (count_ + 1) > slots_.size()) grow(count_ + 1);
+    size_t i = home(sym);
+    while (slots_[i].key) i = (i + 1) & (slots_.size() - 1);
+    slots_[i] = {sym, r};
+    ++count_;
+    return {r, true};
+  }
+  size_t size() const { return count_; }
+  // Room for n records without a further resize.
+  void reserve(size_t n) {
+    if (2 * n > slots_.size()) grow(n);
+  }
+
+ private:
+  struct Slot {
+    const SymbolRecord *key = nullptr;
+    VarRef *ref = nullptr;
+  };
+  size_t home(const SymbolRecord *sym) const {
+    const uint64_t h = (static_cast<uint64_t>(reinterpret_cast<uintptr_t>(sym)) >> 4) * 0x9E3779B97F4A7C15ull;
+    return static_cast<size_t>(h >> 32) & (slots_.size() - 1);
+  }
+  void grow(size_t n) {
+    size_t size = 8;
+    while (size < 2 * n) size *= 2;
+    std::vector<Slot> old = std::move(slots_);
+    slots_.assign(size, Slot{});
+    for (const Slot &s : old)
+      if (s.key) {
+        size_t i = home(s.key);
+        while (slots_[i].key) i = (i + 1) & (size - 1);
+        slots_[i] = s;
+      }
+  }
+  std::vector<Slot> slots_;
+  size_t count_ = 0;
+};
+
 // b_flags bits.
 enum : uint32_t { B_SKIP = 1, B_REMOVED = 4, B_JUMPWRITTEN = 8 };
 
@@ -76,7 +132,7 @@ struct BasicBlock {
   std::vector<BasicBlock *> b_succ, b_pred;  // sets, in the order arcs were added
   BasicBlock *b_next = nullptr;
   std::vector<VarRef *> b_refs;
-  std::unordered_map<const SymbolRecord *, VarRef *> b_reftab;
+  VarRefTable b_reftab;
   KnownFacts entry, exit, propExit;
   uint64_t unchanged = ~uint64_t{0};
   RegisterSet b_regs;

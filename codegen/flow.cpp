@@ -109,9 +109,8 @@ bool isCall(const TreeNode *n) {
 // One reference on an existing record (a variable without a record in
 // this block is ignored).  `node` is the assigning node of a set.
 void noteRef(BasicBlock *bp, SymbolRecord *sym, TreeNode *node, bool maybe) {
-  auto it = bp->b_reftab.find(sym);
-  if (it == bp->b_reftab.end()) return;
-  VarRef *r = it->second;
+  VarRef *r = bp->b_reftab.find(sym);
+  if (!r) return;
   if (r->v_skip & V_SKIP) return;
   const int16_t index = static_cast<int16_t>(bp->b_curtree);
   // A set of part of the variable (a narrower store) is a maybe set, and
@@ -190,10 +189,7 @@ void rescanBlock(BasicBlock *bp, const std::vector<SymbolRecord *> &globals) {
   }
 }
 
-VarRef *recordOf(BasicBlock *b, const SymbolRecord *s) {
-  auto it = b->b_reftab.find(s);
-  return it == b->b_reftab.end() ? nullptr : it->second;
-}
+VarRef *recordOf(BasicBlock *b, const SymbolRecord *s) { return b->b_reftab.find(s); }
 
 bool skipped(const BasicBlock *b, const VarRef *r) { return (b->b_flags & B_SKIP) || !r || (r->v_skip & V_SKIP); }
 

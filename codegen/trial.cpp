@@ -35,10 +35,7 @@ constexpr uint32_t kLastUseCopy = 0x80;
 
 FuncBlocks &blocksOf(CodeGen &cg, FuncRecord *fp) { return func_blocks(cg, fp); }
 
-VarRef *refOf(BasicBlock *bp, const SymbolRecord *sym) {
-  auto it = bp->b_reftab.find(sym);
-  return it != bp->b_reftab.end() ? it->second : nullptr;
-}
+VarRef *refOf(BasicBlock *bp, const SymbolRecord *sym) { return bp->b_reftab.find(sym); }
 
 bool stackedOrReentrant(CodeGen &cg, const SymbolRecord *func) {
   return cg.opt.optLevel >= 2 || cg.opt.stackModel == STACK_REENTRANT || (func && (func->s_track & TR_STACKED));

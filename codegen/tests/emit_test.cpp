@@ -573,6 +573,33 @@ TEST_F(Emit, ReferenceRecords) {
   EXPECT_EQ(bb->v_lastset, 2);
 }
 
+// A block's table of records by variable, filled one by one from empty
+// and after a reservation, past several resizes: every variable finds its
+// own record, a second insertion keeps the first record, and variables
+// never inserted (neighbours in memory among them) find none.
+TEST(VarRefTableTest, FindsEachRecordThroughResizes) {
+  std::vector<SymbolRecord> syms(600);
+  std::vector<VarRef> refs(syms.size());
+  for (const size_t reserved : {size_t{0}, size_t{300}}) {
+    VarRefTable tab;
+    tab.reserve(reserved);
+    EXPECT_EQ(tab.find(&syms[0]), nullptr);
+    // Every other variable: the ones between stay absent.
+    for (size_t i = 0; i < syms.size(); i += 2) {
+      const auto [held, fresh] = tab.try_emplace(&syms[i], &refs[i]);
+      EXPECT_TRUE(fresh);
+      EXPECT_EQ(held, &refs[i]);
+    }
+    EXPECT_EQ(tab.size(), syms.size() / 2);
+    for (size_t i = 0; i < syms.size(); ++i)
+      EXPECT_EQ(tab.find(&syms[i]), i % 2 ? nullptr : &refs[i]) << i;
+    const auto [held, fresh] = tab.try_emplace(&syms[4], &refs[5]);
+    EXPECT_FALSE(fresh);
+    EXPECT_EQ(held, &refs[4]);
+    EXPECT_EQ(tab.size(), syms.size() / 2);
+  }
+}
+
 // The function information file holds the header blocks and nothing else;
 // the tracked-objects labels come without their values.
 TEST_F(Emit, FunctionInformationFile) {
