@@ -520,6 +520,11 @@ uint32_t match_patterns(CodeGen &cg, TreeNode *node, uint32_t goal, RegisterSet 
   const uint32_t first = s0 < 0 ? 0 : static_cast<uint32_t>(s0);
 
   const bool ordered = kOperators[node->t_op].props & 0x100;
+  // Whether a child's operator has patterns towards a goal, for the goal
+  // the last candidate wanted on that side: runs of candidates want the
+  // same goals of the same children, and selection changes no operator.
+  uint32_t askedGoal[2] = {0, 0};
+  bool hasPatterns[2] = {false, false};
   uint32_t res = 0;
   bool nodeFails = false;
   uint32_t won = 0;
@@ -545,12 +550,17 @@ uint32_t match_patterns(CodeGen &cg, TreeNode *node, uint32_t goal, RegisterSet 
     // Conditions, the children's shapes and the predicates.
     bool fits = (p.p_cond & cg.opt.mode) == p.p_cond;
     if (fits && !chain) {
-      auto childFits = [&](uint32_t want, TreeNode *child) {
+      auto childFits = [&](int side, uint32_t want, TreeNode *child) {
         if (!want) return true;
-        if (!child || pattern_lookup(tab, want, child->t_op) == 0) return false;
+        if (!child) return false;
+        if (askedGoal[side] != want) {
+          askedGoal[side] = want;
+          hasPatterns[side] = pattern_lookup(tab, want, child->t_op) != 0;
+        }
+        if (!hasPatterns[side]) return false;
         return want < tab.exactBase || pattern_accepts(cg, want - tab.exactBase, child);
       };
-      fits = childFits(p.p_left, node->t_left) && childFits(p.p_right, node->t_right);
+      fits = childFits(0, p.p_left, node->t_left) && childFits(1, p.p_right, node->t_right);
     }
     if (fits) fits = pattern_accepts(cg, P, node);
     if (!fits) {
