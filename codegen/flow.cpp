@@ -626,6 +626,11 @@ bool flow_pass(CodeGen &cg, FuncRecord *fp, const RefileFn &refile) {
   const bool trace = kvdebug_tracing();
   if (trace) kvdebug_printLine("func_constReplace(%s)", cg.emit.curFunc ? symName(cg.emit.curFunc) : "");
   bool changed = false;
+  // Per block: which trees a replacement touched, and each tree as it was
+  // (kept until its new form is known to fit); the arrays serve every
+  // block in turn.
+  std::vector<bool> touched;
+  std::vector<TreeNode *> orig;
   for (size_t bi = 0; bi < n; ++bi) {
     BasicBlock *b = fb.f_blocks[bi];
     if (b->b_flags & B_SKIP) {
@@ -636,9 +641,9 @@ bool flow_pass(CodeGen &cg, FuncRecord *fp, const RefileFn &refile) {
       if (trace) kvdebug_printLine("\tskipped: no trees");
       continue;
     }
-    std::vector<bool> touched(b->b_trees.size(), false);
-    // Each tree as it was, kept until its new form is known to fit.
-    std::vector<TreeNode *> orig(b->b_trees.size(), nullptr);
+    touched.assign(b->b_trees.size(), false);
+    orig.assign(b->b_trees.size(), nullptr);
+    bool anyTouched = false;
     auto keepOrig = [&](size_t i) {
       if (!orig[i]) orig[i] = copy_tree(cg, b->b_trees[i]);
     };
@@ -662,7 +667,7 @@ bool flow_pass(CodeGen &cg, FuncRecord *fp, const RefileFn &refile) {
           if (trace) kvdebug_printLine("\t\trepltree() => %d", did ? 1 : 0);
           if (did) {
             b->b_trees[i]->t_flag |= kReplaced;
-            touched[i] = true;
+            touched[i] = anyTouched = true;
           }
         }
         r->v_last = r->v_lastset;
@@ -681,9 +686,15 @@ bool flow_pass(CodeGen &cg, FuncRecord *fp, const RefileFn &refile) {
           keepOrig(i);
           const bool did = repltree(cg, b->b_trees[i], r->v_sym, r->v_inconst);
           if (trace) kvdebug_printLine("\t\trepltree() => %d", did ? 1 : 0);
-          if (did) touched[i] = true;
+          if (did) touched[i] = anyTouched = true;
         }
       }
+    }
+    if (!anyTouched) {
+      // Nothing replaced: the block keeps its trees.
+      for (TreeNode *o : orig)
+        if (o) free_tree(cg, o);
+      continue;
     }
     // The changed trees are lowered, optimised and selected again.
     std::vector<TreeNode *> kept;
