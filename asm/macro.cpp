@@ -51,6 +51,7 @@ constexpr bool isBodyText(int c) {
 }
 constexpr CharSet kBodyText = char_set([](int c) { return isBodyText(c); });
 constexpr CharSet kHexDigits = char_set([](int c) { return isHexDigit(c); });
+constexpr CharSet kLetters = char_set([](int c) { return isLetter(c); });
 
 // The malformed parameter list of a macro header: the message, and the
 // rest of the line is dropped.
@@ -170,8 +171,8 @@ int readPlainBodyLine(AsmContext &ctx, const Names &names, std::string &body, in
       return 0;
     }
     const char *t = s + 1;
-    if (isLetter(ch)) {
-      while (isNameChar(static_cast<unsigned char>(*t))) ++t;
+    if (kLetters.take[ch]) {
+      while (kNameChars.take[static_cast<unsigned char>(*t)]) ++t;
       std::string_view name(s, static_cast<size_t>(t - s));
       int token = 0;
       unsigned number = names.empty() ? 0 : names.find(name);
@@ -193,12 +194,12 @@ int readPlainBodyLine(AsmContext &ctx, const Names &names, std::string &body, in
         body.append(name);
       }
     } else if (isDigit(ch)) {
-      while (isHexDigit(static_cast<unsigned char>(*t))) ++t;
+      while (kHexDigits.take[static_cast<unsigned char>(*t)]) ++t;
       body.append(s, static_cast<size_t>(t - s));
     } else if (ch == '"' || ch == '&' || ch == '@' || ch == ';') {
       break;
     } else {
-      while (*t != '\n' && isBodyText(static_cast<unsigned char>(*t))) ++t;
+      while (*t != '\n' && kBodyText.take[static_cast<unsigned char>(*t)]) ++t;
       body.append(s, static_cast<size_t>(t - s));
     }
     s = t;
