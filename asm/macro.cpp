@@ -70,10 +70,8 @@ class Names {
   explicit Names(std::vector<std::pair<std::string, unsigned>> &list) : list_(list) { list_.clear(); }
   // The number of the name, or 0 when it is not one.
   unsigned find(std::string_view name) const {
-    if (!map_.empty()) {
-      auto it = map_.find(std::string(name));
-      return it == map_.end() ? 0 : it->second;
-    }
+    if (list_.empty()) return 0;
+    if (!map_.empty()) return findHashed(name);
     for (const auto &[n, number] : list_)
       if (n.size() == name.size() && n == name) return number;
     return 0;
@@ -88,6 +86,12 @@ class Names {
 
  private:
   static constexpr size_t kShortList = 16;
+  // Out of line, so that the short walk above is inlined where a body's
+  // words are looked up.
+  [[gnu::noinline]] unsigned findHashed(std::string_view name) const {
+    auto it = map_.find(std::string(name));
+    return it == map_.end() ? 0 : it->second;
+  }
   std::vector<std::pair<std::string, unsigned>> &list_;
   std::unordered_map<std::string, unsigned> map_;
 };
