@@ -146,6 +146,12 @@ bool isBodyStructure(int token) {
          token == TK_PSECT || token == TK_LOCAL;
 }
 
+// A parameter or LOCAL name's use in a body: the marker and its number.
+void appendUse(std::string &body, unsigned number) {
+  const char use[2] = {'\x7F', static_cast<char>(number)};
+  body.append(use, 2);
+}
+
 void dropTrailingBlanks(std::string &s) {
   while (!s.empty() && isBlank(static_cast<unsigned char>(s.back()))) s.pop_back();
 }
@@ -192,8 +198,7 @@ int readPlainBodyLine(AsmContext &ctx, const Names &names, std::string &body, in
         return c;
       }
       if (number != 0 && !keyword) {
-        body += '\x7F';
-        body += static_cast<char>(number);
+        appendUse(body, number);
       } else {
         body.append(name);
       }
@@ -262,8 +267,7 @@ void readMacroText(AsmContext &ctx, Names &names, MacroRecord *rec, uint32_t *hi
           body += name;
         } else {
           if (number != 0) {
-            body += '\x7F';
-            body += static_cast<char>(number);
+            appendUse(body, number);
           } else {
             body += name;
           }
@@ -299,8 +303,7 @@ void readMacroText(AsmContext &ctx, Names &names, MacroRecord *rec, uint32_t *hi
         int d = input_char(ctx);
         if (isDigit(d)) {
           uint32_t n = static_cast<uint32_t>(d - '0');
-          body += '\x7F';
-          body += static_cast<char>(n + 1);
+          appendUse(body, n + 1);
           if (n + 1 > *highestPositional) *highestPositional = n + 1;
           c = input_char(ctx);
           continue;
