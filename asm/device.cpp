@@ -3,6 +3,7 @@
 
 #include <bit>
 #include <cstring>
+#include <string_view>
 
 #include "c/common/chip.h"
 #include "c/common/chipinfo.h"
@@ -105,7 +106,7 @@ bool is_text_psect(AsmContext &ctx, const Symbol *psect) {
   if (psect->flags & SF_NOTE) return false;
   const char *n = psect->s_name;
   if (std::strncmp(n, "swtext", 6) == 0 || std::strncmp(n, "string", 6) == 0) return false;
-  if (std::strstr(n, "text")) return true;
+  if (std::string_view(n).find("text") != std::string_view::npos) return true;
   return ctx.chip && std::strcmp(n, "intentry") == 0 && is_emidrange(ctx);
 }
 

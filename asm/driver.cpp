@@ -31,6 +31,15 @@ bool prefixNoCase(const std::string &s, const char *prefix) {
   return strncasecmp(s.c_str(), prefix, std::strlen(prefix)) == 0;
 }
 
+// Letters as the C locale's toupper gives them, without a call into the
+// C library for the few characters an option has.
+char upperAscii(char c) { return c >= 'a' && c <= 'z' ? static_cast<char>(c - 'a' + 'A') : c; }
+
+std::string upperAscii(std::string s) {
+  for (char &c : s) c = upperAscii(c);
+  return s;
+}
+
 bool isNumber(const std::string &s) {
   if (s.empty()) return false;
   for (char c : s)
@@ -51,7 +60,7 @@ void longOption(AsmContext &ctx, const std::string &a) {
   else if (strcasecmp(a.c_str(), "--maxivyk") == 0) o.maxivyk = true;
   else if (prefixNoCase(a, "--udf=")) o.udfFile = value("--udf=");
   else if (prefixNoCase(a, "--disl=")) msg_disable_list(value("--disl=").c_str());
-  else if (prefixNoCase(a, "--chip=")) o.device = cache_toUpper(value("--chip=").c_str());
+  else if (prefixNoCase(a, "--chip=")) o.device = upperAscii(value("--chip="));
   else if (prefixNoCase(a, "--opt=")) parse_opt_level(ctx, value("--opt=").c_str());
   else if (prefixNoCase(a, "--prog=")) {
     o.progRanges = value("--prog=");
@@ -127,14 +136,14 @@ void asm_parseOptions(AsmContext &ctx, const std::vector<std::string> &args) {
       continue;
     }
     if (a[1] == 'm') {
-      if (a.rfind("-mcpu=", 0) == 0) o.device = cache_toUpper(a.substr(6).c_str());
+      if (a.rfind("-mcpu=", 0) == 0) o.device = upperAscii(a.substr(6));
       continue;
     }
     if (prefixNoCase(a, "-ver=")) {
       o.version = a.substr(5);
       continue;
     }
-    switch (std::toupper(static_cast<unsigned char>(a[1]))) {
+    switch (upperAscii(a[1])) {
       case 'A': o.asmOutput = true; break;
       case 'C':
         // The driver's device file is an INI file; "-C" before a source is

@@ -119,7 +119,11 @@ void emit_value(AsmContext &ctx, ObjWriter &w, Symbol *psect, uint64_t base, con
     w.psect = psect;
     w.textOffset = static_cast<uint32_t>(psect->s_psect->p_curr);
   }
-  const size_t used = kHeader + 4 + std::strlen(psect->s_name) + 1 + w.data.size();
+  if (w.lengthOf != psect->s_name) {
+    w.lengthOf = psect->s_name;
+    w.nameLength = std::strlen(psect->s_name);
+  }
+  const size_t used = kHeader + 4 + w.nameLength + 1 + w.data.size();
   if (used + nbytes + (delta == 2 ? 1 : 0) > kRecordBuffer) emit_flush(ctx, w);
 
   if (!e.isConst()) {
@@ -144,7 +148,8 @@ void emit_value(AsmContext &ctx, ObjWriter &w, Symbol *psect, uint64_t base, con
     } else {
       type = static_cast<uint8_t>(0x30 + (wholeBytes ? 0 : 0xC0) + (size & 0x0F));
       entry.push_back(type);
-      ExprBuilder b;
+      ExprBuilder &b = w.expr;
+      b.clear();
       b.reserve(kExprReserve);
       if (!encode(e, true, b)) msg(846);
       const std::vector<uint8_t> &code = b.end();

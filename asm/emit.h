@@ -12,6 +12,7 @@
 #include <vector>
 
 #include "asm/context.h"
+#include "objfmt/relexpr.h"
 
 constexpr size_t kRecordBuffer = 512;  // a record's header and body
 
@@ -30,6 +31,11 @@ struct ObjWriter {
   std::vector<uint8_t> data;    // its data bytes
   std::vector<uint8_t> relocs;  // the RELOC entries for it
   std::vector<uint8_t> entry;   // scratch: the RELOC entry being made
+  ExprBuilder expr;             // scratch: the entry's expression code
+  // The length of the name of the psect last written to, so that each
+  // value does not measure it again.
+  const char *lengthOf = nullptr;
+  size_t nameLength = 0;
   // Receives each finished record; false after a write error.
   std::function<bool(uint8_t type, std::span<const uint8_t> body)> sink;
   // In listing mode every value goes here instead of a record (the

@@ -765,19 +765,21 @@ bool splitOnce(AsmContext &ctx, Symbol *s, uint64_t P, uint32_t &counter) {
   std::vector<OpNode *> cands, callCands;
   const bool coverage = hasCoverageLabels(s);
   OpNode *prev = nullptr;
+  SplitKind prevKind = SPLIT_NONE;  // the kind of prev, asked once a node
   for (OpNode *n = l.head->next; n && n != l.tail; n = n->next) {
     if ((n->op_flags & NF_NOEMIT) || !is_insn_kind(n->op_type)) continue;
     const SplitKind k = target_splitKind(ctx, n);
-    const bool afterSkip = prev && target_splitKind(ctx, prev) == SPLIT_SKIP;
+    const bool afterSkip = prev && prevKind == SPLIT_SKIP;
     // A long call before this node: the node is where the call's cut would be.
-    if (prev && target_splitKind(ctx, prev) == SPLIT_LONGCALL && !(prev->op_flags & NF_CJMP) && k != SPLIT_SKIP &&
-        !afterSkip && callCands.size() < 11) {
+    if (prev && prevKind == SPLIT_LONGCALL && !(prev->op_flags & NF_CJMP) && k != SPLIT_SKIP && !afterSkip &&
+        callCands.size() < 11) {
       const uint64_t a = n->address;
       if (a >= start + P / 16 && a + P / 16 <= end && (a <= start + P || a + P >= end) &&
           (!coverage || coverageCut(prev, nullptr)))
         callCands.push_back(prev);
     }
     prev = n;
+    prevKind = k;
     const bool jump = k == SPLIT_JUMP || k == SPLIT_FIXEDJUMP;
     if ((jump || k == SPLIT_RELJUMP) && jumpTarget(n, s)) jumps.push_back(n);
     if (afterSkip || (k != SPLIT_RETURN && !jump) || cands.size() >= 11) continue;

@@ -51,6 +51,7 @@ constexpr bool isBodyText(int c) {
 }
 constexpr CharSet kBodyText = char_set([](int c) { return isBodyText(c); });
 constexpr CharSet kHexDigits = char_set([](int c) { return isHexDigit(c); });
+constexpr CharSet kLetters = char_set([](int c) { return isLetter(c); });
 
 // The malformed parameter list of a macro header: the message, and the
 // rest of the line is dropped.
@@ -69,10 +70,8 @@ class Names {
   explicit Names(std::vector<std::pair<std::string, unsigned>> &list) : list_(list) { list_.clear(); }
   // The number of the name, or 0 when it is not one.
   unsigned find(std::string_view name) const {
-    if (!map_.empty()) {
-      auto it = map_.find(std::string(name));
-      return it == map_.end() ? 0 : it->second;
-    }
+    if (list_.empty()) return 0;
+    if (!map_.empty()) return findHashed(name);
     for (const auto &[n, number] : list_)
       if (n.size() == name.size() && n == name) return number;
     return 0;
@@ -87,6 +86,12 @@ class Names {
 
  private:
   static constexpr size_t kShortList = 16;
+  // Out of line, so that the short walk above is inlined where a body's
+  // words are looked up.
+  [[gnu::noinline]] unsigned findHashed(std::string_view name) const {
+    auto it = map_.find(std::string(name));
+    return it == map_.end() ? 0 : it->second;
+  }
   std::vector<std::pair<std::string, unsigned>> &list_;
   std::unordered_map<std::string, unsigned> map_;
 };
@@ -141,6 +146,12 @@ bool isBodyStructure(int token) {
          token == TK_PSECT || token == TK_LOCAL;
 }
 
+// A parameter or LOCAL name's use in a body: the marker and its number.
+void appendUse(std::string &body, unsigned number) {
+  const char use[2] = {'\x7F', static_cast<char>(number)};
+  body.append(use, 2);
+}
+
 void dropTrailingBlanks(std::string &s) {
   while (!s.empty() && isBlank(static_cast<unsigned char>(s.back()))) s.pop_back();
 }
@@ -170,8 +181,8 @@ int readPlainBodyLine(AsmContext &ctx, const Names &names, std::string &body, in
       return 0;
     }
     const char *t = s + 1;
-    if (isLetter(ch)) {
-      while (isNameChar(static_cast<unsigned char>(*t))) ++t;
+    if (kLetters.take[ch]) {
+      while (kNameChars.take[static_cast<unsigned char>(*t)]) ++t;
       std::string_view name(s, static_cast<size_t>(t - s));
       int token = 0;
       unsigned number = names.empty() ? 0 : names.find(name);
@@ -187,18 +198,17 @@ int readPlainBodyLine(AsmContext &ctx, const Names &names, std::string &body, in
         return c;
       }
       if (number != 0 && !keyword) {
-        body += '\x7F';
-        body += static_cast<char>(number);
+        appendUse(body, number);
       } else {
         body.append(name);
       }
     } else if (isDigit(ch)) {
-      while (isHexDigit(static_cast<unsigned char>(*t))) ++t;
+      while (kHexDigits.take[static_cast<unsigned char>(*t)]) ++t;
       body.append(s, static_cast<size_t>(t - s));
     } else if (ch == '"' || ch == '&' || ch == '@' || ch == ';') {
       break;
     } else {
-      while (*t != '\n' && isBodyText(static_cast<unsigned char>(*t))) ++t;
+      while (*t != '\n' && kBodyText.take[static_cast<unsigned char>(*t)]) ++t;
       body.append(s, static_cast<size_t>(t - s));
     }
     s = t;
@@ -257,8 +267,7 @@ void readMacroText(AsmContext &ctx, Names &names, MacroRecord *rec, uint32_t *hi
           body += name;
         } else {
           if (number != 0) {
-            body += '\x7F';
-            body += static_cast<char>(number);
+            appendUse(body, number);
           } else {
             body += name;
           }
@@ -294,8 +303,7 @@ void readMacroText(AsmContext &ctx, Names &names, MacroRecord *rec, uint32_t *hi
         int d = input_char(ctx);
         if (isDigit(d)) {
           uint32_t n = static_cast<uint32_t>(d - '0');
-          body += '\x7F';
-          body += static_cast<char>(n + 1);
+          appendUse(body, n + 1);
           if (n + 1 > *highestPositional) *highestPositional = n + 1;
           c = input_char(ctx);
           continue;

@@ -256,6 +256,11 @@ struct SymbolOrder {
 };
 
 struct Symbol {
+  // Every member has its first value here, so a new record is made without
+  // clearing its storage first (as value-initialising a record without a
+  // constructor of its own would).
+  Symbol() {}
+
   const char *s_name = nullptr;   // interned
   ExprValue value;                // a new ordinary symbol refers to itself
   PsectPart *s_psect = nullptr;   // when a psect
@@ -307,6 +312,9 @@ struct CLineRecord {
 };
 
 struct OpNode {
+  // Every member has its first value here: see Symbol().
+  OpNode() {}
+
   int32_t op_type = 0;            // node kind: the token code of its keyword
   int32_t dest = 0;               // TK_W, TK_F or 0
   const char *srcFile = nullptr;

@@ -83,6 +83,9 @@ class ExprBuilder {
   explicit ExprBuilder(const ByteOrder &order = ByteOrder{}) : order_(order) {}
   // Room for n bytes of code, so that a short expression grows its buffer once.
   void reserve(size_t n) { code_.reserve(n); }
+  // Starts a new expression in the room of the last one, so a writer that
+  // builds many keeps one builder.
+  void clear() { code_.clear(); }
   ExprBuilder &constant(uint32_t v);
   ExprBuilder &name(uint8_t code, std::string_view name);  // EX_PSECT, EX_SYM, ...
   ExprBuilder &psect(std::string_view n) { return name(EX_PSECT, n); }
