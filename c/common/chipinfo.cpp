@@ -1136,6 +1136,23 @@ void chip_checkRow(const ChipInfo *ci, int required, int expected, int row) {
               [row] { return std::string(kKnownKeys[row].name); });
 }
 
+// The checks after every device test some twenty keys each: a key whose
+// count is right is known from its two table slots, and only a fault (or a
+// waiting key, whose lines would have to be split first) takes
+// chip_checkRow's way, which reports it.
+void chip_checkRows(const ChipInfo *ci, int required, int expected, std::initializer_list<int> rows) {
+  const ChipStore *st = ci != nullptr ? ci->c_store : nullptr;
+  for (int row : rows) {
+    size_t r = static_cast<size_t>(row);
+    if (st != nullptr && r < kKnownCount && !waits(r)) {
+      const ChipValueList *v = st->section.find(r);
+      if (v == nullptr) v = st->global.find(r);
+      if (v == nullptr ? !required : expected == -1 || v->count == static_cast<uint32_t>(expected)) continue;
+    }
+    chip_checkRow(ci, required, expected, row);
+  }
+}
+
 int chipinfo_setKey(ChipInfo *ci, const char *key, const char *value) {
   const KnownKey *k = stored_key(key);
   if (k == nullptr) {

@@ -57,6 +57,40 @@ void add_range(ChipInfo *ci, Vector *v, uint32_t lo, uint32_t hi) {
   vec_add(v, r);
 }
 
+// A number of "%x,%x" in the usual spelling: one to eight hexadecimal
+// digits, not "0x" or "0X", and the place after them; none for any other
+// text.
+const char *plain_hex(const char *p, unsigned *value) {
+  auto digit = [](char c) -> int {
+    if (c >= '0' && c <= '9') return c - '0';
+    if (c >= 'a' && c <= 'f') return c - 'a' + 10;
+    if (c >= 'A' && c <= 'F') return c - 'A' + 10;
+    return -1;
+  };
+  if (p[0] == '0' && (p[1] == 'x' || p[1] == 'X')) return nullptr;
+  unsigned v = 0;
+  size_t n = 0;
+  for (int d; (d = digit(p[n])) >= 0; ++n) {
+    if (n == 8) return nullptr;
+    v = v << 4 | static_cast<unsigned>(d);
+  }
+  if (n == 0) return nullptr;
+  *value = v;
+  return p + n;
+}
+
+// The two numbers of a FLASH_EW value as sscanf's "%x,%x" reads them when
+// both are in the usual spelling with a comma between them (what the
+// device files hold); false for any other text, which sscanf reads.
+bool hex_pair(const char *text, unsigned *first, unsigned *second) {
+  unsigned a, b;
+  const char *p = plain_hex(text, &a);
+  if (p == nullptr || *p != ',' || plain_hex(p + 1, &b) == nullptr) return false;
+  *first = a;
+  *second = b;
+  return true;
+}
+
 }  // namespace
 
 void chip_clearDevice(ChipInfo *ci) {
@@ -244,17 +278,16 @@ void chip_checkKeys1x(ChipInfo *ci) {
   else if (std::strcmp(v, "NVMREG_INT") == 0) ci->c_eepromint = EEPROMINT_NVMREG;
   else chipinfo_error(ci, "Unknown register interface");
 
-  for (int row : {CK_ROMSIZE, CK_BANKS, CK_BANKSIZE, CK_PAGESIZE, CK_STACKDEPTH}) chip_checkRow(ci, 1, 1, row);
-  chip_checkRow(ci, 1, -1, CK_RAMBANK);
-  chip_checkRow(ci, 1, 1, CK_PCBITS);
-  chip_checkRow(ci, 1, 1, CK_BANKSELBITS);
-  for (int row : {CK_COMMON, CK_EEPROM, CK_DATABANK, CK_SPAREBIT, CK_OSCCAL, CK_OSCCON, CK_EEADRBITS,
-                  CK_FLASH_READ, CK_FLASH_WRITE, CK_FLASH_ERASE, CK_FLASHDATA})
-    chip_checkRow(ci, 0, 1, row);
+  chip_checkRows(ci, 1, 1, {CK_ROMSIZE, CK_BANKS, CK_BANKSIZE, CK_PAGESIZE, CK_STACKDEPTH});
+  chip_checkRows(ci, 1, -1, {CK_RAMBANK});
+  chip_checkRows(ci, 1, 1, {CK_PCBITS, CK_BANKSELBITS});
+  chip_checkRows(ci, 0, 1,
+                 {CK_COMMON, CK_EEPROM, CK_DATABANK, CK_SPAREBIT, CK_OSCCAL, CK_OSCCON, CK_EEADRBITS,
+                  CK_FLASH_READ, CK_FLASH_WRITE, CK_FLASH_ERASE, CK_FLASHDATA});
   if (chip_isEMidrange(ci))
-    chip_checkRow(ci, 1, 1, CK_LINEARBASE);
+    chip_checkRows(ci, 1, 1, {CK_LINEARBASE});
   else
-    chip_checkRow(ci, 0, 0, CK_LINEARBASE);
+    chip_checkRows(ci, 0, 0, {CK_LINEARBASE});
 
   // Values the memory set-up and the bank arithmetic divide by, shift by or
   // loop over: refused here rather than turned into nonsense later.
@@ -283,17 +316,17 @@ void chip_checkKeys18(ChipInfo *ci) {
   ci->c_flashErase = 0;
   if ((v = chip_rowValue(ci, CK_FLASH_EW)) != nullptr) {
     unsigned erase, write;
-    if (std::sscanf(v, "%x,%x", &erase, &write) != 2) chip_fatal(1016, "", "FLASH_EW",
-                                                                 chipinfo_currentFile(), chipinfo_currentLine());
+    if (!hex_pair(v, &erase, &write) && std::sscanf(v, "%x,%x", &erase, &write) != 2)
+      chip_fatal(1016, "", "FLASH_EW", chipinfo_currentFile(), chipinfo_currentLine());
     ci->c_flashErase = erase;
     ci->c_flashWrite = write;
   }
-  for (int row : {CK_RAMSIZE, CK_ROMSIZE, CK_COMMON, CK_SFRCOMMON, CK_GPRBANKS, CK_SFRBANKS, CK_CFGMEM,
-                  CK_PCBITS, CK_BSRBITS})
-    chip_checkRow(ci, 1, 1, row);
-  for (int row : {CK_USERIDMEM, CK_DEVIDMEM, CK_EEPROM}) chip_checkRow(ci, 0, 1, row);
-  chip_checkRow(ci, ci->c_eeprom.lo != 0 && ci->c_eeprom.hi != 0, 1, CK_EEADRBITS);
-  chip_checkRow(ci, 0, 1, CK_EXTMEM);
+  chip_checkRows(ci, 1, 1,
+                 {CK_RAMSIZE, CK_ROMSIZE, CK_COMMON, CK_SFRCOMMON, CK_GPRBANKS, CK_SFRBANKS, CK_CFGMEM, CK_PCBITS,
+                  CK_BSRBITS});
+  chip_checkRows(ci, 0, 1, {CK_USERIDMEM, CK_DEVIDMEM, CK_EEPROM});
+  chip_checkRows(ci, ci->c_eeprom.lo != 0 && ci->c_eeprom.hi != 0, 1, {CK_EEADRBITS});
+  chip_checkRows(ci, 0, 1, {CK_EXTMEM});
   if (ci->c_stackdepth == 0) ci->c_stackdepth = 31;
 
   // Values the memory set-up shifts by or loops over.

@@ -4,6 +4,7 @@
 
 #include <cstddef>
 #include <cstdint>
+#include <initializer_list>
 
 #include "common/alert.h"
 
@@ -98,6 +99,8 @@ const ChipValueList *chip_rowValues(const ChipInfo *ci, int row);
 const char *chip_rowValue(const ChipInfo *ci, int row);
 // chipinfo_checkCount for one known key.
 void chip_checkRow(const ChipInfo *ci, int required, int expected, int row);
+// chip_checkRow for each of the keys, in their order.
+void chip_checkRows(const ChipInfo *ci, int required, int expected, std::initializer_list<int> rows);
 
 // A fatal message about device data.  It never returns, even when a
 // replaced catalogue gives the number a milder kind.
