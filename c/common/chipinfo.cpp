@@ -389,9 +389,14 @@ struct ChipStore {
   ChipKeys global, section;
   std::unique_ptr<char[]> text;  // the file's, followed by the reader's zero padding
   size_t textSize = 0;
+  // The value nodes: a block of kNodeRoom in the store (enough for a
+  // device file's entries, its register lines aside; left unfilled like the
+  // later blocks), then blocks of the heap.
+  static constexpr size_t kNodeRoom = 64;
+  ChipValue nodeRoom[kNodeRoom];
   std::vector<std::unique_ptr<ChipValue[]>> nodeBlocks;
-  ChipValue *nodes = nullptr;
-  size_t nodesLeft = 0;
+  ChipValue *nodes = nodeRoom;
+  size_t nodesLeft = kNodeRoom;
   std::vector<std::unique_ptr<char[]>> copies;
   // The device's range records: a block of kRangeBlock in the store (left
   // unfilled: a record is written whole when it is handed out), then blocks
