@@ -819,6 +819,10 @@ const char *chip_alias_INI_path(const ChipInfo *ci) {
 
 namespace {
 
+// chipinfo_read of a path already interned (the file every message about
+// its data names).
+ChipInfo *read_file(const char *path, const char *name, void *context, ChipDeviceHook hook);
+
 // chipinfo_find; with `quiet` a device for which no file is found gives none
 // instead of message 2043.
 ChipInfo *find_device(const char *path, const char *name, void *context, ChipDeviceHook hook, bool quiet) {
@@ -851,7 +855,7 @@ ChipInfo *find_device(const char *path, const char *name, void *context, ChipDev
         closedir(d);
       }
       std::sort(files.begin(), files.end());
-      for (const std::string &f : files) chipinfo_read(cache_pathJoin(path, f.c_str()), "", context, hook);
+      for (const std::string &f : files) read_file(cache_pathJoin(path, f.c_str()), "", context, hook);
       return nullptr;
     }
     const char *file = cache_pathJoin(path, lower_ini_name(name));
@@ -888,7 +892,13 @@ void chipinfo_forEach(const char *path, void *context, ChipDeviceHook hook) {
 
 ChipInfo *chipinfo_read(const char *path, const char *name, void *context, ChipDeviceHook hook) {
   if (name == nullptr) return nullptr;
-  current_file = path != nullptr ? cache_string(path) : nullptr;
+  return read_file(path != nullptr ? cache_string(path) : nullptr, name, context, hook);
+}
+
+namespace {
+
+ChipInfo *read_file(const char *path, const char *name, void *context, ChipDeviceHook hook) {
+  current_file = path;
   if (path == nullptr) chip_fatal(2043);
   IniReader in;
   // Default-initialised: a key table clears only its slots (see ChipKeys).
@@ -1046,6 +1056,8 @@ ChipInfo *chipinfo_read(const char *path, const char *name, void *context, ChipD
   }
   return nullptr;
 }
+
+}  // namespace
 
 void chipinfo_free(ChipInfo *ci) {
   if (ci == nullptr) return;
