@@ -485,8 +485,14 @@ struct ChipStore {
 
 RangeNode *chip_newRange(ChipInfo *ci) { return ci->c_store != nullptr ? ci->c_store->newRange() : nullptr; }
 
-bool chip_rangeOwned(const ChipInfo *ci, const void *r) {
-  return ci->c_store != nullptr && ci->c_store->owns(r);
+void chip_freeRangeVector(const ChipInfo *ci, Vector *v) {
+  if (v == nullptr) return;
+  const ChipStore *st = ci->c_store;
+  for (uint32_t i = 0, n = vec_size(v); i < n; ++i) {
+    void *r = vec_elementAt(v, i);
+    if (st == nullptr || !st->owns(r)) free(r);
+  }
+  vec_destroy(v);
 }
 
 void chip_releaseRanges(ChipInfo *ci) {

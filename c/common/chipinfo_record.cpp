@@ -15,17 +15,6 @@
 
 namespace {
 
-// Frees a range vector of the record and the records in it that were
-// allocated one by one (not those of the store's blocks).
-void free_range_vector(const ChipInfo *ci, Vector *v) {
-  if (v == nullptr) return;
-  for (uint32_t i = 0; i < vec_size(v); ++i) {
-    void *r = vec_elementAt(v, i);
-    if (!chip_rangeOwned(ci, r)) free(r);
-  }
-  vec_destroy(v);
-}
-
 bool present(const MemRange &r) { return r.lo != 0 || r.hi != 0; }
 
 void set_single(MemRange &r, uint32_t lo, uint32_t hi) {
@@ -94,14 +83,14 @@ bool hex_pair(const char *text, unsigned *first, unsigned *second) {
 }  // namespace
 
 void chip_clearDevice(ChipInfo *ci) {
-  free_range_vector(ci, ci->c_qdx2ram);
-  free_range_vector(ci, ci->c_qdx2rom);
-  free_range_vector(ci, ci->c_vemoraram);
-  free_range_vector(ci, ci->c_vemorarom);
-  free_range_vector(ci, ci->c_gprbanks);
-  free_range_vector(ci, ci->c_sfrbanks);
-  free_range_vector(ci, ci->c_rambanks);
-  free_range_vector(ci, ci->c_commons);
+  chip_freeRangeVector(ci, ci->c_qdx2ram);
+  chip_freeRangeVector(ci, ci->c_qdx2rom);
+  chip_freeRangeVector(ci, ci->c_vemoraram);
+  chip_freeRangeVector(ci, ci->c_vemorarom);
+  chip_freeRangeVector(ci, ci->c_gprbanks);
+  chip_freeRangeVector(ci, ci->c_sfrbanks);
+  chip_freeRangeVector(ci, ci->c_rambanks);
+  chip_freeRangeVector(ci, ci->c_commons);
   free_ranges(ci->c_volsfrs);
   chip_freeInterruptKeys(ci);
   chip_destroySfrTable(ci->c_sfrtab);

@@ -118,12 +118,13 @@ void chip_clearDevice(ChipInfo *ci);
 // record's key store keeps (a device file gives tens of them, and a listing
 // reads every device): a cleared record, or none when the record has no
 // store.  Records added later by chip_addMemRange are allocated one by one;
-// chip_rangeOwned tells the two apart when a vector is freed, and
-// chip_releaseRanges hands every block record back once no vector holds
-// one.
+// chip_freeRangeVector frees a range vector of the record with those of its
+// records (not the blocks' ones), and chip_releaseRanges hands every block
+// record back once no vector holds one.
 struct RangeNode;
+struct Vector;
 RangeNode *chip_newRange(ChipInfo *ci);
-bool chip_rangeOwned(const ChipInfo *ci, const void *r);
+void chip_freeRangeVector(const ChipInfo *ci, Vector *v);
 void chip_releaseRanges(ChipInfo *ci);
 
 struct SfrTable;
