@@ -466,8 +466,9 @@ struct ChipStore {
         WaitingEntry{line, length, run ? WaitingEntry::kRun : static_cast<uint8_t>(row), fileWide});
   }
   // A split entry's value (or none): a waiting key's waits behind the
-  // entries before it, any other key's is added.
-  void enter(ChipKeys &table, size_t row, const char *value) {
+  // entries before it, any other key's is added.  Inlined into the
+  // reader's loops, which enter most lines of a section.
+  __attribute__((always_inline)) void enter(ChipKeys &table, size_t row, const char *value) {
     if (waits(row)) wait(table, row, value, WaitingEntry::kSplit, false);
     else add(table, row, value);
   }
