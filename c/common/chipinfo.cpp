@@ -484,7 +484,17 @@ struct ChipStore {
   const char *splitWaiting(char *line, char *end, bool fileWide);
 };
 
-RangeNode *chip_newRange(ChipInfo *ci) { return ci->c_store != nullptr ? ci->c_store->newRange() : nullptr; }
+void chip_addRange(ChipInfo *ci, Vector *v, uint32_t lo, uint32_t hi) {
+  if (ci->c_store == nullptr) {
+    chip_addMemRange(v, lo, hi);
+    return;
+  }
+  MemRange *r = ci->c_store->newRange();
+  DB_CHECK(lo <= hi);
+  r->lo = lo;
+  r->hi = hi;
+  vec_add(v, r);
+}
 
 void chip_freeRangeVector(const ChipInfo *ci, Vector *v) {
   if (v == nullptr) return;

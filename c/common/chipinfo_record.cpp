@@ -32,20 +32,6 @@ const char *first_value(const ChipInfo *ci, int row) {
   return cache_string(chip_rowValue(ci, row));
 }
 
-// A range read from the device file, appended to v: a record of the
-// store's blocks.
-void add_range(ChipInfo *ci, Vector *v, uint32_t lo, uint32_t hi) {
-  MemRange *r = chip_newRange(ci);
-  if (r == nullptr) {
-    chip_addMemRange(v, lo, hi);
-    return;
-  }
-  DB_CHECK(lo <= hi);
-  r->lo = lo;
-  r->hi = hi;
-  vec_add(v, r);
-}
-
 // A number of "%x,%x" in the usual spelling: one to eight hexadecimal
 // digits, not "0x" or "0X", and the place after them; none for any other
 // text.
@@ -187,17 +173,17 @@ void chip_setRange18(ChipInfo *ci, int key, uint32_t lo, uint32_t hi) {
     if (lo > hi) chipinfo_error(ci, "Invalid COMMON limits");
     set_single(ci->c_common, lo, hi);
     break;
-  case CR_QDX2RAM: add_range(ci, made(ci->c_qdx2ram), lo, hi); break;
-  case CR_QDX2ROM: add_range(ci, made(ci->c_qdx2rom), lo, hi); break;
-  case CR_VEMORAROM: add_range(ci, made(ci->c_vemorarom), lo, hi); break;
-  case CR_VEMORARAM: add_range(ci, made(ci->c_vemoraram), lo, hi); break;
+  case CR_QDX2RAM: chip_addRange(ci, made(ci->c_qdx2ram), lo, hi); break;
+  case CR_QDX2ROM: chip_addRange(ci, made(ci->c_qdx2rom), lo, hi); break;
+  case CR_VEMORAROM: chip_addRange(ci, made(ci->c_vemorarom), lo, hi); break;
+  case CR_VEMORARAM: chip_addRange(ci, made(ci->c_vemoraram), lo, hi); break;
   case CR_VOLSFRS: add_range_split(&ci->c_volsfrs, lo, hi, 0, 1); break;
   case CR_EEPROM: set_single(ci->c_eeprom, lo, hi); break;
   case CR_GPRBANKS:
     DB_CHECK_TEXT((lo & ~0xFFu) == (hi & ~0xFFu), "(lo & ~0xFF) == (hi & ~0xFF)");
-    add_range(ci, made(ci->c_gprbanks), lo, hi);
+    chip_addRange(ci, made(ci->c_gprbanks), lo, hi);
     break;
-  case CR_SFRBANKS: add_range(ci, made(ci->c_sfrbanks), lo, hi); break;
+  case CR_SFRBANKS: chip_addRange(ci, made(ci->c_sfrbanks), lo, hi); break;
   case CR_EXTMEM: set_single(ci->c_extmem, lo, hi); break;
   case CR_CFGMEM: set_single(ci->c_cfgmem, lo, hi); break;
   case CR_USERIDMEM: set_single(ci->c_useridmem, lo, hi); break;
@@ -216,10 +202,10 @@ void chip_setRange1x(ChipInfo *ci, int key, uint32_t lo, uint32_t hi) {
   made(ci->c_commons);
   switch (key) {
   case CR_RAMBANK:
-    add_range(ci, ci->c_rambanks, lo, hi);
+    chip_addRange(ci, ci->c_rambanks, lo, hi);
     ci->c_rambankCount = static_cast<uint8_t>(vec_size(ci->c_rambanks));
     break;
-  case CR_COMMON: add_range(ci, ci->c_commons, lo, hi); break;
+  case CR_COMMON: chip_addRange(ci, ci->c_commons, lo, hi); break;
   case CR_QDX1RAM:
   case CR_QDX1ROM:
   case CR_QDX2RAM:

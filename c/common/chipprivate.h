@@ -116,14 +116,14 @@ void chip_clearDevice(ChipInfo *ci);
 
 // The range records of a device's range vectors come from blocks the
 // record's key store keeps (a device file gives tens of them, and a listing
-// reads every device): a cleared record, or none when the record has no
-// store.  Records added later by chip_addMemRange are allocated one by one;
+// reads every device): chip_addRange appends one to a range vector, or one
+// of chip_addMemRange's when the record has no store.  Records added later
+// by chip_addMemRange are allocated one by one;
 // chip_freeRangeVector frees a range vector of the record with those of its
 // records (not the blocks' ones), and chip_releaseRanges hands every block
 // record back once no vector holds one.
-struct RangeNode;
 struct Vector;
-RangeNode *chip_newRange(ChipInfo *ci);
+void chip_addRange(ChipInfo *ci, Vector *v, uint32_t lo, uint32_t hi);
 void chip_freeRangeVector(const ChipInfo *ci, Vector *v);
 void chip_releaseRanges(ChipInfo *ci);
 
