@@ -389,9 +389,14 @@ struct ChipStore {
   ChipKeys global, section;
   std::unique_ptr<char[]> text;  // the file's, followed by the reader's zero padding
   size_t textSize = 0;
+  // The value nodes: a block of kNodeRoom in the store (enough for a
+  // device file's entries, its register lines aside; left unfilled like the
+  // later blocks), then blocks of the heap.
+  static constexpr size_t kNodeRoom = 64;
+  ChipValue nodeRoom[kNodeRoom];
   std::vector<std::unique_ptr<ChipValue[]>> nodeBlocks;
-  ChipValue *nodes = nullptr;
-  size_t nodesLeft = 0;
+  ChipValue *nodes = nodeRoom;
+  size_t nodesLeft = kNodeRoom;
   std::vector<std::unique_ptr<char[]>> copies;
   // The device's range records: a block of kRangeBlock in the store (left
   // unfilled: a record is written whole when it is handed out), then blocks
@@ -461,8 +466,9 @@ struct ChipStore {
         WaitingEntry{line, length, run ? WaitingEntry::kRun : static_cast<uint8_t>(row), fileWide});
   }
   // A split entry's value (or none): a waiting key's waits behind the
-  // entries before it, any other key's is added.
-  void enter(ChipKeys &table, size_t row, const char *value) {
+  // entries before it, any other key's is added.  Inlined into the
+  // reader's loops, which enter most lines of a section.
+  __attribute__((always_inline)) void enter(ChipKeys &table, size_t row, const char *value) {
     if (waits(row)) wait(table, row, value, WaitingEntry::kSplit, false);
     else add(table, row, value);
   }
@@ -478,10 +484,26 @@ struct ChipStore {
   const char *splitWaiting(char *line, char *end, bool fileWide);
 };
 
-RangeNode *chip_newRange(ChipInfo *ci) { return ci->c_store != nullptr ? ci->c_store->newRange() : nullptr; }
+void chip_addRange(ChipInfo *ci, Vector *v, uint32_t lo, uint32_t hi) {
+  if (ci->c_store == nullptr) {
+    chip_addMemRange(v, lo, hi);
+    return;
+  }
+  MemRange *r = ci->c_store->newRange();
+  DB_CHECK(lo <= hi);
+  r->lo = lo;
+  r->hi = hi;
+  vec_add(v, r);
+}
 
-bool chip_rangeOwned(const ChipInfo *ci, const void *r) {
-  return ci->c_store != nullptr && ci->c_store->owns(r);
+void chip_freeRangeVector(const ChipInfo *ci, Vector *v) {
+  if (v == nullptr) return;
+  const ChipStore *st = ci->c_store;
+  for (uint32_t i = 0, n = vec_size(v); i < n; ++i) {
+    void *r = vec_elementAt(v, i);
+    if (st == nullptr || !st->owns(r)) free(r);
+  }
+  vec_destroy(v);
 }
 
 void chip_releaseRanges(ChipInfo *ci) {
@@ -814,6 +836,10 @@ const char *chip_alias_INI_path(const ChipInfo *ci) {
 
 namespace {
 
+// chipinfo_read of a path already interned (the file every message about
+// its data names).
+ChipInfo *read_file(const char *path, const char *name, void *context, ChipDeviceHook hook);
+
 // chipinfo_find; with `quiet` a device for which no file is found gives none
 // instead of message 2043.
 ChipInfo *find_device(const char *path, const char *name, void *context, ChipDeviceHook hook, bool quiet) {
@@ -846,7 +872,7 @@ ChipInfo *find_device(const char *path, const char *name, void *context, ChipDev
         closedir(d);
       }
       std::sort(files.begin(), files.end());
-      for (const std::string &f : files) chipinfo_read(cache_pathJoin(path, f.c_str()), "", context, hook);
+      for (const std::string &f : files) read_file(cache_pathJoin(path, f.c_str()), "", context, hook);
       return nullptr;
     }
     const char *file = cache_pathJoin(path, lower_ini_name(name));
@@ -883,7 +909,13 @@ void chipinfo_forEach(const char *path, void *context, ChipDeviceHook hook) {
 
 ChipInfo *chipinfo_read(const char *path, const char *name, void *context, ChipDeviceHook hook) {
   if (name == nullptr) return nullptr;
-  current_file = path != nullptr ? cache_string(path) : nullptr;
+  return read_file(path != nullptr ? cache_string(path) : nullptr, name, context, hook);
+}
+
+namespace {
+
+ChipInfo *read_file(const char *path, const char *name, void *context, ChipDeviceHook hook) {
+  current_file = path;
   if (path == nullptr) chip_fatal(2043);
   IniReader in;
   // Default-initialised: a key table clears only its slots (see ChipKeys).
@@ -1042,6 +1074,8 @@ ChipInfo *chipinfo_read(const char *path, const char *name, void *context, ChipD
   return nullptr;
 }
 
+}  // namespace
+
 void chipinfo_free(ChipInfo *ci) {
   if (ci == nullptr) return;
   chip_clearDevice(ci);
@@ -1134,6 +1168,23 @@ void chip_checkRow(const ChipInfo *ci, int required, int expected, int row) {
   const ChipValueList *v = chip_rowValues(ci, row);
   check_total(required, expected, v != nullptr, v != nullptr ? v->count : 0,
               [row] { return std::string(kKnownKeys[row].name); });
+}
+
+// The checks after every device test some twenty keys each: a key whose
+// count is right is known from its two table slots, and only a fault (or a
+// waiting key, whose lines would have to be split first) takes
+// chip_checkRow's way, which reports it.
+void chip_checkRows(const ChipInfo *ci, int required, int expected, std::initializer_list<int> rows) {
+  const ChipStore *st = ci != nullptr ? ci->c_store : nullptr;
+  for (int row : rows) {
+    size_t r = static_cast<size_t>(row);
+    if (st != nullptr && r < kKnownCount && !waits(r)) {
+      const ChipValueList *v = st->section.find(r);
+      if (v == nullptr) v = st->global.find(r);
+      if (v == nullptr ? !required : expected == -1 || v->count == static_cast<uint32_t>(expected)) continue;
+    }
+    chip_checkRow(ci, required, expected, row);
+  }
 }
 
 int chipinfo_setKey(ChipInfo *ci, const char *key, const char *value) {

@@ -15,17 +15,6 @@
 
 namespace {
 
-// Frees a range vector of the record and the records in it that were
-// allocated one by one (not those of the store's blocks).
-void free_range_vector(const ChipInfo *ci, Vector *v) {
-  if (v == nullptr) return;
-  for (uint32_t i = 0; i < vec_size(v); ++i) {
-    void *r = vec_elementAt(v, i);
-    if (!chip_rangeOwned(ci, r)) free(r);
-  }
-  vec_destroy(v);
-}
-
 bool present(const MemRange &r) { return r.lo != 0 || r.hi != 0; }
 
 void set_single(MemRange &r, uint32_t lo, uint32_t hi) {
@@ -43,31 +32,51 @@ const char *first_value(const ChipInfo *ci, int row) {
   return cache_string(chip_rowValue(ci, row));
 }
 
-// A range read from the device file, appended to v: a record of the
-// store's blocks.
-void add_range(ChipInfo *ci, Vector *v, uint32_t lo, uint32_t hi) {
-  MemRange *r = chip_newRange(ci);
-  if (r == nullptr) {
-    chip_addMemRange(v, lo, hi);
-    return;
+// A number of "%x,%x" in the usual spelling: one to eight hexadecimal
+// digits, not "0x" or "0X", and the place after them; none for any other
+// text.
+const char *plain_hex(const char *p, unsigned *value) {
+  auto digit = [](char c) -> int {
+    if (c >= '0' && c <= '9') return c - '0';
+    if (c >= 'a' && c <= 'f') return c - 'a' + 10;
+    if (c >= 'A' && c <= 'F') return c - 'A' + 10;
+    return -1;
+  };
+  if (p[0] == '0' && (p[1] == 'x' || p[1] == 'X')) return nullptr;
+  unsigned v = 0;
+  size_t n = 0;
+  for (int d; (d = digit(p[n])) >= 0; ++n) {
+    if (n == 8) return nullptr;
+    v = v << 4 | static_cast<unsigned>(d);
   }
-  DB_CHECK(lo <= hi);
-  r->lo = lo;
-  r->hi = hi;
-  vec_add(v, r);
+  if (n == 0) return nullptr;
+  *value = v;
+  return p + n;
+}
+
+// The two numbers of a FLASH_EW value as sscanf's "%x,%x" reads them when
+// both are in the usual spelling with a comma between them (what the
+// device files hold); false for any other text, which sscanf reads.
+bool hex_pair(const char *text, unsigned *first, unsigned *second) {
+  unsigned a, b;
+  const char *p = plain_hex(text, &a);
+  if (p == nullptr || *p != ',' || plain_hex(p + 1, &b) == nullptr) return false;
+  *first = a;
+  *second = b;
+  return true;
 }
 
 }  // namespace
 
 void chip_clearDevice(ChipInfo *ci) {
-  free_range_vector(ci, ci->c_qdx2ram);
-  free_range_vector(ci, ci->c_qdx2rom);
-  free_range_vector(ci, ci->c_vemoraram);
-  free_range_vector(ci, ci->c_vemorarom);
-  free_range_vector(ci, ci->c_gprbanks);
-  free_range_vector(ci, ci->c_sfrbanks);
-  free_range_vector(ci, ci->c_rambanks);
-  free_range_vector(ci, ci->c_commons);
+  chip_freeRangeVector(ci, ci->c_qdx2ram);
+  chip_freeRangeVector(ci, ci->c_qdx2rom);
+  chip_freeRangeVector(ci, ci->c_vemoraram);
+  chip_freeRangeVector(ci, ci->c_vemorarom);
+  chip_freeRangeVector(ci, ci->c_gprbanks);
+  chip_freeRangeVector(ci, ci->c_sfrbanks);
+  chip_freeRangeVector(ci, ci->c_rambanks);
+  chip_freeRangeVector(ci, ci->c_commons);
   free_ranges(ci->c_volsfrs);
   chip_freeInterruptKeys(ci);
   chip_destroySfrTable(ci->c_sfrtab);
@@ -164,17 +173,17 @@ void chip_setRange18(ChipInfo *ci, int key, uint32_t lo, uint32_t hi) {
     if (lo > hi) chipinfo_error(ci, "Invalid COMMON limits");
     set_single(ci->c_common, lo, hi);
     break;
-  case CR_QDX2RAM: add_range(ci, made(ci->c_qdx2ram), lo, hi); break;
-  case CR_QDX2ROM: add_range(ci, made(ci->c_qdx2rom), lo, hi); break;
-  case CR_VEMORAROM: add_range(ci, made(ci->c_vemorarom), lo, hi); break;
-  case CR_VEMORARAM: add_range(ci, made(ci->c_vemoraram), lo, hi); break;
+  case CR_QDX2RAM: chip_addRange(ci, made(ci->c_qdx2ram), lo, hi); break;
+  case CR_QDX2ROM: chip_addRange(ci, made(ci->c_qdx2rom), lo, hi); break;
+  case CR_VEMORAROM: chip_addRange(ci, made(ci->c_vemorarom), lo, hi); break;
+  case CR_VEMORARAM: chip_addRange(ci, made(ci->c_vemoraram), lo, hi); break;
   case CR_VOLSFRS: add_range_split(&ci->c_volsfrs, lo, hi, 0, 1); break;
   case CR_EEPROM: set_single(ci->c_eeprom, lo, hi); break;
   case CR_GPRBANKS:
     DB_CHECK_TEXT((lo & ~0xFFu) == (hi & ~0xFFu), "(lo & ~0xFF) == (hi & ~0xFF)");
-    add_range(ci, made(ci->c_gprbanks), lo, hi);
+    chip_addRange(ci, made(ci->c_gprbanks), lo, hi);
     break;
-  case CR_SFRBANKS: add_range(ci, made(ci->c_sfrbanks), lo, hi); break;
+  case CR_SFRBANKS: chip_addRange(ci, made(ci->c_sfrbanks), lo, hi); break;
   case CR_EXTMEM: set_single(ci->c_extmem, lo, hi); break;
   case CR_CFGMEM: set_single(ci->c_cfgmem, lo, hi); break;
   case CR_USERIDMEM: set_single(ci->c_useridmem, lo, hi); break;
@@ -193,10 +202,10 @@ void chip_setRange1x(ChipInfo *ci, int key, uint32_t lo, uint32_t hi) {
   made(ci->c_commons);
   switch (key) {
   case CR_RAMBANK:
-    add_range(ci, ci->c_rambanks, lo, hi);
+    chip_addRange(ci, ci->c_rambanks, lo, hi);
     ci->c_rambankCount = static_cast<uint8_t>(vec_size(ci->c_rambanks));
     break;
-  case CR_COMMON: add_range(ci, ci->c_commons, lo, hi); break;
+  case CR_COMMON: chip_addRange(ci, ci->c_commons, lo, hi); break;
   case CR_QDX1RAM:
   case CR_QDX1ROM:
   case CR_QDX2RAM:
@@ -244,17 +253,16 @@ void chip_checkKeys1x(ChipInfo *ci) {
   else if (std::strcmp(v, "NVMREG_INT") == 0) ci->c_eepromint = EEPROMINT_NVMREG;
   else chipinfo_error(ci, "Unknown register interface");
 
-  for (int row : {CK_ROMSIZE, CK_BANKS, CK_BANKSIZE, CK_PAGESIZE, CK_STACKDEPTH}) chip_checkRow(ci, 1, 1, row);
-  chip_checkRow(ci, 1, -1, CK_RAMBANK);
-  chip_checkRow(ci, 1, 1, CK_PCBITS);
-  chip_checkRow(ci, 1, 1, CK_BANKSELBITS);
-  for (int row : {CK_COMMON, CK_EEPROM, CK_DATABANK, CK_SPAREBIT, CK_OSCCAL, CK_OSCCON, CK_EEADRBITS,
-                  CK_FLASH_READ, CK_FLASH_WRITE, CK_FLASH_ERASE, CK_FLASHDATA})
-    chip_checkRow(ci, 0, 1, row);
+  chip_checkRows(ci, 1, 1, {CK_ROMSIZE, CK_BANKS, CK_BANKSIZE, CK_PAGESIZE, CK_STACKDEPTH});
+  chip_checkRows(ci, 1, -1, {CK_RAMBANK});
+  chip_checkRows(ci, 1, 1, {CK_PCBITS, CK_BANKSELBITS});
+  chip_checkRows(ci, 0, 1,
+                 {CK_COMMON, CK_EEPROM, CK_DATABANK, CK_SPAREBIT, CK_OSCCAL, CK_OSCCON, CK_EEADRBITS,
+                  CK_FLASH_READ, CK_FLASH_WRITE, CK_FLASH_ERASE, CK_FLASHDATA});
   if (chip_isEMidrange(ci))
-    chip_checkRow(ci, 1, 1, CK_LINEARBASE);
+    chip_checkRows(ci, 1, 1, {CK_LINEARBASE});
   else
-    chip_checkRow(ci, 0, 0, CK_LINEARBASE);
+    chip_checkRows(ci, 0, 0, {CK_LINEARBASE});
 
   // Values the memory set-up and the bank arithmetic divide by, shift by or
   // loop over: refused here rather than turned into nonsense later.
@@ -283,17 +291,17 @@ void chip_checkKeys18(ChipInfo *ci) {
   ci->c_flashErase = 0;
   if ((v = chip_rowValue(ci, CK_FLASH_EW)) != nullptr) {
     unsigned erase, write;
-    if (std::sscanf(v, "%x,%x", &erase, &write) != 2) chip_fatal(1016, "", "FLASH_EW",
-                                                                 chipinfo_currentFile(), chipinfo_currentLine());
+    if (!hex_pair(v, &erase, &write) && std::sscanf(v, "%x,%x", &erase, &write) != 2)
+      chip_fatal(1016, "", "FLASH_EW", chipinfo_currentFile(), chipinfo_currentLine());
     ci->c_flashErase = erase;
     ci->c_flashWrite = write;
   }
-  for (int row : {CK_RAMSIZE, CK_ROMSIZE, CK_COMMON, CK_SFRCOMMON, CK_GPRBANKS, CK_SFRBANKS, CK_CFGMEM,
-                  CK_PCBITS, CK_BSRBITS})
-    chip_checkRow(ci, 1, 1, row);
-  for (int row : {CK_USERIDMEM, CK_DEVIDMEM, CK_EEPROM}) chip_checkRow(ci, 0, 1, row);
-  chip_checkRow(ci, ci->c_eeprom.lo != 0 && ci->c_eeprom.hi != 0, 1, CK_EEADRBITS);
-  chip_checkRow(ci, 0, 1, CK_EXTMEM);
+  chip_checkRows(ci, 1, 1,
+                 {CK_RAMSIZE, CK_ROMSIZE, CK_COMMON, CK_SFRCOMMON, CK_GPRBANKS, CK_SFRBANKS, CK_CFGMEM, CK_PCBITS,
+                  CK_BSRBITS});
+  chip_checkRows(ci, 0, 1, {CK_USERIDMEM, CK_DEVIDMEM, CK_EEPROM});
+  chip_checkRows(ci, ci->c_eeprom.lo != 0 && ci->c_eeprom.hi != 0, 1, {CK_EEADRBITS});
+  chip_checkRows(ci, 0, 1, {CK_EXTMEM});
   if (ci->c_stackdepth == 0) ci->c_stackdepth = 31;
 
   // Values the memory set-up shifts by or loops over.

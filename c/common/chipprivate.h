@@ -4,6 +4,7 @@
 
 #include <cstddef>
 #include <cstdint>
+#include <initializer_list>
 
 #include "common/alert.h"
 
@@ -98,6 +99,8 @@ const ChipValueList *chip_rowValues(const ChipInfo *ci, int row);
 const char *chip_rowValue(const ChipInfo *ci, int row);
 // chipinfo_checkCount for one known key.
 void chip_checkRow(const ChipInfo *ci, int required, int expected, int row);
+// chip_checkRow for each of the keys, in their order.
+void chip_checkRows(const ChipInfo *ci, int required, int expected, std::initializer_list<int> rows);
 
 // A fatal message about device data.  It never returns, even when a
 // replaced catalogue gives the number a milder kind.
@@ -113,14 +116,15 @@ void chip_clearDevice(ChipInfo *ci);
 
 // The range records of a device's range vectors come from blocks the
 // record's key store keeps (a device file gives tens of them, and a listing
-// reads every device): a cleared record, or none when the record has no
-// store.  Records added later by chip_addMemRange are allocated one by one;
-// chip_rangeOwned tells the two apart when a vector is freed, and
-// chip_releaseRanges hands every block record back once no vector holds
-// one.
-struct RangeNode;
-RangeNode *chip_newRange(ChipInfo *ci);
-bool chip_rangeOwned(const ChipInfo *ci, const void *r);
+// reads every device): chip_addRange appends one to a range vector, or one
+// of chip_addMemRange's when the record has no store.  Records added later
+// by chip_addMemRange are allocated one by one;
+// chip_freeRangeVector frees a range vector of the record with those of its
+// records (not the blocks' ones), and chip_releaseRanges hands every block
+// record back once no vector holds one.
+struct Vector;
+void chip_addRange(ChipInfo *ci, Vector *v, uint32_t lo, uint32_t hi);
+void chip_freeRangeVector(const ChipInfo *ci, Vector *v);
 void chip_releaseRanges(ChipInfo *ci);
 
 struct SfrTable;

@@ -518,6 +518,29 @@ TEST_F(ChipInfoTest, StoredFields18) {
   chipinfo_free(ci);
 }
 
+// FLASH_EW is read as sscanf's "%x,%x" reads it, whatever its spelling: the
+// usual one and every one at its edges (prefixes, nine digits, blanks,
+// signs) give the erase and write sizes sscanf gives, or message 1016.
+TEST_F(ChipInfoTest, FlashEraseWriteSizesAreReadAsScanfReadsThem) {
+  for (const char *value : {"40,80", "0,0", "ffffffff,FFFFFFFF", "0x40,80", "40,0X80", "0x,5", "00x1,2",
+                            "123456789,1", "1,123456789", "000000001,2", "+4,-8", "4,,8", "4,g", "g,4", "4",
+                            "4,8,c", "4,8g", "0xg,4", "4:8"}) {
+    SCOPED_TRACE(value);
+    std::string file = std::string("[T]\n") + chiptest::k18 + "FLASH_EW=" + value + "\n";
+    // The value the reader keeps ends at ':', '=' or a blank, as split here.
+    std::string kept = std::string(value).substr(0, std::string(value).find_first_of(":= \t"));
+    unsigned erase = 0, write = 0;
+    if (std::sscanf(kept.c_str(), "%x,%x", &erase, &write) == 2) {
+      ChipInfo *ci = loadText(file);
+      EXPECT_EQ(ci->c_flashErase, erase);
+      EXPECT_EQ(ci->c_flashWrite, write);
+      chipinfo_free(ci);
+    } else {
+      EXPECT_NE(fatalOf([&] { loadText(file); }).find("(1016)"), std::string::npos);
+    }
+  }
+}
+
 // ---- value texts ------------------------------------------------------------
 
 TEST_F(ChipInfoTest, ScanRangeAndRangeEdits) {
