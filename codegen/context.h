@@ -365,7 +365,7 @@ struct CodeGen {
   // and the mask of the interrupt levels in use.
   bool anyReentrant = false;
   uint32_t intlevelMask = 0;
-  std::vector<std::string> wantedNames;    // library routine names of the target
+  std::vector<const char *> wantedNames;   // library routine names of the target (static texts)
 
   // The line's code-selection tables (pattern_table(); a test may point it
   // at a fixture).
