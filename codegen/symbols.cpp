@@ -66,6 +66,17 @@ SymbolRecord *symLookup(CodeGen &cg, const char *name) {
   return s;
 }
 
+// A name the table does not hold yet (the basic types', entered first into
+// the empty table): made and entered by one insertion, without the search
+// symLookup makes first (which, in a table of a few names, compares the
+// name with each of them).
+SymbolRecord *symEnter(CodeGen &cg, const char *name) {
+  SymbolRecord *s = symNew(cg, name);
+  cg.symtab.emplace(std::string(name), s);
+  s->s_installed = true;
+  return s;
+}
+
 SymbolRecord *symInstall(CodeGen &cg, SymbolRecord *sym) {
   auto it = cg.symtab.find(std::string_view(sym->s_lexname));
   if (it == cg.symtab.end()) {

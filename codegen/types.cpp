@@ -216,8 +216,9 @@ void types_init(CodeGen &cg) {
     t->t_arith = e.arith;
     cg.basicTypes.at(i) = t;
     made[i] = t;
-    // The type's name is its symbol's (the same interned letters).
-    SymbolRecord *s = symLookup(cg, e.letters);
+    // The type's name is its symbol's (the same interned letters); the
+    // table is empty when the set-up starts.
+    SymbolRecord *s = symEnter(cg, e.letters);
     t->t_name = s->s_lexname;
     s->s_class = SC_TYPE;
     s->s_type = t;
