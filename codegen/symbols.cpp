@@ -29,8 +29,10 @@ void symbols_init(CodeGen &cg) {
   cg.symtab.clear();
   cg.symtab.reserve(199);
   // Room for the basic types' symbols and a small unit's, made at once
-  // rather than by six doublings.
+  // rather than by six doublings; and for a few nested scopes.
   cg.allSymbols.reserve(64);
+  cg.rd.autmark.reserve(8);
+  cg.rd.blocks.reserve(8);
 }
 
 SymbolRecord *symNew(CodeGen &cg, const char *name) {
