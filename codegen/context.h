@@ -152,6 +152,38 @@ struct Settings {
   std::string commandFile;  // the @file the arguments came from, if any
 };
 
+// The basic types by their letters, one slot per row of the basic-type
+// table (types.cpp, in its order).  A lookup compares the letters' few bytes
+// with each row's instead of making and hashing a string, and the set-up
+// makes no entry per type.  Letters of no basic type read as null, as a
+// map's new entry would; find gives a row (its type in `second`) or end().
+class BasicTypeTable {
+ public:
+  static constexpr size_t kRows = 21;
+  struct Row {
+    TypeRecord *second = nullptr;
+  };
+  // The row of `letters`, or kRows when they name no basic type.
+  static size_t rowOf(const char *letters);
+
+  TypeRecord *&operator[](const char *letters) {
+    const size_t r = rowOf(letters);
+    if (r < kRows) return rows_[r].second;
+    none_.second = nullptr;
+    return none_.second;
+  }
+  Row *find(const char *letters) {
+    const size_t r = rowOf(letters);
+    return r < kRows ? &rows_[r] : end();
+  }
+  Row *end() { return nullptr; }
+  TypeRecord *&at(size_t row) { return rows_[row].second; }
+
+ private:
+  Row rows_[kRows];
+  Row none_;
+};
+
 // The records of one arena, oldest first: cut from blocks that grow from 32
 // records to 1,024, so that a record costs no allocation of its own (a
 // deque gives a symbol record a block to itself) and never moves.  Records
@@ -323,7 +355,7 @@ struct CodeGen {
   bool treeChanged = false;
 
   // Types: the basic-type table's types by letters, and shortcuts.
-  std::unordered_map<std::string, TypeRecord *> basicTypes;
+  BasicTypeTable basicTypes;
   TypeRecord *tyVoid = nullptr, *tyInt = nullptr, *tyLong = nullptr, *tyUInt = nullptr, *tyBit = nullptr,
              *tyDouble = nullptr, *tyStringLit = nullptr;
   TypeRecord *tyLongLong = nullptr, *tyULongLong = nullptr;  // the basic types "o" and "uo"
@@ -365,7 +397,7 @@ struct CodeGen {
   // and the mask of the interrupt levels in use.
   bool anyReentrant = false;
   uint32_t intlevelMask = 0;
-  std::vector<std::string> wantedNames;    // library routine names of the target
+  std::vector<const char *> wantedNames;   // library routine names of the target (static texts)
 
   // The line's code-selection tables (pattern_table(); a test may point it
   // at a fixture).

@@ -59,6 +59,7 @@ SymbolRecord *symNew(CodeGen &cg, const char *name);
 SymbolRecord *symFake(CodeGen &cg);
 SymbolRecord *symFind(CodeGen &cg, const char *name);
 SymbolRecord *symLookup(CodeGen &cg, const char *name);
+SymbolRecord *symEnter(CodeGen &cg, const char *name);  // a name the table does not hold
 SymbolRecord *symInstall(CodeGen &cg, SymbolRecord *sym);
 const char *symSrcName(const SymbolRecord *sym);
 const char *symCallName(const SymbolRecord *sym);

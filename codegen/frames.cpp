@@ -60,6 +60,9 @@ void walkRoot(CodeGen &cg, SymbolRecord *root, Walk &w, bool calleesFirst) {
 void whole_walkLevels(CodeGen &cg, void (*visit)(CodeGen &, SymbolRecord *, uint32_t, void *), void *ctx,
                       bool calleesFirst) {
   Walk w{visit, ctx, {}};
+  // Room for every function once: the list is made once, not grown in
+  // steps by each walk.
+  w.order.reserve(cg.funcList.size());
   cg.whole.curLevel = 1;
   walkRoot(cg, symFind(cg, "_main"), w, calleesFirst);
   for (const auto &b : cg.opt.bTable) {

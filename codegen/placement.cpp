@@ -181,6 +181,7 @@ void varspaceReserveAbsolute(CodeGen &cg) {
 void varspaceSumUsage(CodeGen &cg) {
   // Children before parents: a space's depth in the tree orders the sums.
   std::vector<std::pair<uint32_t, VarSpace *>> byDepth;
+  byDepth.reserve(cg.spaceList.size());
   for (VarSpace *s : cg.spaceList) {
     uint32_t d = 0;
     for (const VarSpace *p = s->v_parent; p && d < 64; p = p->v_parent) ++d;

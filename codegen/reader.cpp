@@ -538,7 +538,7 @@ void libScan(CodeGen &cg, const std::vector<std::string> &libraries) {
   for (const char *w : cg.opt.wanted) addWantedName(cg, w);
   // The helper routines the target registered: code selection may call
   // them, so their modules come with every program.
-  for (const std::string &w : cg.wantedNames) addWantedName(cg, w.c_str());
+  for (const char *w : cg.wantedNames) addWantedName(cg, w);
   const bool trace = kvdebug_tracing();
   for (bool loadedOne = true; loadedOne;) {
     loadedOne = false;

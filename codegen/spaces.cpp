@@ -149,12 +149,18 @@ void makeClassSpaces(CodeGen &cg, const MemorySpace *ms, const LinkerClass *cls)
   }
 }
 
+// Sorts a list of spaces; a list of one space is in order as it is (and
+// the sort would still allocate its buffer).
+void sortSpaces(std::vector<VarSpace *> &list) {
+  if (list.size() > 1) std::stable_sort(list.begin(), list.end(), spaceBefore);
+}
+
 }  // namespace
 
 void varspaceGroupByQual(CodeGen &cg) {
-  std::stable_sort(cg.spaceList.begin(), cg.spaceList.end(), spaceBefore);
-  std::stable_sort(cg.bitSpaces.begin(), cg.bitSpaces.end(), spaceBefore);
-  std::stable_sort(cg.stackSpaces.begin(), cg.stackSpaces.end(), spaceBefore);
+  sortSpaces(cg.spaceList);
+  sortSpaces(cg.bitSpaces);
+  sortSpaces(cg.stackSpaces);
   cg.addrQualMask = 0;
   for (const VarSpace *s : cg.spaceList) cg.addrQualMask |= s->v_qualbits;
 }

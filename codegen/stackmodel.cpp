@@ -475,46 +475,62 @@ void stack_models(CodeGen &cg) {
             if (typeIsFunction(c->c_sym->s_type)) funcMakeStacked(cg, c->c_sym);
       }
   // Cycles: strongly connected members (iterative Tarjan) reached from a
-  // root, and members calling themselves.
-  std::unordered_map<CallRecord *, uint32_t> index, low;
-  std::unordered_map<CallRecord *, bool> onStack, onCycle;
+  // root, and members calling themselves.  Each record met has one entry
+  // holding its search number, its lowest reachable number and its marks.
+  struct Mark {
+    uint32_t index = 0, low = 0;
+    bool reached = false, onStack = false, onCycle = false;
+  };
+  std::unordered_map<CallRecord *, Mark> marks;
+  auto reached = [&](CallRecord *c) {
+    auto it = marks.find(c);
+    return it != marks.end() && it->second.reached;
+  };
+  auto enter = [&](CallRecord *c, uint32_t number) {
+    Mark &m = marks[c];
+    m.index = m.low = number;
+    m.reached = m.onStack = true;
+  };
   std::vector<CallRecord *> stack;
   uint32_t counter = 0;
   auto strong = [&](CallRecord *start) {
-    if (index.count(start)) return;
+    if (reached(start)) return;
     std::vector<std::pair<CallRecord *, size_t>> work{{start, 0}};
-    index[start] = low[start] = counter++;
+    enter(start, counter++);
     stack.push_back(start);
-    onStack[start] = true;
     while (!work.empty()) {
       auto &[v, i] = work.back();
       if (i < v->c_callees.size()) {
         CallRecord *u = v->c_callees[i++];
-        if (u == v) onCycle[v] = true;
-        if (!index.count(u)) {
-          index[u] = low[u] = counter++;
+        if (u == v) marks[v].onCycle = true;
+        if (!reached(u)) {
+          enter(u, counter++);
           stack.push_back(u);
-          onStack[u] = true;
           work.emplace_back(u, 0);
-        } else if (onStack[u]) {
-          low[v] = std::min(low[v], index[u]);
+        } else if (const Mark &mu = marks[u]; mu.onStack) {
+          Mark &mv = marks[v];
+          mv.low = std::min(mv.low, mu.index);
         }
         continue;
       }
       CallRecord *done = v;
       work.pop_back();
-      if (!work.empty()) low[work.back().first] = std::min(low[work.back().first], low[done]);
-      if (low[done] == index[done]) {
+      const Mark &md = marks[done];
+      if (!work.empty()) {
+        Mark &parent = marks[work.back().first];
+        parent.low = std::min(parent.low, md.low);
+      }
+      if (md.low == md.index) {
         std::vector<CallRecord *> part;
         CallRecord *x;
         do {
           x = stack.back();
           stack.pop_back();
-          onStack[x] = false;
+          marks[x].onStack = false;
           part.push_back(x);
         } while (x != done);
         if (part.size() > 1)
-          for (CallRecord *p : part) onCycle[p] = true;
+          for (CallRecord *p : part) marks[p].onCycle = true;
       }
     }
   };
@@ -527,7 +543,9 @@ void stack_models(CodeGen &cg) {
     }
   for (SymbolRecord *r : roots) strong(r->s_calls);
   for (SymbolRecord *f : cg.funcList) {
-    if (!f->s_calls || !onCycle[f->s_calls] || !index.count(f->s_calls)) continue;
+    if (!f->s_calls) continue;
+    auto it = marks.find(f->s_calls);
+    if (it == marks.end() || !it->second.onCycle || !it->second.reached) continue;
     if (automatic || (funcQuals(f) & Q_REENTRANT)) {
       funcMakeReentrant(cg, f);
     } else {

@@ -29,8 +29,10 @@ void symbols_init(CodeGen &cg) {
   cg.symtab.clear();
   cg.symtab.reserve(199);
   // Room for the basic types' symbols and a small unit's, made at once
-  // rather than by six doublings.
+  // rather than by six doublings; and for a few nested scopes.
   cg.allSymbols.reserve(64);
+  cg.rd.autmark.reserve(8);
+  cg.rd.blocks.reserve(8);
 }
 
 SymbolRecord *symNew(CodeGen &cg, const char *name) {
@@ -62,6 +64,17 @@ SymbolRecord *symLookup(CodeGen &cg, const char *name) {
   SymbolRecord *s = symNew(cg, name);
   if (it != cg.symtab.end()) it->second = s;
   else cg.symtab.emplace(std::string(name), s);
+  s->s_installed = true;
+  return s;
+}
+
+// A name the table does not hold yet (the basic types', entered first into
+// the empty table): made and entered by one insertion, without the search
+// symLookup makes first (which, in a table of a few names, compares the
+// name with each of them).
+SymbolRecord *symEnter(CodeGen &cg, const char *name) {
+  SymbolRecord *s = symNew(cg, name);
+  cg.symtab.emplace(std::string(name), s);
   s->s_installed = true;
   return s;
 }

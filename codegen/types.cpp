@@ -1,5 +1,6 @@
 // Types: the chains of TypeRecord levels, the basic-type and qualifier
 // tables, the type-string parser and the type comparer.
+#include <array>
 #include <cstring>
 #include <iterator>
 #include <string>
@@ -47,6 +48,26 @@ constexpr QualEntry kQualifiers[] = {
     {"reentrant", 'R', 0x40},     {"__rom", 'B', 0x1000000},      {"__ram", 'M', 0x2000000},
 };
 
+static_assert(std::size(kBasicTypes) == BasicTypeTable::kRows, "one slot per basic type");
+
+// The letters of a basic type (one to three bytes) as one number, the first
+// byte lowest; 0 for letters longer than that.
+constexpr uint32_t lettersKey(const char *letters) {
+  uint32_t key = 0;
+  for (size_t i = 0; letters[i]; ++i) {
+    if (i == 3) return 0;
+    key |= static_cast<uint32_t>(static_cast<unsigned char>(letters[i])) << (8 * i);
+  }
+  return key;
+}
+
+// The rows' letters as numbers, made when compiling.
+constexpr auto kBasicKeys = [] {
+  std::array<uint32_t, std::size(kBasicTypes)> keys{};
+  for (size_t i = 0; i < keys.size(); ++i) keys[i] = lettersKey(kBasicTypes[i].letters);
+  return keys;
+}();
+
 // Type strings nest one level per character; a chain deeper than this is
 // damaged input.
 constexpr size_t kMaxTypeDepth = 256;
@@ -60,6 +81,14 @@ constexpr bool isLower(unsigned char c) { return c >= 'a' && c <= 'z'; }
 constexpr bool isDigit(unsigned char c) { return c >= '0' && c <= '9'; }
 
 }  // namespace
+
+size_t BasicTypeTable::rowOf(const char *letters) {
+  const uint32_t key = lettersKey(letters);
+  if (key)
+    for (size_t i = 0; i < kBasicKeys.size(); ++i)
+      if (kBasicKeys[i] == key) return i;
+  return kRows;
+}
 
 uint64_t qualBits(char letter) {
   for (const QualEntry &q : kQualifiers)
@@ -160,8 +189,8 @@ uint8_t typeArith(const TypeRecord *type) {
 }
 
 TypeRecord *typeBasic(CodeGen &cg, uint32_t size, uint8_t arith) {
-  for (const BasicTypeEntry &e : kBasicTypes) {
-    TypeRecord *t = cg.basicTypes[e.letters];
+  for (size_t i = 0; i < std::size(kBasicTypes); ++i) {
+    TypeRecord *t = cg.basicTypes.at(i);
     if (t && t->t_size == size && t->t_arith == arith) return t;
   }
   return nullptr;
@@ -180,16 +209,16 @@ constexpr size_t basicRow(std::string_view letters) {
 
 void types_init(CodeGen &cg) {
   TypeRecord *made[std::size(kBasicTypes)] = {};
-  cg.basicTypes.reserve(std::size(kBasicTypes));
   for (size_t i = 0; i < std::size(kBasicTypes); ++i) {
     const BasicTypeEntry &e = kBasicTypes[i];
     TypeRecord *t = typeNew(cg, T_BASIC);
     t->t_size = e.size;
     t->t_arith = e.arith;
-    cg.basicTypes.insert_or_assign(std::string(e.letters), t);
+    cg.basicTypes.at(i) = t;
     made[i] = t;
-    // The type's name is its symbol's (the same interned letters).
-    SymbolRecord *s = symLookup(cg, e.letters);
+    // The type's name is its symbol's (the same interned letters); the
+    // table is empty when the set-up starts.
+    SymbolRecord *s = symEnter(cg, e.letters);
     t->t_name = s->s_lexname;
     s->s_class = SC_TYPE;
     s->s_type = t;

@@ -56,6 +56,34 @@ TEST_F(Core, TypeStrings) {
   EXPECT_EQ(cg.opt.longlong, 3u);
 }
 
+// The basic types by letters: every basic type's own letters find it (the
+// letters its symbol and name carry), and letters that only begin, extend
+// or differ in case from a basic type's find none and read as null.
+TEST_F(Core, BasicTypesByTheirLetters) {
+  const struct {
+    const char *letters;
+    uint32_t size;
+  } known[] = {{"i", 2},  {"s", 2},  {"c", 1},  {"l", 4},  {"o", 8},   {"ui", 2}, {"us", 2},
+               {"uc", 1}, {"ul", 4}, {"uo", 8}, {"f", 3},  {"d", 3},   {"x", 2},  {"ux", 2},
+               {"nx", 1}, {"unx", 1}, {"a", 1}, {"b", 0},  {"v", 1},   {"m", 3},  {"um", 3}};
+  for (const auto &k : known) {
+    SCOPED_TRACE(k.letters);
+    TypeRecord *t = cg.basicTypes[k.letters];
+    ASSERT_NE(t, nullptr);
+    EXPECT_STREQ(t->t_name, k.letters);
+    EXPECT_EQ(t->t_size, k.size);
+    EXPECT_EQ(symFind(cg, k.letters)->s_type, t);
+    ASSERT_NE(cg.basicTypes.find(k.letters), cg.basicTypes.end());
+    EXPECT_EQ(cg.basicTypes.find(k.letters)->second, t);
+  }
+  for (const char *none : {"", "u", "n", "un", "unxx", "uix", "ii", "D", "UC", "I", "abcd"}) {
+    SCOPED_TRACE(none);
+    EXPECT_EQ(cg.basicTypes[none], nullptr);
+    EXPECT_EQ(cg.basicTypes.find(none), cg.basicTypes.end());
+  }
+  EXPECT_EQ(cg.basicTypes["uc"]->t_size, 1u);
+}
+
 TEST_F(Core, KeywordSearch) {
   EXPECT_EQ(icodeKeyword("!"), 1);
   EXPECT_EQ(icodeKeyword("~"), 78);

@@ -87,31 +87,28 @@ void carveBtemp(CodeGen &cg, VarSpace *space) {
   for (VarSpace *s : cg.spaceList) trimBelowBtemp(cg, s);
 }
 
-// The library routines the generated code may call, by float sizes.
+// The library routines the generated code may call, by float sizes: the
+// names are the tables' own texts (nothing is built or copied per run).
 void registerLibraryNames(CodeGen &cg) {
-  // The float routines: "___" and the size's letters, then the operation.
-  static constexpr const char *kOperations[] = {"add", "div", "mul", "sub", "tol", "neg", "ge"};
-  static constexpr const char *kFloat24[] = {"___lbtoft", "___abtoft", "___awtoft", "___lwtoft", "___altoft",
-                                             "___lltoft", "___lttoft", "___attoft", "___aotoft", "___lotoft"};
-  static constexpr const char *kDouble32[] = {"___xxtofl", "___fleq", "___xotofl"};
+  // The float routines: "___" and the size's letters, then the operation
+  // (add, div, mul, sub, tol, neg, ge).
+  static constexpr const char *kFloat24[] = {
+      "___ftadd",  "___ftdiv",  "___ftmul",  "___ftsub",  "___fttol",  "___ftneg",  "___ftge",   "___lbtoft",
+      "___abtoft", "___awtoft", "___lwtoft", "___altoft", "___lltoft", "___lttoft", "___attoft", "___aotoft",
+      "___lotoft"};
+  static constexpr const char *kDouble32[] = {"___fladd", "___fldiv", "___flmul", "___flsub", "___fltol",
+                                              "___flneg", "___flge",  "___xxtofl", "___fleq", "___xotofl"};
   static constexpr const char *kAlways[] = {
       "___lmul",  "___tmul",  "___wmul",  "___bmul",   "___lbmod",  "___lbdiv",  "___abmod",  "___abdiv",
       "___lwmod", "___lwdiv", "___awmod", "___awdiv",  "___aldiv",  "___almod",  "___llmod",  "___lldiv",
       "___ltdiv", "___atdiv", "___atmod", "___ltmod",  "___eetoc",  "___ctoee",  "___eetoi",  "___itoee",
       "___eetom", "___mtoee", "___eetol", "___ltoee",  "___eetoft", "___fttoee", "___eetofl", "___fltoee",
       "___asomul", "___omul", "___aodiv", "___aomod",  "___lomod",  "___lodiv",  "___eetoo",  "___otoee"};
-  auto named = [](const char *letters, const char *operation) { return std::string("___") + letters + operation; };
-  cg.wantedNames.reserve(cg.wantedNames.size() + 2 * std::size(kOperations) + std::size(kFloat24) +
-                         std::size(kDouble32) + std::size(kAlways));
-  if (cg.basicTypes["f"]->t_size == 3) {
-    for (const char *op : kOperations) cg.wantedNames.push_back(named("ft", op));
-    for (const char *n : kFloat24) cg.wantedNames.emplace_back(n);
-  }
-  if (cg.basicTypes["d"]->t_size == 4) {
-    for (const char *op : kOperations) cg.wantedNames.push_back(named("fl", op));
-    for (const char *n : kDouble32) cg.wantedNames.emplace_back(n);
-  }
-  for (const char *n : kAlways) cg.wantedNames.emplace_back(n);
+  cg.wantedNames.reserve(cg.wantedNames.size() + std::size(kFloat24) + std::size(kDouble32) + std::size(kAlways));
+  auto add = [&](const auto &names) { cg.wantedNames.insert(cg.wantedNames.end(), std::begin(names), std::end(names)); };
+  if (cg.basicTypes["f"]->t_size == 3) add(kFloat24);
+  if (cg.basicTypes["d"]->t_size == 4) add(kDouble32);
+  add(kAlways);
 }
 
 }  // namespace
