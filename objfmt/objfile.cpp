@@ -48,51 +48,6 @@ void ObjCursor::seek(size_t pos) {
   }
 }
 
-uint8_t ObjCursor::u8() {
-  if (remaining() < 1) {
-    pos_ = size_;
-    ok_ = false;
-    return 0;
-  }
-  return data_[pos_++];
-}
-
-uint16_t ObjCursor::u16() {
-  if (remaining() < 2) {
-    pos_ = size_;
-    ok_ = false;
-    return 0;
-  }
-  uint16_t v = order_.get16(data_ + pos_);
-  pos_ += 2;
-  return v;
-}
-
-uint32_t ObjCursor::u32() {
-  if (remaining() < 4) {
-    pos_ = size_;
-    ok_ = false;
-    return 0;
-  }
-  uint32_t v = order_.get32(data_ + pos_);
-  pos_ += 4;
-  return v;
-}
-
-std::string_view ObjCursor::str() {
-  size_t n = remaining();
-  const uint8_t *start = data_ + pos_;
-  const void *nul = n ? std::memchr(start, 0, n) : nullptr;
-  if (!nul) {
-    pos_ = size_;
-    ok_ = false;
-    return {reinterpret_cast<const char *>(start), n};
-  }
-  size_t len = static_cast<const uint8_t *>(nul) - start;
-  pos_ += len + 1;
-  return {reinterpret_cast<const char *>(start), len};
-}
-
 std::span<const uint8_t> ObjCursor::bytes(size_t n) {
   size_t have = remaining();
   if (n > have) {
@@ -102,54 +57,6 @@ std::span<const uint8_t> ObjCursor::bytes(size_t n) {
   std::span<const uint8_t> s(data_ + pos_, n);
   pos_ += n;
   return s;
-}
-
-// ---- ObjBody -------------------------------------------------------------------
-bool ObjBody::reserve(size_t n) {
-  if (!fits(n)) {
-    overflow_ = true;
-    return false;
-  }
-  return true;
-}
-
-bool ObjBody::u8(uint8_t v) {
-  if (!reserve(1)) return false;
-  buf_[size_++] = v;
-  return true;
-}
-
-bool ObjBody::u16(uint16_t v) {
-  if (!reserve(2)) return false;
-  order_.put16(buf_ + size_, v);
-  size_ += 2;
-  return true;
-}
-
-bool ObjBody::u32(uint32_t v) {
-  if (!reserve(4)) return false;
-  order_.put32(buf_ + size_, v);
-  size_ += 4;
-  return true;
-}
-
-bool ObjBody::str(std::string_view s) {
-  if (s.find('\0') != std::string_view::npos) {
-    overflow_ = true;
-    return false;
-  }
-  if (!reserve(s.size() + 1)) return false;
-  if (!s.empty()) std::memcpy(buf_ + size_, s.data(), s.size());
-  size_ += s.size();
-  buf_[size_++] = 0;
-  return true;
-}
-
-bool ObjBody::bytes(std::span<const uint8_t> b) {
-  if (!reserve(b.size())) return false;
-  if (!b.empty()) std::memcpy(buf_ + size_, b.data(), b.size());
-  size_ += b.size();
-  return true;
 }
 
 // ---- readers --------------------------------------------------------------------
