@@ -34,9 +34,37 @@ constexpr uint32_t kSlots = 47629;
 // 70% full; nothing is ever removed.
 class NameTable {
 public:
+  // Eight bytes of the name at a time, the last few as one word, then the
+  // bits mixed down so that names that differ in their last bytes differ
+  // in the low bits that pick the slot.  Only lookups use it: no output
+  // follows this table's order.
   static uint64_t hash(std::string_view n) {
-    uint64_t h = 0xcbf29ce484222325ull;  // FNV-1a
-    for (unsigned char c : n) h = (h ^ c) * 0x100000001b3ull;
+    const unsigned char *p = reinterpret_cast<const unsigned char *>(n.data());
+    size_t len = n.size();
+    uint64_t h = 0x9E3779B97F4A7C15ull ^ len;
+    for (; len >= 8; p += 8, len -= 8) {
+      uint64_t w;
+      std::memcpy(&w, p, 8);
+      h = (h ^ w) * 0xBF58476D1CE4E5B9ull;
+    }
+    uint64_t w = 0;
+    if (len & 4) {
+      uint32_t v;
+      std::memcpy(&v, p, 4);
+      w = v;
+      p += 4;
+    }
+    if (len & 2) {
+      uint16_t v;
+      std::memcpy(&v, p, 2);
+      w = (w << 16) | v;
+      p += 2;
+    }
+    if (len & 1) w = (w << 8) | *p;
+    h = (h ^ w) * 0xBF58476D1CE4E5B9ull;
+    h ^= h >> 32;
+    h *= 0x94D049BB133111EBull;
+    h ^= h >> 29;
     return h | 1;  // 0 marks a free slot
   }
   LinkSymbol *find(std::string_view name) const {
@@ -888,6 +916,18 @@ void rec_dabs(Link &lk, std::span<const uint8_t> body, int pass) {
 void rec_sym(Link &lk, std::span<const uint8_t> body, int pass) {
   ObjCursor c(body, lk.byteOrder);
   ObjSymEntry e;
+  // The entries of a record mostly name the psect the entry before named:
+  // entering that name again finds the same psect and changes nothing, so
+  // the record keeps the last one it entered.
+  std::string_view lastName;
+  LinkSymbol *lastPsect = nullptr;
+  auto psectNamed = [&](std::string_view name) {
+    if (!lastPsect || name != lastName) {
+      lastPsect = sym_enter(lk, name, SF_PSECT | SF_GLOBAL);
+      lastName = name;
+    }
+    return lastPsect;
+  };
   while (obj_nextSym(c, e)) {
     unsigned t = e.flags & 15;
     uint32_t f = e.flags & 0x1F;
@@ -910,7 +950,7 @@ void rec_sym(Link &lk, std::span<const uint8_t> body, int pass) {
         [[fallthrough]];
       case SYM_COMM:
       case SYM_LOCAL: {
-        LinkSymbol *ps = sym_enter(lk, e.psect, SF_PSECT | SF_GLOBAL);
+        LinkSymbol *ps = psectNamed(e.psect);
         uint32_t v = e.value;
         if (ps->ps->ps_delta) v *= ps->ps->ps_delta;
         uint32_t ff = t == SYM_LOCAL ? (f & SF_GLOBAL) : f;
@@ -925,7 +965,7 @@ void rec_sym(Link &lk, std::span<const uint8_t> body, int pass) {
         if (global) {
           msg(483, std::string(e.name));
         } else if (pass == 1 && !lk.table->source.empty()) {
-          LinkSymbol *ps = sym_enter(lk, e.psect, SF_PSECT | SF_GLOBAL);
+          LinkSymbol *ps = psectNamed(e.psect);
           LineRecord r;
           r.line = static_cast<uint32_t>(std::strtoul(std::string(e.name).c_str(), nullptr, 10));
           r.psect = ps;
