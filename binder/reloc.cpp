@@ -285,8 +285,7 @@ void rec_reloc2(Link &lk, std::span<const uint8_t> body) {
       }
       continue;
     }
-    std::string name(entry.name);
-    lk.reloc->relocName = name;
+    lk.reloc->relocName.assign(entry.name);
     LinkSymbol *ps = nullptr, *sym = nullptr;
     bool psectKind = kind == RELOC_RPSECT || kind == RELOC_RRABS || kind == RELOC_RRPSECT ||
                      kind == RELOC_RSPSECT || kind == RELOC_RELBITS_RPSECT;
@@ -347,7 +346,7 @@ void rec_reloc2(Link &lk, std::span<const uint8_t> body) {
     // of the joined psect.  The RELBITS kinds, which the assemblers write
     // for instruction fields, are treated like their byte kinds.
     uint8_t okb = kb;
-    std::string oname = name;
+    std::string oname(entry.name);
     LinkSymbol *eps = ps;
     if (nameKind && sym && sym->type() != SYM_EXTERN && ps) {
       bool abs = (sym->sy_flags & PSECT_ABS) || (ps->sy_flags & PSECT_ABS);
