@@ -67,18 +67,20 @@ public:
     h ^= h >> 29;
     return h | 1;  // 0 marks a free slot
   }
-  LinkSymbol *find(std::string_view name) const {
+  LinkSymbol *find(std::string_view name) const { return find(name, hash(name)); }
+  // With the name's hash, as insert takes it for a name find did not find.
+  LinkSymbol *find(std::string_view name, uint64_t h) const {
     if (slots_.empty()) return nullptr;
-    uint64_t h = hash(name);
     for (size_t i = h & mask_;; i = (i + 1) & mask_) {
       const Slot &e = slots_[i];
       if (e.hash == 0) return nullptr;
-      if (e.hash == h && e.sym->sy_name == name) return e.sym;
+      if (e.hash == h && sameName(e.sym->sy_name, name)) return e.sym;
     }
   }
-  void insert(LinkSymbol *s) {
+  void insert(LinkSymbol *s) { insert(s, hash(s->sy_name)); }
+  void insert(LinkSymbol *s, uint64_t h) {
     if (10 * (count_ + 1) > 7 * slots_.size()) grow();
-    place(Slot{hash(s->sy_name), s});
+    place(Slot{h, s});
     count_++;
   }
 
@@ -268,7 +270,8 @@ void memoNote(Link &lk, int64_t pos, LinkSymbol *s) {
 // The ordinary global symbol of a name: in the later passes from what pass
 // 0 found at the name's position, else from the table.  With `record`, pass
 // 0 notes a symbol it finds.
-LinkSymbol *ordinaryFind(Link &lk, std::string_view name, bool record, int64_t &pos) {
+LinkSymbol *ordinaryFind(Link &lk, std::string_view name, bool record, int64_t &pos,
+                         uint64_t *hashOut = nullptr) {
   SymTable &t = *lk.table;
   pos = memoPosition(lk, name);
   if (pos >= 0 && lk.pos.pass > 0) {
@@ -277,7 +280,9 @@ LinkSymbol *ordinaryFind(Link &lk, std::string_view name, bool record, int64_t &
     while (c < end && int64_t(t.memoPos[c]) < pos) c++;
     if (c < end && int64_t(t.memoPos[c]) == pos) return t.memoSym[c];
   }
-  LinkSymbol *s = t.table[0].find(name);
+  uint64_t h = NameTable::hash(name);
+  if (hashOut) *hashOut = h;
+  LinkSymbol *s = t.table[0].find(name, h);
   if (s && record) memoNote(lk, pos, s);
   return s;
 }
@@ -322,7 +327,16 @@ LinkSymbol *enter(Link &lk, std::string_view name, uint32_t flags, uint32_t *old
   }
   auto &tab = lk.table->table[kindIndex(kind)];
   int64_t pos = -1;
-  LinkSymbol *s = kind == 0 ? ordinaryFind(lk, name, record, pos) : tab.find(name);
+  // The hash of a name not found is the one its insertion takes.  (What
+  // pass 0 found is never absent, so a name not found was hashed.)
+  uint64_t h = 0;
+  LinkSymbol *s;
+  if (kind == 0) {
+    s = ordinaryFind(lk, name, record, pos, &h);
+  } else {
+    h = NameTable::hash(name);
+    s = tab.find(name, h);
+  }
   if (s == nullptr) {
     if (kind == 0) {
       s = sym_new(lk, name, (flags & ~SF_TYPE) | SYM_EXTERN);
@@ -334,7 +348,7 @@ LinkSymbol *enter(Link &lk, std::string_view name, uint32_t flags, uint32_t *old
       p->ps_lowbound = 1;
       p->ps_highbound = 0;
     }
-    tab.insert(s);
+    tab.insert(s, h);
     takeSlot(lk, s);
     if (kind == 0 && record) memoNote(lk, pos, s);
     if (oldFlags) *oldFlags = 0;
@@ -356,7 +370,7 @@ LinkSymbol *LocalNames::find(std::string_view name) const {
     return it == index_->end() ? nullptr : it->second;
   }
   for (LinkSymbol *s : list_)
-    if (std::string_view(s->sy_name) == name) return s;
+    if (sameName(s->sy_name, name)) return s;
   return nullptr;
 }
 
@@ -922,7 +936,7 @@ void rec_sym(Link &lk, std::span<const uint8_t> body, int pass) {
   std::string_view lastName;
   LinkSymbol *lastPsect = nullptr;
   auto psectNamed = [&](std::string_view name) {
-    if (!lastPsect || name != lastName) {
+    if (!lastPsect || !sameName(name, lastName)) {
       lastPsect = sym_enter(lk, name, SF_PSECT | SF_GLOBAL);
       lastName = name;
     }
