@@ -274,6 +274,32 @@ TEST(RelocExpr, EvaluationTable) {
   }
 }
 
+// Expressions deep enough to hold more values at once than the evaluator
+// keeps room for without the heap: n constants pushed, then summed.
+TEST(RelocExpr, DeepStacks) {
+  for (unsigned n : {1u, 31u, 32u, 33u, 200u}) {
+    ExprBuilder b;
+    uint32_t sum = 0;
+    for (unsigned i = 1; i <= n; i++) {
+      b.constant(i * 3);
+      sum += i * 3;
+    }
+    for (unsigned i = 1; i < n; i++) b.op(EX_ADD);
+    std::vector<uint8_t> code = b.end();
+    ObjCursor c(code.data(), code.size());
+    std::vector<ExprItem> items;
+    ASSERT_EQ(expr_decode(c, items), ExprScan::Ok);
+    ExprResult r;
+    ASSERT_EQ(expr_evaluate(items, ExprEnv{}, r), ExprEval::Ok) << n;
+    EXPECT_EQ(r.value, sum) << n;
+    // One operator short leaves two values: no single result.
+    if (n > 1) {
+      items.pop_back();
+      EXPECT_EQ(expr_evaluate(items, ExprEnv{}, r), ExprEval::Underflow) << n;
+    }
+  }
+}
+
 TEST(RelocExpr, MalformedCode) {
   const uint8_t unknown[] = {0x03, 1, 0, 0, 0, 0x61, 0};
   const uint8_t noEnd[] = {0x03, 1, 0, 0, 0};
