@@ -21,6 +21,12 @@ struct RelocWork {
   const char *relocKind = nullptr;  // "symbol" or "psect"
   LinkSymbol *lastRef = nullptr;  // last psect or symbol an expression named
   bool reportsOff = false;
+  // The expression being evaluated and what it asks of the link: made once
+  // and kept from one expression to the next (a link evaluates one for
+  // most fields of compiled code).
+  std::vector<ExprItem> items;
+  ExprEnv env;
+  bool envMade = false;
 };
 RelocWork *state_new(RelocWork *) { return new RelocWork(); }
 void state_free(RelocWork *s) { delete s; }
@@ -95,21 +101,10 @@ void apply(Link &lk, uint8_t *img, size_t imgLen, uint32_t offset, uint8_t kindB
   field_reportOverflow(o);
 }
 
-// Evaluates an expression for a field at `offset`; false when it gives no
-// value (a range check, or an error that was reported).
-bool evaluate(Link &lk, std::span<const uint8_t> code, uint32_t offset, uint8_t kindByte, uint32_t &value) {
-  lk.reloc->relocName.clear();
-  lk.reloc->lastRef = nullptr;
-  ObjCursor c(code, lk.byteOrder);
-  std::vector<ExprItem> items;
-  items.reserve(16);
-  ExprScan sc = expr_decode(c, items, true);
-  if (sc != ExprScan::Ok) {
-    msg(513);
-    return false;
-  }
-  uint32_t fieldAddr = lk.text.link + offset;
-  ExprEnv env;
+// What an expression asks of the link: the values of the psects and
+// symbols it names (each noted as the last one named, for the range
+// messages) and whether a symbol is defined.
+void makeEnv(Link &lk, ExprEnv &env) {
   env.psect = [&lk](std::string_view n) {
     LinkSymbol *ps = findPsect(lk, n);
     lk.reloc->lastRef = ps;
@@ -137,11 +132,29 @@ bool evaluate(Link &lk, std::span<const uint8_t> code, uint32_t offset, uint8_t 
     ps->sy_flags |= 0x800;
     return ps->ps->ps_selector;
   };
+}
+
+// Evaluates an expression for a field at `offset`; false when it gives no
+// value (a range check, or an error that was reported).
+bool evaluate(Link &lk, std::span<const uint8_t> code, uint32_t offset, uint8_t kindByte, uint32_t &value) {
+  lk.reloc->relocName.clear();
+  lk.reloc->lastRef = nullptr;
+  ObjCursor c(code, lk.byteOrder);
+  std::vector<ExprItem> &items = lk.reloc->items;
+  ExprScan sc = expr_decode(c, items, true);
+  if (sc != ExprScan::Ok) {
+    msg(513);
+    return false;
+  }
+  uint32_t fieldAddr = lk.text.link + offset;
+  ExprEnv &env = lk.reloc->env;
+  if (!lk.reloc->envMade) {
+    lk.reloc->envMade = true;
+    makeEnv(lk, env);
+  }
   env.fieldAddress = fieldAddr;
-  FieldShape f = field_shape(kindByte);
   unsigned bits = kindByte >= 0xC0 ? (kindByte & 15) : (kindByte & 15) * 8;
   env.rangeBits = bits >= 1 && bits <= 31 ? bits : 0;
-  (void)f;
   ExprResult r;
   switch (expr_evaluate(items, env, r)) {
     case ExprEval::Ok:
