@@ -193,7 +193,10 @@ bool obj_putSym(ObjBody &b, const ObjSymEntry &e, bool xsym) {
   return b.str(e.psect) && b.str(e.name);
 }
 
-ObjRelocRead obj_readReloc(ObjCursor &c, ObjRelocEntry &e, bool allowUnknown) {
+namespace {
+// The entry reader; with `items`, a complex entry's expression is decoded
+// into them by the same scan that finds its end.
+ObjRelocRead readReloc(ObjCursor &c, ObjRelocEntry &e, bool allowUnknown, std::vector<ExprItem> *items) {
   if (c.atEnd()) return ObjRelocRead::End;
   e = ObjRelocEntry{};
   e.offset = c.u16();
@@ -203,7 +206,7 @@ ObjRelocRead obj_readReloc(ObjCursor &c, ObjRelocEntry &e, bool allowUnknown) {
   if (!c.ok()) return ObjRelocRead::Truncated;
   if (obj_relocIsComplex(e.kind)) {
     size_t start = c.pos();
-    ExprScan s = expr_skip(c, allowUnknown);
+    ExprScan s = items ? expr_decode(c, *items, allowUnknown) : expr_skip(c, allowUnknown);
     if (s != ExprScan::Ok) return ObjRelocRead::BadExpression;
     size_t end = c.pos();
     c.seek(start);
@@ -212,6 +215,15 @@ ObjRelocRead obj_readReloc(ObjCursor &c, ObjRelocEntry &e, bool allowUnknown) {
     e.name = c.str();
   }
   return c.ok() ? ObjRelocRead::Entry : ObjRelocRead::Truncated;
+}
+}  // namespace
+
+ObjRelocRead obj_readReloc(ObjCursor &c, ObjRelocEntry &e, bool allowUnknown) {
+  return readReloc(c, e, allowUnknown, nullptr);
+}
+
+ObjRelocRead expr_readReloc(ObjCursor &c, ObjRelocEntry &e, bool allowUnknown, std::vector<ExprItem> &items) {
+  return readReloc(c, e, allowUnknown, &items);
 }
 
 bool obj_nextReloc(ObjCursor &c, ObjRelocEntry &e) { return obj_readReloc(c, e, false) == ObjRelocRead::Entry; }
