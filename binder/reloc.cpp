@@ -134,18 +134,11 @@ void makeEnv(Link &lk, ExprEnv &env) {
   };
 }
 
-// Evaluates an expression for a field at `offset`; false when it gives no
-// value (a range check, or an error that was reported).
-bool evaluate(Link &lk, std::span<const uint8_t> code, uint32_t offset, uint8_t kindByte, uint32_t &value) {
+// The evaluation of the expression decoded into the relocation state's items.
+bool evaluateItems(Link &lk, uint32_t offset, uint8_t kindByte, uint32_t &value) {
   lk.reloc->relocName.clear();
   lk.reloc->lastRef = nullptr;
-  ObjCursor c(code, lk.byteOrder);
-  std::vector<ExprItem> &items = lk.reloc->items;
-  ExprScan sc = expr_decode(c, items, true);
-  if (sc != ExprScan::Ok) {
-    msg(513);
-    return false;
-  }
+  const std::vector<ExprItem> &items = lk.reloc->items;
   uint32_t fieldAddr = lk.text.link + offset;
   ExprEnv &env = lk.reloc->env;
   if (!lk.reloc->envMade) {
@@ -175,6 +168,20 @@ bool evaluate(Link &lk, std::span<const uint8_t> code, uint32_t offset, uint8_t 
     case ExprEval::DivideByZero: msg(513); return false;
   }
   return false;
+}
+
+// Evaluates an expression for a field at `offset`; false when it gives no
+// value (a range check, or an error that was reported).
+bool evaluate(Link &lk, std::span<const uint8_t> code, uint32_t offset, uint8_t kindByte, uint32_t &value) {
+  lk.reloc->relocName.clear();
+  lk.reloc->lastRef = nullptr;
+  ObjCursor c(code, lk.byteOrder);
+  ExprScan sc = expr_decode(c, lk.reloc->items, true);
+  if (sc != ExprScan::Ok) {
+    msg(513);
+    return false;
+  }
+  return evaluateItems(lk, offset, kindByte, value);
 }
 
 void keepEntry(Link &lk, uint16_t offset, uint8_t kindByte, const std::string &name) {
@@ -278,7 +285,9 @@ void rec_reloc2(Link &lk, std::span<const uint8_t> body) {
   size_t imgLen = lk.text.length;
   ObjRelocEntry entry;
   for (;;) {
-    ObjRelocRead r = obj_readReloc(c, entry, true);
+    // A complex entry's expression is decoded as it is read, for the
+    // evaluation below.
+    ObjRelocRead r = expr_readReloc(c, entry, true, lk.reloc->items);
     if (r == ObjRelocRead::BadExpression) msg(513);
     if (r != ObjRelocRead::Entry) break;
     const uint16_t offset = entry.offset;
@@ -291,7 +300,7 @@ void rec_reloc2(Link &lk, std::span<const uint8_t> body) {
         continue;
       }
       uint32_t v;
-      if (evaluate(lk, code, offset, kb, v)) {
+      if (evaluateItems(lk, offset, kb, v)) {
         int64_t val = static_cast<int32_t>(v);
         if (kind == RELOC_RCOMPLEX) val -= int64_t(lk.text.link) + offset;
         apply(lk, img, imgLen, offset, kb, val, 0, lk.reloc->lastRef, false);
