@@ -168,6 +168,16 @@ struct SymTable {
   // what a lookup would find later.
   std::vector<uint32_t> memoPos;
   std::vector<LinkSymbol *> memoSym;
+  // Passes 1 and 2: psects the records of the module being read named, by
+  // name, a few slots picked by length and last byte (the code of a module
+  // names a few psects again and again).  Nothing adds to a module's psects
+  // after pass 0, and a global psect is only ever added, so what a name of
+  // the module's bytes resolves to stays the same while the module is read.
+  struct PsectSeen {
+    std::string_view name;
+    LinkSymbol *sym = nullptr;
+  };
+  PsectSeen psectSeen[8];
 };
 SymTable *state_new(SymTable *) { return new SymTable(); }
 void state_free(SymTable *s) { delete s; }
@@ -389,6 +399,8 @@ void LocalNames::add(LinkSymbol *s) {
 void memo_begin(Link &lk, Module *m, std::span<const uint8_t> image) {
   lk.pos.image = image;
   lk.pos.memoModule = m;
+  if (lk.pos.pass > 0)
+    for (SymTable::PsectSeen &e : lk.table->psectSeen) e = {};
   if (!m) return;
   if (lk.pos.pass == 0) m->memoBegin = m->memoEnd = static_cast<uint32_t>(lk.table->memoPos.size());
   else lk.pos.memoAt = m->memoBegin;
@@ -464,12 +476,24 @@ LinkSymbol *sym_enter(Link &lk, std::string_view name, uint32_t flags) {
   return enter(lk, name, flags, nullptr, nullptr, false);
 }
 
-LinkSymbol *sym_psectOwn(Link &lk, std::string_view name) {
+namespace {
+LinkSymbol *psectOwnFind(Link &lk, std::string_view name) {
   if (Module *m = lk.pos.module) {
     if (LinkSymbol *own = m->psects.find(name)) return own;
   }
   LinkSymbol *s = sym_lookupGlobal(lk, name, SF_PSECT);
   return s ? s : sym_enter(lk, name, SF_PSECT | SF_GLOBAL);
+}
+}  // namespace
+
+LinkSymbol *sym_psectOwn(Link &lk, std::string_view name) {
+  if (lk.pos.pass == 0 || memoPosition(lk, name) < 0) return psectOwnFind(lk, name);
+  SymTable::PsectSeen &e = lk.table->psectSeen[(name.size() + static_cast<uint8_t>(name.back())) & 7];
+  if (e.sym && sameName(e.name, name)) return e.sym;
+  LinkSymbol *s = psectOwnFind(lk, name);
+  e.name = name;
+  e.sym = s;
+  return s;
 }
 
 PartRef psect_part(LinkSymbol *own) {
