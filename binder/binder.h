@@ -12,6 +12,7 @@
 #pragma once
 
 #include <cstdint>
+#include <cstring>
 #include <memory>
 #include <span>
 #include <string>
@@ -97,6 +98,25 @@ struct Segment {
   uint8_t sg_space = 0, sg_delta = 1;
   uint32_t sg_serial = 0;
 };
+
+// Whether two names are the same: their lengths, then their bytes eight at
+// a time.  Names are short, and the symbol table compares one on every
+// lookup that finds it: a call to the C library would cost more.
+inline bool sameName(std::string_view a, std::string_view b) {
+  size_t n = a.size();
+  if (n != b.size()) return false;
+  const char *p = a.data(), *q = b.data();
+  size_t i = 0;
+  for (; n - i >= 8; i += 8) {
+    uint64_t x, y;
+    std::memcpy(&x, p + i, 8);
+    std::memcpy(&y, q + i, 8);
+    if (x != y) return false;
+  }
+  for (; i < n; i++)
+    if (p[i] != q[i]) return false;
+  return true;
+}
 
 // Maps keyed by name that are searched with a view of the name (no key
 // string is built for a lookup).  The hash is the standard string hash, so

@@ -372,7 +372,7 @@ Segment &new_segment(Link &lk, const Psect *p, uint32_t size, uint32_t load, uin
   s.sg_link = link;
   s.sg_name = name;
   for (const Segment &o : lk.segments)
-    if (o.sg_name == name) {
+    if (sameName(o.sg_name, name)) {
       char buf[32];
       std::snprintf(buf, sizeof buf, "%%%u", static_cast<unsigned>(lk.serial));
       s.sg_name = name + buf;
@@ -405,7 +405,7 @@ void finalise_psect(Link &lk, LinkSymbol *sym) {
   uint32_t units = ceilDiv(P->ps_size, P->ps_scale);
   Segment *seg = nullptr;
   for (Segment &s : lk.segments)
-    if (s.sg_space == P->ps_space && s.sg_class == cname && s.sg_delta == P->delta() &&
+    if (s.sg_space == P->ps_space && sameName(s.sg_class, cname) && s.sg_delta == P->delta() &&
         s.sg_load + s.sg_size == P->ps_load) {
       seg = &s;
       break;

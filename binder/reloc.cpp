@@ -21,6 +21,12 @@ struct RelocWork {
   const char *relocKind = nullptr;  // "symbol" or "psect"
   LinkSymbol *lastRef = nullptr;  // last psect or symbol an expression named
   bool reportsOff = false;
+  // The expression being evaluated and what it asks of the link: made once
+  // and kept from one expression to the next (a link evaluates one for
+  // most fields of compiled code).
+  std::vector<ExprItem> items;
+  ExprEnv env;
+  bool envMade = false;
 };
 RelocWork *state_new(RelocWork *) { return new RelocWork(); }
 void state_free(RelocWork *s) { delete s; }
@@ -95,21 +101,10 @@ void apply(Link &lk, uint8_t *img, size_t imgLen, uint32_t offset, uint8_t kindB
   field_reportOverflow(o);
 }
 
-// Evaluates an expression for a field at `offset`; false when it gives no
-// value (a range check, or an error that was reported).
-bool evaluate(Link &lk, std::span<const uint8_t> code, uint32_t offset, uint8_t kindByte, uint32_t &value) {
-  lk.reloc->relocName.clear();
-  lk.reloc->lastRef = nullptr;
-  ObjCursor c(code, lk.byteOrder);
-  std::vector<ExprItem> items;
-  items.reserve(16);
-  ExprScan sc = expr_decode(c, items, true);
-  if (sc != ExprScan::Ok) {
-    msg(513);
-    return false;
-  }
-  uint32_t fieldAddr = lk.text.link + offset;
-  ExprEnv env;
+// What an expression asks of the link: the values of the psects and
+// symbols it names (each noted as the last one named, for the range
+// messages) and whether a symbol is defined.
+void makeEnv(Link &lk, ExprEnv &env) {
   env.psect = [&lk](std::string_view n) {
     LinkSymbol *ps = findPsect(lk, n);
     lk.reloc->lastRef = ps;
@@ -137,11 +132,22 @@ bool evaluate(Link &lk, std::span<const uint8_t> code, uint32_t offset, uint8_t 
     ps->sy_flags |= 0x800;
     return ps->ps->ps_selector;
   };
+}
+
+// The evaluation of the expression decoded into the relocation state's items.
+bool evaluateItems(Link &lk, uint32_t offset, uint8_t kindByte, uint32_t &value) {
+  lk.reloc->relocName.clear();
+  lk.reloc->lastRef = nullptr;
+  const std::vector<ExprItem> &items = lk.reloc->items;
+  uint32_t fieldAddr = lk.text.link + offset;
+  ExprEnv &env = lk.reloc->env;
+  if (!lk.reloc->envMade) {
+    lk.reloc->envMade = true;
+    makeEnv(lk, env);
+  }
   env.fieldAddress = fieldAddr;
-  FieldShape f = field_shape(kindByte);
   unsigned bits = kindByte >= 0xC0 ? (kindByte & 15) : (kindByte & 15) * 8;
   env.rangeBits = bits >= 1 && bits <= 31 ? bits : 0;
-  (void)f;
   ExprResult r;
   switch (expr_evaluate(items, env, r)) {
     case ExprEval::Ok:
@@ -162,6 +168,20 @@ bool evaluate(Link &lk, std::span<const uint8_t> code, uint32_t offset, uint8_t 
     case ExprEval::DivideByZero: msg(513); return false;
   }
   return false;
+}
+
+// Evaluates an expression for a field at `offset`; false when it gives no
+// value (a range check, or an error that was reported).
+bool evaluate(Link &lk, std::span<const uint8_t> code, uint32_t offset, uint8_t kindByte, uint32_t &value) {
+  lk.reloc->relocName.clear();
+  lk.reloc->lastRef = nullptr;
+  ObjCursor c(code, lk.byteOrder);
+  ExprScan sc = expr_decode(c, lk.reloc->items, true);
+  if (sc != ExprScan::Ok) {
+    msg(513);
+    return false;
+  }
+  return evaluateItems(lk, offset, kindByte, value);
 }
 
 void keepEntry(Link &lk, uint16_t offset, uint8_t kindByte, const std::string &name) {
@@ -265,7 +285,9 @@ void rec_reloc2(Link &lk, std::span<const uint8_t> body) {
   size_t imgLen = lk.text.length;
   ObjRelocEntry entry;
   for (;;) {
-    ObjRelocRead r = obj_readReloc(c, entry, true);
+    // A complex entry's expression is decoded as it is read, for the
+    // evaluation below.
+    ObjRelocRead r = expr_readReloc(c, entry, true, lk.reloc->items);
     if (r == ObjRelocRead::BadExpression) msg(513);
     if (r != ObjRelocRead::Entry) break;
     const uint16_t offset = entry.offset;
@@ -278,15 +300,14 @@ void rec_reloc2(Link &lk, std::span<const uint8_t> body) {
         continue;
       }
       uint32_t v;
-      if (evaluate(lk, code, offset, kb, v)) {
+      if (evaluateItems(lk, offset, kb, v)) {
         int64_t val = static_cast<int32_t>(v);
         if (kind == RELOC_RCOMPLEX) val -= int64_t(lk.text.link) + offset;
         apply(lk, img, imgLen, offset, kb, val, 0, lk.reloc->lastRef, false);
       }
       continue;
     }
-    std::string name(entry.name);
-    lk.reloc->relocName = name;
+    lk.reloc->relocName.assign(entry.name);
     LinkSymbol *ps = nullptr, *sym = nullptr;
     bool psectKind = kind == RELOC_RPSECT || kind == RELOC_RRABS || kind == RELOC_RRPSECT ||
                      kind == RELOC_RSPSECT || kind == RELOC_RELBITS_RPSECT;
@@ -347,7 +368,7 @@ void rec_reloc2(Link &lk, std::span<const uint8_t> body) {
     // of the joined psect.  The RELBITS kinds, which the assemblers write
     // for instruction fields, are treated like their byte kinds.
     uint8_t okb = kb;
-    std::string oname = name;
+    std::string oname(entry.name);
     LinkSymbol *eps = ps;
     if (nameKind && sym && sym->type() != SYM_EXTERN && ps) {
       bool abs = (sym->sy_flags & PSECT_ABS) || (ps->sy_flags & PSECT_ABS);

@@ -34,23 +34,53 @@ constexpr uint32_t kSlots = 47629;
 // 70% full; nothing is ever removed.
 class NameTable {
 public:
+  // Eight bytes of the name at a time, the last few as one word, then the
+  // bits mixed down so that names that differ in their last bytes differ
+  // in the low bits that pick the slot.  Only lookups use it: no output
+  // follows this table's order.
   static uint64_t hash(std::string_view n) {
-    uint64_t h = 0xcbf29ce484222325ull;  // FNV-1a
-    for (unsigned char c : n) h = (h ^ c) * 0x100000001b3ull;
+    const unsigned char *p = reinterpret_cast<const unsigned char *>(n.data());
+    size_t len = n.size();
+    uint64_t h = 0x9E3779B97F4A7C15ull ^ len;
+    for (; len >= 8; p += 8, len -= 8) {
+      uint64_t w;
+      std::memcpy(&w, p, 8);
+      h = (h ^ w) * 0xBF58476D1CE4E5B9ull;
+    }
+    uint64_t w = 0;
+    if (len & 4) {
+      uint32_t v;
+      std::memcpy(&v, p, 4);
+      w = v;
+      p += 4;
+    }
+    if (len & 2) {
+      uint16_t v;
+      std::memcpy(&v, p, 2);
+      w = (w << 16) | v;
+      p += 2;
+    }
+    if (len & 1) w = (w << 8) | *p;
+    h = (h ^ w) * 0xBF58476D1CE4E5B9ull;
+    h ^= h >> 32;
+    h *= 0x94D049BB133111EBull;
+    h ^= h >> 29;
     return h | 1;  // 0 marks a free slot
   }
-  LinkSymbol *find(std::string_view name) const {
+  LinkSymbol *find(std::string_view name) const { return find(name, hash(name)); }
+  // With the name's hash, as insert takes it for a name find did not find.
+  LinkSymbol *find(std::string_view name, uint64_t h) const {
     if (slots_.empty()) return nullptr;
-    uint64_t h = hash(name);
     for (size_t i = h & mask_;; i = (i + 1) & mask_) {
       const Slot &e = slots_[i];
       if (e.hash == 0) return nullptr;
-      if (e.hash == h && e.sym->sy_name == name) return e.sym;
+      if (e.hash == h && sameName(e.sym->sy_name, name)) return e.sym;
     }
   }
-  void insert(LinkSymbol *s) {
+  void insert(LinkSymbol *s) { insert(s, hash(s->sy_name)); }
+  void insert(LinkSymbol *s, uint64_t h) {
     if (10 * (count_ + 1) > 7 * slots_.size()) grow();
-    place(Slot{hash(s->sy_name), s});
+    place(Slot{h, s});
     count_++;
   }
 
@@ -138,6 +168,16 @@ struct SymTable {
   // what a lookup would find later.
   std::vector<uint32_t> memoPos;
   std::vector<LinkSymbol *> memoSym;
+  // Passes 1 and 2: psects the records of the module being read named, by
+  // name, a few slots picked by length and last byte (the code of a module
+  // names a few psects again and again).  Nothing adds to a module's psects
+  // after pass 0, and a global psect is only ever added, so what a name of
+  // the module's bytes resolves to stays the same while the module is read.
+  struct PsectSeen {
+    std::string_view name;
+    LinkSymbol *sym = nullptr;
+  };
+  PsectSeen psectSeen[8];
 };
 SymTable *state_new(SymTable *) { return new SymTable(); }
 void state_free(SymTable *s) { delete s; }
@@ -240,7 +280,8 @@ void memoNote(Link &lk, int64_t pos, LinkSymbol *s) {
 // The ordinary global symbol of a name: in the later passes from what pass
 // 0 found at the name's position, else from the table.  With `record`, pass
 // 0 notes a symbol it finds.
-LinkSymbol *ordinaryFind(Link &lk, std::string_view name, bool record, int64_t &pos) {
+LinkSymbol *ordinaryFind(Link &lk, std::string_view name, bool record, int64_t &pos,
+                         uint64_t *hashOut = nullptr) {
   SymTable &t = *lk.table;
   pos = memoPosition(lk, name);
   if (pos >= 0 && lk.pos.pass > 0) {
@@ -249,7 +290,9 @@ LinkSymbol *ordinaryFind(Link &lk, std::string_view name, bool record, int64_t &
     while (c < end && int64_t(t.memoPos[c]) < pos) c++;
     if (c < end && int64_t(t.memoPos[c]) == pos) return t.memoSym[c];
   }
-  LinkSymbol *s = t.table[0].find(name);
+  uint64_t h = NameTable::hash(name);
+  if (hashOut) *hashOut = h;
+  LinkSymbol *s = t.table[0].find(name, h);
   if (s && record) memoNote(lk, pos, s);
   return s;
 }
@@ -294,7 +337,16 @@ LinkSymbol *enter(Link &lk, std::string_view name, uint32_t flags, uint32_t *old
   }
   auto &tab = lk.table->table[kindIndex(kind)];
   int64_t pos = -1;
-  LinkSymbol *s = kind == 0 ? ordinaryFind(lk, name, record, pos) : tab.find(name);
+  // The hash of a name not found is the one its insertion takes.  (What
+  // pass 0 found is never absent, so a name not found was hashed.)
+  uint64_t h = 0;
+  LinkSymbol *s;
+  if (kind == 0) {
+    s = ordinaryFind(lk, name, record, pos, &h);
+  } else {
+    h = NameTable::hash(name);
+    s = tab.find(name, h);
+  }
   if (s == nullptr) {
     if (kind == 0) {
       s = sym_new(lk, name, (flags & ~SF_TYPE) | SYM_EXTERN);
@@ -306,7 +358,7 @@ LinkSymbol *enter(Link &lk, std::string_view name, uint32_t flags, uint32_t *old
       p->ps_lowbound = 1;
       p->ps_highbound = 0;
     }
-    tab.insert(s);
+    tab.insert(s, h);
     takeSlot(lk, s);
     if (kind == 0 && record) memoNote(lk, pos, s);
     if (oldFlags) *oldFlags = 0;
@@ -328,7 +380,7 @@ LinkSymbol *LocalNames::find(std::string_view name) const {
     return it == index_->end() ? nullptr : it->second;
   }
   for (LinkSymbol *s : list_)
-    if (std::string_view(s->sy_name) == name) return s;
+    if (sameName(s->sy_name, name)) return s;
   return nullptr;
 }
 
@@ -347,6 +399,8 @@ void LocalNames::add(LinkSymbol *s) {
 void memo_begin(Link &lk, Module *m, std::span<const uint8_t> image) {
   lk.pos.image = image;
   lk.pos.memoModule = m;
+  if (lk.pos.pass > 0)
+    for (SymTable::PsectSeen &e : lk.table->psectSeen) e = {};
   if (!m) return;
   if (lk.pos.pass == 0) m->memoBegin = m->memoEnd = static_cast<uint32_t>(lk.table->memoPos.size());
   else lk.pos.memoAt = m->memoBegin;
@@ -422,12 +476,24 @@ LinkSymbol *sym_enter(Link &lk, std::string_view name, uint32_t flags) {
   return enter(lk, name, flags, nullptr, nullptr, false);
 }
 
-LinkSymbol *sym_psectOwn(Link &lk, std::string_view name) {
+namespace {
+LinkSymbol *psectOwnFind(Link &lk, std::string_view name) {
   if (Module *m = lk.pos.module) {
     if (LinkSymbol *own = m->psects.find(name)) return own;
   }
   LinkSymbol *s = sym_lookupGlobal(lk, name, SF_PSECT);
   return s ? s : sym_enter(lk, name, SF_PSECT | SF_GLOBAL);
+}
+}  // namespace
+
+LinkSymbol *sym_psectOwn(Link &lk, std::string_view name) {
+  if (lk.pos.pass == 0 || memoPosition(lk, name) < 0) return psectOwnFind(lk, name);
+  SymTable::PsectSeen &e = lk.table->psectSeen[(name.size() + static_cast<uint8_t>(name.back())) & 7];
+  if (e.sym && sameName(e.name, name)) return e.sym;
+  LinkSymbol *s = psectOwnFind(lk, name);
+  e.name = name;
+  e.sym = s;
+  return s;
 }
 
 PartRef psect_part(LinkSymbol *own) {
@@ -888,6 +954,18 @@ void rec_dabs(Link &lk, std::span<const uint8_t> body, int pass) {
 void rec_sym(Link &lk, std::span<const uint8_t> body, int pass) {
   ObjCursor c(body, lk.byteOrder);
   ObjSymEntry e;
+  // The entries of a record mostly name the psect the entry before named:
+  // entering that name again finds the same psect and changes nothing, so
+  // the record keeps the last one it entered.
+  std::string_view lastName;
+  LinkSymbol *lastPsect = nullptr;
+  auto psectNamed = [&](std::string_view name) {
+    if (!lastPsect || !sameName(name, lastName)) {
+      lastPsect = sym_enter(lk, name, SF_PSECT | SF_GLOBAL);
+      lastName = name;
+    }
+    return lastPsect;
+  };
   while (obj_nextSym(c, e)) {
     unsigned t = e.flags & 15;
     uint32_t f = e.flags & 0x1F;
@@ -910,7 +988,7 @@ void rec_sym(Link &lk, std::span<const uint8_t> body, int pass) {
         [[fallthrough]];
       case SYM_COMM:
       case SYM_LOCAL: {
-        LinkSymbol *ps = sym_enter(lk, e.psect, SF_PSECT | SF_GLOBAL);
+        LinkSymbol *ps = psectNamed(e.psect);
         uint32_t v = e.value;
         if (ps->ps->ps_delta) v *= ps->ps->ps_delta;
         uint32_t ff = t == SYM_LOCAL ? (f & SF_GLOBAL) : f;
@@ -925,7 +1003,7 @@ void rec_sym(Link &lk, std::span<const uint8_t> body, int pass) {
         if (global) {
           msg(483, std::string(e.name));
         } else if (pass == 1 && !lk.table->source.empty()) {
-          LinkSymbol *ps = sym_enter(lk, e.psect, SF_PSECT | SF_GLOBAL);
+          LinkSymbol *ps = psectNamed(e.psect);
           LineRecord r;
           r.line = static_cast<uint32_t>(std::strtoul(std::string(e.name).c_str(), nullptr, 10));
           r.psect = ps;

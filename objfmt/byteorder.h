@@ -44,10 +44,12 @@ struct ByteOrder {
   uint16_t get16(const uint8_t *f) const {
     return static_cast<uint16_t>(f[order16[0] & 1] | (f[order16[1] & 1] << 8));
   }
+  // Written out byte by byte (not as a loop): every 32-bit field of every
+  // record is read through here.
   uint32_t get32(const uint8_t *f) const {
-    uint32_t v = 0;
-    for (int i = 0; i < 4; i++) v |= static_cast<uint32_t>(f[order32[i] & 3]) << (8 * i);
-    return v;
+    return static_cast<uint32_t>(f[order32[0] & 3]) | (static_cast<uint32_t>(f[order32[1] & 3]) << 8) |
+           (static_cast<uint32_t>(f[order32[2] & 3]) << 16) |
+           (static_cast<uint32_t>(f[order32[3] & 3]) << 24);
   }
   // A 3-byte field takes its positions from the first three entries of the
   // 32-bit order when the first entry is 0, else from its last three.
@@ -61,7 +63,10 @@ struct ByteOrder {
     f[order16[1] & 1] = static_cast<uint8_t>(v >> 8);
   }
   void put32(uint8_t *f, uint32_t v) const {
-    for (int i = 0; i < 4; i++) f[order32[i] & 3] = static_cast<uint8_t>(v >> (8 * i));
+    f[order32[0] & 3] = static_cast<uint8_t>(v);
+    f[order32[1] & 3] = static_cast<uint8_t>(v >> 8);
+    f[order32[2] & 3] = static_cast<uint8_t>(v >> 16);
+    f[order32[3] & 3] = static_cast<uint8_t>(v >> 24);
   }
   void put24(uint8_t *f, uint32_t v) const {
     for (int i = 0; i < 3; i++) f[pos24(i)] = static_cast<uint8_t>(v >> (8 * i));

@@ -48,51 +48,6 @@ void ObjCursor::seek(size_t pos) {
   }
 }
 
-uint8_t ObjCursor::u8() {
-  if (remaining() < 1) {
-    pos_ = size_;
-    ok_ = false;
-    return 0;
-  }
-  return data_[pos_++];
-}
-
-uint16_t ObjCursor::u16() {
-  if (remaining() < 2) {
-    pos_ = size_;
-    ok_ = false;
-    return 0;
-  }
-  uint16_t v = order_.get16(data_ + pos_);
-  pos_ += 2;
-  return v;
-}
-
-uint32_t ObjCursor::u32() {
-  if (remaining() < 4) {
-    pos_ = size_;
-    ok_ = false;
-    return 0;
-  }
-  uint32_t v = order_.get32(data_ + pos_);
-  pos_ += 4;
-  return v;
-}
-
-std::string_view ObjCursor::str() {
-  size_t n = remaining();
-  const uint8_t *start = data_ + pos_;
-  const void *nul = n ? std::memchr(start, 0, n) : nullptr;
-  if (!nul) {
-    pos_ = size_;
-    ok_ = false;
-    return {reinterpret_cast<const char *>(start), n};
-  }
-  size_t len = static_cast<const uint8_t *>(nul) - start;
-  pos_ += len + 1;
-  return {reinterpret_cast<const char *>(start), len};
-}
-
 std::span<const uint8_t> ObjCursor::bytes(size_t n) {
   size_t have = remaining();
   if (n > have) {
@@ -102,54 +57,6 @@ std::span<const uint8_t> ObjCursor::bytes(size_t n) {
   std::span<const uint8_t> s(data_ + pos_, n);
   pos_ += n;
   return s;
-}
-
-// ---- ObjBody -------------------------------------------------------------------
-bool ObjBody::reserve(size_t n) {
-  if (!fits(n)) {
-    overflow_ = true;
-    return false;
-  }
-  return true;
-}
-
-bool ObjBody::u8(uint8_t v) {
-  if (!reserve(1)) return false;
-  buf_[size_++] = v;
-  return true;
-}
-
-bool ObjBody::u16(uint16_t v) {
-  if (!reserve(2)) return false;
-  order_.put16(buf_ + size_, v);
-  size_ += 2;
-  return true;
-}
-
-bool ObjBody::u32(uint32_t v) {
-  if (!reserve(4)) return false;
-  order_.put32(buf_ + size_, v);
-  size_ += 4;
-  return true;
-}
-
-bool ObjBody::str(std::string_view s) {
-  if (s.find('\0') != std::string_view::npos) {
-    overflow_ = true;
-    return false;
-  }
-  if (!reserve(s.size() + 1)) return false;
-  if (!s.empty()) std::memcpy(buf_ + size_, s.data(), s.size());
-  size_ += s.size();
-  buf_[size_++] = 0;
-  return true;
-}
-
-bool ObjBody::bytes(std::span<const uint8_t> b) {
-  if (!reserve(b.size())) return false;
-  if (!b.empty()) std::memcpy(buf_ + size_, b.data(), b.size());
-  size_ += b.size();
-  return true;
 }
 
 // ---- readers --------------------------------------------------------------------
@@ -286,7 +193,10 @@ bool obj_putSym(ObjBody &b, const ObjSymEntry &e, bool xsym) {
   return b.str(e.psect) && b.str(e.name);
 }
 
-ObjRelocRead obj_readReloc(ObjCursor &c, ObjRelocEntry &e, bool allowUnknown) {
+namespace {
+// The entry reader; with `items`, a complex entry's expression is decoded
+// into them by the same scan that finds its end.
+ObjRelocRead readReloc(ObjCursor &c, ObjRelocEntry &e, bool allowUnknown, std::vector<ExprItem> *items) {
   if (c.atEnd()) return ObjRelocRead::End;
   e = ObjRelocEntry{};
   e.offset = c.u16();
@@ -296,7 +206,7 @@ ObjRelocRead obj_readReloc(ObjCursor &c, ObjRelocEntry &e, bool allowUnknown) {
   if (!c.ok()) return ObjRelocRead::Truncated;
   if (obj_relocIsComplex(e.kind)) {
     size_t start = c.pos();
-    ExprScan s = expr_skip(c, allowUnknown);
+    ExprScan s = items ? expr_decode(c, *items, allowUnknown) : expr_skip(c, allowUnknown);
     if (s != ExprScan::Ok) return ObjRelocRead::BadExpression;
     size_t end = c.pos();
     c.seek(start);
@@ -305,6 +215,15 @@ ObjRelocRead obj_readReloc(ObjCursor &c, ObjRelocEntry &e, bool allowUnknown) {
     e.name = c.str();
   }
   return c.ok() ? ObjRelocRead::Entry : ObjRelocRead::Truncated;
+}
+}  // namespace
+
+ObjRelocRead obj_readReloc(ObjCursor &c, ObjRelocEntry &e, bool allowUnknown) {
+  return readReloc(c, e, allowUnknown, nullptr);
+}
+
+ObjRelocRead expr_readReloc(ObjCursor &c, ObjRelocEntry &e, bool allowUnknown, std::vector<ExprItem> &items) {
+  return readReloc(c, e, allowUnknown, &items);
 }
 
 bool obj_nextReloc(ObjCursor &c, ObjRelocEntry &e) { return obj_readReloc(c, e, false) == ObjRelocRead::Entry; }

@@ -9,9 +9,11 @@
 // a status, and the program that called it words the message.
 #pragma once
 
+#include <bit>
 #include <cstddef>
 #include <cstdint>
 #include <cstdio>
+#include <cstring>
 #include <span>
 #include <string>
 #include <string_view>
@@ -133,6 +135,25 @@ inline bool obj_relocIsComplex(unsigned kind) {
 inline bool obj_relocIsBits(unsigned kind) { return kind >= RELOC_RELBITS_RABS; }
 
 // ---- reading a body --------------------------------------------------------
+// The index of the first NUL among the n bytes at p, n when there is none.
+// Eight bytes are tested at a time while eight remain (names are short, and
+// a call to the C library would cost more than the scan), never reading
+// past the n bytes.
+inline size_t obj_nulAt(const uint8_t *p, size_t n) {
+  size_t i = 0;
+  for (; n - i >= 8; i += 8) {
+    uint64_t w;
+    std::memcpy(&w, p + i, 8);
+    if constexpr (std::endian::native == std::endian::big) w = __builtin_bswap64(w);
+    // The lowest byte of w that is 0 has the lowest bit set here (a borrow
+    // can only mark bytes above it).
+    uint64_t z = (w - 0x0101010101010101ull) & ~w & 0x8080808080808080ull;
+    if (z) return i + static_cast<size_t>(__builtin_ctzll(z)) / 8;
+  }
+  while (i < n && p[i]) i++;
+  return i;
+}
+
 // A bounded cursor over one record body.  Reading past the end yields zeros
 // (or an empty string) and clears ok(); it never touches memory beyond the
 // body.
@@ -169,7 +190,54 @@ class ObjCursor {
   size_t pos_ = 0;
   ByteOrder order_;
   bool ok_ = true;
+
+  void fail() {
+    pos_ = size_;
+    ok_ = false;
+  }
 };
+
+// The fields every record reader takes, inline: a link reads them for every
+// entry of every record in each of its passes.
+inline uint8_t ObjCursor::u8() {
+  if (remaining() < 1) {
+    fail();
+    return 0;
+  }
+  return data_[pos_++];
+}
+
+inline uint16_t ObjCursor::u16() {
+  if (remaining() < 2) {
+    fail();
+    return 0;
+  }
+  uint16_t v = order_.get16(data_ + pos_);
+  pos_ += 2;
+  return v;
+}
+
+inline uint32_t ObjCursor::u32() {
+  if (remaining() < 4) {
+    fail();
+    return 0;
+  }
+  uint32_t v = order_.get32(data_ + pos_);
+  pos_ += 4;
+  return v;
+}
+
+inline std::string_view ObjCursor::str() {
+  size_t n = remaining();
+  const uint8_t *start = data_ + pos_;
+  size_t len = obj_nulAt(start, n);
+  if (len == n) {
+    fail();
+    return {reinterpret_cast<const char *>(start), n};
+  }
+  pos_ += len + 1;
+  return {reinterpret_cast<const char *>(start), len};
+}
 
 // ---- writing a body --------------------------------------------------------
 // Builds one record body of at most OBJ_MAX_BODY bytes.  An append that would
@@ -198,12 +266,60 @@ class ObjBody {
   bool bytes(const uint8_t *p, size_t n) { return bytes(std::span<const uint8_t>(p, n)); }
 
  private:
-  bool reserve(size_t n);
+  bool reserve(size_t n) {
+    if (!fits(n)) {
+      overflow_ = true;
+      return false;
+    }
+    return true;
+  }
   uint8_t buf_[OBJ_MAX_BODY];
   size_t size_ = 0;
   ByteOrder order_;
   bool overflow_ = false;
 };
+
+// Inline, as the cursor's readers: the linker writes every symbol of its
+// output through them.
+inline bool ObjBody::u8(uint8_t v) {
+  if (!reserve(1)) return false;
+  buf_[size_++] = v;
+  return true;
+}
+
+inline bool ObjBody::u16(uint16_t v) {
+  if (!reserve(2)) return false;
+  order_.put16(buf_ + size_, v);
+  size_ += 2;
+  return true;
+}
+
+inline bool ObjBody::u32(uint32_t v) {
+  if (!reserve(4)) return false;
+  order_.put32(buf_ + size_, v);
+  size_ += 4;
+  return true;
+}
+
+inline bool ObjBody::str(std::string_view s) {
+  const uint8_t *p = reinterpret_cast<const uint8_t *>(s.data());
+  if (obj_nulAt(p, s.size()) != s.size()) {
+    overflow_ = true;
+    return false;
+  }
+  if (!reserve(s.size() + 1)) return false;
+  if (!s.empty()) std::memcpy(buf_ + size_, p, s.size());
+  size_ += s.size();
+  buf_[size_++] = 0;
+  return true;
+}
+
+inline bool ObjBody::bytes(std::span<const uint8_t> b) {
+  if (!reserve(b.size())) return false;
+  if (!b.empty()) std::memcpy(buf_ + size_, b.data(), b.size());
+  size_ += b.size();
+  return true;
+}
 
 // ---- records ------------------------------------------------------------
 struct ObjRecord {

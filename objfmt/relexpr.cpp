@@ -116,12 +116,39 @@ uint32_t signExtend(uint32_t v, unsigned bits) {
 uint32_t call(const std::function<uint32_t(std::string_view)> &f, std::string_view n) {
   return f ? f(n) : 0;
 }
+
+// The value stack of one evaluation: every item pushes at most one value,
+// so it never holds more than the expression has items.  Those the
+// assemblers write are a few items long and stay in the stack's own room;
+// only a longer one takes room from the heap.
+class ValueStack {
+ public:
+  explicit ValueStack(size_t capacity) {
+    if (capacity > kOwn) {
+      heap_.resize(capacity);
+      data_ = heap_.data();
+    }
+  }
+  ValueStack(const ValueStack &) = delete;
+  ValueStack &operator=(const ValueStack &) = delete;
+  size_t size() const { return n_; }
+  uint32_t back() const { return data_[n_ - 1]; }
+  void pop_back() { n_--; }
+  void push_back(uint32_t v) { data_[n_++] = v; }
+  uint32_t operator[](size_t i) const { return data_[i]; }
+
+ private:
+  static constexpr size_t kOwn = 32;
+  uint32_t own_[kOwn];
+  uint32_t *data_ = own_;
+  size_t n_ = 0;
+  std::vector<uint32_t> heap_;
+};
 }  // namespace
 
 ExprEval expr_evaluate(const std::vector<ExprItem> &items, const ExprEnv &env, ExprResult &r) {
   r = ExprResult{};
-  std::vector<uint32_t> st;
-  st.reserve(items.size());
+  ValueStack st(items.size());
   for (const ExprItem &it : items) {
     int n = expr_arity(it.code);
     if (n < 0) {

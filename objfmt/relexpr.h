@@ -75,6 +75,11 @@ ExprScan expr_decode(ObjCursor &c, std::vector<ExprItem> &items, bool allowUnkno
 // The same scan without keeping the items: the cursor ends where
 // expr_decode leaves it, with the same result.
 ExprScan expr_skip(ObjCursor &c, bool allowUnknown = false, size_t maxItems = 65536);
+// obj_readReloc, with a complex entry's expression also decoded into
+// `items` (for a reader that evaluates it: one scan instead of two).  The
+// items of any other entry are left as they were.
+ObjRelocRead expr_readReloc(ObjCursor &c, ObjRelocEntry &e, bool allowUnknown,
+                            std::vector<ExprItem> &items);
 
 // Builds expression code into a byte vector; put it into a record with
 // ObjBody::bytes.  Constants are laid out by the given byte order.

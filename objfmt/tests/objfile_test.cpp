@@ -40,6 +40,35 @@ TEST(ObjFraming, BodyLimits) {
   EXPECT_EQ(r3.next(rec), ObjRead::Record);
 }
 
+// Names are found eight bytes at a time: the end of a name at every place
+// within and across those eight-byte steps, among bytes next to 0 (1, 0x80,
+// 0xFF, the values a word-wide test can mistake for 0), and a body with no
+// end to its name at every length.
+TEST(ObjFraming, NameEndsAtEveryPlace) {
+  const uint8_t fill[] = {0x01, 0x80, 0xFF, 0x7F, 'a', 0x81, 0x01, 0xFE};
+  for (size_t n = 0; n <= 20; n++) {
+    for (size_t k = 0; k <= n; k++) {
+      std::vector<uint8_t> body(n);
+      for (size_t i = 0; i < n; i++) body[i] = fill[(i + k) % 8];
+      if (k < n) body[k] = 0;
+      for (size_t i = k + 1; i < n; i++) body[i] = (i - k) % 2 ? 0x01 : 0;  // after the end: 1, 0, 1...
+      ObjCursor c(body.data(), n);
+      std::string_view s = c.str();
+      std::string_view want(reinterpret_cast<const char *>(body.data()), k);
+      EXPECT_EQ(s, want) << n << " " << k;
+      EXPECT_EQ(c.ok(), k < n) << n << " " << k;
+      EXPECT_EQ(c.pos(), k < n ? k + 1 : n) << n << " " << k;
+      // The builder refuses a name holding that 0 and takes it without.
+      ObjBody b;
+      std::string_view whole(reinterpret_cast<const char *>(body.data()), n);
+      EXPECT_EQ(b.str(whole), k == n) << n << " " << k;
+      ObjBody b2;
+      EXPECT_TRUE(b2.str(want));
+      EXPECT_EQ(b2.size(), k + 1);
+    }
+  }
+}
+
 TEST(ObjFraming, DamagedInput) {
   struct Case {
     std::vector<uint8_t> bytes;
@@ -241,6 +270,32 @@ TEST(RelocExpr, EvaluationTable) {
     EXPECT_EQ(expr_evaluate(items, ExprEnv{}, r), k.want);
     if (k.want == ExprEval::Ok) {
       EXPECT_EQ(r.value, k.value);
+    }
+  }
+}
+
+// Expressions deep enough to hold more values at once than the evaluator
+// keeps room for without the heap: n constants pushed, then summed.
+TEST(RelocExpr, DeepStacks) {
+  for (unsigned n : {1u, 31u, 32u, 33u, 200u}) {
+    ExprBuilder b;
+    uint32_t sum = 0;
+    for (unsigned i = 1; i <= n; i++) {
+      b.constant(i * 3);
+      sum += i * 3;
+    }
+    for (unsigned i = 1; i < n; i++) b.op(EX_ADD);
+    std::vector<uint8_t> code = b.end();
+    ObjCursor c(code.data(), code.size());
+    std::vector<ExprItem> items;
+    ASSERT_EQ(expr_decode(c, items), ExprScan::Ok);
+    ExprResult r;
+    ASSERT_EQ(expr_evaluate(items, ExprEnv{}, r), ExprEval::Ok) << n;
+    EXPECT_EQ(r.value, sum) << n;
+    // One operator short leaves two values: no single result.
+    if (n > 1) {
+      items.pop_back();
+      EXPECT_EQ(expr_evaluate(items, ExprEnv{}, r), ExprEval::Underflow) << n;
     }
   }
 }

@@ -325,6 +325,23 @@ def relocs(out):
     write(out, "over.obj", use(fits[:1] + [(1, RNAME, 1, "_hi"), (4, COMPLEX, 0, check(0xFF))]))
 
 
+def psectnames(out):
+    """Psects named again and again by a module's relocations: in a.obj a
+    module-local code1 and the global data1 (names of one length and last
+    byte), in b.obj the global code1 and data1; fields of 2 bytes, each the
+    psect's address, through RPSECT entries and an expression (code1 + 1)."""
+    plus1 = b"\x03" + u32(1) + b"\x10" + s("code1") + b"\x04\0"
+    write(out, "a.obj", ident() + psect("code1", 0) + psect("data1")
+          + text("code1", 0, [0xA0, 0xA1, 0xA2, 0xA3]) + text("data1", 0, [0] * 10)
+          + reloc((0, RPSECT, 2, "code1"), (2, RPSECT, 2, "data1"), (4, RPSECT, 2, "code1"),
+                  (6, COMPLEX, 2, plus1), (8, RPSECT, 2, "data1"))
+          + start("code1", 0) + END)
+    write(out, "b.obj", ident() + psect("code1") + psect("data1")
+          + text("code1", 0, [0xB0, 0xB1]) + text("data1", 0, [0] * 6)
+          + reloc((0, RPSECT, 2, "code1"), (2, RPSECT, 2, "data1"), (4, COMPLEX, 2, plus1))
+          + END)
+
+
 def cond(out):
     """A COND_EXPR of value 0 skips the rest of the module but its END."""
     write(out, "c.obj", ident() + psect("text") + sym(defn("_x", "text", 0))
@@ -344,7 +361,7 @@ def damaged(out):
           + text("text", 0, [0, 0]) + reloc((0, RNAME, 2, "_nowhere")) + start("text", 0) + END)
 
 
-FIXTURES = {f.__name__: f for f in [basic, nostart, place, classes, lib, chain, symbols, manylocals, syf, many, slots, listing, symerr, lines, misc, relocs, cond, damaged]}
+FIXTURES = {f.__name__: f for f in [basic, nostart, place, classes, lib, chain, symbols, manylocals, syf, many, slots, listing, symerr, lines, misc, relocs, psectnames, cond, damaged]}
 
 if __name__ == "__main__":
     if len(sys.argv) != 3 or sys.argv[1] not in FIXTURES:
