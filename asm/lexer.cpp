@@ -40,6 +40,7 @@ constexpr uint8_t cls(int ch) { return (ch > 0 && ch < 128) ? kClasses.c[ch] : 0
 constexpr bool isLetter(int ch) { return cls(ch) & (CC_UPPER | CC_LOWER); }
 constexpr bool isDigit(int ch) { return cls(ch) & CC_DIGIT; }
 constexpr bool isHex(int ch) { return cls(ch) & CC_HEX; }
+constexpr bool isBlank(int ch) { return cls(ch) & CC_BLANK; }
 constexpr bool isNameChar(int ch) { return (cls(ch) & (CC_UPPER | CC_LOWER | CC_DIGIT)) || ch == '@'; }
 
 constexpr CharSet kNameChars = char_set([](int ch) { return isNameChar(ch); });
@@ -266,8 +267,34 @@ int asm_lex(AsmContext &ctx) {
     return ctx.pushedToken;
   }
   for (;;) {
-    int c = input_char(ctx);
-    while (c == '\t' || c == '\f' || c == ' ' || c == '\r' || c == '\b') c = input_char(ctx);
+    // A character given back is taken first, as input_char takes it.  The
+    // blanks from there and the character after them are taken where they
+    // stand in the current line when they can be (blanks are plain
+    // characters, taken as input_char would take them); else one at a time.
+    int c = ctx.ungot;
+    if (c != -2) {
+      ctx.ungot = -2;
+      ctx.eolTaken = c <= 0;
+    }
+    if (c == -2 || isBlank(c)) {
+      c = -2;
+      if (const char *p = input_run(ctx)) {
+        while (isBlank(static_cast<unsigned char>(*p))) ++p;
+        unsigned char b = static_cast<unsigned char>(*p);
+        InputEntry &e = ctx.inputs.back();
+        if (kPlainChars.c[b] || (b == '\n' && e.kind != IE_ARG)) {
+          e.linePos = static_cast<size_t>(p - e.text.data()) + 1;
+          ctx.eolTaken = b == '\n';
+          c = b == '\n' ? 0 : b;
+        } else {
+          input_take(ctx, p);
+        }
+      }
+      if (c == -2) {
+        c = input_char(ctx);
+        while (isBlank(c)) c = input_char(ctx);
+      }
+    }
     if (c <= 0) {
       if (ctx.radixStack) radix_pop(ctx);
       return c == 0 ? TK_EOL : TK_EOF;
