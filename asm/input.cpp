@@ -262,6 +262,11 @@ int input_charSlow(AsmContext &ctx) {
   return c;
 }
 
+std::string_view input_wordSlow(AsmContext &ctx, int first, std::string &scratch, const CharSet &set) {
+  scratch.assign(1, static_cast<char>(first));
+  unget_char(ctx, input_readSet(ctx, scratch, set));
+  return scratch;
+}
 
 void skip_to_eol(AsmContext &ctx) {
   if (ctx.ungot != -2) {

@@ -146,6 +146,9 @@ inline int input_readSet(AsmContext &ctx, std::string &out, const CharSet &set) 
   }
 }
 
+// input_word read into `scratch` through input_readSet.
+std::string_view input_wordSlow(AsmContext &ctx, int first, std::string &scratch, const CharSet &set);
+
 // A name, number or other word whose first character `first` was just
 // taken and whose further characters are the members of `set`: when the
 // rest of it stands in the current line, ended there by a plain character
@@ -169,9 +172,7 @@ inline std::string_view input_word(AsmContext &ctx, int first, std::string &scra
       }
     }
   }
-  scratch.assign(1, static_cast<char>(first));
-  unget_char(ctx, input_readSet(ctx, scratch, set));
-  return scratch;
+  return input_wordSlow(ctx, first, scratch, set);
 }
 
 // The end of the run of plain characters from `p` in a line that ends at
