@@ -211,8 +211,10 @@ inline int input_readToEol(AsmContext &ctx, std::string &out) {
 
 // Discards the rest of the current line.
 void skip_to_eol(AsmContext &ctx);
-// The unread rest of the current line without leading and trailing blanks.
-const char *rest_of_line(AsmContext &ctx);
+// The first characters, at most `max`, of the unread rest of the current
+// line after its leading white space, copied to `out` (not terminated): the
+// rest as a C string, so a NUL byte ends it.  Their count.
+size_t input_restHead(AsmContext &ctx, char *out, size_t max);
 // 1 when the file was opened and pushed, else 0 after message 140.
 int open_include(AsmContext &ctx, const char *name, bool fromCommandLine = false);
 // Pushes a macro text (expansion true) or an argument text.

@@ -67,10 +67,14 @@ const KeywordEntry *ask(AsmContext &ctx, const KeywordTable &t, std::string_view
 }
 
 // Whether the rest of the line begins with the word (any case).
-bool restStartsWith(AsmContext &ctx, const char *word) {
-  const char *rest = rest_of_line(ctx);
-  size_t n = std::strlen(word);
-  if (std::strlen(rest) < n || strncasecmp(rest, word, n) != 0) return false;
+// Only the word's length and one character more are read from the line.
+template <size_t N> bool restStartsWith(AsmContext &ctx, const char (&word)[N]) {
+  char rest[N + 1];
+  const size_t n = N - 1;
+  size_t got = input_restHead(ctx, rest, n + 1);
+  if (got < n) return false;
+  rest[got] = '\0';
+  if (strncasecmp(rest, word, n) != 0) return false;
   return !isNameChar(static_cast<unsigned char>(rest[n]));
 }
 

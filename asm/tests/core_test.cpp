@@ -282,6 +282,36 @@ TEST(Macros, ErrorsAndBounds) {
   }
 }
 
+// A macro's name is expanded unless the rest of its line begins with
+// "equ", "set" (message 843) or "macro" (a definition again), in any case,
+// after blanks, as a whole word, read on through an argument's text into
+// the line it stands in.
+TEST(Macros, ANameBeforeADefinitionWord) {
+  struct Case {
+    const char *use;
+    const char *numbers;
+    const char *nodes;
+  } cases[] = {
+      {"m\tEQU 1\n", "843 876", "endm\n"},
+      {"m  set 1\n", "843 876", "endm\n"},
+      {"m equx\n", "", "endm\nfnop\n"},
+      {"m eq\n", "", "endm\nfnop\n"},
+      {"m;equ\n", "", "endm\nfnop\n"},
+      {"m\n", "", "endm\nfnop\n"},
+      {"m", "", "endm\nfnop\n"},
+      {"m Macro\n fnop\n endm\n", "858", "endm\nendm\n"},
+      {"m macros\n", "", "endm\nfnop\n"},
+      {"n macro a\n a equ 1\n endm\n n m\n", "843 876", "endm\nendm\n"},
+      {"n macro a\n a\n endm\n n m\n", "", "endm\nendm\nfnop\n"},
+      {"n macro a\n a&x equ 1\n endm\n n m\n", "", "endm\nendm\nmx equ 1\n"},
+  };
+  for (const Case &c : cases) {
+    asmtest::Result r = assemble(std::string("m macro\n fnop\n endm\n") + c.use);
+    EXPECT_EQ(r.numbers(), c.numbers) << c.use;
+    EXPECT_EQ(dump(*r.ctx), c.nodes) << c.use;
+  }
+}
+
 TEST(Directives, PsectFlagsAndTheirConflicts) {
   struct Case {
     const char *source;
