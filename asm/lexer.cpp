@@ -16,11 +16,14 @@
 
 namespace {
 
-// Character classes of the 128 ASCII characters.
+// Character classes of the bytes (none above the 128 ASCII characters, and
+// none for NUL).  A byte read from the line is looked up as it stands; a
+// character from input_char (-1 at the end of all input) or a signed char
+// is checked against the table's range first.
 enum : uint8_t { CC_UPPER = 0x01, CC_LOWER = 0x02, CC_DIGIT = 0x04, CC_BLANK = 0x08, CC_PUNCT = 0x10, CC_HEX = 0x40 };
 
 struct CharClasses {
-  uint8_t c[128] = {};
+  uint8_t c[256] = {};
   constexpr CharClasses() {
     for (int i = 'A'; i <= 'Z'; ++i) c[i] = CC_UPPER;
     for (int i = 'a'; i <= 'z'; ++i) c[i] = CC_LOWER;
@@ -36,12 +39,13 @@ struct CharClasses {
 };
 constexpr CharClasses kClasses;
 
-constexpr uint8_t cls(int ch) { return (ch > 0 && ch < 128) ? kClasses.c[ch] : 0; }
-constexpr bool isLetter(int ch) { return cls(ch) & (CC_UPPER | CC_LOWER); }
-constexpr bool isDigit(int ch) { return cls(ch) & CC_DIGIT; }
-constexpr bool isHex(int ch) { return cls(ch) & CC_HEX; }
-constexpr bool isBlank(int ch) { return cls(ch) & CC_BLANK; }
-constexpr bool isNameChar(int ch) { return (cls(ch) & (CC_UPPER | CC_LOWER | CC_DIGIT)) || ch == '@'; }
+constexpr uint8_t cls(int ch) { return static_cast<unsigned>(ch) < 256 ? kClasses.c[ch] : 0; }
+constexpr uint8_t cls(unsigned char b) { return kClasses.c[b]; }
+template <class C> constexpr bool isLetter(C ch) { return cls(ch) & (CC_UPPER | CC_LOWER); }
+template <class C> constexpr bool isDigit(C ch) { return cls(ch) & CC_DIGIT; }
+template <class C> constexpr bool isHex(C ch) { return cls(ch) & CC_HEX; }
+template <class C> constexpr bool isBlank(C ch) { return cls(ch) & CC_BLANK; }
+template <class C> constexpr bool isNameChar(C ch) { return (cls(ch) & (CC_UPPER | CC_LOWER | CC_DIGIT)) || ch == '@'; }
 
 constexpr CharSet kNameChars = char_set([](int ch) { return isNameChar(ch); });
 
