@@ -25,10 +25,16 @@ template <class T> class RecordPool {
     }
   }
 
-  // A new value-initialised record at the end.
+  // A new record at the end, made from the arguments; without any, by its
+  // default constructor alone: every member of the run's records has its
+  // default value written beside it, so they need not be zeroed first, as
+  // value-initialisation would do before running that constructor.
   template <class... A> T &emplace_back(A &&...args) {
     if (blocks_.empty() || used_ == blocks_.back().size) grow();
-    T *p = ::new (static_cast<void *>(blocks_.back().items + used_)) T(std::forward<A>(args)...);
+    void *at = static_cast<void *>(blocks_.back().items + used_);
+    T *p;
+    if constexpr (sizeof...(A) == 0) p = ::new (at) T;
+    else p = ::new (at) T(std::forward<A>(args)...);
     ++used_;
     return *p;
   }
