@@ -432,6 +432,27 @@ TEST(Keywords, LookupIgnoresCaseAndKeepsItsTables) {
   EXPECT_EQ(KeywordTable::hash(""), 0u);
 }
 
+// The filter of the words that shape a macro body, made with the layout:
+// each of them passes it in any case; a word of a length or a first letter
+// none of them has does not.
+TEST(Keywords, TheWordsThatShapeABodyPassTheirFilter) {
+  KeywordTables t;
+  size_t n = 0;
+  const KeywordEntry *e = target_keywords(&n);
+  int shaping = 0;
+  for (size_t i = 0; i < n; ++i) {
+    if (!keyword_shapesBody(e[i].token)) continue;
+    ++shaping;
+    std::string upper(e[i].name);
+    for (char &c : upper) c = static_cast<char>(std::toupper(static_cast<unsigned char>(c)));
+    EXPECT_TRUE(t.mayShapeBody(e[i].name)) << e[i].name;
+    EXPECT_TRUE(t.mayShapeBody(upper)) << upper;
+  }
+  EXPECT_EQ(shaping, 7);  // the fake line has one word of each
+  for (const char *w : {"", "fload", "zz", "Zzzzz", "m2345678"}) EXPECT_FALSE(t.mayShapeBody(w)) << w;
+  EXPECT_FALSE(t.mayShapeBody(std::string(64, 'm')));
+}
+
 // The layouts are made at compile time: every entry of every table is found
 // by its own name, in any case (a duplicate name finds its first entry).
 TEST(Keywords, EveryEntryIsFoundByItsName) {
