@@ -262,6 +262,11 @@ int input_charSlow(AsmContext &ctx) {
   return c;
 }
 
+std::string_view input_wordSlow(AsmContext &ctx, int first, std::string &scratch, const CharSet &set) {
+  scratch.assign(1, static_cast<char>(first));
+  unget_char(ctx, input_readSet(ctx, scratch, set));
+  return scratch;
+}
 
 void skip_to_eol(AsmContext &ctx) {
   if (ctx.ungot != -2) {
@@ -288,18 +293,30 @@ void skip_to_eol(AsmContext &ctx) {
   ctx.eolTaken = true;
 }
 
-const char *rest_of_line(AsmContext &ctx) {
-  std::string rest;
-  if (ctx.ungot > 0) rest += static_cast<char>(ctx.ungot);
+size_t input_restHead(AsmContext &ctx, char *out, size_t max) {
+  size_t got = 0;
+  bool leading = true;
+  // Takes one character of the rest; false once it is complete (a NUL byte
+  // ends it, as it ends the rest as a C string).
+  auto put = [&](char c) {
+    if (c == '\0') return false;
+    if (leading && std::isspace(static_cast<unsigned char>(c))) return true;
+    leading = false;
+    out[got++] = c;
+    return got < max;
+  };
+  if (max == 0) return 0;
+  if (ctx.ungot > 0 && !put(static_cast<char>(ctx.ungot))) return got;
   if (ctx.ungot != 0 && !(ctx.ungot == -2 && ctx.eolTaken)) {
     for (size_t k = ctx.inputs.size(); k-- > 0;) {
       const InputEntry &e = ctx.inputs[k];
       size_t i = e.linePos;
-      for (; i < e.pos && e.text[i] != '\n'; ++i) rest += e.text[i];
+      for (; i < e.pos && e.text[i] != '\n'; ++i)
+        if (!put(e.text[i])) return got;
       if (e.kind != IE_ARG || i < e.pos) break;
     }
   }
-  return cache_trimSpace(cache_string(rest.c_str()));
+  return got;
 }
 
 int open_include(AsmContext &ctx, const char *name, bool fromCommandLine) {

@@ -146,6 +146,9 @@ inline int input_readSet(AsmContext &ctx, std::string &out, const CharSet &set) 
   }
 }
 
+// input_word read into `scratch` through input_readSet.
+std::string_view input_wordSlow(AsmContext &ctx, int first, std::string &scratch, const CharSet &set);
+
 // A name, number or other word whose first character `first` was just
 // taken and whose further characters are the members of `set`: when the
 // rest of it stands in the current line, ended there by a plain character
@@ -169,9 +172,7 @@ inline std::string_view input_word(AsmContext &ctx, int first, std::string &scra
       }
     }
   }
-  scratch.assign(1, static_cast<char>(first));
-  unget_char(ctx, input_readSet(ctx, scratch, set));
-  return scratch;
+  return input_wordSlow(ctx, first, scratch, set);
 }
 
 // The end of the run of plain characters from `p` in a line that ends at
@@ -210,8 +211,10 @@ inline int input_readToEol(AsmContext &ctx, std::string &out) {
 
 // Discards the rest of the current line.
 void skip_to_eol(AsmContext &ctx);
-// The unread rest of the current line without leading and trailing blanks.
-const char *rest_of_line(AsmContext &ctx);
+// The first characters, at most `max`, of the unread rest of the current
+// line after its leading white space, copied to `out` (not terminated): the
+// rest as a C string, so a NUL byte ends it.  Their count.
+size_t input_restHead(AsmContext &ctx, char *out, size_t max);
 // 1 when the file was opened and pushed, else 0 after message 140.
 int open_include(AsmContext &ctx, const char *name, bool fromCommandLine = false);
 // Pushes a macro text (expansion true) or an argument text.

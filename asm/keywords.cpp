@@ -12,8 +12,6 @@ namespace {
 
 constexpr size_t kMaxWord = 64;  // longer words are never keywords
 
-char lowerChar(char c) { return keyword_lower(c); }
-
 // keyword_lower of every byte, read by the lookup.
 constexpr auto kLower = [] {
   std::array<char, 256> t{};
@@ -148,25 +146,3 @@ KeywordTables::KeywordTables()
       optControls(kOptControls, std::size(kOptControls), kOptControlLayout, false),
       asmoptArgs(kAsmoptArgs, std::size(kAsmoptArgs), kAsmoptArgLayout, false),
       listOptions(kListOptions, std::size(kListOptions), kListOptionLayout, false) {}
-
-bool KeywordTables::mayShapeBody(std::string_view word) {
-  if (!shapeReady_) {
-    shapeReady_ = true;
-    for (const KeywordEntry &e : main) {
-      int t = e.token;
-      if (t != TK_MACRO && t != TK_REPT && t != TK_IRP && t != TK_IRPC && t != TK_ENDM && t != TK_PSECT &&
-          t != TK_LOCAL)
-        continue;
-      size_t n = std::strlen(e.name);
-      shapeLengths_ |= n < 64 ? uint64_t{1} << n : 0;
-      char c = lowerChar(e.name[0]);
-      if (c >= 'a' && c <= 'z') shapeFirst_ |= 1u << (c - 'a');
-      else shapeOtherFirst_ = true;
-    }
-  }
-  size_t n = word.size();
-  if (n == 0 || n >= 64 || !(shapeLengths_ & (uint64_t{1} << n))) return false;
-  char c = lowerChar(word[0]);
-  if (c >= 'a' && c <= 'z') return (shapeFirst_ >> (c - 'a')) & 1;
-  return shapeOtherFirst_;
-}

@@ -14,6 +14,7 @@
 #include <cstdint>
 #include <string_view>
 
+#include "asm/records.h"
 #include "asm/target.h"
 
 constexpr uint32_t kKeywordFilterSize = 256;
@@ -31,6 +32,19 @@ constexpr uint32_t keyword_hash(std::string_view w) {
   return h;
 }
 
+// A filter of the lengths and first letters of a table's words that shape
+// a macro body (MACRO, REPT, IRP, IRPC, ENDM, PSECT, LOCAL).
+struct KeywordShapeFilter {
+  uint64_t lengths = 0;       // bit n: such a word has n characters
+  uint32_t first = 0;         // bit c - 'a': such a word starts with c (any case)
+  bool otherFirst = false;    // one starts with something else
+};
+
+constexpr bool keyword_shapesBody(int token) {
+  return token == TK_MACRO || token == TK_REPT || token == TK_IRP || token == TK_IRPC || token == TK_ENDM ||
+         token == TK_PSECT || token == TK_LOCAL;
+}
+
 // A table's layout: each slot holds its entry's index plus one (0: empty);
 // the filter bit p of a byte of the word is set when no keyword has that
 // byte, lowered and taken to seven bits, at position p (the first eight
@@ -38,6 +52,7 @@ constexpr uint32_t keyword_hash(std::string_view w) {
 template <uint32_t Slots> struct KeywordLayout {
   uint16_t slot[Slots] = {};
   uint8_t filter[kKeywordFilterSize] = {};
+  KeywordShapeFilter shape;
 };
 
 // Lays the entries out in table order; a second entry of the same name (the
@@ -61,6 +76,13 @@ constexpr KeywordLayout<Slots> keyword_layout(const KeywordEntry (&entries)[N], 
       step += 2;
     }
     l.slot[slot] = static_cast<uint16_t>(i + 1);
+    if (keyword_shapesBody(entries[i].token)) {
+      const size_t n = name.size();
+      l.shape.lengths |= n < 64 ? uint64_t{1} << n : 0;
+      const char c = name.empty() ? '\0' : keyword_lower(name[0]);
+      if (c >= 'a' && c <= 'z') l.shape.first |= 1u << (c - 'a');
+      else l.shape.otherFirst = true;
+    }
   }
   if (withFilter)
     for (uint32_t b = 0; b < kKeywordFilterSize; ++b)
@@ -74,7 +96,7 @@ class KeywordTable {
   constexpr KeywordTable(const KeywordEntry *entries, size_t count, const KeywordLayout<Slots> &layout,
                          bool withFilter)
       : entries_(entries), count_(count), slots_(layout.slot), nslots_(Slots),
-        filter_(withFilter ? layout.filter : nullptr) {}
+        filter_(withFilter ? layout.filter : nullptr), shape_(layout.shape) {}
   // The entry of the word (any case), or none.
   const KeywordEntry *find(std::string_view word) const;
   // The first entry in table order with this token and value (the reverse
@@ -86,12 +108,23 @@ class KeywordTable {
   const KeywordEntry *begin() const { return entries_; }
   const KeywordEntry *end() const { return entries_ + count_; }
 
+  // False when the word is surely none of the table's words that shape a
+  // macro body: the filter of their lengths and first letters.
+  bool mayShapeBody(std::string_view word) const {
+    const size_t n = word.size();
+    if (n == 0 || n >= 64 || !(shape_.lengths & (uint64_t{1} << n))) return false;
+    const char c = keyword_lower(word[0]);
+    if (c >= 'a' && c <= 'z') return (shape_.first >> (c - 'a')) & 1;
+    return shape_.otherFirst;
+  }
+
  private:
   const KeywordEntry *entries_;
   size_t count_;
   const uint16_t *slots_;
   uint32_t nslots_;
   const uint8_t *filter_;
+  KeywordShapeFilter shape_;
 };
 
 // The device line's main table (its entries are target_keywords').
@@ -109,13 +142,6 @@ struct KeywordTables {
   KeywordTable main, psectFlags, optControls, asmoptArgs, listOptions;
 
   // False when the word is surely none of the main table's words that
-  // shape a macro body (MACRO, REPT, IRP, IRPC, ENDM, PSECT, LOCAL): a
-  // filter of their lengths and first letters, made at the first ask.
-  bool mayShapeBody(std::string_view word);
-
- private:
-  bool shapeReady_ = false;
-  uint64_t shapeLengths_ = 0;  // bit n: such a word has n characters
-  uint32_t shapeFirst_ = 0;    // bit c - 'a': such a word starts with c (any case)
-  bool shapeOtherFirst_ = false;  // one starts with something else
+  // shape a macro body.
+  bool mayShapeBody(std::string_view word) const { return main.mayShapeBody(word); }
 };

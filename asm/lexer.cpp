@@ -16,11 +16,14 @@
 
 namespace {
 
-// Character classes of the 128 ASCII characters.
+// Character classes of the bytes (none above the 128 ASCII characters, and
+// none for NUL).  A byte read from the line is looked up as it stands; a
+// character from input_char (-1 at the end of all input) or a signed char
+// is checked against the table's range first.
 enum : uint8_t { CC_UPPER = 0x01, CC_LOWER = 0x02, CC_DIGIT = 0x04, CC_BLANK = 0x08, CC_PUNCT = 0x10, CC_HEX = 0x40 };
 
 struct CharClasses {
-  uint8_t c[128] = {};
+  uint8_t c[256] = {};
   constexpr CharClasses() {
     for (int i = 'A'; i <= 'Z'; ++i) c[i] = CC_UPPER;
     for (int i = 'a'; i <= 'z'; ++i) c[i] = CC_LOWER;
@@ -36,11 +39,13 @@ struct CharClasses {
 };
 constexpr CharClasses kClasses;
 
-constexpr uint8_t cls(int ch) { return (ch > 0 && ch < 128) ? kClasses.c[ch] : 0; }
-constexpr bool isLetter(int ch) { return cls(ch) & (CC_UPPER | CC_LOWER); }
-constexpr bool isDigit(int ch) { return cls(ch) & CC_DIGIT; }
-constexpr bool isHex(int ch) { return cls(ch) & CC_HEX; }
-constexpr bool isNameChar(int ch) { return (cls(ch) & (CC_UPPER | CC_LOWER | CC_DIGIT)) || ch == '@'; }
+constexpr uint8_t cls(int ch) { return static_cast<unsigned>(ch) < 256 ? kClasses.c[ch] : 0; }
+constexpr uint8_t cls(unsigned char b) { return kClasses.c[b]; }
+template <class C> constexpr bool isLetter(C ch) { return cls(ch) & (CC_UPPER | CC_LOWER); }
+template <class C> constexpr bool isDigit(C ch) { return cls(ch) & CC_DIGIT; }
+template <class C> constexpr bool isHex(C ch) { return cls(ch) & CC_HEX; }
+template <class C> constexpr bool isBlank(C ch) { return cls(ch) & CC_BLANK; }
+template <class C> constexpr bool isNameChar(C ch) { return (cls(ch) & (CC_UPPER | CC_LOWER | CC_DIGIT)) || ch == '@'; }
 
 constexpr CharSet kNameChars = char_set([](int ch) { return isNameChar(ch); });
 
@@ -66,10 +71,14 @@ const KeywordEntry *ask(AsmContext &ctx, const KeywordTable &t, std::string_view
 }
 
 // Whether the rest of the line begins with the word (any case).
-bool restStartsWith(AsmContext &ctx, const char *word) {
-  const char *rest = rest_of_line(ctx);
-  size_t n = std::strlen(word);
-  if (std::strlen(rest) < n || strncasecmp(rest, word, n) != 0) return false;
+// Only the word's length and one character more are read from the line.
+template <size_t N> bool restStartsWith(AsmContext &ctx, const char (&word)[N]) {
+  char rest[N + 1];
+  const size_t n = N - 1;
+  size_t got = input_restHead(ctx, rest, n + 1);
+  if (got < n) return false;
+  rest[got] = '\0';
+  if (strncasecmp(rest, word, n) != 0) return false;
   return !isNameChar(static_cast<unsigned char>(rest[n]));
 }
 
@@ -266,8 +275,34 @@ int asm_lex(AsmContext &ctx) {
     return ctx.pushedToken;
   }
   for (;;) {
-    int c = input_char(ctx);
-    while (c == '\t' || c == '\f' || c == ' ' || c == '\r' || c == '\b') c = input_char(ctx);
+    // A character given back is taken first, as input_char takes it.  The
+    // blanks from there and the character after them are taken where they
+    // stand in the current line when they can be (blanks are plain
+    // characters, taken as input_char would take them); else one at a time.
+    int c = ctx.ungot;
+    if (c != -2) {
+      ctx.ungot = -2;
+      ctx.eolTaken = c <= 0;
+    }
+    if (c == -2 || isBlank(c)) {
+      c = -2;
+      if (const char *p = input_run(ctx)) {
+        while (isBlank(static_cast<unsigned char>(*p))) ++p;
+        unsigned char b = static_cast<unsigned char>(*p);
+        InputEntry &e = ctx.inputs.back();
+        if (kPlainChars.c[b] || (b == '\n' && e.kind != IE_ARG)) {
+          e.linePos = static_cast<size_t>(p - e.text.data()) + 1;
+          ctx.eolTaken = b == '\n';
+          c = b == '\n' ? 0 : b;
+        } else {
+          input_take(ctx, p);
+        }
+      }
+      if (c == -2) {
+        c = input_char(ctx);
+        while (isBlank(c)) c = input_char(ctx);
+      }
+    }
     if (c <= 0) {
       if (ctx.radixStack) radix_pop(ctx);
       return c == 0 ? TK_EOL : TK_EOF;

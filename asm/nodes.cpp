@@ -174,16 +174,25 @@ void init_summary_comments(AsmContext &ctx, const char *text) {
   ctx.pendingComments.push_back(cache_sprintf("%s\n", text));
 }
 
-OpNode *node_append(AsmContext &ctx, int32_t kind, uint16_t subop) {
+OpNode *node_make(AsmContext &ctx, int32_t kind, uint16_t subop) {
   if (ctx.cLineMode) ctx.cLine = ctx.physLine;
   OpNode *n = node_new(ctx);
   n->op_type = kind;
   n->subop = subop;
+  return n;
+}
+
+void node_appendMade(AsmContext &ctx, OpNode *n) {
   n->op_flags |= ctx.lineFlags;
   n->callDepth = ctx.callDepth;
   NodeList &l = ctx.currentPsect->s_psect->p_node;
   node_insert(ctx, l.tail->prev, n);
   ctx.lastNode = n;
+}
+
+OpNode *node_append(AsmContext &ctx, int32_t kind, uint16_t subop) {
+  OpNode *n = node_make(ctx, kind, subop);
+  node_appendMade(ctx, n);
   return n;
 }
 

@@ -56,3 +56,8 @@ CLineRecord *cline_last(AsmContext &ctx);
 // Appends a node at the end of the current psect's list (the parser's new
 // node).
 OpNode *node_append(AsmContext &ctx, int32_t kind, uint16_t subop);
+// node_append in two steps, for a node whose fields are filled in between:
+// the node made with the current position, not yet linked; then linked
+// with the line's flags and call depth as they are at that moment.
+OpNode *node_make(AsmContext &ctx, int32_t kind, uint16_t subop);
+void node_appendMade(AsmContext &ctx, OpNode *n);

@@ -384,7 +384,18 @@ int64_t Parser::fsrNumber(int t) {
 
 void Parser::instruction(const KeywordEntry &k) {
   if (k.mask != 0xFFFFFFFFu) check_insn_set(ctx_);
-  OpNode proto;
+  // The operands are read into these; the node is made only when the
+  // whole line has been read (a syntax error makes none).
+  struct {
+    int32_t op_type = 0;
+    uint16_t subop = 0;
+    int32_t dest = 0;
+    uint32_t form = 0;
+    ExprValue op1;
+    uint32_t op2Kind = 0;
+    ExprValue op2;
+    MacroRecord *macro = nullptr;
+  } proto;
   proto.op_type = k.token;
   proto.subop = static_cast<uint16_t>(k.value);
   switch (k.shape) {
@@ -495,15 +506,15 @@ void Parser::instruction(const KeywordEntry &k) {
       fail();
   }
   if (!lineEnd(tok_)) fail();
-  target_checkInstruction(ctx_, &proto, k);
-  OpNode *node = node_append(ctx_, proto.op_type, proto.subop);
+  OpNode *node = node_make(ctx_, proto.op_type, proto.subop);
   node->dest = proto.dest;
   node->form = proto.form;
   node->op1 = proto.op1;
   node->op2 = proto.op2;
   node->op2Kind = proto.op2Kind;
   node->macro = proto.macro;
-  node->op_flags |= proto.op_flags;
+  target_checkInstruction(ctx_, node, k);
+  node_appendMade(ctx_, node);
   endOfStatement();
 }
 

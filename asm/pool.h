@@ -25,15 +25,22 @@ template <class T> class RecordPool {
     }
   }
 
-  // A new value-initialised record at the end.
+  // A new record at the end, made from the arguments; without any, by its
+  // default constructor alone: every member of the run's records has its
+  // default value written beside it, so they need not be zeroed first, as
+  // value-initialisation would do before running that constructor.
   template <class... A> T &emplace_back(A &&...args) {
-    if (blocks_.empty() || used_ == blocks_.back().size) grow();
-    T *p = ::new (static_cast<void *>(blocks_.back().items + used_)) T(std::forward<A>(args)...);
+    if (next_ == end_) grow();
+    void *at = static_cast<void *>(next_);
+    T *p;
+    if constexpr (sizeof...(A) == 0) p = ::new (at) T;
+    else p = ::new (at) T(std::forward<A>(args)...);
+    ++next_;
     ++used_;
     return *p;
   }
   T &push_back(const T &v) { return emplace_back(v); }
-  T &back() { return blocks_.back().items[used_ - 1]; }
+  T &back() { return next_[-1]; }
 
   // Calls f for every record, oldest first.
   template <class F> void forEach(F f) {
@@ -50,12 +57,16 @@ template <class T> class RecordPool {
   };
   std::vector<Block> blocks_;
   size_t used_ = 0;  // records made in the last block
+  T *next_ = nullptr;  // where the next record goes in the last block
+  T *end_ = nullptr;   // the end of the last block
 
   void grow() {
     size_t size = blocks_.empty() ? 32 : blocks_.back().size * 2;
     if (size > 1024) size = 1024;
     blocks_.push_back({static_cast<T *>(::operator new(size * sizeof(T))), size});
     used_ = 0;
+    next_ = blocks_.back().items;
+    end_ = next_ + size;
   }
 };
 

@@ -282,6 +282,36 @@ TEST(Macros, ErrorsAndBounds) {
   }
 }
 
+// A macro's name is expanded unless the rest of its line begins with
+// "equ", "set" (message 843) or "macro" (a definition again), in any case,
+// after blanks, as a whole word, read on through an argument's text into
+// the line it stands in.
+TEST(Macros, ANameBeforeADefinitionWord) {
+  struct Case {
+    const char *use;
+    const char *numbers;
+    const char *nodes;
+  } cases[] = {
+      {"m\tEQU 1\n", "843 876", "endm\n"},
+      {"m  set 1\n", "843 876", "endm\n"},
+      {"m equx\n", "", "endm\nfnop\n"},
+      {"m eq\n", "", "endm\nfnop\n"},
+      {"m;equ\n", "", "endm\nfnop\n"},
+      {"m\n", "", "endm\nfnop\n"},
+      {"m", "", "endm\nfnop\n"},
+      {"m Macro\n fnop\n endm\n", "858", "endm\nendm\n"},
+      {"m macros\n", "", "endm\nfnop\n"},
+      {"n macro a\n a equ 1\n endm\n n m\n", "843 876", "endm\nendm\n"},
+      {"n macro a\n a\n endm\n n m\n", "", "endm\nendm\nfnop\n"},
+      {"n macro a\n a&x equ 1\n endm\n n m\n", "", "endm\nendm\nmx equ 1\n"},
+  };
+  for (const Case &c : cases) {
+    asmtest::Result r = assemble(std::string("m macro\n fnop\n endm\n") + c.use);
+    EXPECT_EQ(r.numbers(), c.numbers) << c.use;
+    EXPECT_EQ(dump(*r.ctx), c.nodes) << c.use;
+  }
+}
+
 TEST(Directives, PsectFlagsAndTheirConflicts) {
   struct Case {
     const char *source;
@@ -400,6 +430,27 @@ TEST(Keywords, LookupIgnoresCaseAndKeepsItsTables) {
   EXPECT_EQ(t.psectFlags.find("inpage")->value, 0x800);
   EXPECT_EQ(t.listOptions.find("c")->token, TK_LIST_C);
   EXPECT_EQ(KeywordTable::hash(""), 0u);
+}
+
+// The filter of the words that shape a macro body, made with the layout:
+// each of them passes it in any case; a word of a length or a first letter
+// none of them has does not.
+TEST(Keywords, TheWordsThatShapeABodyPassTheirFilter) {
+  KeywordTables t;
+  size_t n = 0;
+  const KeywordEntry *e = target_keywords(&n);
+  int shaping = 0;
+  for (size_t i = 0; i < n; ++i) {
+    if (!keyword_shapesBody(e[i].token)) continue;
+    ++shaping;
+    std::string upper(e[i].name);
+    for (char &c : upper) c = static_cast<char>(std::toupper(static_cast<unsigned char>(c)));
+    EXPECT_TRUE(t.mayShapeBody(e[i].name)) << e[i].name;
+    EXPECT_TRUE(t.mayShapeBody(upper)) << upper;
+  }
+  EXPECT_EQ(shaping, 7);  // the fake line has one word of each
+  for (const char *w : {"", "fload", "zz", "Zzzzz", "m2345678"}) EXPECT_FALSE(t.mayShapeBody(w)) << w;
+  EXPECT_FALSE(t.mayShapeBody(std::string(64, 'm')));
 }
 
 // The layouts are made at compile time: every entry of every table is found
