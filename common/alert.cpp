@@ -1059,15 +1059,15 @@ void msg_exit(int status) {
 }
 
 int msg_passOption(const char *arg) {
-  if (strncasecmp(arg, "--edf=", 6) == 0) {
+  if (cache_startsNoCase(arg, "--edf=", 6)) {
     if (!msg_loadFile(arg + 6)) msg_print("Could not open error description file %s", arg + 6);
     return 1;
   }
-  if (strncasecmp(arg, "--emax=", 7) == 0) {
+  if (cache_startsNoCase(arg, "--emax=", 7)) {
     msg_setErrorLimit(static_cast<uint32_t>(std::strtoul(arg + 7, nullptr, 10)));
     return 1;
   }
-  if (strncasecmp(arg, "--msgdisable=", 13) == 0) {
+  if (cache_startsNoCase(arg, "--msgdisable=", 13)) {
     msg_disable_list(arg + 13);
     return 1;
   }

@@ -619,6 +619,21 @@ int cache_hasPrefix(const char *s, const char *prefix) {
   return cache_afterPrefix(s, prefix) != nullptr;
 }
 
+namespace {
+unsigned char lowerAscii(unsigned char c) { return c >= 'A' && c <= 'Z' ? static_cast<unsigned char>(c + ('a' - 'A')) : c; }
+}  // namespace
+
+bool cache_startsNoCase(const char *s, const char *prefix, size_t n) {
+  for (size_t i = 0; i < n; i++) {
+    const unsigned char a = static_cast<unsigned char>(s[i]), b = static_cast<unsigned char>(prefix[i]);
+    if (lowerAscii(a) != lowerAscii(b)) return false;
+    if (!a) return true;
+  }
+  return true;
+}
+
+bool cache_sameNoCase(const char *a, const char *b) { return cache_startsNoCase(a, b, SIZE_MAX); }
+
 int cache_hasPrefixNoCase(const char *s, const char *prefix) {
   return cache_afterPrefixNoCase(s, prefix) != nullptr;
 }

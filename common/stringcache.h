@@ -89,3 +89,9 @@ const char *cache_afterPrefix(const char *s, const char *prefix);
 const char *cache_afterPrefixNoCase(const char *s, const char *prefix);
 int cache_hasPrefix(const char *s, const char *prefix);
 int cache_hasPrefixNoCase(const char *s, const char *prefix);
+// Whether a and b are the same text, or the first n bytes of s are
+// prefix's, ASCII letters in either case: what strcasecmp and strncasecmp
+// answer in the C locale the programs run in, without the loader's look-up
+// of those functions at their first call on a short run.
+bool cache_sameNoCase(const char *a, const char *b);
+bool cache_startsNoCase(const char *s, const char *prefix, size_t n);

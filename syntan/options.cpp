@@ -4,7 +4,7 @@
 // after them.
 #include <cstdlib>
 #include <cstring>
-#include <strings.h>
+#include "common/stringcache.h"
 
 #include "common/alert.h"
 #include "common/kvdebug.h"
@@ -19,7 +19,7 @@ namespace {
 
 const char *value(const std::string &a, const char *name) {
   const size_t n = std::strlen(name);
-  return strncasecmp(a.c_str(), name, n) == 0 ? a.c_str() + n : nullptr;
+  return cache_startsNoCase(a.c_str(), name, n) ? a.c_str() + n : nullptr;
 }
 
 bool on(const char *v) { return std::strcmp(v, "0") != 0; }
@@ -42,13 +42,13 @@ void parse_options(Syn &s, const std::vector<std::string> &args) {
     if (a.size() >= 2 && a[1] == '-') {
       const char *v;
       if (msg_passOption(a.c_str())) continue;
-      if (strcasecmp(a.c_str(), "--leansyntan") == 0) o.lean = true;
-      else if (strcasecmp(a.c_str(), "--richsyntan") == 0) o.lean = false;
-      else if (strcasecmp(a.c_str(), "--constauto") == 0) o.constauto = true;
-      else if (strcasecmp(a.c_str(), "--shroud") == 0) o.shroud = true;
-      else if (strcasecmp(a.c_str(), "--lib") == 0) o.lib = true;
-      else if (strcasecmp(a.c_str(), "--mintzl") == 0) o.wholeProgram = false;
-      else if (strcasecmp(a.c_str(), "--ver") == 0) {
+      if (cache_sameNoCase(a.c_str(), "--leansyntan")) o.lean = true;
+      else if (cache_sameNoCase(a.c_str(), "--richsyntan")) o.lean = false;
+      else if (cache_sameNoCase(a.c_str(), "--constauto")) o.constauto = true;
+      else if (cache_sameNoCase(a.c_str(), "--shroud")) o.shroud = true;
+      else if (cache_sameNoCase(a.c_str(), "--lib")) o.lib = true;
+      else if (cache_sameNoCase(a.c_str(), "--mintzl")) o.wholeProgram = false;
+      else if (cache_sameNoCase(a.c_str(), "--ver")) {
         version_print();
         msg_exit(0);
       } else if ((v = value(a, "--udf="))) o.udf = v;
@@ -76,7 +76,7 @@ void parse_options(Syn &s, const std::vector<std::string> &args) {
       else if ((v = value(a, "--legacy_config="))) o.legacyConfig = on(v);
       else if ((v = value(a, "--no-prototype-is-void="))) o.noProtoIsVoid = on(v);
       else if ((v = value(a, "--lextypes="))) {
-        if (strcasecmp(v, "on") == 0) o.lexTypes = true;
+        if (cache_sameNoCase(v, "on")) o.lexTypes = true;
       } else if ((v = value(a, "--kvdebug="))) {
         kvdebug_parse(v);
       } else if ((v = value(a, "--irq="))) {
@@ -117,7 +117,7 @@ void parse_options(Syn &s, const std::vector<std::string> &args) {
         }
         break;
       case 'F':
-        if (strcasecmp(a.c_str() + 1, "fp") == 0) o.featurePragmas = true;
+        if (cache_sameNoCase(a.c_str() + 1, "fp")) o.featurePragmas = true;
         else o.persistentFar = true;
         break;
       case 'G': o.pragmas.emplace_back(rest); break;
@@ -155,7 +155,7 @@ void parse_options(Syn &s, const std::vector<std::string> &args) {
         else o.constautoR = true;
         break;
       case 'S':
-        if (strcasecmp(a.c_str(), "-strict") == 0) o.strict = true;
+        if (cache_sameNoCase(a.c_str(), "-strict")) o.strict = true;
         else o.srcLines = true;
         break;
       case 'T': o.attrs.emplace_back(rest); break;

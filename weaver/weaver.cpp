@@ -2,8 +2,6 @@
 // lines of the preprocessed text, and numbered C listings.
 #include "weaver/weaver.h"
 
-#include <strings.h>
-
 #include <cerrno>
 #include <charconv>
 #include <cinttypes>
@@ -13,6 +11,7 @@
 #include "common/alert.h"
 #include "common/kvdebug.h"
 #include "common/outfile.h"
+#include "common/stringcache.h"
 
 namespace weaver {
 
@@ -20,7 +19,7 @@ namespace {
 
 bool endsWithNoCase(const std::string &s, const char *suffix) {
   size_t n = std::strlen(suffix);
-  return s.size() >= n && strcasecmp(s.c_str() + s.size() - n, suffix) == 0;
+  return s.size() >= n && cache_sameNoCase(s.c_str() + s.size() - n, suffix);
 }
 
 void chomp(std::string &s) {

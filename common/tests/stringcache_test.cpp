@@ -10,6 +10,8 @@
 #include <string>
 #include <vector>
 
+#include <strings.h>
+
 #include "common/vector.h"
 
 namespace {
@@ -167,6 +169,21 @@ TEST(StringCache, ReadLineOfAnyLength) {
   EXPECT_STREQ(cache_readLine(f), "last");
   EXPECT_EQ(cache_readLine(f), nullptr);
   fclose(f);
+}
+
+// The case-blind compares answer as the C library's do in the C locale:
+// every pair of bytes around the letters' ranges, a text shorter or longer
+// than the other, a byte above 127 and a prefix length past both ends.
+TEST(StringCache, CaseBlindComparesAgreeWithTheCLibrary) {
+  std::vector<std::string> texts = {"", "a", "A", "--ver", "--VER", "--Ver=1", "--ve", "--verbose", "\xc4x", "\xe4x"};
+  for (int c = 1; c < 256; c++) texts.push_back(std::string(1, static_cast<char>(c)) + "q");
+  for (const std::string &a : texts)
+    for (const std::string &b : texts) {
+      EXPECT_EQ(cache_sameNoCase(a.c_str(), b.c_str()), strcasecmp(a.c_str(), b.c_str()) == 0) << a << " " << b;
+      for (size_t n : {size_t{0}, size_t{1}, size_t{2}, b.size(), b.size() + 3})
+        EXPECT_EQ(cache_startsNoCase(a.c_str(), b.c_str(), n), strncasecmp(a.c_str(), b.c_str(), n) == 0)
+            << a << " " << b << " " << n;
+    }
 }
 
 TEST(StringCache, Paths) {
