@@ -25,6 +25,25 @@ void (*gHelpHook)(OptionRecord *table, const char *optionText) = nullptr;
 // The options file contributes at most this much.
 constexpr size_t kOptionsFileMax = 16383;
 
+// ASCII letters in lower case, as the case-blind compares of names fold them.
+unsigned char lowerLetter(char c) {
+  unsigned char u = static_cast<unsigned char>(c);
+  return u >= 'A' && u <= 'Z' ? static_cast<unsigned char>(u + ('a' - 'A')) : u;
+}
+
+// A set of bytes, ASCII letters in either case counted as one.
+struct LetterSet {
+  uint64_t bits[4] = {0, 0, 0, 0};
+  void add(char c) {
+    unsigned char u = lowerLetter(c);
+    bits[u >> 6] |= uint64_t{1} << (u & 63);
+  }
+  bool has(char c) const {
+    unsigned char u = lowerLetter(c);
+    return (bits[u >> 6] >> (u & 63)) & 1;
+  }
+};
+
 bool isEnd(const OptionRecord &r) { return r.priority == 0; }
 
 // Appends the words of option text (the reader's first slot is its prompt
@@ -171,19 +190,24 @@ void rangeEditRemove(void *context, uint64_t lo, uint64_t hi) {
 
 // The argument of `arg` for the record, and whether the record matches.
 bool matches(const OptionRecord &rec, const std::string &arg, const char **value) {
-  size_t n = std::strlen(rec.name);
-  if (n == 1) {
+  const char *name = rec.name;
+  if (name[0] && !name[1]) {
     if (arg.size() < 2 || arg[1] == '-') return false;
     if (std::tolower(static_cast<unsigned char>(arg[1])) !=
-        std::tolower(static_cast<unsigned char>(rec.name[0])))
+        std::tolower(static_cast<unsigned char>(name[0])))
       return false;
     *value = arg.size() > 2 ? arg.c_str() + 2 : nullptr;
     return true;
   }
-  if (arg.compare(0, 2, "--") != 0) return false;
+  if (arg.size() < 2 || arg[0] != '-' || arg[1] != '-') return false;
+  // Most records fail at the first letter; arg[2] is its terminating NUL
+  // when the argument is "--".
+  if (name[0] && lowerLetter(arg[2]) != lowerLetter(name[0])) return false;
   size_t eq = arg.find('=');
   size_t len = (eq == std::string::npos ? arg.size() : eq) - 2;
-  if (len != n || strncasecmp(arg.c_str() + 2, rec.name, n) != 0) return false;
+  // The name is the len letters before '=' or the end, and no more (an
+  // argument holds no NUL, so a shorter name fails the compare first).
+  if (!cache_startsNoCase(arg.c_str() + 2, name, len) || name[len] != '\0') return false;
   *value = eq != std::string::npos && eq + 1 < arg.size() ? arg.c_str() + eq + 1 : nullptr;
   return true;
 }
@@ -382,9 +406,33 @@ int jropt_process(OptionRecord *table, int argc, char **argv, OptionFileCallback
   }
 
   // Records in priority order: highest first as unsigned numbers, table
-  // order among equals.
+  // order among equals.  A named record that matches no argument does
+  // nothing below, so only the nameless actions and the records some
+  // argument matches are ordered: a short command line sorts a few records,
+  // not the table.  The first letters the arguments give one-letter names
+  // (-X...) and longer names (--name...) pass over most records without a
+  // compare.
+  LetterSet shortFirst, longFirst;
+  for (const std::string &o : options) {
+    if (o.size() < 2) continue;
+    if (o[1] != '-') shortFirst.add(o[1]);
+    else longFirst.add(o[2]);
+  }
   std::vector<OptionRecord *> order;
-  for (OptionRecord *r = table; !isEnd(*r); ++r) order.push_back(r);
+  for (OptionRecord *r = table; !isEnd(*r); ++r) {
+    if (const char *name = r->name) {
+      if (name[0] && !(name[1] ? longFirst : shortFirst).has(name[0])) continue;
+      const char *value = nullptr;
+      bool used = false;
+      for (const std::string &o : options)
+        if (matches(*r, o, &value)) {
+          used = true;
+          break;
+        }
+      if (!used) continue;
+    }
+    order.push_back(r);
+  }
   std::stable_sort(order.begin(), order.end(), [](const OptionRecord *a, const OptionRecord *b) {
     return static_cast<uint64_t>(a->priority) > static_cast<uint64_t>(b->priority);
   });

@@ -111,6 +111,24 @@ TEST_F(JroptTest, PriorityOrderAndMatching) {
   EXPECT_EQ(gOrder, (std::vector<std::string>{"opt", "opt", "<action>"}));
 }
 
+// Near misses of names that share a first letter or a prefix, either case
+// in either form, and a record that several arguments match.
+TEST_F(JroptTest, NamesMatchWholeAndCaseBlind) {
+  struct Case {
+    std::vector<std::string> args, order;
+  } cases[] = {
+      {{"--EARLY", "--eArLy"}, {"<action>", "early", "early"}},
+      {{"--ear", "--earlyx", "--e", "-e", "-early", "--=x"}, {"<action>"}},
+      {{"--c", "--C", "--choic", "--lat=x", "--op", "-", "--"}, {"<action>"}},
+      {{"-c", "-C", "--late=b", "--Late=a"}, {"<action>", "C", "C", "late=b", "late=a"}},
+      {{"--opt=", "--OPT", "--o=2", "-o"}, {"opt", "opt", "<action>"}},
+  };
+  for (const Case &c : cases) {
+    EXPECT_EQ(run(c.args), -1) << c.args[0];
+    EXPECT_EQ(gOrder, c.order) << c.args[0];
+  }
+}
+
 TEST_F(JroptTest, SubOptionsEditOrReplaceTheDefaults) {
   jropt_initDefaults(&gTable[5]);
   EXPECT_EQ(gSet, 0x5u);
