@@ -284,11 +284,12 @@ void jropt_setDefault(OptionRecord *rec, uint64_t value) {
 }
 
 int jropt_apply(OptionRecord *rec, const char *arg) {
-  const char *display = jropt_displayName(rec);
-  if (rec->flags & OPT_DEFUNCT) msg(1414, display);
-  if ((rec->flags & OPT_ARG) && !arg) msg_fatal(924, display);
-  if (!(rec->flags & (OPT_ARG | OPT_OPTARG)) && arg) msg_fatal(925, display);
-  if ((rec->flags & OPT_ONCE) && rec->useCount > 0) msg_fatal(926, display);
+  // The name as the user writes it is made only for a message.
+  auto display = [rec] { return jropt_displayName(rec); };
+  if (rec->flags & OPT_DEFUNCT) msg(1414, display());
+  if ((rec->flags & OPT_ARG) && !arg) msg_fatal(924, display());
+  if (!(rec->flags & (OPT_ARG | OPT_OPTARG)) && arg) msg_fatal(925, display());
+  if ((rec->flags & OPT_ONCE) && rec->useCount > 0) msg_fatal(926, display());
   rec->useCount++;
   switch (rec->kind) {
   case OPTK_HANDLER:
@@ -313,7 +314,7 @@ int jropt_apply(OptionRecord *rec, const char *arg) {
     break;
   case OPTK_HEX: {
     uint64_t v = 0;
-    if (!chipinfo_scanHex(arg, &v)) msg_fatal(928, display);
+    if (!chipinfo_scanHex(arg, &v)) msg_fatal(928, display());
     if (rec->hex) rec->hex(rec, v);
     break;
   }
@@ -321,13 +322,13 @@ int jropt_apply(OptionRecord *rec, const char *arg) {
     const char *cursor = arg;
     while (cursor && *cursor) {
       uint64_t lo = 0, hi = 0;
-      if (!chipinfo_scanRange(&cursor, &lo, &hi)) msg_fatal(929, display);
+      if (!chipinfo_scanRange(&cursor, &lo, &hi)) msg_fatal(929, display());
       if (rec->ranges) rec->ranges(rec, lo, hi);
     }
     break;
   }
   case OPTK_RANGEEDIT:
-    if (!parse_range_edits(arg, rec, rangeEditAdd, rangeEditRemove)) msg_fatal(930, display);
+    if (!parse_range_edits(arg, rec, rangeEditAdd, rangeEditRemove)) msg_fatal(930, display());
     break;
   default:
     break;

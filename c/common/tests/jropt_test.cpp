@@ -198,6 +198,26 @@ TEST_F(JroptTest, ArgumentChecks) {
   EXPECT_EQ(jropt_findValue(gSetValues, 4), &gSetValues[2]);
 }
 
+// Each refusal names the option as it is written, whatever the argument's case.
+TEST_F(JroptTest, RefusalsNameTheOption) {
+  testmsg::captureMessages();
+  struct Case {
+    std::vector<std::string> args;
+    int number;
+    const char *name;
+  } cases[] = {
+      {{"--LATE"}, 924, "--late"},      {{"-cx"}, 925, "-C"},           {{"--Once", "--once"}, 926, "--once"},
+      {{"--OLD"}, 1414, "--old"},       {{"--hex=zz"}, 928, "--hex"},   {{"--ranges=x"}, 929, "--ranges"},
+      {{"--edits=+x"}, 930, "--edits"},
+  };
+  for (const Case &c : cases) {
+    testmsg::out.clear();
+    run(c.args);
+    EXPECT_EQ(testmsg::out.rfind("(" + std::to_string(c.number) + ") ", 0), 0u) << testmsg::out;
+    EXPECT_NE(testmsg::out.find(c.name), std::string::npos) << testmsg::out;
+  }
+}
+
 TEST_F(JroptTest, ConflictingFileArguments) {
   struct Case {
     const char *a, *b;
