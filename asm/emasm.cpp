@@ -259,10 +259,13 @@ void writeSymbols(AsmContext &ctx, std::string &out) {
     if (s->flags & SF_EQU) out += std::string(s->s_name) + "\tequ\t" + emasm_value(ctx, s->value) + "\n";
     if (s->flags & SF_ADDRTAKEN) out += std::string("\tFNADDR\t") + s->s_name + "\n";
     if (s->flags & SF_ROOT) out += std::string("\tFNROOT\t") + s->s_name + "\n";
-    for (Symbol *c : s->callees) out += std::string("\tFNCALL\t") + s->s_name + "," + c->s_name + "\n";
-    for (Symbol *c : s->argArcs) out += std::string("\tFNARG\t") + s->s_name + "," + c->s_name + "\n";
-    for (Symbol *c : s->brokenArcs) out += std::string("\tFNBREAK\t") + s->s_name + "," + c->s_name + "\n";
-    for (int64_t g : s->indirSignatures) out += std::string("\tFNINDIR\t") + s->s_name + "," + std::to_string(g) + "\n";
+    if (const CallArcs *a = s->arcs.get()) {
+      for (Symbol *c : a->callees) out += std::string("\tFNCALL\t") + s->s_name + "," + c->s_name + "\n";
+      for (Symbol *c : a->argArcs) out += std::string("\tFNARG\t") + s->s_name + "," + c->s_name + "\n";
+      for (Symbol *c : a->brokenArcs) out += std::string("\tFNBREAK\t") + s->s_name + "," + c->s_name + "\n";
+      for (int64_t g : a->indirSignatures)
+        out += std::string("\tFNINDIR\t") + s->s_name + "," + std::to_string(g) + "\n";
+    }
   }
   for (const auto &g : ctx.fnalign) {
     out += "\tFNALIGN\t";

@@ -212,8 +212,8 @@ void putSymEntry(Records &r, ObjBody &b, const ObjSymEntry &e) {
 // Whether a symbol has call-graph facts (it is then written as local at
 // least).
 bool hasGraphFacts(const Symbol *s) {
-  return (s->flags & (SF_ADDRTAKEN | SF_ROOT)) || s->fnsizeArgs || s->fnsizeAutos || !s->callees.empty() ||
-         !s->argArcs.empty();
+  return (s->flags & (SF_ADDRTAKEN | SF_ROOT)) || s->fnsizeArgs || s->fnsizeAutos ||
+         (s->arcs && (!s->arcs->callees.empty() || !s->arcs->argArcs.empty()));
 }
 
 // The symbols the symbol records may write: global, local or with graph
@@ -286,11 +286,13 @@ void writeFnInfo(Records &r) {
       r.put(REC_SIGNAT, sb);
     }
     if (s->flags & SF_ROOT) add(ObjFnInfo{FN_ROOT, s->s_name, {}, 0, 0, 0, 0});
-    for (Symbol *c : s->callees) add(ObjFnInfo{FN_CALL, s->s_name, c->s_name, 0, 0, 0, 0});
-    for (Symbol *c : s->argArcs) add(ObjFnInfo{FN_ARG, s->s_name, c->s_name, 0, 0, 0, 0});
-    for (Symbol *c : s->brokenArcs) add(ObjFnInfo{FN_BREAK, s->s_name, c->s_name, 0, 0, 0, 0});
-    for (int64_t sig : s->indirSignatures)
-      add(ObjFnInfo{FN_INDIR, s->s_name, {}, static_cast<uint16_t>(sig), 0, 0, 0});
+    if (const CallArcs *a = s->arcs.get()) {
+      for (Symbol *c : a->callees) add(ObjFnInfo{FN_CALL, s->s_name, c->s_name, 0, 0, 0, 0});
+      for (Symbol *c : a->argArcs) add(ObjFnInfo{FN_ARG, s->s_name, c->s_name, 0, 0, 0, 0});
+      for (Symbol *c : a->brokenArcs) add(ObjFnInfo{FN_BREAK, s->s_name, c->s_name, 0, 0, 0, 0});
+      for (int64_t sig : a->indirSignatures)
+        add(ObjFnInfo{FN_INDIR, s->s_name, {}, static_cast<uint16_t>(sig), 0, 0, 0});
+    }
     if (s->fnsizeArgs || s->fnsizeAutos) add(ObjFnInfo{FN_SIZE, s->s_name, {}, 0, 0, s->fnsizeAutos, s->fnsizeArgs});
   }
   if (b.size()) r.put(REC_FNINFO, b);

@@ -985,7 +985,8 @@ void Parser::fnDirective(int t) {
       Symbol *f = name();
       if (next() != TK_COMMA) fail();
       Symbol *g = name();
-      (t == TK_FNCALL ? f->callees : t == TK_FNBREAK ? f->brokenArcs : f->argArcs).insert(g);
+      CallArcs &a = f->callArcs();
+      (t == TK_FNCALL ? a.callees : t == TK_FNBREAK ? a.brokenArcs : a.argArcs).insert(g);
       next();
       return;
     }
@@ -993,7 +994,7 @@ void Parser::fnDirective(int t) {
       Symbol *f = name();
       if (next() != TK_COMMA) fail();
       if (next() != TK_NUMBER) fail();
-      f->indirSignatures.insert(ctx_.tokInt);
+      f->callArcs().indirSignatures.insert(ctx_.tokInt);
       next();
       return;
     }

@@ -6,6 +6,7 @@
 #pragma once
 
 #include <cstdint>
+#include <memory>
 #include <set>
 #include <string>
 #include <vector>
@@ -255,6 +256,12 @@ struct SymbolOrder {
   bool operator()(const Symbol *a, const Symbol *b) const;
 };
 
+// A function's call-graph facts (FNCALL, FNARG, FNBREAK, FNINDIR).
+struct CallArcs {
+  std::set<Symbol *, SymbolOrder> callees, argArcs, brokenArcs;
+  std::set<int64_t> indirSignatures;
+};
+
 struct Symbol {
   // Every member has its first value here, so a new record is made without
   // clearing its storage first (as value-initialising a record without a
@@ -268,8 +275,9 @@ struct Symbol {
   int64_t defLine = 0;
   uint32_t tableSeq = 0;          // its place in the context's list of entries
   Symbol *labelPsect = nullptr;   // psect of a label
-  std::set<Symbol *, SymbolOrder> callees, argArcs, brokenArcs;  // FNCALL, FNARG, FNBREAK
-  std::set<int64_t> indirSignatures;                             // FNINDIR
+  // Made by the first call-graph fact about the symbol: few symbols have
+  // any, so the others carry one pointer instead of four empty sets.
+  std::unique_ptr<CallArcs> arcs;
   OpNode *labelNode = nullptr;
   uint64_t flags = 0;
   uint32_t labelNumber = 0;     // made-up labels; 32 bits, so "L%u" never repeats
@@ -281,6 +289,11 @@ struct Symbol {
   uint32_t paramNumber = 0;       // macro parameter or LOCAL name while a body is read
   Symbol *hidden = nullptr;       // the symbol a macro parameter hides
   bool inTable = false;
+
+  CallArcs &callArcs() {
+    if (!arcs) arcs = std::make_unique<CallArcs>();
+    return *arcs;
+  }
 };
 
 // ---- instruction nodes ---------------------------------------------------------

@@ -375,7 +375,8 @@ TEST(Directives, OperandChecksAndSettings) {
   ASSERT_TRUE(f);
   EXPECT_EQ(f->fnsizeAutos, 2);
   EXPECT_EQ(f->fnsizeArgs, 4);
-  EXPECT_EQ(f->callees.size(), 1u);
+  ASSERT_TRUE(f->arcs);
+  EXPECT_EQ(f->arcs->callees.size(), 1u);
   EXPECT_TRUE(f->flags & SF_ROOT);
   EXPECT_EQ(f->signature, 4217);
 
