@@ -412,30 +412,31 @@ int jropt_process(OptionRecord *table, int argc, char **argv, OptionFileCallback
   // argument matches are ordered: a short command line sorts a few records,
   // not the table.  The first letters the arguments give one-letter names
   // (-X...) and longer names (--name...) pass over most records without a
-  // compare.
+  // compare.  Each ordered record keeps the first argument it matches, where
+  // its application below starts looking.
   LetterSet shortFirst, longFirst;
   for (const std::string &o : options) {
     if (o.size() < 2) continue;
     if (o[1] != '-') shortFirst.add(o[1]);
     else longFirst.add(o[2]);
   }
-  std::vector<OptionRecord *> order;
+  struct Ordered {
+    OptionRecord *rec;
+    size_t first;  // no argument before this one matches the record
+  };
+  std::vector<Ordered> order;
   for (OptionRecord *r = table; !isEnd(*r); ++r) {
+    size_t first = 0;
     if (const char *name = r->name) {
       if (name[0] && !(name[1] ? longFirst : shortFirst).has(name[0])) continue;
       const char *value = nullptr;
-      bool used = false;
-      for (const std::string &o : options)
-        if (matches(*r, o, &value)) {
-          used = true;
-          break;
-        }
-      if (!used) continue;
+      while (first < options.size() && !matches(*r, options[first], &value)) ++first;
+      if (first == options.size()) continue;
     }
-    order.push_back(r);
+    order.push_back({r, first});
   }
-  std::stable_sort(order.begin(), order.end(), [](const OptionRecord *a, const OptionRecord *b) {
-    return static_cast<uint64_t>(a->priority) > static_cast<uint64_t>(b->priority);
+  std::stable_sort(order.begin(), order.end(), [](const Ordered &a, const Ordered &b) {
+    return static_cast<uint64_t>(a.rec->priority) > static_cast<uint64_t>(b.rec->priority);
   });
 
   // Applied arguments are marked, not erased, so that many arguments stay
@@ -443,12 +444,13 @@ int jropt_process(OptionRecord *table, int argc, char **argv, OptionFileCallback
   std::vector<bool> taken(options.size(), false);
   for (size_t i = 0; i < options.size(); ++i)
     if (options[i] == "-" || options[i] == "--") taken[i] = true;
-  for (OptionRecord *rec : order) {
+  for (const Ordered &o : order) {
+    OptionRecord *rec = o.rec;
     if (!rec->name) {
       if (jropt_apply(rec, nullptr)) return 1;
       continue;
     }
-    for (size_t i = 0; i < options.size(); ++i) {
+    for (size_t i = o.first; i < options.size(); ++i) {
       if (taken[i]) continue;
       const char *value = nullptr;
       if (!matches(*rec, options[i], &value)) continue;
