@@ -49,10 +49,12 @@ int main(int argc, char **argv) {
 }
 """
 # The same trivial program writing one small file the way the programs
-# write theirs: a temporary beside the target, then renamed over it.
+# write theirs: a temporary beside the target, then swapped with the file it
+# replaces, which is removed (renamed to the name when there is none).
 CPP_WRITE = """#include <cstdio>
 #include <cstdlib>
 #include <string>
+#include <fcntl.h>
 #include <sys/stat.h>
 #include <unistd.h>
 int main(int argc, char **argv) {
@@ -65,10 +67,16 @@ int main(int argc, char **argv) {
   fchmod(fd, 0666 & ~m);
   FILE *f = fdopen(fd, "w");
   std::fprintf(f, ":00000001FF\\n");
-  if (std::fclose(f) != 0 || std::rename(t.c_str(), argv[1]) != 0) return 1;
-  return 0;
+  if (std::fclose(f) != 0) return 1;
+  if (renameat2(AT_FDCWD, t.c_str(), AT_FDCWD, argv[1], RENAME_EXCHANGE) == 0) return unlink(t.c_str()) != 0;
+  return std::rename(t.c_str(), argv[1]) != 0;
 }
 """
+# The same again renaming the temporary over the file it replaces, as the
+# programs did before: on some file systems (ext4 with its default options)
+# the rename starts writing the new file's data out in the calling process.
+CPP_RENAME = CPP_WRITE.replace(
+    "  if (renameat2(AT_FDCWD, t.c_str(), AT_FDCWD, argv[1], RENAME_EXCHANGE) == 0) return unlink(t.c_str()) != 0;\n", "")
 # The same trivial program starting the trivial program and waiting for it:
 # what any process pays for starting a child, beside the wrappers' own.
 CPP_SPAWN = """#include <spawn.h>
@@ -97,7 +105,8 @@ LINK = ["-static-libstdc++", "-static-libgcc", "-Wl,--as-needed", "-Wl,-z,pack-r
 def build(work):
     cxx = shutil.which("c++") or "g++"
     cc = shutil.which("cc") or "gcc"
-    for name, text in (("triv.cpp", CPP), ("triv.c", C), ("trivw.cpp", CPP_WRITE), ("trivs.cpp", CPP_SPAWN)):
+    for name, text in (("triv.cpp", CPP), ("triv.c", C), ("trivw.cpp", CPP_WRITE), ("trivr.cpp", CPP_RENAME),
+                       ("trivs.cpp", CPP_SPAWN)):
         with open(os.path.join(work, name), "w") as f:
             f.write(text)
     subprocess.run([cc, "-O2", "-o", os.path.join(work, "spawnt"),
@@ -106,6 +115,8 @@ def build(work):
                    + [os.path.join(work, "triv.cpp")] + LINK, check=True)
     subprocess.run([cxx, "-O2", "-g", "-o", os.path.join(work, "cpp_write")]
                    + [os.path.join(work, "trivw.cpp")] + LINK, check=True)
+    subprocess.run([cxx, "-O2", "-g", "-o", os.path.join(work, "cpp_rename")]
+                   + [os.path.join(work, "trivr.cpp")] + LINK, check=True)
     subprocess.run([cxx, "-O2", "-g", "-o", os.path.join(work, "cpp_spawn")]
                    + [os.path.join(work, "trivs.cpp")] + LINK, check=True)
     subprocess.run([cxx, "-O2", "-g", "-o", os.path.join(work, "cpp_shared"),
@@ -200,6 +211,7 @@ def main():
             ("trivial C++ (shared runtime)", [w("cpp_shared")]),
             ("trivial C", [w("c_plain")]),
             ("trivial C++ writing a file", [w("cpp_write"), w("w.hex")]),
+            ("trivial C++ renaming over a file", [w("cpp_rename"), w("rn.hex")]),
             ("trivial C++ starting trivial C++", [w("cpp_spawn"), w("cpp_same")]),
             ("dump x.obj", [os.path.join(b, "dump"), "-O" + w("d.txt"), objs[0]]),
             # A program's first message: the catalogue is consulted.

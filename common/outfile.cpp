@@ -1,10 +1,11 @@
-// Temporary-then-rename output files (see outfile.h).
+// Temporary-then-swap output files (see outfile.h).
 #include "common/outfile.h"
 
 #include "common/osdep.h"
 
 #include <cerrno>
 #include <csignal>
+#include <cstdio>
 #include <fcntl.h>
 #include <sys/stat.h>
 #include <unistd.h>
@@ -49,6 +50,26 @@ void closeRecord(OutputFile &f) {
   f.fd = -1;
 }
 
+// Puts the complete temporary in the destination's place (see outfile.h).
+bool putInPlace(const OutputFile &f) {
+#ifdef RENAME_EXCHANGE
+  if (f.replaces &&
+      renameat2(AT_FDCWD, f.temp.c_str(), AT_FDCWD, f.dest.c_str(), RENAME_EXCHANGE) == 0) {
+    // The temporary's name now holds the old file.  Should that be no
+    // regular file any more (replaced meanwhile by a directory), the two
+    // swap back and the commit fails as a rename over it would.
+    if (unlink(f.temp.c_str()) == 0) return true;
+    int saved = errno;
+    if (saved != EISDIR && saved != EPERM) return true;  // the new file is in place
+    renameat2(AT_FDCWD, f.temp.c_str(), AT_FDCWD, f.dest.c_str(), RENAME_EXCHANGE);
+    errno = saved;
+    return false;
+  }
+  // No swap on this file system or kernel, or the old file is gone: a rename.
+#endif
+  return std::rename(f.temp.c_str(), f.dest.c_str()) == 0;
+}
+
 }  // namespace
 
 bool outfile_open(OutputFile &f, const std::string &target, unsigned flags) {
@@ -56,6 +77,7 @@ bool outfile_open(OutputFile &f, const std::string &target, unsigned flags) {
   f.target = target;
   f.temp.clear();
   f.direct = false;
+  f.replaces = false;
   // A name that is no symbolic link is looked at once: what it is decides
   // both whether it is written in place and that it is the file replaced.
   struct stat st;
@@ -110,16 +132,13 @@ bool outfile_open(OutputFile &f, const std::string &target, unsigned flags) {
   }
   f.temp = std::move(name);
   f.fd = fd;
-  // With OUTFILE_KEEP_MODE the mode of a regular file replaced: a name that
-  // is no link was read above, a link's file is asked now.
-  bool keep = false;
-  mode_t mode = 0;
-  if (flags & OUTFILE_KEEP_MODE) {
-    struct stat linked;
-    const struct stat *at = link ? (stat(dest.c_str(), &linked) == 0 ? &linked : nullptr) : named ? &st : nullptr;
-    keep = at && S_ISREG(at->st_mode);
-    if (keep) mode = at->st_mode & 07777;
-  }
+  // The regular file replaced, if any, whose mode OUTFILE_KEEP_MODE keeps:
+  // a name that is no link was read above, a link's file is asked now.
+  struct stat linked;
+  const struct stat *at = link ? (stat(dest.c_str(), &linked) == 0 ? &linked : nullptr) : named ? &st : nullptr;
+  f.replaces = at && S_ISREG(at->st_mode);
+  const bool keep = (flags & OUTFILE_KEEP_MODE) && f.replaces;
+  const mode_t mode = keep ? at->st_mode & 07777 : 0;
   if ((keep && fchmod(fd, mode) != 0) ||
       (!(flags & OUTFILE_NO_STREAM) && !(f.fp = fdopen(fd, "wb")))) {
     int saved = errno;
@@ -158,7 +177,7 @@ bool outfile_commit(OutputFile &f) {
     outfile_abandon(f);
     return false;
   }
-  if (outfile_close(f) && std::rename(f.temp.c_str(), f.dest.c_str()) == 0) {
+  if (outfile_close(f) && putInPlace(f)) {
     osdep_releaseTemp(f.temp.c_str());
     f.temp.clear();
     return true;

@@ -15,8 +15,15 @@
 // written in place, and commit only closes it.  A symbolic link is kept:
 // the file it points at is the one replaced.
 //
-// outfile_commit flushes and closes the file and renames it over the
-// target; outfile_abandon closes and removes it.  outfile_close completes
+// outfile_commit flushes and closes the file and puts it in the target's
+// place: a regular file that was there when the output was opened swaps
+// names with it in one step and is then removed (where the system cannot
+// swap, the file is renamed over it); otherwise the file is renamed to the
+// target.  Either way a reader finds the old file or the new one, never a
+// part or nothing.  The swap leaves the new data to be written out by the
+// system's own writer like that of any new file; a rename over a file makes
+// some file systems start that write in the calling process, which costs a
+// small job more than its own work.  outfile_abandon closes and removes it.  outfile_close completes
 // the file without renaming it yet.  Both leave the record
 // closed, and both are safe to call on a record that is not open.
 #pragma once
@@ -34,6 +41,7 @@ struct OutputFile {
   std::string temp;    // the temporary name while open
   std::string dest;    // the file renamed over: the target, links followed
   bool direct = false; // written in place (a target that is not a regular file)
+  bool replaces = false; // `dest` was a regular file when opened: swapped at the commit
   FILE *fp = nullptr;  // the stream (not with OUTFILE_NO_STREAM)
   int fd = -1;         // the descriptor (owned by `fp` when there is one)
 

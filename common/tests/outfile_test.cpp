@@ -1,5 +1,6 @@
-// Temporary-then-rename output files: the usual permissions (or the replaced
-// file's when asked), a failed commit leaving the old target as it was,
+// Temporary-then-swap output files: the usual permissions (or the replaced
+// file's when asked), a failed commit leaving the old target as it was, the
+// replaced file's other names,
 // abandon removing the temporary, and a fatal message removing a temporary
 // that was never committed.
 #include "common/outfile.h"
@@ -120,6 +121,50 @@ TEST_F(OutFileTest, FailedCommitLeavesTheOldTarget) {
   EXPECT_EQ(errno, ENOENT);
   EXPECT_FALSE(f.isOpen());
   EXPECT_FALSE(outfile_commit(f));
+}
+
+// The replaced file goes the way a rename over it would take it: another
+// name of it keeps the old content, and a target removed or made while the
+// output was open is handled at the commit.
+TEST_F(OutFileTest, ReplacedFileAsARenameWouldLeaveIt) {
+  std::string t = dir + "/out.obj", other = dir + "/other.obj";
+  writeFile(t, "old");
+  ASSERT_EQ(link(t.c_str(), other.c_str()), 0);
+  OutputFile f;
+  ASSERT_TRUE(outfile_open(f, t));
+  fputs("new", f.fp);
+  ASSERT_TRUE(outfile_commit(f));
+  EXPECT_EQ(slurp(t), "new");
+  EXPECT_EQ(slurp(other), "old");
+  EXPECT_EQ(entries(), (std::vector<std::string>{"other.obj", "out.obj"}));
+
+  // Removed after the open: the new file is renamed to the name.
+  ASSERT_TRUE(outfile_open(f, t));
+  unlink(t.c_str());
+  fputs("newer", f.fp);
+  ASSERT_TRUE(outfile_commit(f));
+  EXPECT_EQ(slurp(t), "newer");
+
+  // Made after the open: the new file replaces it.
+  std::string u = dir + "/late.obj";
+  ASSERT_TRUE(outfile_open(f, u));
+  writeFile(u, "someone's");
+  fputs("ours", f.fp);
+  ASSERT_TRUE(outfile_commit(f));
+  EXPECT_EQ(slurp(u), "ours");
+  EXPECT_EQ(entries(), (std::vector<std::string>{"late.obj", "other.obj", "out.obj"}));
+
+  // Made a directory after the open: the commit fails and leaves it.
+  std::string v = dir + "/dir.obj";
+  writeFile(v, "old");
+  ASSERT_TRUE(outfile_open(f, v));
+  unlink(v.c_str());
+  mkdir(v.c_str(), 0755);
+  writeFile(v + "/keep", "kept");
+  fputs("new", f.fp);
+  EXPECT_FALSE(outfile_commit(f));
+  EXPECT_EQ(slurp(v + "/keep"), "kept");
+  EXPECT_EQ(entries(), (std::vector<std::string>{"dir.obj", "late.obj", "other.obj", "out.obj"}));
 }
 
 TEST_F(OutFileTest, AbandonRemovesTheTemporary) {
