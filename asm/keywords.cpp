@@ -10,7 +10,9 @@
 
 namespace {
 
-constexpr size_t kMaxWord = 64;  // longer words are never keywords
+// No keyword is this long: a name has at most kKeywordNameSize - 1
+// characters, so a candidate is compared within its entry.
+constexpr size_t kMaxWord = kKeywordNameSize;
 
 // keyword_lower of every byte, read by the lookup.
 constexpr auto kLower = [] {
