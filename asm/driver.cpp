@@ -27,13 +27,19 @@
 
 namespace {
 
-bool prefixNoCase(const std::string &s, const char *prefix) {
-  return strncasecmp(s.c_str(), prefix, std::strlen(prefix)) == 0;
-}
-
 // Letters as the C locale's toupper gives them, without a call into the
 // C library for the few characters an option has.
 char upperAscii(char c) { return c >= 'a' && c <= 'z' ? static_cast<char>(c - 'a' + 'A') : c; }
+
+// Whether the option begins with the prefix, without regard to case (as
+// strncasecmp in the C locale, with no call into the C library, whose
+// first call costs the binding of the function at run time).
+bool prefixNoCase(const std::string &s, const char *prefix) {
+  const char *t = s.c_str();
+  for (size_t i = 0; prefix[i]; ++i)
+    if (upperAscii(t[i]) != upperAscii(prefix[i])) return false;
+  return true;
+}
 
 std::string upperAscii(std::string s) {
   for (char &c : s) c = upperAscii(c);

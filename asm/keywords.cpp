@@ -10,7 +10,9 @@
 
 namespace {
 
-constexpr size_t kMaxWord = 64;  // longer words are never keywords
+// No keyword is this long: a name has at most kKeywordNameSize - 1
+// characters, so a candidate is compared within its entry.
+constexpr size_t kMaxWord = kKeywordNameSize;
 
 // keyword_lower of every byte, read by the lookup.
 constexpr auto kLower = [] {
@@ -89,8 +91,9 @@ const KeywordEntry *list_option_entries(size_t *count) { return give(kListOption
 const KeywordEntry *KeywordTable::find(std::string_view word) const {
   const size_t len = word.size();
   if (len >= kMaxWord) return nullptr;
-  char low[kMaxWord];
-  low[0] = '\0';
+  // The word lowered, with zero bytes after it as an entry's name has, so
+  // that a candidate's whole name is compared at once.
+  char low[kKeywordNameSize] = {};
   uint32_t h = 0;
   size_t i = 0;
   if (filter_) {
@@ -115,12 +118,7 @@ const KeywordEntry *KeywordTable::find(std::string_view word) const {
     const uint16_t at = slots_[slot];
     if (at == 0) return nullptr;
     const KeywordEntry *e = &entries_[at - 1];
-    const char *name = e->name;
-    if (name[0] == low[0]) {
-      size_t k = 1;
-      while (k < len && name[k] == low[k]) ++k;
-      if (k >= len && name[len] == '\0') return e;
-    }
+    if (std::memcmp(e->name, low, kKeywordNameSize) == 0) return e;
     slot = static_cast<uint32_t>((slot + step) % n);
     step += 2;
   }

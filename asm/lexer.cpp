@@ -405,7 +405,12 @@ int asm_lex(AsmContext &ctx) {
     if (ctx.lexMode == LM_OPT) k = ask(ctx, ctx.keywords.optControls, word);
     if (!k && (ctx.lexMode == LM_LIST || ctx.lexMode == LM_DEVICE)) {
       if (ctx.lexMode == LM_DEVICE) {
-        ctx.deviceName = cache_toUpper(cache_view(word.data(), word.size()));
+        // Put in upper case as the C locale's toupper does, without a call
+        // into the C library (its first call costs a binding at run time).
+        std::string upper(cache_view(word.data(), word.size()));
+        for (char &c : upper)
+          if (c >= 'a' && c <= 'z') c = static_cast<char>(c - 'a' + 'A');
+        ctx.deviceName = cache_view(upper.data(), upper.size());
         ctx.tokText = ctx.deviceName;
         return TK_CHIPNAME;
       }

@@ -274,6 +274,7 @@ struct Symbol {
   const char *defFile = nullptr;
   int64_t defLine = 0;
   uint32_t tableSeq = 0;          // its place in the context's list of entries
+  uint32_t paramNumber = 0;       // macro parameter or LOCAL name while a body is read
   Symbol *labelPsect = nullptr;   // psect of a label
   // Made by the first call-graph fact about the symbol: few symbols have
   // any, so the others carry one pointer instead of four empty sets.
@@ -286,7 +287,6 @@ struct Symbol {
   uint16_t fnsizeArgs = 0, fnsizeAutos = 0;  // FNSIZE: the second operand, then the first
   uint32_t serial = 0;
   MacroRecord *macro = nullptr;   // a macro name's definition
-  uint32_t paramNumber = 0;       // macro parameter or LOCAL name while a body is read
   Symbol *hidden = nullptr;       // the symbol a macro parameter hides
   bool inTable = false;
 
@@ -335,13 +335,16 @@ struct OpNode {
   const char *cFile = nullptr;
   int64_t cLine = 0;
   int64_t orgValue = 0;           // ORG or ALIGN value
+  // The 32-bit members stand in pairs, so that no padding follows them: a
+  // large source has hundreds of thousands of nodes.
   uint32_t form = 0;
-  ExprValue op1;
   uint32_t op2Kind = 0;
+  ExprValue op1;
   ExprValue op2;
   Symbol *label = nullptr;        // label, EQU and SET nodes
   const char *text = nullptr;     // TITLE, SUBTITLE, INCLUDE, MESSG, ERROR
   uint32_t tempLabel = 0;
+  uint32_t callDepth = 0;
   std::vector<ExprValue *> data;  // DB/DW/DDW elements in source order
   std::vector<const char *> *op_comment = nullptr;  // never empty when present
   const char *trailingComment = nullptr;
@@ -349,12 +352,11 @@ struct OpNode {
   OpNode *prev = nullptr;
   Symbol *op_psect = nullptr;
   uint64_t address = 0;           // set when the psect is laid out
-  uint16_t subop = 0;
   uint32_t op_flags = 0;
+  uint32_t serial = 0;            // 0 marks a free node
   CLineRecord *cline = nullptr;
-  uint32_t callDepth = 0;
   MacroRecord *macro = nullptr;   // bit instructions: the macro being expanded
   std::vector<OpNode *> *refs = nullptr;  // nodes that jump to or call this label
   OpNode *skipJump = nullptr;     // a skip whose jump needs a select first: that jump
-  uint32_t serial = 0;            // 0 marks a free node
+  uint16_t subop = 0;
 };

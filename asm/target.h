@@ -37,8 +37,13 @@ enum OperandShape : uint8_t {
 // One keyword of a table.  The mask is the set of architecture bits of the
 // devices that have the instruction (0xFFFFFFFF every device, 0 for words
 // that are not instructions).
+// The name is held in the entry, not pointed to: a table of pointers in a
+// position-independent program is written by the loader at every start (a
+// page of its own each time), while a table of characters is read from the
+// file only when a lookup reads it.  A longer word does not build.
+constexpr size_t kKeywordNameSize = 14;
 struct KeywordEntry {
-  const char *name;  // lower case
+  char name[kKeywordNameSize];  // lower case, ended by a zero byte
   uint16_t token;
   int16_t value;
   int16_t status;
