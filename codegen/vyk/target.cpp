@@ -332,6 +332,32 @@ constexpr MnemonicList mnemonicList() {
 constexpr MnemonicList kMnemonicList = mnemonicList();
 constexpr auto kMnemonics =
     textpool_make<textpool_bytes(kMnemonicList.texts, kMnemonicCount * 7), kMnemonicCount * 7>(kMnemonicList.texts);
+static_assert(kMnemonicCount < 0xFF && TargetState::kOperatorCount == OP_COUNT, "rows fit the table by operator");
+
+// The row whose operator is "=>>", found when compiling.
+constexpr size_t kShiftAssignRow = [] {
+  size_t r = 0;
+  for (; r < kMnemonicCount; ++r) {
+    const char *op = kMnemonicRows[r].op;
+    if (op[0] == '=' && op[1] == '>' && op[2] == '>' && !op[3]) break;
+  }
+  return r;
+}();
+
+// The row of an operator's mnemonics, or kMnemonicCount for none; the
+// search by spelling is made once per operator and run.
+size_t mnemonicRow(CodeGen &cg, uint32_t op) {
+  uint8_t &slot = cg.target->mnemonicRows[op];
+  if (!slot) {
+    slot = 0xFF;
+    for (size_t r = 0; r < kMnemonicCount; ++r)
+      if (std::strcmp(kMnemonics[r * 7], kOperators[op].spelling) == 0) {
+        slot = static_cast<uint8_t>(r + 1);
+        break;
+      }
+  }
+  return slot == 0xFF ? kMnemonicCount : slot - 1u;
+}
 
 }  // namespace
 
@@ -364,22 +390,18 @@ const char *putwsize(uint32_t size, uint32_t form) {
 
 const char *op_mnemonic(CodeGen &cg, uint32_t op, uint32_t form, bool unsignedLeft) {
   if (op >= OP_COUNT) return nullptr;
-  const char *word = kOperators[op].spelling;
-  for (size_t r = 0; r < kMnemonicCount; ++r) {
-    const char *rowOp = kMnemonics[r * 7];
-    if (std::strcmp(rowOp, word) != 0) continue;
-    const unsigned column = (form >= 1 && form <= 5) ? form - 1 : 5;
-    const char *text = kMnemonics[r * 7 + 1 + column];
-    if (!text) return nullptr;
-    if (std::strcmp(rowOp, "=>>") == 0 && form == 6) return unsignedLeft ? "l" : "a";
-    if (std::strncmp(text, "U:", 2) == 0) return unsignedLeft ? "c" : "s";
-    if (std::strncmp(text, "E:", 2) == 0) {
-      const char *comma = std::strchr(text, ',');
-      return enhanced(cg) ? cache_string(std::string(text + 2, static_cast<size_t>(comma - text - 2)).c_str()) : comma + 1;
-    }
-    return text;
+  const size_t r = mnemonicRow(cg, op);
+  if (r == kMnemonicCount) return nullptr;
+  const unsigned column = (form >= 1 && form <= 5) ? form - 1 : 5;
+  const char *text = kMnemonics[r * 7 + 1 + column];
+  if (!text) return nullptr;
+  if (r == kShiftAssignRow && form == 6) return unsignedLeft ? "l" : "a";
+  if (text[0] == 'U' && text[1] == ':') return unsignedLeft ? "c" : "s";
+  if (text[0] == 'E' && text[1] == ':') {
+    const char *comma = std::strchr(text, ',');
+    return enhanced(cg) ? cache_string(std::string(text + 2, static_cast<size_t>(comma - text - 2)).c_str()) : comma + 1;
   }
-  return nullptr;
+  return text;
 }
 
 void target_dump(CodeGen &cg, std::vector<std::string> &lines) {
