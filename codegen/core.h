@@ -122,8 +122,10 @@ enum OpNumber : uint32_t {
   OP_LASTWORD = 78, OP_TYPE = 80, OP_ID = 81, OP_CONST = 82, OP_FCONST = 83, OP_REG = 84, OP_BITFIELD = 86,
   OP_COUNT = 96,
 };
+// The spelling is held in the entry (the longest, "CALLRESULT", fits), so
+// the table has no pointers for the loader to relocate at every start.
 struct OperatorEntry {
-  const char *spelling;
+  char spelling[12];
   uint32_t props;
 };
 extern const OperatorEntry kOperators[OP_COUNT];

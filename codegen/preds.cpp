@@ -7,12 +7,13 @@
 
 #include "codegen/core.h"
 #include "codegen/target.h"
+#include "codegen/textpool.h"
 #include "common/alert.h"
 #include "common/kvdebug.h"
 
 namespace {
 
-constexpr const char *kPredNames[] = {
+constexpr const char *kPredList[] = {
     "", "ISBYTE", "REENT", "RETV_IN_WREG", "ISPTR", "WORD", "ISQBIT", "TRIWORD", "DWORD", "QWORD", "STRUCT8",
     "INLINE_FUNC", "MEMCPY", "MEMCPY_DEST", "MEMCPY_SRC", "IS_DATA_8_PTR", "CONSTPTR", "MEMCPY_SZ", "SMALLCONST",
     "NOOP", "BREAKPOINT", "DELAY", "DELAYWDT", "DELAY3", "NOLOOP", "ONELOOP", "TWOLOOP", "THREELOOP",
@@ -46,7 +47,8 @@ constexpr const char *kPredNames[] = {
     "NIBBLE", "ISZERO", "ISFLNEGZERO", "UNSIGNED", "SIGNED", "RIGHTUSELEFT", "SIDE_EFFECT", "INDEXED",
     "LISFLOAT", "LISDOUBLE", "ISWRITTEN", "LISEEPROM", "IS_BOOL", "IS_BOOL_OP",
 };
-static_assert(sizeof kPredNames / sizeof kPredNames[0] == 226, "one name per predicate id");
+static_assert(sizeof kPredList / sizeof kPredList[0] == 226, "one name per predicate id");
+constexpr auto kPredNames = textpool_make<textpool_bytes(kPredList, 226), 226>(kPredList);
 
 bool reentrant(const SymbolRecord *s) { return s && (s->s_track & TR_REENTRANT); }
 

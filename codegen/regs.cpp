@@ -63,7 +63,7 @@ uint32_t reg_kind(CodeGen &cg, uint32_t n) { return reg_isReal(cg, n) ? reg_tabl
 std::vector<uint32_t> reg_parts(CodeGen &cg, uint32_t n) {
   std::vector<uint32_t> out;
   if (!reg_isReal(cg, n)) return out;
-  for (const uint16_t *p = reg_tables(cg).regs[n].parts; p && *p; ++p) out.push_back(*p);
+  for (const uint16_t *p = reg_tables(cg).partsOf(n); p && *p; ++p) out.push_back(*p);
   return out;
 }
 
@@ -88,7 +88,7 @@ uint64_t maskOf(SelectState &s, uint32_t n) {
     for (uint32_t r : s.classLists[n - t.firstClass])
       if (r >= 1 && r <= t.lastReg) m |= maskOf(s, r);
   } else if (n <= t.lastReg) {
-    if (const uint16_t *p = t.regs[n].parts)
+    if (const uint16_t *p = t.partsOf(n))
       for (; *p; ++p) m |= maskOf(s, *p);
     else
       m = t.regs[n].mask;
@@ -296,7 +296,7 @@ RegisterSet parse_reg_list(CodeGen &cg, const char *text) {
     const std::string word(start, static_cast<size_t>(p - start));
     uint32_t found = 0;
     for (uint32_t r = 1; r <= t.lastReg && !found; ++r) {
-      if (t.regs[r].kind >= 128 || !t.regs[r].name) continue;
+      if (t.regs[r].kind >= 128 || !t.regs[r].name[0]) continue;
       if (strcasecmp(t.regs[r].name, word.c_str()) == 0) found = r;
     }
     if (found) regset_add_leaves(cg, out, found);
@@ -318,7 +318,7 @@ std::string reg_name(CodeGen &cg, uint64_t n) {
     }
     return out + ")";
   }
-  if (n >= 1 && n <= t.lastReg) return t.regs[n].name ? t.regs[n].name : "";
+  if (n >= 1 && n <= t.lastReg) return t.regs[n].name;
   if (n == t.tempBase) return "TEMPREG";
   if (n > t.tempBase && n <= 65535) {
     std::snprintf(buf, sizeof buf, "TEMPREG%llu", static_cast<unsigned long long>(n - t.tempBase));

@@ -1,6 +1,7 @@
 // The state and operations of the code selector: memo of failed matches, depth, register tables and classes, predicates.
 #pragma once
 
+#include <cstddef>
 #include <cstdint>
 #include <string>
 #include <unordered_map>
@@ -14,12 +15,60 @@ struct CodeGen;
 // One register of the line's table.  Single registers carry their own class
 // mask bits; a composite register lists its components (part 0 first) and
 // its mask is the union of theirs.
+// The table holds no pointers (the name is in the record, the components
+// an offset into the table's list of components), so a position-independent
+// program's loader has nothing to write in it at start.
 struct RegisterInfo {
-  const char *name;        // the assembler spelling
+  char name[12];           // the assembler spelling ("" for entry 0)
   uint8_t kind;            // preference rank (low 7 bits); 128 and up: not in pragma lists
+  uint16_t parts;          // offset in RegisterTables::parts of the components ending in 0; 0 for a single register
   uint64_t mask;           // class mask of a single register (0 for a composite)
-  const uint16_t *parts;   // components ending in 0, or null for a single register
 };
+
+// A line's register as its table is written: the name and the components'
+// list by pointer.  register_data turns the rows into RegisterInfo records
+// and one list of components at compile time.
+struct RegisterRow {
+  const char *name;
+  uint8_t kind;
+  uint64_t mask;
+  const uint16_t *parts;
+};
+template <size_t N, size_t W> struct RegisterData {
+  RegisterInfo regs[N];
+  uint16_t parts[W];  // parts[0] is 0: the empty list
+};
+// The words of the components' list of rows[0..n).
+constexpr size_t register_partWords(const RegisterRow *rows, size_t n) {
+  size_t words = 1;
+  for (size_t i = 0; i < n; ++i)
+    if (rows[i].parts)
+      for (const uint16_t *p = rows[i].parts;; ++p) {
+        ++words;
+        if (!*p) break;
+      }
+  return words;
+}
+template <size_t N, size_t W> constexpr RegisterData<N, W> register_data(const RegisterRow *rows) {
+  RegisterData<N, W> d{};
+  size_t w = 1;
+  for (size_t i = 0; i < N; ++i) {
+    const RegisterRow &row = rows[i];
+    size_t k = 0;
+    for (const char *s = row.name; s && *s; ++s) d.regs[i].name[k++] = *s;  // a longer name fails to compile
+    d.regs[i].name[k] = 0;
+    d.regs[i].kind = row.kind;
+    d.regs[i].mask = row.mask;
+    if (row.parts) {
+      d.regs[i].parts = static_cast<uint16_t>(w);
+      for (const uint16_t *p = row.parts;; ++p) {
+        d.parts[w++] = *p;
+        if (!*p) break;
+      }
+    }
+  }
+  return d;
+}
 
 // The register numbering of a line: registers 1 to lastReg, classes
 // firstClass to lastClass (member lists in preference order, ending in 0),
@@ -32,6 +81,9 @@ struct RegisterTables {
   uint32_t allReg;                      // the register standing for every register
   const RegisterInfo *regs;             // regs[0 .. lastReg]
   const uint16_t *const *classes;       // classes[c - firstClass]
+  const uint16_t *parts;                // the components' lists the records' offsets point into
+  // The components of register n ending in 0, or null for a single register.
+  const uint16_t *partsOf(uint32_t n) const { return regs[n].parts ? parts + regs[n].parts : nullptr; }
 };
 
 // Match results of the selector: 0 success, else a set of these bits.

@@ -102,20 +102,21 @@ const char *arithLetter(const TreeNode *t) {
 // The operator pieces of helper names and labels.
 const char *operatorPiece(uint32_t op) {
   const char *w = op < OP_COUNT ? kOperators[op].spelling : "";
+  // Texts held in the rows ("" for no operator), so the table needs no
+  // relocation at start.
   struct Piece {
-    const char *ops[3];
-    const char *piece;
+    char ops[3][5];
+    char piece[5];
   };
   static constexpr Piece kPieces[] = {
-      {{"!=", "<", nullptr}, "n"},        {{"==", ">=", nullptr}, ""},     {{"%", "=%", nullptr}, "mod"},
-      {{"&", "=&", nullptr}, "and"},      {{"*", "=*", nullptr}, "mul"},   {{"+", "=+", nullptr}, "add"},
-      {{"++", nullptr, nullptr}, "incf"}, {{"-", "=-", nullptr}, "sub"},   {{"--", nullptr, nullptr}, "decf"},
-      {{"/", "=/", nullptr}, "div"},      {{"<<", "=<<", "<<>="}, "l"},    {{">>", "=>>", ">><="}, "r"},
-      {{"^", "=^", nullptr}, "xor"},      {{"|", "=|", nullptr}, "ior"},   {{"~", nullptr, nullptr}, "com"},
+      {{"!=", "<", ""}, "n"},    {{"==", ">=", ""}, ""},     {{"%", "=%", ""}, "mod"},  {{"&", "=&", ""}, "and"},
+      {{"*", "=*", ""}, "mul"},  {{"+", "=+", ""}, "add"},   {{"++", "", ""}, "incf"},  {{"-", "=-", ""}, "sub"},
+      {{"--", "", ""}, "decf"},  {{"/", "=/", ""}, "div"},   {{"<<", "=<<", "<<>="}, "l"}, {{">>", "=>>", ">><="}, "r"},
+      {{"^", "=^", ""}, "xor"},  {{"|", "=|", ""}, "ior"},   {{"~", "", ""}, "com"},
   };
   for (const Piece &p : kPieces)
     for (const char *o : p.ops)
-      if (o && std::strcmp(o, w) == 0) return p.piece;
+      if (o[0] && std::strcmp(o, w) == 0) return p.piece;
   return "";
 }
 

@@ -13,8 +13,9 @@
 
 namespace {
 
+// Texts are held in the rows (no pointers for the loader to relocate).
 struct BasicTypeEntry {
-  const char *letters;
+  char letters[4];
   uint32_t size;
   uint8_t arith;
 };
@@ -27,7 +28,7 @@ constexpr BasicTypeEntry kBasicTypes[] = {
 };
 
 struct QualEntry {
-  const char *name;
+  char name[14];
   char letter;
   uint64_t bits;
 };

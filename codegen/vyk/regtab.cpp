@@ -40,7 +40,7 @@ constexpr uint16_t kParts84[] = {1, 11, 0};
 constexpr uint16_t kParts85[] = {56, 1, 0};
 constexpr uint16_t kParts87[] = {1, 78, 79, 57, 56, 11, 12, 13, 14, 15, 16, 17, 18, 19, 20, 21, 22, 23, 24, 25, 26, 27, 28, 29, 30, 31, 32, 33, 34, 35, 36, 37, 38, 39, 40, 41, 42, 43, 44, 45, 46, 47, 48, 49, 50, 51, 52, 53, 54, 86, 80, 0};
 
-constexpr RegisterInfo kRegs[] = {
+constexpr RegisterRow kRegRows[] = {
     {nullptr, 0, 0, nullptr},
     {"wreg", 0, 1ull << 0, nullptr},  // 1
     {"fsr0l", 0, 1ull << 1, nullptr},  // 2
@@ -144,7 +144,9 @@ constexpr uint16_t kClass98[] = {81, 82, 0};
 constexpr uint16_t kClass99[] = {11, 12, 13, 14, 15, 16, 17, 18, 19, 20, 21, 22, 0};
 constexpr const uint16_t *kClasses[] = {kClass89, kClass90, kClass91, kClass92, kClass93, kClass94, kClass95, kClass96, kClass97, kClass98, kClass99};
 
-constexpr RegisterTables kTables = {87, 89, 99, 100, 87, kRegs, kClasses};
+constexpr size_t kRegCount = sizeof kRegRows / sizeof kRegRows[0];
+constexpr auto kRegData = register_data<kRegCount, register_partWords(kRegRows, kRegCount)>(kRegRows);
+constexpr RegisterTables kTables = {87, 89, 99, 100, 87, kRegData.regs, kClasses, kRegData.parts};
 
 }  // namespace
 

@@ -18,6 +18,7 @@
 #include "codegen/vyk/wreg.h"
 
 struct TargetState {
+  static constexpr size_t kOperatorCount = 96;  // the core's OP_COUNT
   uint32_t btempBase = 0, btempSize = 0;
   bool btempUsed = false;
   RegisterSet excluded;         // register numbers selection must not use
@@ -35,6 +36,9 @@ struct TargetState {
   bool reentrantSeen = false;
   // Run-time features the program uses, for the feature list.
   bool usesResetBits = false, usesEepromRead = false, usesEepromWrite = false;
+  // Each operator's row of the mnemonic table plus one, found at its first
+  // question (0: not looked up yet; 0xFF: no row).
+  uint8_t mnemonicRows[kOperatorCount] = {};
 
   // The state of the target's later modules, one member each.
   EscapeState esc;  // template escapes and bank tracking

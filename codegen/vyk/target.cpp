@@ -15,6 +15,7 @@
 #include "c/common/classes.h"
 #include "codegen/core.h"
 #include "codegen/target.h"
+#include "codegen/textpool.h"
 #include "codegen/vyk/state.h"
 #include "common/alert.h"
 #include "common/kvdebug.h"
@@ -92,20 +93,23 @@ void carveBtemp(CodeGen &cg, VarSpace *space) {
 void registerLibraryNames(CodeGen &cg) {
   // The float routines: "___" and the size's letters, then the operation
   // (add, div, mul, sub, tol, neg, ge).
-  static constexpr const char *kFloat24[] = {
+  // Held as arrays of characters (no pointers for the loader to relocate).
+  static constexpr char kFloat24[][10] = {
       "___ftadd",  "___ftdiv",  "___ftmul",  "___ftsub",  "___fttol",  "___ftneg",  "___ftge",   "___lbtoft",
       "___abtoft", "___awtoft", "___lwtoft", "___altoft", "___lltoft", "___lttoft", "___attoft", "___aotoft",
       "___lotoft"};
-  static constexpr const char *kDouble32[] = {"___fladd", "___fldiv", "___flmul", "___flsub", "___fltol",
-                                              "___flneg", "___flge",  "___xxtofl", "___fleq", "___xotofl"};
-  static constexpr const char *kAlways[] = {
+  static constexpr char kDouble32[][10] = {"___fladd", "___fldiv", "___flmul", "___flsub", "___fltol",
+                                          "___flneg", "___flge",  "___xxtofl", "___fleq", "___xotofl"};
+  static constexpr char kAlways[][10] = {
       "___lmul",  "___tmul",  "___wmul",  "___bmul",   "___lbmod",  "___lbdiv",  "___abmod",  "___abdiv",
       "___lwmod", "___lwdiv", "___awmod", "___awdiv",  "___aldiv",  "___almod",  "___llmod",  "___lldiv",
       "___ltdiv", "___atdiv", "___atmod", "___ltmod",  "___eetoc",  "___ctoee",  "___eetoi",  "___itoee",
       "___eetom", "___mtoee", "___eetol", "___ltoee",  "___eetoft", "___fttoee", "___eetofl", "___fltoee",
       "___asomul", "___omul", "___aodiv", "___aomod",  "___lomod",  "___lodiv",  "___eetoo",  "___otoee"};
   cg.wantedNames.reserve(cg.wantedNames.size() + std::size(kFloat24) + std::size(kDouble32) + std::size(kAlways));
-  auto add = [&](const auto &names) { cg.wantedNames.insert(cg.wantedNames.end(), std::begin(names), std::end(names)); };
+  auto add = [&](const auto &names) {
+    for (const char *name : names) cg.wantedNames.push_back(name);
+  };
   if (cg.basicTypes["f"]->t_size == 3) add(kFloat24);
   if (cg.basicTypes["d"]->t_size == 4) add(kDouble32);
   add(kAlways);
@@ -286,7 +290,7 @@ struct MnemonicRow {
   const char *op;
   const char *forms[6];
 };
-constexpr MnemonicRow kMnemonics[] = {
+constexpr MnemonicRow kMnemonicRows[] = {
     {"!=", {"n", "", "", "", "", ""}},
     {"&", {"andwf", "andwf", "andwf", "andwf", "andwf", "andwf"}},
     {"+", {"n", "incf", "addwfc", "incf", "incf", "incf"}},
@@ -310,13 +314,56 @@ constexpr MnemonicRow kMnemonics[] = {
     {"^", {"xorwf", "xorwf", "xorwf", "xorwf", "xorwf", "xorwf"}},
     {"|", {"iorwf", "iorwf", "iorwf", "iorwf", "iorwf", "iorwf"}},
 };
+constexpr size_t kMnemonicCount = sizeof kMnemonicRows / sizeof kMnemonicRows[0];
+
+// The rows held as one pool of texts: row r's operator is entry 7r, its
+// forms entries 7r+1 to 7r+6.
+struct MnemonicList {
+  const char *texts[kMnemonicCount * 7];
+};
+constexpr MnemonicList mnemonicList() {
+  MnemonicList list{};
+  for (size_t r = 0; r < kMnemonicCount; ++r) {
+    list.texts[r * 7] = kMnemonicRows[r].op;
+    for (size_t c = 0; c < 6; ++c) list.texts[r * 7 + 1 + c] = kMnemonicRows[r].forms[c];
+  }
+  return list;
+}
+constexpr MnemonicList kMnemonicList = mnemonicList();
+constexpr auto kMnemonics =
+    textpool_make<textpool_bytes(kMnemonicList.texts, kMnemonicCount * 7), kMnemonicCount * 7>(kMnemonicList.texts);
+static_assert(kMnemonicCount < 0xFF && TargetState::kOperatorCount == OP_COUNT, "rows fit the table by operator");
+
+// The row whose operator is "=>>", found when compiling.
+constexpr size_t kShiftAssignRow = [] {
+  size_t r = 0;
+  for (; r < kMnemonicCount; ++r) {
+    const char *op = kMnemonicRows[r].op;
+    if (op[0] == '=' && op[1] == '>' && op[2] == '>' && !op[3]) break;
+  }
+  return r;
+}();
+
+// The row of an operator's mnemonics, or kMnemonicCount for none; the
+// search by spelling is made once per operator and run.
+size_t mnemonicRow(CodeGen &cg, uint32_t op) {
+  uint8_t &slot = cg.target->mnemonicRows[op];
+  if (!slot) {
+    slot = 0xFF;
+    for (size_t r = 0; r < kMnemonicCount; ++r)
+      if (std::strcmp(kMnemonics[r * 7], kOperators[op].spelling) == 0) {
+        slot = static_cast<uint8_t>(r + 1);
+        break;
+      }
+  }
+  return slot == 0xFF ? kMnemonicCount : slot - 1u;
+}
 
 }  // namespace
 
 const char *mach_regName(CodeGen &, uint32_t reg) {
   const RegisterTables &t = target_reg_tables();
-  const char *name = reg >= 1 && reg <= t.lastReg ? t.regs[reg].name : nullptr;
-  return name ? name : "";
+  return reg >= 1 && reg <= t.lastReg ? t.regs[reg].name : "";
 }
 
 const char *byte_prefix(uint32_t part, uint32_t parts) {
@@ -343,21 +390,18 @@ const char *putwsize(uint32_t size, uint32_t form) {
 
 const char *op_mnemonic(CodeGen &cg, uint32_t op, uint32_t form, bool unsignedLeft) {
   if (op >= OP_COUNT) return nullptr;
-  const char *word = kOperators[op].spelling;
-  for (const MnemonicRow &row : kMnemonics) {
-    if (std::strcmp(row.op, word) != 0) continue;
-    const unsigned column = (form >= 1 && form <= 5) ? form - 1 : 5;
-    const char *text = row.forms[column];
-    if (!text) return nullptr;
-    if (std::strcmp(row.op, "=>>") == 0 && form == 6) return unsignedLeft ? "l" : "a";
-    if (std::strncmp(text, "U:", 2) == 0) return unsignedLeft ? "c" : "s";
-    if (std::strncmp(text, "E:", 2) == 0) {
-      const char *comma = std::strchr(text, ',');
-      return enhanced(cg) ? cache_string(std::string(text + 2, static_cast<size_t>(comma - text - 2)).c_str()) : comma + 1;
-    }
-    return text;
+  const size_t r = mnemonicRow(cg, op);
+  if (r == kMnemonicCount) return nullptr;
+  const unsigned column = (form >= 1 && form <= 5) ? form - 1 : 5;
+  const char *text = kMnemonics[r * 7 + 1 + column];
+  if (!text) return nullptr;
+  if (r == kShiftAssignRow && form == 6) return unsignedLeft ? "l" : "a";
+  if (text[0] == 'U' && text[1] == ':') return unsignedLeft ? "c" : "s";
+  if (text[0] == 'E' && text[1] == ':') {
+    const char *comma = std::strchr(text, ',');
+    return enhanced(cg) ? cache_string(std::string(text + 2, static_cast<size_t>(comma - text - 2)).c_str()) : comma + 1;
   }
-  return nullptr;
+  return text;
 }
 
 void target_dump(CodeGen &cg, std::vector<std::string> &lines) {
