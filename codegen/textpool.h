@@ -10,6 +10,7 @@
 
 template <size_t Bytes, size_t N> struct TextPool {
   static constexpr uint16_t kNull = 0xFFFF;  // the offset of a null entry
+  static_assert(Bytes < kNull, "a text pool's offsets are 16 bits");
   char text[Bytes];
   uint16_t at[N];
   // Entry i: its text, or null where the list had a null pointer.
