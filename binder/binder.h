@@ -133,12 +133,15 @@ template <class V> using NameMap = std::unordered_map<std::string, V, NameHash, 
 // (records never move and their names never change).
 class LocalNames {
  public:
-  LinkSymbol *find(std::string_view name) const;
+  // Most modules keep no local symbols: an empty list is answered here,
+  // without a call.
+  LinkSymbol *find(std::string_view name) const { return list_.empty() ? nullptr : search(name); }
   // Adds s unless a symbol of its name is there already.
   void add(LinkSymbol *s);
   bool empty() const { return list_.empty(); }
 
  private:
+  LinkSymbol *search(std::string_view name) const;
   std::vector<LinkSymbol *> list_;
   // Made once the list is long (most modules never need one).
   std::unique_ptr<std::unordered_map<std::string_view, LinkSymbol *>> index_;

@@ -374,7 +374,7 @@ LinkSymbol *enter(Link &lk, std::string_view name, uint32_t flags, uint32_t *old
 }  // namespace
 
 // ---- names of a module -------------------------------------------------------
-LinkSymbol *LocalNames::find(std::string_view name) const {
+LinkSymbol *LocalNames::search(std::string_view name) const {
   if (index_) {
     auto it = index_->find(name);
     return it == index_->end() ? nullptr : it->second;
@@ -431,7 +431,7 @@ Module *pool_module(Link &lk) { return lk.table->modulePool.make(); }
 
 LinkSymbol *sym_new(Link &lk, std::string_view name, uint32_t flags) {
   LinkSymbol *s = pool_symbol(lk);
-  s->sy_name = std::string(name);
+  s->sy_name.assign(name);
   s->sy_flags = flags;
   s->sy_file = static_cast<uint16_t>(lk.pos.input);
   s->sy_module = static_cast<uint16_t>(lk.pos.moduleIndex < 0 ? 0 : lk.pos.moduleIndex);
