@@ -100,22 +100,28 @@ struct Segment {
 };
 
 // Whether two names are the same: their lengths, then their bytes eight at
-// a time.  Names are short, and the symbol table compares one on every
-// lookup that finds it: a call to the C library would cost more.
+// a time, the last word overlapping the one before it; a name shorter than
+// eight bytes by its first and last four (or two) bytes, which cover it.
+// Names are short, and the symbol table compares one on every lookup that
+// finds it: a call to the C library would cost more.
 inline bool sameName(std::string_view a, std::string_view b) {
   size_t n = a.size();
   if (n != b.size()) return false;
   const char *p = a.data(), *q = b.data();
-  size_t i = 0;
-  for (; n - i >= 8; i += 8) {
-    uint64_t x, y;
-    std::memcpy(&x, p + i, 8);
-    std::memcpy(&y, q + i, 8);
-    if (x != y) return false;
+  auto same = [&](size_t at, auto word) {
+    decltype(word) x, y;
+    std::memcpy(&x, p + at, sizeof x);
+    std::memcpy(&y, q + at, sizeof y);
+    return x == y;
+  };
+  if (n >= 8) {
+    for (size_t i = 0; n - i > 8; i += 8)
+      if (!same(i, uint64_t{})) return false;
+    return same(n - 8, uint64_t{});
   }
-  for (; i < n; i++)
-    if (p[i] != q[i]) return false;
-  return true;
+  if (n >= 4) return same(0, uint32_t{}) && same(n - 4, uint32_t{});
+  if (n >= 2) return same(0, uint16_t{}) && same(n - 2, uint16_t{});
+  return n == 0 || *p == *q;
 }
 
 // Maps keyed by name that are searched with a view of the name (no key
