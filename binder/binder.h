@@ -163,6 +163,12 @@ struct Module {
   // The global symbols pass 0 found for names in the module's records
   // (sym.cpp), for the later passes: a range of the table's list.
   uint32_t memoBegin = 0, memoEnd = 0;
+  // Whether pass 0 read every record of the module (no condition skipped
+  // its rest), and whether a symbol entry of it is one pass 2 copies to the
+  // output (a local stack, register, line or file entry): when pass 0 read
+  // them all and found none, pass 2 has no symbol record of the module to
+  // walk.
+  bool allRead0 = false, copiedSyms = false;
 };
 
 // A file as the system names it: whether it was there, whether it is a

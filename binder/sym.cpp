@@ -952,6 +952,8 @@ void rec_dabs(Link &lk, std::span<const uint8_t> body, int pass) {
 
 // SYM entries: value, flags, psect name, name
 void rec_sym(Link &lk, std::span<const uint8_t> body, int pass) {
+  Module *m = lk.pos.module;
+  if (pass == 2 && (lk.opt.noLocals || lk.opt.noSymbols || (m && m->allRead0 && !m->copiedSyms))) return;
   ObjCursor c(body, lk.byteOrder);
   ObjSymEntry e;
   // The entries of a record mostly name the psect the entry before named:
@@ -970,9 +972,10 @@ void rec_sym(Link &lk, std::span<const uint8_t> body, int pass) {
     unsigned t = e.flags & 15;
     uint32_t f = e.flags & 0x1F;
     bool global = f & SF_GLOBAL;
+    bool copied = !global && (t == SYM_STACK || t == SYM_REG || t == SYM_LINENO || t == SYM_FILNAM);
+    if (pass == 0 && copied && m) m->copiedSyms = true;
     if (pass == 2) {
-      if (!lk.opt.noLocals && !lk.opt.noSymbols && !global &&
-          (t == SYM_STACK || t == SYM_REG || t == SYM_LINENO || t == SYM_FILNAM)) {
+      if (copied) {
         uint8_t *q = out_begin(lk, REC_SYM, 8 + e.name.size() + e.psect.size());
         if (q) {
           ObjBody b(lk.byteOrder);
