@@ -100,22 +100,28 @@ struct Segment {
 };
 
 // Whether two names are the same: their lengths, then their bytes eight at
-// a time.  Names are short, and the symbol table compares one on every
-// lookup that finds it: a call to the C library would cost more.
+// a time, the last word overlapping the one before it; a name shorter than
+// eight bytes by its first and last four (or two) bytes, which cover it.
+// Names are short, and the symbol table compares one on every lookup that
+// finds it: a call to the C library would cost more.
 inline bool sameName(std::string_view a, std::string_view b) {
   size_t n = a.size();
   if (n != b.size()) return false;
   const char *p = a.data(), *q = b.data();
-  size_t i = 0;
-  for (; n - i >= 8; i += 8) {
-    uint64_t x, y;
-    std::memcpy(&x, p + i, 8);
-    std::memcpy(&y, q + i, 8);
-    if (x != y) return false;
+  auto same = [&](size_t at, auto word) {
+    decltype(word) x, y;
+    std::memcpy(&x, p + at, sizeof x);
+    std::memcpy(&y, q + at, sizeof y);
+    return x == y;
+  };
+  if (n >= 8) {
+    for (size_t i = 0; n - i > 8; i += 8)
+      if (!same(i, uint64_t{})) return false;
+    return same(n - 8, uint64_t{});
   }
-  for (; i < n; i++)
-    if (p[i] != q[i]) return false;
-  return true;
+  if (n >= 4) return same(0, uint32_t{}) && same(n - 4, uint32_t{});
+  if (n >= 2) return same(0, uint16_t{}) && same(n - 2, uint16_t{});
+  return n == 0 || *p == *q;
 }
 
 // Maps keyed by name that are searched with a view of the name (no key
@@ -133,12 +139,15 @@ template <class V> using NameMap = std::unordered_map<std::string, V, NameHash, 
 // (records never move and their names never change).
 class LocalNames {
  public:
-  LinkSymbol *find(std::string_view name) const;
+  // Most modules keep no local symbols: an empty list is answered here,
+  // without a call.
+  LinkSymbol *find(std::string_view name) const { return list_.empty() ? nullptr : search(name); }
   // Adds s unless a symbol of its name is there already.
   void add(LinkSymbol *s);
   bool empty() const { return list_.empty(); }
 
  private:
+  LinkSymbol *search(std::string_view name) const;
   std::vector<LinkSymbol *> list_;
   // Made once the list is long (most modules never need one).
   std::unique_ptr<std::unordered_map<std::string_view, LinkSymbol *>> index_;
@@ -154,6 +163,12 @@ struct Module {
   // The global symbols pass 0 found for names in the module's records
   // (sym.cpp), for the later passes: a range of the table's list.
   uint32_t memoBegin = 0, memoEnd = 0;
+  // Whether pass 0 read every record of the module (no condition skipped
+  // its rest), and whether a symbol entry of it is one pass 2 copies to the
+  // output (a local stack, register, line or file entry): when pass 0 read
+  // them all and found none, pass 2 has no symbol record of the module to
+  // walk.
+  bool allRead0 = false, copiedSyms = false;
 };
 
 // A file as the system names it: whether it was there, whether it is a

@@ -126,6 +126,7 @@ static void recordLoop(Link &lk, std::span<const uint8_t> image, bool symfile) {
     }
     if (rec.type == REC_END) {
       dispatch(lk, REC_END, rec.body);
+      if (lk.pos.pass == 0 && lk.pos.module && !lk.pos.skip) lk.pos.module->allRead0 = true;
       break;
     }
     if (lk.pos.skip) continue;

@@ -374,7 +374,7 @@ LinkSymbol *enter(Link &lk, std::string_view name, uint32_t flags, uint32_t *old
 }  // namespace
 
 // ---- names of a module -------------------------------------------------------
-LinkSymbol *LocalNames::find(std::string_view name) const {
+LinkSymbol *LocalNames::search(std::string_view name) const {
   if (index_) {
     auto it = index_->find(name);
     return it == index_->end() ? nullptr : it->second;
@@ -431,7 +431,7 @@ Module *pool_module(Link &lk) { return lk.table->modulePool.make(); }
 
 LinkSymbol *sym_new(Link &lk, std::string_view name, uint32_t flags) {
   LinkSymbol *s = pool_symbol(lk);
-  s->sy_name = std::string(name);
+  s->sy_name.assign(name);
   s->sy_flags = flags;
   s->sy_file = static_cast<uint16_t>(lk.pos.input);
   s->sy_module = static_cast<uint16_t>(lk.pos.moduleIndex < 0 ? 0 : lk.pos.moduleIndex);
@@ -952,6 +952,8 @@ void rec_dabs(Link &lk, std::span<const uint8_t> body, int pass) {
 
 // SYM entries: value, flags, psect name, name
 void rec_sym(Link &lk, std::span<const uint8_t> body, int pass) {
+  Module *m = lk.pos.module;
+  if (pass == 2 && (lk.opt.noLocals || lk.opt.noSymbols || (m && m->allRead0 && !m->copiedSyms))) return;
   ObjCursor c(body, lk.byteOrder);
   ObjSymEntry e;
   // The entries of a record mostly name the psect the entry before named:
@@ -970,9 +972,10 @@ void rec_sym(Link &lk, std::span<const uint8_t> body, int pass) {
     unsigned t = e.flags & 15;
     uint32_t f = e.flags & 0x1F;
     bool global = f & SF_GLOBAL;
+    bool copied = !global && (t == SYM_STACK || t == SYM_REG || t == SYM_LINENO || t == SYM_FILNAM);
+    if (pass == 0 && copied && m) m->copiedSyms = true;
     if (pass == 2) {
-      if (!lk.opt.noLocals && !lk.opt.noSymbols && !global &&
-          (t == SYM_STACK || t == SYM_REG || t == SYM_LINENO || t == SYM_FILNAM)) {
+      if (copied) {
         uint8_t *q = out_begin(lk, REC_SYM, 8 + e.name.size() + e.psect.size());
         if (q) {
           ObjBody b(lk.byteOrder);

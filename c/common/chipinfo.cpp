@@ -802,16 +802,43 @@ uint32_t chipinfo_currentLine() { return current_line; }
 
 // ---- finding a device's file --------------------------------------------------
 
-const char *chip_INI_path(const char *name) {
+namespace {
+
+// chip_INI_path, also telling whether the path found is a directory (from
+// the same look at it).  The device's own file in "ini" is looked for first
+// with its relative name put together here: the name alone is made only
+// when that file is missing.
+const char *ini_path(const char *name, bool *isDir) {
+  *isDir = false;
   if (name == nullptr) return nullptr;
-  const char *file = lower_ini_name(name);
-  const char *path = reg_mkpath(REG_DAT, cache_pathJoin("ini", file));
-  if (file_exists(path)) return path;
-  path = reg_mkpath(REG_DAT, file);
-  if (file_exists(path)) return path;
+  struct stat st;
+  auto found = [&](const char *path) {
+    if (path == nullptr || stat(path, &st) != 0) return false;
+    *isDir = S_ISDIR(st.st_mode);
+    return true;
+  };
+  {
+    // What cache_pathJoin("ini", lower_ini_name(name)) gives.
+    const char *n = *name == '/' ? name + 1 : name;
+    std::string rel = "ini/";
+    rel.reserve(rel.size() + std::strlen(n) + 4);
+    for (const char *c = n; *c; c++) rel += (*c >= 'A' && *c <= 'Z') ? static_cast<char>(*c + ('a' - 'A')) : *c;
+    rel += ".ini";
+    const char *path = reg_mkpath(REG_DAT, rel.c_str());
+    if (found(path)) return path;
+  }
+  const char *path = reg_mkpath(REG_DAT, lower_ini_name(name));
+  if (found(path)) return path;
   const char *rest = strncasecmp(name, "vyk", 3) == 0 ? name + 3 : name;
   path = reg_mkpath(REG_DAT, std::strncmp(rest, "18", 2) == 0 ? "drover-18.ini" : "drover.ini");
-  return file_exists(path) ? path : nullptr;
+  return found(path) ? path : nullptr;
+}
+
+}  // namespace
+
+const char *chip_INI_path(const char *name) {
+  bool isDir;
+  return ini_path(name, &isDir);
 }
 
 const char *chip_alias_INI_path(const ChipInfo *ci) {
@@ -891,12 +918,26 @@ ChipInfo *chipinfo_find(const char *path, const char *name, void *context, ChipD
 // Asking whether a device exists is no error: a device without any INI
 // file is none here, where a read would report message 2043.
 ChipInfo *chipinfo_get(const char *path, const char *name) {
+  if (path == nullptr && name != nullptr && *name != '\0') {
+    bool isDir;
+    const char *own = ini_path(name, &isDir);
+    if (own != nullptr && !isDir) return read_file(own, name, nullptr, nullptr);
+    return find_device(own, name, nullptr, nullptr, true);
+  }
   return find_device(path != nullptr ? path : chip_INI_path(name), name, nullptr, nullptr, true);
 }
 
 ChipInfo *chipinfo_load(const char *path, const char *name) {
-  const char *searched = path != nullptr ? path : chip_INI_path(name);
-  ChipInfo *ci = chipinfo_find(searched, name, nullptr, nullptr);
+  const char *searched = path;
+  ChipInfo *ci;
+  bool isDir = false;
+  if (path == nullptr) searched = ini_path(name, &isDir);
+  // The file found for the device is read at once: it was looked at, and its
+  // name is interned already.
+  if (path == nullptr && searched != nullptr && !isDir && *name != '\0')
+    ci = read_file(searched, name, nullptr, nullptr);
+  else
+    ci = chipinfo_find(searched, name, nullptr, nullptr);
   if (ci == nullptr) chip_fatal(922, name ? name : "", searched ? searched : "");
   return ci;
 }

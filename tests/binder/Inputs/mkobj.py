@@ -349,6 +349,18 @@ def cond(out):
           + sym(defn("_skipped", "text", 1)) + text("text", 2, [3, 4]) + start("text", 0) + END)
 
 
+def condlocals(out):
+    """A COND_EXPR on _x, which is 0 before placement and 10h after it: the
+    first passes skip the module's line and file entries, the last copies
+    them; d.obj has its own, y.obj none."""
+    write(out, "c.obj", ident() + psect("text") + sym(defn("_x", "text", 0)) + text("text", 0, [1, 2])
+          + rec(19, b"\x20" + s("_x") + b"\0") + sym((0, 5, "", "c.c"), (0, 4, "text", "10"))
+          + text("text", 2, [3, 4]) + start("text", 0) + END)
+    write(out, "y.obj", ident() + psect("text") + sym(defn("_y", "text", 0)) + text("text", 0, [5]) + END)
+    write(out, "d.obj", ident() + psect("text") + sym((0, 5, "", "d.c"), (0, 4, "text", "7"))
+          + text("text", 0, [9]) + END)
+
+
 def damaged(out):
     """Damaged objects: no END, an unknown record type, a record too long, a cut body."""
     good = ident() + psect("text") + text("text", 0, [1])
@@ -361,7 +373,7 @@ def damaged(out):
           + text("text", 0, [0, 0]) + reloc((0, RNAME, 2, "_nowhere")) + start("text", 0) + END)
 
 
-FIXTURES = {f.__name__: f for f in [basic, nostart, place, classes, lib, chain, symbols, manylocals, syf, many, slots, listing, symerr, lines, misc, relocs, psectnames, cond, damaged]}
+FIXTURES = {f.__name__: f for f in [basic, nostart, place, classes, lib, chain, symbols, manylocals, syf, many, slots, listing, symerr, lines, misc, relocs, psectnames, cond, condlocals, damaged]}
 
 if __name__ == "__main__":
     if len(sys.argv) != 3 or sys.argv[1] not in FIXTURES:
