@@ -126,6 +126,9 @@ def build(work):
 
 
 C_UNIT = "int a;\nint main(void) { a = 3; return a; }\n"
+# The smallest program the code generator takes (it compiles whole programs,
+# so an empty unit is an error).
+C_MIN = "int main(void) { return 0; }\n"
 
 
 def inputs(work, vyk):
@@ -147,23 +150,29 @@ def inputs(work, vyk):
         f.write(C_UNIT)
     for argv in c_passes(work, vyk):
         subprocess.run(argv, check=True, cwd=work, stdout=subprocess.DEVNULL, stderr=subprocess.DEVNULL)
+    with open(os.path.join(work, "m.c"), "w") as f:
+        f.write(C_MIN)
+    for argv in c_passes(work, vyk, "m")[:2]:
+        subprocess.run(argv, check=True, cwd=work, stdout=subprocess.DEVNULL, stderr=subprocess.DEVNULL)
+    open(os.path.join(work, "e.as"), "w").close()
     return objs, link
 
 
-def c_passes(work, vyk):
-    """The passes of a C build on the one-function unit, one trivial job each."""
+def c_passes(work, vyk, unit="q"):
+    """The passes of a C build on the one-function unit (or another unit's
+    files named `unit`.c, `unit`.pre and so on), one trivial job each."""
     b = os.path.join(vyk, "bin")
     w = lambda name: os.path.join(work, name)  # noqa: E731
     # The device's configuration data, as a build gives it (without it the
     # parser and the merger say so, which reads the message catalogue).
     cfg = "--cfgdata=" + os.path.join(vyk, "dat", "cfgdata", "vyk16a87.cfgdata")
     return [
-        [os.path.join(b, "macrox"), w("q.c"), w("q.pre")],
-        [os.path.join(b, "syntan"), cfg, w("q.pre"), w("q.syntan")],
+        [os.path.join(b, "macrox"), w(unit + ".c"), w(unit + ".pre")],
+        [os.path.join(b, "syntan"), cfg, w(unit + ".pre"), w(unit + ".syntan")],
         [os.path.join(b, "gencode"), "-PVYKVYK16A87", "-C", os.path.join(vyk, "dat", "ini", "vyk16a87.ini"),
-         "-PMS1:data:0@COMMON=070h-07Fh", "-A", w("q.as"), w("q.syntan")],
-        [os.path.join(b, "mnemo"), "-mcpu=VYK16A87", "-o", w("q.obj"), w("q.as")],
-        [os.path.join(b, "weaver"), cfg, "-o" + w("q.w"), w("q.syntan"), w("q.pre")],
+         "-PMS1:data:0@COMMON=070h-07Fh", "-A", w(unit + ".as"), w(unit + ".syntan")],
+        [os.path.join(b, "mnemo"), "-mcpu=VYK16A87", "-o", w(unit + ".obj"), w(unit + ".as")],
+        [os.path.join(b, "weaver"), cfg, "-o" + w(unit + ".w"), w(unit + ".syntan"), w(unit + ".pre")],
     ]
 
 
@@ -227,6 +236,8 @@ def main():
             ("syntan q.pre", c_passes(work, vyk)[1]),
             ("gencode q.syntan", c_passes(work, vyk)[2]),
             ("mnemo q.as", c_passes(work, vyk)[3]),
+            ("gencode m.syntan (main only)", c_passes(work, vyk, "m")[2]),
+            ("mnemo e.as (empty source)", c_passes(work, vyk, "e")[3]),
             ("weaver q.syntan", c_passes(work, vyk)[4]),
             ("kv8 --ver (two processes)", [os.path.join(b, "kv8"), "--ver"]),
             ("kv8-ar t t.lib (two processes)", [os.path.join(inst, "bin", "kv8-ar"), "t", w("t.lib")]),
