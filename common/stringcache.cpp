@@ -201,7 +201,7 @@ void counted() {
 // The slot holding the len bytes at s with hash h; when they are new, null,
 // and in *at the free slot where they go (the table grown first when one
 // more would make it too full).
-Slot *slot_for(const char *s, size_t len, uint32_t h, uint32_t *at) {
+inline __attribute__((always_inline)) Slot *slot_for(const char *s, size_t len, uint32_t h, uint32_t *at) {
   for (;;) {
     uint32_t i = h & slot_mask;
     while (is_taken(i)) {
