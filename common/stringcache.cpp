@@ -87,9 +87,8 @@ void make_slots(uint32_t size) {
 
 bool is_taken(uint32_t i) { return (taken[i >> 6] >> (i & 63)) & 1; }
 
-// Whether interning is on: the table exists, or can be made now.
-bool interning() {
-  if (table || slots) return true;
+// Makes the table at the first interning; false when interning is off.
+bool start_interning() {
   if (!bucket_count) return false;
   if (hash_isTracking()) {
     table = hash_new(bucket_count, hash_strHash, hash_strCompare);
@@ -98,6 +97,10 @@ bool interning() {
   }
   return true;
 }
+
+// Whether interning is on: the table exists, or can be made now.  The
+// test of the first case is made inline at every interning.
+inline bool interning() { return table || slots || start_interning(); }
 
 // The four bytes at p, the first lowest.
 uint32_t load_le32(const unsigned char *p) {
