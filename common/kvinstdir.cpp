@@ -3,17 +3,18 @@
 // the version banner.
 #include "common/kvinstdir.h"
 
-#include <strings.h>
 #include <sys/stat.h>
 
 #include <cstdio>
 #include <cstdlib>
 #include <cstring>
+#include <memory>
 #include <string>
 
 #include "common/alert.h"
 #include "common/kvdebug.h"
 #include "common/osdep.h"
+#include "common/osdep_internal.h"
 #include "common/stringcache.h"
 
 namespace {
@@ -36,17 +37,13 @@ const char *const kKindNames[] = {nullptr, nullptr, "bin",   "docs",   "include"
 
 constexpr char kRelease[] = "2.31";
 
-// The text before the last '/', as osdep_dirname, in a std::string.
-bool dirPart(const std::string &path, std::string *out) {
-  size_t s = path.rfind('/');
-  if (s == std::string::npos) return false;
-  *out = path.substr(0, s);
-  return true;
-}
-
-std::string lastComponent(const std::string &path) {
-  size_t s = path.rfind('/');
-  return s == std::string::npos ? path : path.substr(s + 1);
+// The last component of the `len` bytes at path (all of them when there is
+// no '/'), and in *slash the '/' before it (none: null).
+const char *lastComponent(char *path, size_t len, char **slash) {
+  size_t i = len;
+  while (i && path[i - 1] != '/') i--;
+  *slash = i ? path + i - 1 : nullptr;
+  return path + i;
 }
 
 }  // namespace
@@ -55,62 +52,68 @@ int set_kvinstall_paths(const char *progPath) {
   // Another program path may give another installation: the message
   // catalogue stays the one found from the program's own.
   if (progPath) msg_settleCatalogue();
-  char *own = nullptr;
-  if (!progPath) progPath = own = osdep_progPath();
-  std::string prog = progPath;
-  free(own);
+  // One copy of the path, cut shorter in place as the derivation climbs:
+  // every directory it looks at is a prefix of the one before.
+  char *buf = progPath ? osdep_strdup(progPath) : osdep_progPath();
+  std::unique_ptr<char, decltype(&free)> owner(buf, &free);
   // The program's directory, without trailing '.' and '/'.
-  std::string dir;
-  if (!dirPart(prog, &dir)) {
+  char *slash = strrchr(buf, '/');
+  if (!slash) {
     TRACE("ERROR - couldn't get a path based on progname");
     return 0;
   }
-  while (!dir.empty() && (dir.back() == '.' || dir.back() == '/')) dir.pop_back();
-  TRACEF("Application appears to be running from directory: \"%s\"", dir.c_str());
+  size_t len = static_cast<size_t>(slash - buf);
+  while (len && (buf[len - 1] == '.' || buf[len - 1] == '/')) len--;
+  buf[len] = '\0';
+  TRACEF("Application appears to be running from directory: \"%s\"", buf);
   // It must be a "bin" directory.
-  std::string base = lastComponent(dir);
-  if (base.empty()) {
-    TRACEF("ERROR - couldn't get a basename from the path: \"%s\"", dir.c_str());
+  const char *base = lastComponent(buf, len, &slash);
+  if (!*base) {
+    TRACEF("ERROR - couldn't get a basename from the path: \"%s\"", buf);
     return 0;
   }
-  if (strcasecmp(base.c_str(), "bin") != 0) {
+  if (!cache_sameNoCase(base, "bin")) {
     TRACE("ERROR - the application is not running from a 'bin' directory");
     return 0;
   }
   // Up to its parent; a family directory "vyk" or "vyk-as" is skipped.
-  std::string up;
-  if (!dirPart(dir, &up)) {
+  if (!slash) {
     TRACE("ERROR - path not deep enough?");
     return 0;
   }
-  std::string family = lastComponent(up);
-  bool vyk = strcasecmp(family.c_str(), "vyk") == 0;
-  if (vyk || strcasecmp(family.c_str(), "vyk-as") == 0) {
+  len = static_cast<size_t>(slash - buf);
+  buf[len] = '\0';
+  const char *family = lastComponent(buf, len, &slash);
+  bool vyk = cache_sameNoCase(family, "vyk");
+  if (vyk || cache_sameNoCase(family, "vyk-as")) {
     if (vyk)
-      TRACEF("Identified as running from the 'vyk' directory: \"%s\"", up.c_str());
+      TRACEF("Identified as running from the 'vyk' directory: \"%s\"", buf);
     else
-      TRACEF("Identified as running from the 'vyk-as' directory: \"%s\"", up.c_str());
-    std::string above;
-    if (!dirPart(up, &above)) {
+      TRACEF("Identified as running from the 'vyk-as' directory: \"%s\"", buf);
+    if (!slash) {
       TRACE("ERROR - path not deep enough?");
       return 0;
     }
-    up = above;
+    len = static_cast<size_t>(slash - buf);
+    buf[len] = '\0';
   }
-  // The candidate version directory must hold "vyk".
-  std::string familyDir = up + "/vyk";
+  // The candidate version directory must hold "vyk".  Its path is written
+  // after the version directory's in the same buffer, which held at least
+  // "/bin" and its terminator there, and cut back after the look.
+  memcpy(buf + len, "/vyk", 5);
   struct stat sb;
-  if (::stat(familyDir.c_str(), &sb) != 0) {
-    TRACEF("The 'vyk' directory could not be found: \"%s\"", familyDir.c_str());
+  if (::stat(buf, &sb) != 0) {
+    TRACEF("The 'vyk' directory could not be found: \"%s\"", buf);
     return 0;
   }
   bool familyIsDir = S_ISDIR(sb.st_mode);
-  TRACEF("Identified 'vyk' directory: \"%s\"", familyDir.c_str());
+  TRACEF("Identified 'vyk' directory: \"%s\"", buf);
+  buf[len] = '\0';
   // The installation directory lies above it.
-  std::string inst;
-  if (!dirPart(up, &inst)) return 0;
-  gVersionDir = cache_string(up.c_str());
-  gInstallDir = cache_string(inst.c_str());
+  lastComponent(buf, len, &slash);
+  if (!slash) return 0;
+  gVersionDir = cache_view(buf, len);
+  gInstallDir = cache_view(buf, static_cast<size_t>(slash - buf));
   forgetKindDirs();
   gFamilyIsDir = familyIsDir ? 1 : 0;
   TRACEF("kvinstall_ver has been set to: \"%s\"", gVersionDir);

@@ -25,15 +25,19 @@ uint32_t bucket_count = kDefaultBuckets;
 // table of bucket_count buckets, so that the tracking report shows it;
 // otherwise an open-addressed table that starts with a page of slots and
 // doubles at 70% full, so that a program that interns a few strings does
-// not make and clear a table of thousands of buckets at start.
+// not make and clear a table of thousands of buckets at start.  Which slots
+// hold a text is kept in a bitmap beside them, so only the bitmap (a
+// 128th of the slots' size) starts cleared and a free slot is never read.
 HashTable *table;
 struct Slot {
   uint32_t hash;
   uint32_t len;
-  const char *text;  // none: free
+  const char *text;
 };
 Slot *slots;
+uint64_t *taken;  // bit i: slots[i] holds a text
 uint32_t slot_mask, slot_used;
+uint32_t grow_at;  // a new text goes in while fewer are held; else the table grows first
 uint32_t limit;
 uint32_t cached_count;
 
@@ -70,18 +74,33 @@ char *copy_of(const char *s, size_t len) {
   return c;
 }
 
-// Whether interning is on: the table exists, or can be made now.
-bool interning() {
-  if (table || slots) return true;
+// A free table of `size` slots (a power of two, at least 64); the slots
+// themselves are left unfilled.
+void make_slots(uint32_t size) {
+  slots = static_cast<Slot *>(std::malloc(size * sizeof(Slot)));
+  if (!slots) out_of_memory();
+  taken = static_cast<uint64_t *>(safe_calloc(size / 64 * sizeof(uint64_t)));
+  slot_mask = size - 1;
+  // Grows when one more would pass 70% full.
+  grow_at = static_cast<uint32_t>(uint64_t{7} * size / 10);
+}
+
+bool is_taken(uint32_t i) { return (taken[i >> 6] >> (i & 63)) & 1; }
+
+// Makes the table at the first interning; false when interning is off.
+bool start_interning() {
   if (!bucket_count) return false;
   if (hash_isTracking()) {
     table = hash_new(bucket_count, hash_strHash, hash_strCompare);
   } else {
-    slot_mask = 255;
-    slots = static_cast<Slot *>(safe_calloc((slot_mask + 1) * sizeof(Slot)));
+    make_slots(256);
   }
   return true;
 }
+
+// Whether interning is on: the table exists, or can be made now.  The
+// test of the first case is made inline at every interning.
+inline bool interning() { return table || slots || start_interning(); }
 
 // The four bytes at p, the first lowest.
 uint32_t load_le32(const unsigned char *p) {
@@ -122,28 +141,21 @@ uint32_t text_hash(const char *s, size_t len) {
   return static_cast<uint32_t>(h);
 }
 
-// The slot holding the len bytes at s, or the free slot where they go.
-Slot *find_slot(const char *s, size_t len, uint32_t h) {
-  for (uint32_t i = h & slot_mask;; i = (i + 1) & slot_mask) {
-    Slot *e = &slots[i];
-    if (e->text == nullptr) return e;
-    if (e->hash == h && e->len == len && std::memcmp(e->text, s, len) == 0) return e;
-  }
-}
-
 void grow_slots() {
   Slot *old = slots;
+  uint64_t *oldTaken = taken;
   uint32_t oldSize = slot_mask + 1;
   if (oldSize > UINT32_MAX / 2 / sizeof(Slot)) out_of_memory();
-  slot_mask = 2 * oldSize - 1;
-  slots = static_cast<Slot *>(safe_calloc((slot_mask + 1) * sizeof(Slot)));
+  make_slots(2 * oldSize);
   for (uint32_t i = 0; i < oldSize; i++) {
-    if (old[i].text == nullptr) continue;
+    if (!((oldTaken[i >> 6] >> (i & 63)) & 1)) continue;
     uint32_t j = old[i].hash & slot_mask;
-    while (slots[j].text != nullptr) j = (j + 1) & slot_mask;
+    while (is_taken(j)) j = (j + 1) & slot_mask;
     slots[j] = old[i];
+    taken[j >> 6] |= uint64_t{1} << (j & 63);
   }
   free(old);
+  free(oldTaken);
 }
 
 // Interned copies live until the program exits and are never freed one by
@@ -189,15 +201,35 @@ void counted() {
   if (limit) cached_count++;
 }
 
-// The slot for the len bytes at s with hash h, made free for them when the
-// table is full enough to grow first; its text is null when they are new.
-Slot *slot_for(const char *s, size_t len, uint32_t h) {
-  Slot *e = find_slot(s, len, h);
-  if (e->text == nullptr && 10 * (slot_used + 1) > 7 * (slot_mask + 1)) {
+// The slot holding the len bytes at s with hash h; when they are new, null,
+// and in *at the free slot where they go (the table grown first when one
+// more would make it too full).
+inline __attribute__((always_inline)) Slot *slot_for(const char *s, size_t len, uint32_t h, uint32_t *at) {
+  for (;;) {
+    uint32_t i = h & slot_mask;
+    while (is_taken(i)) {
+      Slot *e = &slots[i];
+      if (e->hash == h && e->len == len && std::memcmp(e->text, s, len) == 0) return e;
+      i = (i + 1) & slot_mask;
+    }
+    if (slot_used < grow_at) {
+      *at = i;
+      return nullptr;
+    }
     grow_slots();
-    e = find_slot(s, len, h);
   }
-  return e;
+}
+
+// Puts a text in free slot i.
+const char *take_slot(uint32_t i, uint32_t h, size_t len, const char *text) {
+  Slot &e = slots[i];
+  e.hash = h;
+  e.len = static_cast<uint32_t>(len);
+  e.text = text;
+  taken[i >> 6] |= uint64_t{1} << (i & 63);
+  slot_used++;
+  counted();
+  return text;
 }
 
 const char *intern_hashed(const char *s, size_t len, uint32_t h);
@@ -220,15 +252,10 @@ const char *intern_hashed(const char *s, size_t len, uint32_t h) {
     counted();
     return c;
   }
-  Slot *e = slot_for(s, len, h);
-  if (e->text) return e->text;
+  uint32_t at;
+  if (const Slot *e = slot_for(s, len, h, &at)) return e->text;
   if (over_limit()) return copy_of(s, len);
-  e->hash = h;
-  e->len = static_cast<uint32_t>(len);
-  e->text = entered_copy(s, len);
-  slot_used++;
-  counted();
-  return e->text;
+  return take_slot(at, h, len, entered_copy(s, len));
 }
 
 const char *stripped_ext(const char *ext) { return *ext == '.' ? ext + 1 : ext; }
@@ -271,15 +298,10 @@ const char *cache_adopt(char *s) {
     return s;
   }
   uint32_t h = text_hash(s, len);
-  Slot *e = slot_for(s, len, h);
-  if (e->text) return e->text;
+  uint32_t at;
+  if (const Slot *e = slot_for(s, len, h, &at)) return e->text;
   if (over_limit()) return s;
-  e->hash = h;
-  e->len = static_cast<uint32_t>(len);
-  e->text = s;
-  slot_used++;
-  counted();
-  return s;
+  return take_slot(at, h, len, s);
 }
 
 void cache_setBuckets(uint32_t count) { bucket_count = count; }
