@@ -173,7 +173,7 @@ bool obj_putText(ObjBody &b, const ObjText &t) {
   return true;
 }
 
-bool obj_nextSym(ObjCursor &c, ObjSymEntry &e, bool xsym) {
+bool obj_nextSymSlow(ObjCursor &c, ObjSymEntry &e, bool xsym) {
   if (c.atEnd()) return false;
   e = ObjSymEntry{};
   e.value = c.u32();
