@@ -185,6 +185,10 @@ inline size_t obj_nulAt(const uint8_t *p, size_t n) {
 
 class ObjCursor;
 struct ObjSymEntry;
+struct ObjRelocEntry;
+// Takes the next RELOC entry when it is of a plain kind and lies whole in
+// the body; false (nothing read) otherwise.
+inline bool obj_plainReloc(ObjCursor &c, ObjRelocEntry &e);
 // Reads the next SYM (or, with xsym, XSYM) entry; false at the end of the
 // body or when the entry is cut short (then c.ok() is false).
 inline bool obj_nextSym(ObjCursor &c, ObjSymEntry &e, bool xsym = false);
@@ -228,6 +232,7 @@ class ObjCursor {
   bool ok_ = true;
 
   friend bool obj_nextSym(ObjCursor &c, ObjSymEntry &e, bool xsym);
+  friend bool obj_plainReloc(ObjCursor &c, ObjRelocEntry &e);
   uint16_t get16(const uint8_t *f) const {
     return little_ ? static_cast<uint16_t>(f[0] | (f[1] << 8)) : order_.get16(f);
   }
@@ -401,7 +406,29 @@ class ObjReader {
   size_t size_;
   size_t pos_ = 0;
   unsigned maxBody_;
+  ObjRead nextChecked(ObjRecord &rec);
 };
+
+// A whole record of a readable type is taken inline; anything else (the
+// end of the image, a damaged header, a body cut short) by nextChecked.
+inline ObjRead ObjReader::next(ObjRecord &rec) {
+  size_t left = size_ - pos_;
+  if (left >= OBJ_HEADER_SIZE) {
+    const uint8_t *h = data_ + pos_;
+    uint16_t length = le16_get(h);
+    uint8_t type = h[2];
+    if (type != 0 && type <= OBJ_LAST_READABLE_TYPE && length <= maxBody_ &&
+        left - OBJ_HEADER_SIZE >= length) {
+      rec.type = type;
+      rec.length = length;
+      rec.body = {h + OBJ_HEADER_SIZE, length};
+      rec.fileOffset = pos_;
+      pos_ += OBJ_HEADER_SIZE + length;
+      return ObjRead::Record;
+    }
+  }
+  return nextChecked(rec);
+}
 
 // Reads records from a stream (standard input, a pipe).  The body is kept in
 // an internal buffer with one spare byte, always NUL, after it.
@@ -515,13 +542,37 @@ struct ObjRelocEntry {
   std::string_view name;            // plain kinds
   std::span<const uint8_t> expr;    // complex kinds: the expression code, end byte included
 };
-// Reads the next RELOC entry; false at the end of the body or when the entry
-// is cut short or its expression is malformed (then c.ok() is false).
-bool obj_nextReloc(ObjCursor &c, ObjRelocEntry &e);
-// The same, saying which: with allowUnknown, unknown bytes of an expression
-// are taken as items of their own (the linker reports them when it
-// evaluates); BadExpression covers an expression cut short too.
+inline bool obj_plainReloc(ObjCursor &c, ObjRelocEntry &e) {
+  if (c.pos_ >= c.size_ || c.size_ - c.pos_ < 4) return false;
+  const uint8_t *p = c.data_ + c.pos_;
+  uint8_t ks = p[2];
+  uint8_t kind = ks >> 4;
+  if (obj_relocIsComplex(kind)) return false;
+  size_t left = c.size_ - c.pos_ - 3;
+  size_t len = obj_nulAt(p + 3, left);
+  if (len == left) return false;
+  e.offset = c.get16(p);
+  e.kind = kind;
+  e.size = ks & 15;
+  e.name = {reinterpret_cast<const char *>(p + 3), len};
+  e.expr = {};
+  c.pos_ += 3 + len + 1;
+  return true;
+}
+// Reads the next RELOC entry, saying how it went: with allowUnknown, unknown
+// bytes of an expression are taken as items of their own (the linker
+// reports them when it evaluates); BadExpression covers an expression cut
+// short too.  An entry of a plain kind lying whole in the body is taken
+// inline; obj_readRelocChecked reads any other.
 enum class ObjRelocRead { Entry, End, Truncated, BadExpression };
-ObjRelocRead obj_readReloc(ObjCursor &c, ObjRelocEntry &e, bool allowUnknown);
+ObjRelocRead obj_readRelocChecked(ObjCursor &c, ObjRelocEntry &e, bool allowUnknown);
+inline ObjRelocRead obj_readReloc(ObjCursor &c, ObjRelocEntry &e, bool allowUnknown) {
+  return obj_plainReloc(c, e) ? ObjRelocRead::Entry : obj_readRelocChecked(c, e, allowUnknown);
+}
+// The same, true for an entry: false at the end of the body or when the
+// entry is cut short or its expression is malformed (then c.ok() is false).
+inline bool obj_nextReloc(ObjCursor &c, ObjRelocEntry &e) {
+  return obj_readReloc(c, e, false) == ObjRelocRead::Entry;
+}
 // Appends an entry; for complex kinds `e.expr` must hold a whole expression.
 bool obj_putReloc(ObjBody &b, const ObjRelocEntry &e);

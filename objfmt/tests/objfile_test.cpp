@@ -415,6 +415,43 @@ TEST(ObjEntries, RelocEntriesPlainAndComplex) {
   EXPECT_EQ(e.size, 5);
   EXPECT_FALSE(obj_nextReloc(c, e));
   EXPECT_TRUE(c.ok());
+
+  // Cut at every byte (nothing readable past the cut), with and without the
+  // expression decoded: the whole entries before the cut come back as they
+  // were written, then End at a cut between entries, else a failure.
+  const size_t ends[] = {8, 8 + 3 + x.code().size(), b.size()};
+  const uint16_t offsets[] = {2, 4, 5};
+  const char *const names[] = {"text", "", "bits"};
+  for (size_t cut = 0; cut <= b.size(); cut++) {
+    std::vector<uint8_t> body(b.data(), b.data() + cut);
+    for (bool decode : {false, true}) {
+      ObjCursor k(body.data(), body.size());
+      std::vector<ExprItem> items;
+      size_t n = 0;
+      ObjRelocRead r;
+      while ((r = decode ? expr_readReloc(k, e, true, items) : obj_readReloc(k, e, true)) ==
+             ObjRelocRead::Entry) {
+        ASSERT_LT(n, 3u);
+        EXPECT_EQ(k.pos(), ends[n]);
+        EXPECT_EQ(e.offset, offsets[n]);
+        EXPECT_EQ(e.name, names[n]);
+        EXPECT_EQ(e.expr.size(), n == 1 ? x.code().size() : 0);
+        n++;
+      }
+      size_t whole = 0;
+      while (whole < 3 && ends[whole] <= cut) whole++;
+      EXPECT_EQ(n, whole) << cut;
+      bool between = cut == 0 || (whole > 0 && ends[whole - 1] == cut);
+      EXPECT_EQ(r == ObjRelocRead::End, between) << cut;
+      // (an expression cut short is BadExpression, whatever the cursor says)
+      if (r != ObjRelocRead::BadExpression) {
+        EXPECT_EQ(k.ok(), between) << cut;
+      }
+      if (decode && whole >= 2) {
+        EXPECT_FALSE(items.empty()) << cut;
+      }
+    }
+  }
 }
 
 TEST(ObjFraming, FileWriterStopsAtFirstFailure) {
