@@ -199,7 +199,7 @@ inline bool obj_nextSym(ObjCursor &c, ObjSymEntry &e, bool xsym = false);
 class ObjCursor {
  public:
   ObjCursor(const uint8_t *data, size_t size, const ByteOrder &order = ByteOrder{})
-      : data_(data), size_(size), order_(order), little_(order == ByteOrder{}) {}
+      : data_(data), size_(size), order_(order), little_(order.isLittle()) {}
   ObjCursor(std::span<const uint8_t> body, const ByteOrder &order = ByteOrder{})
       : ObjCursor(body.data(), body.size(), order) {}
 

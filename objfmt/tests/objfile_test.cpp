@@ -123,6 +123,13 @@ TEST(ObjByteOrder, BigAndLittle) {
   uint8_t g[4];
   ByteOrder::big().put32(g, 0xCAFEBABE);
   EXPECT_EQ(ByteOrder::big().get32(g), 0xCAFEBABEu);
+  // Only the plain order reads fields as whole words.
+  EXPECT_TRUE(ByteOrder::little().isLittle());
+  EXPECT_FALSE(ByteOrder::big().isLittle());
+  ByteOrder swapped16;
+  swapped16.order16[0] = 1;
+  swapped16.order16[1] = 0;
+  EXPECT_FALSE(swapped16.isLittle());
   // Damaged orders stay inside the field.
   ByteOrder bad;
   bad.order32[0] = 200;
