@@ -6,8 +6,10 @@
 // struct: fields are assembled byte by byte.
 #pragma once
 
+#include <bit>
 #include <cstddef>
 #include <cstdint>
+#include <cstring>
 
 inline uint16_t le16_get(const uint8_t *p) {
   return static_cast<uint16_t>(p[0] | (p[1] << 8));
@@ -87,6 +89,16 @@ struct ByteOrder {
       case 3: put24(f, v); break;
       default: put32(f, v); break;
     }
+  }
+  // True for the plain little-endian order {0, 1, 2, 3}, {0, 1}, tested by
+  // two whole loads (a reader asks once per record body).
+  bool isLittle() const {
+    uint32_t a;
+    uint16_t b;
+    std::memcpy(&a, order32, 4);
+    std::memcpy(&b, order16, 2);
+    constexpr bool le = std::endian::native == std::endian::little;
+    return ((a ^ (le ? 0x03020100u : 0x00010203u)) | (b ^ (le ? 0x0100u : 0x0001u))) == 0;
   }
   bool operator==(const ByteOrder &o) const {
     for (int i = 0; i < 4; i++)

@@ -66,7 +66,7 @@ ObjRead obj_checkHeader(uint8_t type, uint16_t length, unsigned maxBody) {
   return ObjRead::Record;
 }
 
-ObjRead ObjReader::next(ObjRecord &rec) {
+ObjRead ObjReader::nextChecked(ObjRecord &rec) {
   rec = ObjRecord{};
   rec.fileOffset = pos_;
   size_t left = size_ - pos_;
@@ -173,7 +173,7 @@ bool obj_putText(ObjBody &b, const ObjText &t) {
   return true;
 }
 
-bool obj_nextSym(ObjCursor &c, ObjSymEntry &e, bool xsym) {
+bool obj_nextSymSlow(ObjCursor &c, ObjSymEntry &e, bool xsym) {
   if (c.atEnd()) return false;
   e = ObjSymEntry{};
   e.value = c.u32();
@@ -218,15 +218,14 @@ ObjRelocRead readReloc(ObjCursor &c, ObjRelocEntry &e, bool allowUnknown, std::v
 }
 }  // namespace
 
-ObjRelocRead obj_readReloc(ObjCursor &c, ObjRelocEntry &e, bool allowUnknown) {
+ObjRelocRead obj_readRelocChecked(ObjCursor &c, ObjRelocEntry &e, bool allowUnknown) {
   return readReloc(c, e, allowUnknown, nullptr);
 }
 
-ObjRelocRead expr_readReloc(ObjCursor &c, ObjRelocEntry &e, bool allowUnknown, std::vector<ExprItem> &items) {
+ObjRelocRead expr_readRelocChecked(ObjCursor &c, ObjRelocEntry &e, bool allowUnknown,
+                                   std::vector<ExprItem> &items) {
   return readReloc(c, e, allowUnknown, &items);
 }
-
-bool obj_nextReloc(ObjCursor &c, ObjRelocEntry &e) { return obj_readReloc(c, e, false) == ObjRelocRead::Entry; }
 
 bool obj_putReloc(ObjBody &b, const ObjRelocEntry &e) {
   bool complex = obj_relocIsComplex(e.kind);

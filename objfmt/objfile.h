@@ -137,22 +137,61 @@ inline bool obj_relocIsBits(unsigned kind) { return kind >= RELOC_RELBITS_RABS; 
 // ---- reading a body --------------------------------------------------------
 // The index of the first NUL among the n bytes at p, n when there is none.
 // Eight bytes are tested at a time while eight remain (names are short, and
-// a call to the C library would cost more than the scan), never reading
-// past the n bytes.
+// a call to the C library would cost more than the scan), and the last few
+// by one more word that ends at the last byte and overlaps bytes already
+// found not to be 0; fewer than eight bytes in all are tested by two
+// overlapping 4-byte words.  Nothing past the n bytes is read.
+inline uint64_t obj_zeroBytes64(uint64_t w) {
+  // The lowest byte of w that is 0 has its top bit set here (a borrow can
+  // only mark bytes above it).
+  return (w - 0x0101010101010101ull) & ~w & 0x8080808080808080ull;
+}
+inline uint32_t obj_zeroBytes32(uint32_t w) { return (w - 0x01010101u) & ~w & 0x80808080u; }
+inline uint64_t obj_load64le(const uint8_t *p) {
+  uint64_t w;
+  std::memcpy(&w, p, 8);
+  if constexpr (std::endian::native == std::endian::big) w = __builtin_bswap64(w);
+  return w;
+}
+inline uint32_t obj_load32le(const uint8_t *p) {
+  uint32_t w;
+  std::memcpy(&w, p, 4);
+  if constexpr (std::endian::native == std::endian::big) w = __builtin_bswap32(w);
+  return w;
+}
 inline size_t obj_nulAt(const uint8_t *p, size_t n) {
+  if (n < 8) {
+    if (n < 4) {
+      size_t i = 0;
+      while (i < n && p[i]) i++;
+      return i;
+    }
+    if (uint32_t z = obj_zeroBytes32(obj_load32le(p))) return static_cast<size_t>(__builtin_ctz(z)) / 8;
+    if (uint32_t z = obj_zeroBytes32(obj_load32le(p + n - 4)))
+      return n - 4 + static_cast<size_t>(__builtin_ctz(z)) / 8;
+    return n;
+  }
   size_t i = 0;
   for (; n - i >= 8; i += 8) {
-    uint64_t w;
-    std::memcpy(&w, p + i, 8);
-    if constexpr (std::endian::native == std::endian::big) w = __builtin_bswap64(w);
-    // The lowest byte of w that is 0 has the lowest bit set here (a borrow
-    // can only mark bytes above it).
-    uint64_t z = (w - 0x0101010101010101ull) & ~w & 0x8080808080808080ull;
+    uint64_t z = obj_zeroBytes64(obj_load64le(p + i));
     if (z) return i + static_cast<size_t>(__builtin_ctzll(z)) / 8;
   }
-  while (i < n && p[i]) i++;
-  return i;
+  if (i < n) {
+    uint64_t z = obj_zeroBytes64(obj_load64le(p + n - 8));
+    if (z) return n - 8 + static_cast<size_t>(__builtin_ctzll(z)) / 8;
+  }
+  return n;
 }
+
+class ObjCursor;
+struct ObjSymEntry;
+struct ObjRelocEntry;
+// Takes the next RELOC entry when it is of a plain kind and lies whole in
+// the body; false (nothing read) otherwise.
+inline bool obj_plainReloc(ObjCursor &c, ObjRelocEntry &e);
+// Reads the next SYM (or, with xsym, XSYM) entry; false at the end of the
+// body or when the entry is cut short (then c.ok() is false).
+inline bool obj_nextSym(ObjCursor &c, ObjSymEntry &e, bool xsym = false);
 
 // A bounded cursor over one record body.  Reading past the end yields zeros
 // (or an empty string) and clears ok(); it never touches memory beyond the
@@ -160,7 +199,7 @@ inline size_t obj_nulAt(const uint8_t *p, size_t n) {
 class ObjCursor {
  public:
   ObjCursor(const uint8_t *data, size_t size, const ByteOrder &order = ByteOrder{})
-      : data_(data), size_(size), order_(order) {}
+      : data_(data), size_(size), order_(order), little_(order.isLittle()) {}
   ObjCursor(std::span<const uint8_t> body, const ByteOrder &order = ByteOrder{})
       : ObjCursor(body.data(), body.size(), order) {}
 
@@ -189,7 +228,15 @@ class ObjCursor {
   size_t size_;
   size_t pos_ = 0;
   ByteOrder order_;
+  bool little_;  // the order is the plain little-endian one: fields are whole loads
   bool ok_ = true;
+
+  friend bool obj_nextSym(ObjCursor &c, ObjSymEntry &e, bool xsym);
+  friend bool obj_plainReloc(ObjCursor &c, ObjRelocEntry &e);
+  uint16_t get16(const uint8_t *f) const {
+    return little_ ? static_cast<uint16_t>(f[0] | (f[1] << 8)) : order_.get16(f);
+  }
+  uint32_t get32(const uint8_t *f) const { return little_ ? obj_load32le(f) : order_.get32(f); }
 
   void fail() {
     pos_ = size_;
@@ -212,7 +259,7 @@ inline uint16_t ObjCursor::u16() {
     fail();
     return 0;
   }
-  uint16_t v = order_.get16(data_ + pos_);
+  uint16_t v = get16(data_ + pos_);
   pos_ += 2;
   return v;
 }
@@ -222,7 +269,7 @@ inline uint32_t ObjCursor::u32() {
     fail();
     return 0;
   }
-  uint32_t v = order_.get32(data_ + pos_);
+  uint32_t v = get32(data_ + pos_);
   pos_ += 4;
   return v;
 }
@@ -359,7 +406,29 @@ class ObjReader {
   size_t size_;
   size_t pos_ = 0;
   unsigned maxBody_;
+  ObjRead nextChecked(ObjRecord &rec);
 };
+
+// A whole record of a readable type is taken inline; anything else (the
+// end of the image, a damaged header, a body cut short) by nextChecked.
+inline ObjRead ObjReader::next(ObjRecord &rec) {
+  size_t left = size_ - pos_;
+  if (left >= OBJ_HEADER_SIZE) {
+    const uint8_t *h = data_ + pos_;
+    uint16_t length = le16_get(h);
+    uint8_t type = h[2];
+    if (type != 0 && type <= OBJ_LAST_READABLE_TYPE && length <= maxBody_ &&
+        left - OBJ_HEADER_SIZE >= length) {
+      rec.type = type;
+      rec.length = length;
+      rec.body = {h + OBJ_HEADER_SIZE, length};
+      rec.fileOffset = pos_;
+      pos_ += OBJ_HEADER_SIZE + length;
+      return ObjRead::Record;
+    }
+  }
+  return nextChecked(rec);
+}
 
 // Reads records from a stream (standard input, a pipe).  The body is kept in
 // an internal buffer with one spare byte, always NUL, after it.
@@ -436,9 +505,34 @@ struct ObjSymEntry {
   std::string_view psect;
   std::string_view name;
 };
-// Reads the next SYM (or, with xsym, XSYM) entry; false at the end of the
-// body or when the entry is cut short (then c.ok() is false).
-bool obj_nextSym(ObjCursor &c, ObjSymEntry &e, bool xsym = false);
+// The entry reader of every program that reads symbols, inline: an entry
+// that lies whole in the body is taken with one bounds test for its fixed
+// fields and one scan for each name; one cut short is left to
+// obj_nextSymSlow, which reads it field by field from where it starts and
+// stops where the body does.
+bool obj_nextSymSlow(ObjCursor &c, ObjSymEntry &e, bool xsym);
+inline bool obj_nextSym(ObjCursor &c, ObjSymEntry &e, bool xsym) {
+  if (c.pos_ >= c.size_) return false;
+  const size_t fixed = xsym ? 8 : 6;
+  size_t n = c.size_ - c.pos_;
+  if (n <= fixed + 1) return obj_nextSymSlow(c, e, xsym);
+  const uint8_t *p = c.data_ + c.pos_;
+  const uint8_t *q = p + fixed;
+  size_t left = n - fixed;
+  size_t plen = obj_nulAt(q, left);
+  if (left - plen < 2) return obj_nextSymSlow(c, e, xsym);  // no room for the name's NUL
+  const uint8_t *r = q + plen + 1;
+  left -= plen + 1;
+  size_t nlen = obj_nulAt(r, left);
+  if (nlen == left) return obj_nextSymSlow(c, e, xsym);
+  e.value = c.get32(p);
+  e.flags = c.get16(p + 4);
+  e.selector = xsym ? c.get16(p + 6) : 0;
+  e.psect = {reinterpret_cast<const char *>(q), plen};
+  e.name = {reinterpret_cast<const char *>(r), nlen};
+  c.pos_ += static_cast<size_t>(r - p) + nlen + 1;
+  return true;
+}
 bool obj_putSym(ObjBody &b, const ObjSymEntry &e, bool xsym = false);
 
 struct ObjRelocEntry {
@@ -448,13 +542,37 @@ struct ObjRelocEntry {
   std::string_view name;            // plain kinds
   std::span<const uint8_t> expr;    // complex kinds: the expression code, end byte included
 };
-// Reads the next RELOC entry; false at the end of the body or when the entry
-// is cut short or its expression is malformed (then c.ok() is false).
-bool obj_nextReloc(ObjCursor &c, ObjRelocEntry &e);
-// The same, saying which: with allowUnknown, unknown bytes of an expression
-// are taken as items of their own (the linker reports them when it
-// evaluates); BadExpression covers an expression cut short too.
+inline bool obj_plainReloc(ObjCursor &c, ObjRelocEntry &e) {
+  if (c.pos_ >= c.size_ || c.size_ - c.pos_ < 4) return false;
+  const uint8_t *p = c.data_ + c.pos_;
+  uint8_t ks = p[2];
+  uint8_t kind = ks >> 4;
+  if (obj_relocIsComplex(kind)) return false;
+  size_t left = c.size_ - c.pos_ - 3;
+  size_t len = obj_nulAt(p + 3, left);
+  if (len == left) return false;
+  e.offset = c.get16(p);
+  e.kind = kind;
+  e.size = ks & 15;
+  e.name = {reinterpret_cast<const char *>(p + 3), len};
+  e.expr = {};
+  c.pos_ += 3 + len + 1;
+  return true;
+}
+// Reads the next RELOC entry, saying how it went: with allowUnknown, unknown
+// bytes of an expression are taken as items of their own (the linker
+// reports them when it evaluates); BadExpression covers an expression cut
+// short too.  An entry of a plain kind lying whole in the body is taken
+// inline; obj_readRelocChecked reads any other.
 enum class ObjRelocRead { Entry, End, Truncated, BadExpression };
-ObjRelocRead obj_readReloc(ObjCursor &c, ObjRelocEntry &e, bool allowUnknown);
+ObjRelocRead obj_readRelocChecked(ObjCursor &c, ObjRelocEntry &e, bool allowUnknown);
+inline ObjRelocRead obj_readReloc(ObjCursor &c, ObjRelocEntry &e, bool allowUnknown) {
+  return obj_plainReloc(c, e) ? ObjRelocRead::Entry : obj_readRelocChecked(c, e, allowUnknown);
+}
+// The same, true for an entry: false at the end of the body or when the
+// entry is cut short or its expression is malformed (then c.ok() is false).
+inline bool obj_nextReloc(ObjCursor &c, ObjRelocEntry &e) {
+  return obj_readReloc(c, e, false) == ObjRelocRead::Entry;
+}
 // Appends an entry; for complex kinds `e.expr` must hold a whole expression.
 bool obj_putReloc(ObjBody &b, const ObjRelocEntry &e);

@@ -78,8 +78,12 @@ ExprScan expr_skip(ObjCursor &c, bool allowUnknown = false, size_t maxItems = 65
 // obj_readReloc, with a complex entry's expression also decoded into
 // `items` (for a reader that evaluates it: one scan instead of two).  The
 // items of any other entry are left as they were.
-ObjRelocRead expr_readReloc(ObjCursor &c, ObjRelocEntry &e, bool allowUnknown,
-                            std::vector<ExprItem> &items);
+ObjRelocRead expr_readRelocChecked(ObjCursor &c, ObjRelocEntry &e, bool allowUnknown,
+                                   std::vector<ExprItem> &items);
+inline ObjRelocRead expr_readReloc(ObjCursor &c, ObjRelocEntry &e, bool allowUnknown,
+                                   std::vector<ExprItem> &items) {
+  return obj_plainReloc(c, e) ? ObjRelocRead::Entry : expr_readRelocChecked(c, e, allowUnknown, items);
+}
 
 // Builds expression code into a byte vector; put it into a record with
 // ObjBody::bytes.  Constants are laid out by the given byte order.

@@ -123,6 +123,13 @@ TEST(ObjByteOrder, BigAndLittle) {
   uint8_t g[4];
   ByteOrder::big().put32(g, 0xCAFEBABE);
   EXPECT_EQ(ByteOrder::big().get32(g), 0xCAFEBABEu);
+  // Only the plain order reads fields as whole words.
+  EXPECT_TRUE(ByteOrder::little().isLittle());
+  EXPECT_FALSE(ByteOrder::big().isLittle());
+  ByteOrder swapped16;
+  swapped16.order16[0] = 1;
+  swapped16.order16[1] = 0;
+  EXPECT_FALSE(swapped16.isLittle());
   // Damaged orders stay inside the field.
   ByteOrder bad;
   bad.order32[0] = 200;
@@ -175,6 +182,55 @@ TEST(ObjEntries, SymRoundTripInBothOrders) {
   ObjSymEntry e;
   EXPECT_FALSE(obj_nextSym(c, e));
   EXPECT_FALSE(c.ok());
+}
+
+// Every cut of a body of entries, in the plain orders and a mixed one, for
+// SYM and XSYM: the entries wholly before the cut are read with their
+// fields, the walk then stops at the cut, and ok() says whether the cut fell
+// between entries.  Names of every length around a word (0 to 17 bytes).
+TEST(ObjEntries, SymEntriesCutAtEveryByte) {
+  ByteOrder mixed;
+  const uint8_t m32[4] = {2, 0, 3, 1};
+  for (int i = 0; i < 4; i++) mixed.order32[i] = m32[i];
+  mixed.order16[0] = 1;
+  mixed.order16[1] = 0;
+  const std::string names = "abcdefghijklmnopq";
+  for (bool xsym : {false, true}) {
+    for (const ByteOrder &o : {ByteOrder::little(), ByteOrder::big(), mixed}) {
+      ObjBody b(o);
+      std::vector<ObjSymEntry> want;
+      std::vector<size_t> ends;
+      for (size_t k = 0; k <= names.size(); k += 3) {
+        ObjSymEntry e{0x89ABCDEFu + static_cast<uint32_t>(k), static_cast<uint16_t>(0x1000 + k),
+                      static_cast<uint16_t>(0xA500 + k), std::string_view(names).substr(k),
+                      std::string_view(names).substr(0, k)};
+        ASSERT_TRUE(obj_putSym(b, e, xsym));
+        want.push_back(e);
+        ends.push_back(b.size());
+      }
+      for (size_t cut = 0; cut <= b.size(); cut++) {
+        std::vector<uint8_t> body(b.data(), b.data() + cut);  // nothing readable past the cut
+        ObjCursor c(body.data(), body.size(), o);
+        ObjSymEntry e;
+        size_t i = 0;
+        for (; obj_nextSym(c, e, xsym); i++) {
+          ASSERT_LT(i, want.size());
+          EXPECT_EQ(e.value, want[i].value);
+          EXPECT_EQ(e.flags, want[i].flags);
+          EXPECT_EQ(e.selector, xsym ? want[i].selector : 0);
+          EXPECT_EQ(e.psect, want[i].psect);
+          EXPECT_EQ(e.name, want[i].name);
+          EXPECT_EQ(c.pos(), ends[i]);
+        }
+        size_t whole = 0;
+        while (whole < ends.size() && ends[whole] <= cut) whole++;
+        EXPECT_EQ(i, whole) << xsym << " " << cut;
+        bool between = cut == 0 || (whole > 0 && ends[whole - 1] == cut);
+        EXPECT_EQ(c.ok(), between) << xsym << " " << cut;
+        EXPECT_EQ(c.pos(), cut);
+      }
+    }
+  }
 }
 
 TEST(ObjEntries, TextRoundTripInBothOrders) {
@@ -366,6 +422,43 @@ TEST(ObjEntries, RelocEntriesPlainAndComplex) {
   EXPECT_EQ(e.size, 5);
   EXPECT_FALSE(obj_nextReloc(c, e));
   EXPECT_TRUE(c.ok());
+
+  // Cut at every byte (nothing readable past the cut), with and without the
+  // expression decoded: the whole entries before the cut come back as they
+  // were written, then End at a cut between entries, else a failure.
+  const size_t ends[] = {8, 8 + 3 + x.code().size(), b.size()};
+  const uint16_t offsets[] = {2, 4, 5};
+  const char *const names[] = {"text", "", "bits"};
+  for (size_t cut = 0; cut <= b.size(); cut++) {
+    std::vector<uint8_t> body(b.data(), b.data() + cut);
+    for (bool decode : {false, true}) {
+      ObjCursor k(body.data(), body.size());
+      std::vector<ExprItem> items;
+      size_t n = 0;
+      ObjRelocRead r;
+      while ((r = decode ? expr_readReloc(k, e, true, items) : obj_readReloc(k, e, true)) ==
+             ObjRelocRead::Entry) {
+        ASSERT_LT(n, 3u);
+        EXPECT_EQ(k.pos(), ends[n]);
+        EXPECT_EQ(e.offset, offsets[n]);
+        EXPECT_EQ(e.name, names[n]);
+        EXPECT_EQ(e.expr.size(), n == 1 ? x.code().size() : 0);
+        n++;
+      }
+      size_t whole = 0;
+      while (whole < 3 && ends[whole] <= cut) whole++;
+      EXPECT_EQ(n, whole) << cut;
+      bool between = cut == 0 || (whole > 0 && ends[whole - 1] == cut);
+      EXPECT_EQ(r == ObjRelocRead::End, between) << cut;
+      // (an expression cut short is BadExpression, whatever the cursor says)
+      if (r != ObjRelocRead::BadExpression) {
+        EXPECT_EQ(k.ok(), between) << cut;
+      }
+      if (decode && whole >= 2) {
+        EXPECT_FALSE(items.empty()) << cut;
+      }
+    }
+  }
 }
 
 TEST(ObjFraming, FileWriterStopsAtFirstFailure) {
