@@ -27,8 +27,7 @@ void notePosition(AsmContext &ctx) {
 
 // Starts the next line of an entry, where it stands in the entry's text;
 // false when it has no more.
-[[gnu::always_inline]] inline bool readSourceLine(AsmContext &ctx, InputEntry &e, bool *missingNewline) {
-  *missingNewline = false;
+[[gnu::always_inline]] inline bool readSourceLine(AsmContext &ctx, InputEntry &e) {
   if (e.pos >= e.text.size()) {
     e.linePos = e.pos;
     return false;
@@ -38,10 +37,7 @@ void notePosition(AsmContext &ctx) {
   size_t n = nl ? static_cast<size_t>(static_cast<const char *>(nl) - start) + 1 : e.text.size() - e.pos;
   e.linePos = e.pos;
   e.pos += n;
-  if (e.kind == IE_FILE) {
-    *missingNewline = e.newlineAdded && e.pos == e.text.size();
-    ++ctx.inputSequence;
-  }
+  if (e.kind == IE_FILE) ++ctx.inputSequence;
   return true;
 }
 
@@ -174,18 +170,8 @@ bool specialAfter(std::string_view after) {
   return t.size();
 }
 
-// The line's special comments, found anywhere in it.  The next one of the
-// text is found ahead and kept, so a line before it is passed at once
-// instead of searched for semicolons.
-[[gnu::always_inline]] inline void noteSpecialComments(AsmContext &ctx, InputEntry &e) {
-  if (!e.specialKnown || e.specialAt < e.linePos) {
-    e.specialAt = nextSpecialComment(e.text, e.linePos);
-    e.specialKnown = true;
-  }
-  if (e.specialAt >= e.pos) {
-    ctx.lineVolatile = ctx.lineVolsfr = ctx.lineCPos = false;
-    return;
-  }
+// The special comments of a line that holds one.
+[[gnu::noinline]] void noteLineSpecials(AsmContext &ctx, const InputEntry &e) {
   bool isVolatile = false, volsfr = false, cpos = false;
   const char *p = e.text.data() + e.linePos, *end = e.text.data() + e.pos;
   while (const void *hit = std::memchr(p, ';', static_cast<size_t>(end - p))) {
@@ -200,15 +186,31 @@ bool specialAfter(std::string_view after) {
   ctx.lineCPos = cpos;
 }
 
+// The line's special comments, found anywhere in it.  The next one of the
+// text is found ahead and kept, so a line before it is passed at once
+// instead of searched for semicolons.
+[[gnu::always_inline]] inline void noteSpecialComments(AsmContext &ctx, InputEntry &e) {
+  if (!e.specialKnown || e.specialAt < e.linePos) {
+    e.specialAt = nextSpecialComment(e.text, e.linePos);
+    e.specialKnown = true;
+  }
+  if (e.specialAt >= e.pos) {
+    ctx.lineVolatile = ctx.lineVolsfr = ctx.lineCPos = false;
+    return;
+  }
+  noteLineSpecials(ctx, e);
+}
+
 // What a new line of an entry notes: its special comments, and for a file
 // its line numbers and the message for a last line without a line end.
-[[gnu::always_inline]] inline void noteLineStart(AsmContext &ctx, InputEntry &e, bool missingNewline) {
+[[gnu::always_inline]] inline void noteLineStart(AsmContext &ctx, InputEntry &e) {
   if (e.kind != IE_ARG) noteSpecialComments(ctx, e);
   if (e.kind == IE_FILE) {
     ++ctx.physLine;
     if (ctx.lineCPos) ++ctx.cLine;
     else if (ctx.cLineMode) ctx.cLine = ctx.physLine;
-    if (missingNewline) msg(337);
+    if (e.newlineAdded && e.pos == e.text.size()) [[unlikely]]
+      msg(337);
   }
 }
 
@@ -258,9 +260,8 @@ bool specialAfter(std::string_view after) {
       endEntry(ctx);  // the rest of the line below follows
       continue;
     }
-    bool missingNewline = false;
-    if (readSourceLine(ctx, e, &missingNewline)) {
-      noteLineStart(ctx, e, missingNewline);
+    if (readSourceLine(ctx, e)) {
+      noteLineStart(ctx, e);
       int c = takeFirstChar(e);
       if (c != -2) return c;
       continue;
@@ -302,9 +303,8 @@ namespace {
 int input_charSlow(AsmContext &ctx) {
   if (ctx.ungot == -2 && ctx.inputLive && !ctx.inputs.empty()) {
     InputEntry &e = ctx.inputs.back();
-    bool missingNewline = false;
-    if (e.kind == IE_FILE && e.linePos >= e.pos && readSourceLine(ctx, e, &missingNewline)) {
-      noteLineStart(ctx, e, missingNewline);
+    if (e.kind == IE_FILE && e.linePos >= e.pos && readSourceLine(ctx, e)) {
+      noteLineStart(ctx, e);
       int c = takeFirstChar(e);
       if (c != -2) {
         ctx.eolTaken = c == 0;
