@@ -200,6 +200,9 @@ struct AsmContext {
   std::vector<std::string> includeDirs;
   uint32_t includeDepth = 0;
   bool atEnd = false;
+  // inputStarted and not atEnd: the one test the reader's fast paths make
+  // of the two.
+  bool inputLive = false;
 
   // ---- lexer
   int pushedToken = 0;

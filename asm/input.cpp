@@ -27,8 +27,7 @@ void notePosition(AsmContext &ctx) {
 
 // Starts the next line of an entry, where it stands in the entry's text;
 // false when it has no more.
-bool readSourceLine(AsmContext &ctx, InputEntry &e, bool *missingNewline) {
-  *missingNewline = false;
+[[gnu::always_inline]] inline bool readSourceLine(AsmContext &ctx, InputEntry &e) {
   if (e.pos >= e.text.size()) {
     e.linePos = e.pos;
     return false;
@@ -38,10 +37,7 @@ bool readSourceLine(AsmContext &ctx, InputEntry &e, bool *missingNewline) {
   size_t n = nl ? static_cast<size_t>(static_cast<const char *>(nl) - start) + 1 : e.text.size() - e.pos;
   e.linePos = e.pos;
   e.pos += n;
-  if (e.kind == IE_FILE) {
-    *missingNewline = e.newlineAdded && e.pos == e.text.size();
-    ++ctx.inputSequence;
-  }
+  if (e.kind == IE_FILE) ++ctx.inputSequence;
   return true;
 }
 
@@ -144,10 +140,12 @@ bool endEntry(AsmContext &ctx) {
 
 void startInput(AsmContext &ctx) {
   ctx.inputStarted = true;
+  ctx.inputLive = true;
   for (;;) {
     const char *first = next_source_name(ctx);
     if (!first) {
       ctx.atEnd = true;
+      ctx.inputLive = false;
       return;
     }
     if (open_include(ctx, first, true)) return;
@@ -163,7 +161,7 @@ bool specialAfter(std::string_view after) {
 // The place of the first ';' at or after `from` that begins a special
 // comment, or the text's end.  None of the words holds a line end, so one
 // that begins in a line ends in it.
-size_t nextSpecialComment(const std::string &t, size_t from) {
+[[gnu::noinline]] size_t nextSpecialComment(const std::string &t, size_t from) {
   const char *p = t.data() + from, *end = t.data() + t.size();
   while (const void *hit = std::memchr(p, ';', static_cast<size_t>(end - p))) {
     p = static_cast<const char *>(hit) + 1;
@@ -172,18 +170,8 @@ size_t nextSpecialComment(const std::string &t, size_t from) {
   return t.size();
 }
 
-// The line's special comments, found anywhere in it.  The next one of the
-// text is found ahead and kept, so a line before it is passed at once
-// instead of searched for semicolons.
-void noteSpecialComments(AsmContext &ctx, InputEntry &e) {
-  if (!e.specialKnown || e.specialAt < e.linePos) {
-    e.specialAt = nextSpecialComment(e.text, e.linePos);
-    e.specialKnown = true;
-  }
-  if (e.specialAt >= e.pos) {
-    ctx.lineVolatile = ctx.lineVolsfr = ctx.lineCPos = false;
-    return;
-  }
+// The special comments of a line that holds one.
+[[gnu::noinline]] void noteLineSpecials(AsmContext &ctx, const InputEntry &e) {
   bool isVolatile = false, volsfr = false, cpos = false;
   const char *p = e.text.data() + e.linePos, *end = e.text.data() + e.pos;
   while (const void *hit = std::memchr(p, ';', static_cast<size_t>(end - p))) {
@@ -198,11 +186,58 @@ void noteSpecialComments(AsmContext &ctx, InputEntry &e) {
   ctx.lineCPos = cpos;
 }
 
-int nextChar(AsmContext &ctx) {
+// The line's special comments, found anywhere in it.  The next one of the
+// text is found ahead and kept, so a line before it is passed at once
+// instead of searched for semicolons.
+[[gnu::always_inline]] inline void noteSpecialComments(AsmContext &ctx, InputEntry &e) {
+  if (!e.specialKnown || e.specialAt < e.linePos) {
+    e.specialAt = nextSpecialComment(e.text, e.linePos);
+    e.specialKnown = true;
+  }
+  if (e.specialAt >= e.pos) {
+    ctx.lineVolatile = ctx.lineVolsfr = ctx.lineCPos = false;
+    return;
+  }
+  noteLineSpecials(ctx, e);
+}
+
+// What a new line of an entry notes: its special comments, and for a file
+// its line numbers and the message for a last line without a line end.
+[[gnu::always_inline]] inline void noteLineStart(AsmContext &ctx, InputEntry &e) {
+  if (e.kind != IE_ARG) noteSpecialComments(ctx, e);
+  if (e.kind == IE_FILE) {
+    ++ctx.physLine;
+    if (ctx.lineCPos) ++ctx.cLine;
+    else if (ctx.cLineMode) ctx.cLine = ctx.physLine;
+    if (e.newlineAdded && e.pos == e.text.size()) [[unlikely]]
+      msg(337);
+  }
+}
+
+// The first character of a line just started, taken when it is a plain one
+// (0 for the line's end), as nextChar's loop would take it; else -2, with
+// nothing taken.  The line is not empty: it holds at least its line end or
+// one character.
+[[gnu::always_inline]] inline int takeFirstChar(InputEntry &e) {
+  unsigned char c = static_cast<unsigned char>(e.text[e.linePos]);
+  if (kPlainChars.c[c]) {
+    ++e.linePos;
+    return c;
+  }
+  if (c == '\n' && e.kind != IE_ARG) {
+    ++e.linePos;
+    return 0;
+  }
+  return -2;
+}
+
+// Inlined in its one caller.
+[[gnu::always_inline]] inline int nextChar(AsmContext &ctx) {
   if (!ctx.inputStarted) startInput(ctx);
   for (;;) {
     if (ctx.atEnd || ctx.inputs.empty()) {
       ctx.atEnd = true;
+      ctx.inputLive = false;
       return -1;
     }
     InputEntry &e = ctx.inputs.back();
@@ -225,19 +260,15 @@ int nextChar(AsmContext &ctx) {
       endEntry(ctx);  // the rest of the line below follows
       continue;
     }
-    bool missingNewline = false;
-    if (readSourceLine(ctx, e, &missingNewline)) {
-      if (e.kind != IE_ARG) noteSpecialComments(ctx, e);
-      if (e.kind == IE_FILE) {
-        ++ctx.physLine;
-        if (ctx.lineCPos) ++ctx.cLine;
-        else if (ctx.cLineMode) ctx.cLine = ctx.physLine;
-        if (missingNewline) msg(337);
-      }
+    if (readSourceLine(ctx, e)) {
+      noteLineStart(ctx, e);
+      int c = takeFirstChar(e);
+      if (c != -2) return c;
       continue;
     }
     if (!endEntry(ctx)) {
       ctx.atEnd = true;
+      ctx.inputLive = false;
       return -1;
     }
   }
@@ -250,7 +281,10 @@ const char *next_source_name(AsmContext &ctx) {
   return cache_string(ctx.opt.sources[ctx.nextSource++].c_str());
 }
 
-int input_charSlow(AsmContext &ctx) {
+namespace {
+
+// input_charSlow for every case.
+[[gnu::noinline]] int charSlowGeneral(AsmContext &ctx) {
   int c;
   if (ctx.ungot != -2) {
     c = ctx.ungot;
@@ -260,6 +294,25 @@ int input_charSlow(AsmContext &ctx) {
   }
   ctx.eolTaken = c <= 0;
   return c;
+}
+
+}  // namespace
+
+// The usual case first: the next line of a file, started here as nextChar
+// starts it, without the general reader's checks of every other case.
+int input_charSlow(AsmContext &ctx) {
+  if (ctx.ungot == -2 && ctx.inputLive && !ctx.inputs.empty()) {
+    InputEntry &e = ctx.inputs.back();
+    if (e.kind == IE_FILE && e.linePos >= e.pos && readSourceLine(ctx, e)) {
+      noteLineStart(ctx, e);
+      int c = takeFirstChar(e);
+      if (c != -2) {
+        ctx.eolTaken = c == 0;
+        return c;
+      }
+    }
+  }
+  return charSlowGeneral(ctx);
 }
 
 std::string_view input_wordSlow(AsmContext &ctx, int first, std::string &scratch, const CharSet &set) {

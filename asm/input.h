@@ -32,7 +32,7 @@ int input_charSlow(AsmContext &ctx);
 // a last line without one), is what input_char would return next.  The
 // line is a piece of the entry's text, read where it stands.
 inline const char *input_run(AsmContext &ctx) {
-  if (ctx.ungot != -2 || ctx.inputs.empty() || ctx.atEnd || !ctx.inputStarted) return nullptr;
+  if (ctx.ungot != -2 || !ctx.inputLive || ctx.inputs.empty()) return nullptr;
   InputEntry &e = ctx.inputs.back();
   if (e.linePos >= e.pos) return nullptr;
   return e.text.data() + e.linePos;

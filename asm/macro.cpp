@@ -158,7 +158,7 @@ void dropTrailingBlanks(std::string &s) {
 
 // The body text of a line of a file of plain characters from `c`, the
 // character just taken, as far as it holds only names that shape nothing,
-// numbers and other text: each appended as the reading below appends it,
+// numbers and other text: appended as the reading below appends them,
 // parameter and LOCAL names as their numbers.  Returns the character to go
 // on with, taken as that reading would leave it: 0 at the line's end, else
 // the first that the reading below must see (a string, an "&" or "@", a
@@ -172,10 +172,13 @@ int readPlainBodyLine(AsmContext &ctx, const Names &names, std::string &body, in
   InputEntry &e = ctx.inputs.back();
   if (e.kind != IE_FILE || !e.plainText || p == e.text.data() || p[-1] != static_cast<char>(c)) return c;
   // The line ends with its only line end; no byte in it stops a run.
-  const char *s = p - 1;
+  // What goes into the body as it stands is appended in one piece, from
+  // `kept` up to a parameter's use or the end of the run.
+  const char *s = p - 1, *kept = s;
   for (;;) {
     unsigned char ch = static_cast<unsigned char>(*s);
     if (ch == '\n') {
+      body.append(kept, static_cast<size_t>(s - kept));
       e.linePos = static_cast<size_t>(s - e.text.data()) + 1;
       ctx.eolTaken = true;
       return 0;
@@ -189,6 +192,7 @@ int readPlainBodyLine(AsmContext &ctx, const Names &names, std::string &body, in
       bool keyword = number == 0 ? ctx.keywords.mayShapeBody(name) && isMainKeyword(ctx, name, &token)
                                  : isMainKeyword(ctx, name, &token);
       if (keyword && isBodyStructure(token)) {
+        body.append(kept, static_cast<size_t>(s - kept));
         unsigned char end = static_cast<unsigned char>(*t);
         e.linePos = static_cast<size_t>(t - e.text.data()) + 1;
         ctx.eolTaken = end == '\n';
@@ -198,21 +202,20 @@ int readPlainBodyLine(AsmContext &ctx, const Names &names, std::string &body, in
         return c;
       }
       if (number != 0 && !keyword) {
+        body.append(kept, static_cast<size_t>(s - kept));
         appendUse(body, number);
-      } else {
-        body.append(name);
+        kept = t;
       }
     } else if (isDigit(ch)) {
       while (kHexDigits.take[static_cast<unsigned char>(*t)]) ++t;
-      body.append(s, static_cast<size_t>(t - s));
     } else if (ch == '"' || ch == '&' || ch == '@' || ch == ';') {
       break;
     } else {
       while (*t != '\n' && kBodyText.take[static_cast<unsigned char>(*t)]) ++t;
-      body.append(s, static_cast<size_t>(t - s));
     }
     s = t;
   }
+  body.append(kept, static_cast<size_t>(s - kept));
   e.linePos = static_cast<size_t>(s - e.text.data()) + 1;
   ctx.eolTaken = false;
   return static_cast<unsigned char>(*s);

@@ -227,6 +227,22 @@ TEST(Macros, ArgumentsLocalsAndRepetitionsExpandAsWritten) {
             "d1 97,5\n");
 }
 
+// A body line is copied as it stands around its parameters' uses: at its
+// start and end, between operators, after a number, before a string and
+// a comment, and before an ENDM on the same line.
+TEST(Macros, ParameterUsesAmongTheTextOfALine) {
+  asmtest::Result r = assemble(
+      "m macro a,bb\n"
+      "a equ bb\n"
+      " db a+bb*2,(bb-a),1+a\n"
+      " db 0x1a,a ; a\n"
+      " db bb,\"a\"\n"
+      " db bb,1 endm\n"
+      " m v,4\n");
+  EXPECT_EQ(r.numbers(), "");
+  EXPECT_EQ(dump(*r.ctx), "endm\nv equ 4\nd1 12,0,5\nd1 26,4\nd1 4,97\nd1 4,1\n");
+}
+
 TEST(Macros, NestingAndDefinitionsInsideDefinitions) {
   asmtest::Result r = assemble(
       "outer macro n\n"
