@@ -50,8 +50,12 @@ void closeRecord(OutputFile &f) {
   f.fd = -1;
 }
 
-// Puts the complete temporary in the destination's place (see outfile.h).
-bool putInPlace(const OutputFile &f) {
+// Puts the complete temporary in the destination's place (see outfile.h);
+// *oldLeft tells that the old file could not be removed and still stands
+// under the temporary's name, which then stays registered for the removal
+// at exit.
+bool putInPlace(const OutputFile &f, bool *oldLeft) {
+  *oldLeft = false;
 #ifdef RENAME_EXCHANGE
   if (f.replaces &&
       renameat2(AT_FDCWD, f.temp.c_str(), AT_FDCWD, f.dest.c_str(), RENAME_EXCHANGE) == 0) {
@@ -60,7 +64,10 @@ bool putInPlace(const OutputFile &f) {
     // swap back and the commit fails as a rename over it would.
     if (unlink(f.temp.c_str()) == 0) return true;
     int saved = errno;
-    if (saved != EISDIR && saved != EPERM) return true;  // the new file is in place
+    if (saved != EISDIR && saved != EPERM) {  // the new file is in place
+      *oldLeft = true;
+      return true;
+    }
     renameat2(AT_FDCWD, f.temp.c_str(), AT_FDCWD, f.dest.c_str(), RENAME_EXCHANGE);
     errno = saved;
     return false;
@@ -177,8 +184,9 @@ bool outfile_commit(OutputFile &f) {
     outfile_abandon(f);
     return false;
   }
-  if (outfile_close(f) && putInPlace(f)) {
-    osdep_releaseTemp(f.temp.c_str());
+  bool oldLeft = false;
+  if (outfile_close(f) && putInPlace(f, &oldLeft)) {
+    if (!oldLeft) osdep_releaseTemp(f.temp.c_str());
     f.temp.clear();
     return true;
   }
