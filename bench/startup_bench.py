@@ -187,6 +187,38 @@ WRAPPERS = [
 ]
 
 
+def program_jobs(inst, work, objs, link):
+    """Every installed program on its trivial job: (label, argv) pairs, run in
+    `work`, where `inputs` has made the files.  The code-layout generator
+    (bench/hotorder.py) runs the same jobs."""
+    vyk = os.path.join(inst, "vyk")
+    b = os.path.join(vyk, "bin")
+    w = lambda name: os.path.join(work, name)  # noqa: E731
+    return [
+        ("dump x.obj", [os.path.join(b, "dump"), "-O" + w("d.txt"), objs[0]]),
+        # A program's first message: the catalogue is consulted.
+        ("dump (missing input, message)", [os.path.join(b, "dump"), "-O" + w("d.txt"), w("none.obj")]),
+        ("shelver m t.lib", [os.path.join(b, "shelver"), "m", w("t.lib")]),
+        ("fettle t.hex", [os.path.join(b, "fettle"), w("t.hex"), "-O" + w("f.hex")]),
+        ("romform l.obj", [os.path.join(b, "romform"), "-I", w("l.obj"), w("r.hex")]),
+        ("romform l.obj > /dev/null", [os.path.join(b, "romform"), "-I", w("l.obj"), "/dev/null"]),
+        ("drover --chipinfo", [os.path.join(b, "drover"), "--chipinfo"]),
+        ("binder 2 objects", link),
+        ("merrow (usage)", [os.path.join(b, "merrow")]),
+        ("macrox q.c", c_passes(work, vyk)[0]),
+        ("syntan q.pre", c_passes(work, vyk)[1]),
+        ("gencode q.syntan", c_passes(work, vyk)[2]),
+        ("mnemo q.as", c_passes(work, vyk)[3]),
+        ("gencode m.syntan (main only)", c_passes(work, vyk, "m")[2]),
+        ("mnemo e.as (empty source)", c_passes(work, vyk, "e")[3]),
+        ("weaver q.syntan", c_passes(work, vyk)[4]),
+        ("kv8 --ver (two processes)", [os.path.join(b, "kv8"), "--ver"]),
+        ("kv8-ar t t.lib (two processes)", [os.path.join(inst, "bin", "kv8-ar"), "t", w("t.lib")]),
+        ("kv8-cc --version", [os.path.join(inst, "bin", "kv8-cc"), "--version"]),
+        ("vyk-as --version", [os.path.join(inst, "vyk-as", "bin", "vyk-as"), "--version"]),
+    ]
+
+
 def stub_installation(inst, work, child, tag=""):
     """A copy of the installation (hard links where the file system allows)
     whose program `child` is the trivial C++ program."""
@@ -222,28 +254,7 @@ def main():
             ("trivial C++ writing a file", [w("cpp_write"), w("w.hex")]),
             ("trivial C++ renaming over a file", [w("cpp_rename"), w("rn.hex")]),
             ("trivial C++ starting trivial C++", [w("cpp_spawn"), w("cpp_same")]),
-            ("dump x.obj", [os.path.join(b, "dump"), "-O" + w("d.txt"), objs[0]]),
-            # A program's first message: the catalogue is consulted.
-            ("dump (missing input, message)", [os.path.join(b, "dump"), "-O" + w("d.txt"), w("none.obj")]),
-            ("shelver m t.lib", [os.path.join(b, "shelver"), "m", w("t.lib")]),
-            ("fettle t.hex", [os.path.join(b, "fettle"), w("t.hex"), "-O" + w("f.hex")]),
-            ("romform l.obj", [os.path.join(b, "romform"), "-I", w("l.obj"), w("r.hex")]),
-            ("romform l.obj > /dev/null", [os.path.join(b, "romform"), "-I", w("l.obj"), "/dev/null"]),
-            ("drover --chipinfo", [os.path.join(b, "drover"), "--chipinfo"]),
-            ("binder 2 objects", link),
-            ("merrow (usage)", [os.path.join(b, "merrow")]),
-            ("macrox q.c", c_passes(work, vyk)[0]),
-            ("syntan q.pre", c_passes(work, vyk)[1]),
-            ("gencode q.syntan", c_passes(work, vyk)[2]),
-            ("mnemo q.as", c_passes(work, vyk)[3]),
-            ("gencode m.syntan (main only)", c_passes(work, vyk, "m")[2]),
-            ("mnemo e.as (empty source)", c_passes(work, vyk, "e")[3]),
-            ("weaver q.syntan", c_passes(work, vyk)[4]),
-            ("kv8 --ver (two processes)", [os.path.join(b, "kv8"), "--ver"]),
-            ("kv8-ar t t.lib (two processes)", [os.path.join(inst, "bin", "kv8-ar"), "t", w("t.lib")]),
-            ("kv8-cc --version", [os.path.join(inst, "bin", "kv8-cc"), "--version"]),
-            ("vyk-as --version", [os.path.join(inst, "vyk-as", "bin", "vyk-as"), "--version"]),
-        ]
+        ] + program_jobs(inst, work, objs, link)
         for label, _, child, argv in WRAPPERS:
             for tag, tree in (("", inst), ("before ", before)):
                 if tree:

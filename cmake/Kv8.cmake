@@ -29,6 +29,44 @@ if(KV8_HAVE_PACKED_RELOCS AND NOT KV8_SANITIZE)
 endif()
 set_property(GLOBAL PROPERTY KV8_LIBRARIES "")
 
+# Code layout.  A short job runs a few hundred functions spread over the
+# whole of a program's code, and every page of code it touches costs a TLB
+# fill, every 64 KB window a page fault.  Each function gets a section of its
+# own, and the functions listed in cmake/order/<program>.txt (those that the
+# program runs on small jobs, written by bench/hotorder.py) are linked
+# together in front of the rest of its code by a linker script that only
+# adds one output section to the linker's default layout.
+set(KV8_ORDER_DIR ${CMAKE_BINARY_DIR}/order)
+if(NOT KV8_SANITIZE)
+  file(WRITE ${KV8_ORDER_DIR}/check.ld
+    "SECTIONS { .text.kvhot : { *(.text.kv8_layout_check) } } INSERT BEFORE .text;\n")
+  check_linker_flag(CXX "-Wl,-T,${KV8_ORDER_DIR}/check.ld" KV8_HAVE_CODE_ORDER)
+endif()
+if(KV8_HAVE_CODE_ORDER)
+  add_compile_options(-ffunction-sections)
+endif()
+
+# kv8_code_order(TARGET NAME): links the functions of cmake/order/NAME.txt
+# first, when the list exists and the linker takes the script.
+function(kv8_code_order target name)
+  set(list ${CMAKE_SOURCE_DIR}/cmake/order/${name}.txt)
+  if(NOT KV8_HAVE_CODE_ORDER OR NOT EXISTS ${list})
+    return()
+  endif()
+  set_property(DIRECTORY APPEND PROPERTY CMAKE_CONFIGURE_DEPENDS ${list})
+  file(STRINGS ${list} fns REGEX "^[A-Za-z_.$][A-Za-z0-9_.$]*$")
+  set(text "")
+  foreach(fn IN LISTS fns)
+    string(APPEND text "    *(.text.${fn} .text.startup.${fn})\n")
+  endforeach()
+  set(script ${KV8_ORDER_DIR}/${name}.ld)
+  # Written only when it changes, so a new configure relinks nothing.
+  file(CONFIGURE OUTPUT ${script}
+    CONTENT "SECTIONS\n{\n  .text.kvhot :\n  {\n${text}  }\n}\nINSERT BEFORE .text;\n")
+  target_link_options(${target} PRIVATE -Wl,-T,${script})
+  set_property(TARGET ${target} APPEND PROPERTY LINK_DEPENDS ${script})
+endfunction()
+
 # kv8_library(NAME [SOURCES ...] [GLOB] [LIBS ...])
 # With GLOB every .cpp of the current folder is a source, so several people can
 # add modules to one library without editing its list.
@@ -53,6 +91,7 @@ function(kv8_program name)
   target_include_directories(${name} PRIVATE ${CMAKE_SOURCE_DIR})
   target_link_libraries(${name} PRIVATE ${A_LIBS})
   target_link_options(${name} PRIVATE ${KV8_PROGRAM_LINK_OPTIONS})
+  kv8_code_order(${name} ${name})
   add_custom_command(TARGET ${name} POST_BUILD
     COMMAND ${CMAKE_COMMAND} -E copy $<TARGET_FILE:${name}> ${KV8_BIN_DIR}/${name})
   set_property(GLOBAL APPEND PROPERTY KV8_PROGRAMS ${name})
