@@ -5,6 +5,7 @@
 #include <cstring>
 #include <string_view>
 
+#include "asm/asciitext.h"
 #include "c/common/chip.h"
 #include "c/common/chipinfo.h"
 #include "c/common/classes.h"
@@ -105,7 +106,7 @@ void set_prog_ranges(AsmContext &ctx, const char *option) {
 bool is_text_psect(AsmContext &ctx, const Symbol *psect) {
   if (psect->flags & SF_NOTE) return false;
   const char *n = psect->s_name;
-  if (std::strncmp(n, "swtext", 6) == 0 || std::strncmp(n, "string", 6) == 0) return false;
+  if (text_hasPrefix(n, "swtext") || text_hasPrefix(n, "string")) return false;
   if (std::string_view(n).find("text") != std::string_view::npos) return true;
   return ctx.chip && std::strcmp(n, "intentry") == 0 && is_emidrange(ctx);
 }

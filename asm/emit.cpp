@@ -114,6 +114,15 @@ void emit_value(AsmContext &ctx, ObjWriter &w, Symbol *psect, uint64_t base, con
     psect->s_psect->p_top = psect->s_psect->p_curr;
     return;
   }
+  // A TEXT record's data and its RELOC entries are written out before
+  // they would pass a record's size, and an entry of that size is refused:
+  // at the first value each gets that room, so none grows through a run of
+  // small allocations, and an object without values allocates none.
+  if (w.data.capacity() == 0) [[unlikely]] {
+    w.data.reserve(kRecordBuffer);
+    w.relocs.reserve(kRecordBuffer);
+    w.entry.reserve(kRecordBuffer);
+  }
   if (w.psect != psect) {
     emit_flush(ctx, w);
     w.psect = psect;

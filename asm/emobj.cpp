@@ -11,6 +11,7 @@
 #include <string>
 #include <vector>
 
+#include "asm/asciitext.h"
 #include "asm/device.h"
 #include "asm/emit.h"
 #include "asm/expr.h"
@@ -575,7 +576,7 @@ bool continuesRun(const OpNode *n, const OpNode *prev) {
   return n->op_type == TK_DB || n->op_type == TK_DS || (n->op1.kind == 0 && n->op2.kind == 0);
 }
 
-bool fromInlineAsm(const OpNode *n) { return n->trailingComment && std::strncmp(n->trailingComment, ";#", 2) == 0; }
+bool fromInlineAsm(const OpNode *n) { return n->trailingComment && text_hasPrefix(n->trailingComment, ";#"); }
 
 // With no cut point in reach, places a jump to the next instruction at
 // 7/8 of a page or later, where the flow goes on and no call or run is
@@ -623,16 +624,16 @@ bool insertSplitJump(AsmContext &ctx, Symbol *s, uint64_t P) {
 int coverageKind(const OpNode *n) {
   if (n->op_type != TK_NAME || !n->label || !n->label->s_name) return -1;
   const char *s = n->label->s_name;
-  if (std::strncmp(s, "__end_of_", 9) == 0) return 4;
-  if (std::strncmp(s, "__ccov", 6) != 0) return 0;
+  if (text_hasPrefix(s, "__end_of_")) return 4;
+  if (!text_hasPrefix(s, "__ccov")) return 0;
   s += 6;
   if (!std::isdigit(static_cast<unsigned char>(*s))) return 0;
   while (std::isdigit(static_cast<unsigned char>(*s))) ++s;
   int kind = 0;
-  if (std::strncmp(s, "_start_blk", 10) == 0) {
+  if (text_hasPrefix(s, "_start_blk")) {
     kind = 1;
     s += 10;
-  } else if (std::strncmp(s, "_end_blk", 8) == 0) {
+  } else if (text_hasPrefix(s, "_end_blk")) {
     kind = 2;
     s += 8;
   } else {
@@ -827,7 +828,7 @@ bool splitOnce(AsmContext &ctx, Symbol *s, uint64_t P, uint32_t &counter) {
   if (coverage) coverageCut(cut, &cut);
   else if (!afterCall)
     for (OpNode *n = cut->next; n && n != l.tail && n->op_type == TK_NAME; n = n->next)
-      if (n->label && n->label->s_name && std::strncmp(n->label->s_name, "__end_of_", 9) == 0) cut = n;
+      if (n->label && n->label->s_name && text_hasPrefix(n->label->s_name, "__end_of_")) cut = n;
   if (cut->next == l.tail) return false;
   std::string base = s->s_name;
   if (size_t at = base.find("_split_"); at != std::string::npos) base.resize(at);
@@ -1024,7 +1025,7 @@ bool linedNode(const Symbol *psect, const OpNode *n) {
   switch (n->op_type) {
     case TK_DS: case TK_ENDM: case TK_EQU: case TK_SET: case TK_TITLE: case TK_NUMBER: return false;
     case TK_NAME:
-      return !(n->label && n->label->s_name && std::strncmp(n->label->s_name, "__end_of", 8) == 0);
+      return !(n->label && n->label->s_name && text_hasPrefix(n->label->s_name, "__end_of"));
     default: return !psect->s_psect->noexec;
   }
 }

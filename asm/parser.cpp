@@ -6,6 +6,7 @@
 #include <cstring>
 #include <string>
 
+#include "asm/asciitext.h"
 #include "asm/cfgwords.h"
 #include "asm/device.h"
 #include "asm/expr.h"
@@ -1146,8 +1147,8 @@ void Parser::statement(int t) {
       ctx_.lexMode = LM_NORMAL;
       if (ctx_.chip) {
         const char *own = ctx_.chip->c_name;
-        bool same = strcasecmp(dev, own) == 0 ||
-                    (strncasecmp(own, "VYK", 3) == 0 && strcasecmp(dev, own + 3) == 0);
+        bool same = ascii_sameNoCase(dev, own) ||
+                    (ascii_hasPrefixNoCase(own, "VYK") && ascii_sameNoCase(dev, own + 3));
         if (!same) msg(2070);
       }
       next();

@@ -84,6 +84,20 @@ struct CharSet {
 constexpr CharSet kWhiteSet(kWhite), kFileKeyEnd("=: \t\n"), kKeyEnd("= \t\n"), kValueEnd(":= \t\n"),
     kBrackets("[]"), kHexDelims("= \t\n"), kRangeDelims("= \t\n,-");
 
+// Whether two texts are equal but for the case of ASCII letters (what
+// strcasecmp tells in the C locale the programs run in), by our own loop:
+// a device's file is read before any other caller of that function, whose
+// run-time binding would cost more than the few names compared here.
+bool same_nocase(const char *a, const char *b) {
+  for (;; ++a, ++b) {
+    unsigned char x = static_cast<unsigned char>(*a), y = static_cast<unsigned char>(*b);
+    if (x >= 'A' && x <= 'Z') x = static_cast<unsigned char>(x + ('a' - 'A'));
+    if (y >= 'A' && y <= 'Z') y = static_cast<unsigned char>(y + ('a' - 'A'));
+    if (x != y) return false;
+    if (x == '\0') return true;
+  }
+}
+
 // A hexadecimal digit's value, 16 or more for any other character.
 constexpr std::array<uint8_t, 256> make_hex_values() {
   std::array<uint8_t, 256> t{};
@@ -576,7 +590,7 @@ inline __attribute__((always_inline)) bool split_entry(char *s, bool fileWide, E
 const char *section_name(char *s) {
   s += kBrackets.span(s);
   size_t n = kBrackets.cspan(s);
-  while (n > 0 && std::strchr(kWhite, s[n - 1]) != nullptr) --n;
+  while (n > 0 && kWhiteSet.in[static_cast<unsigned char>(s[n - 1])]) --n;
   if (n == 0) return nullptr;
   s[n] = '\0';
   return s;
@@ -888,7 +902,7 @@ ChipInfo *find_device(const char *path, const char *name, void *context, ChipDev
           const char *n = e->d_name;
           if (std::strcmp(n, ".") == 0 || std::strcmp(n, "..") == 0) continue;
           size_t len = std::strlen(n);
-          if (len < 3 || strcasecmp(n + len - 3, "ini") != 0) continue;
+          if (len < 3 || !same_nocase(n + len - 3, "ini")) continue;
           // The entry's type when the directory gives it; a link or an
           // unknown type is looked up.
           bool dir = e->d_type == DT_DIR;
@@ -1072,7 +1086,7 @@ ChipInfo *read_file(const char *path, const char *name, void *context, ChipDevic
     if (secName == nullptr) chip_fatal(1024, current_file, current_line);
     std::string sectionName = secName;
     start_section(ci, fileArch);
-    bool take = hook != nullptr || wanted.empty() || strcasecmp(sectionName.c_str(), wanted.c_str()) == 0;
+    bool take = hook != nullptr || wanted.empty() || same_nocase(sectionName.c_str(), wanted.c_str());
     if (take) {
       readSection(sectionName);
       if (hook == nullptr) {
@@ -1092,7 +1106,7 @@ ChipInfo *read_file(const char *path, const char *name, void *context, ChipDevic
       continue;  // at the line that ended the section
     }
     size_t wl = wanted.size(), sl = sectionName.size();
-    if (wl < sl && strcasecmp(sectionName.c_str() + (sl - wl), wanted.c_str()) == 0) {
+    if (wl < sl && same_nocase(sectionName.c_str() + (sl - wl), wanted.c_str())) {
       if (haveTail) return nullptr;
       haveTail = true;
       tailName = sectionName;
@@ -1284,7 +1298,7 @@ void chipinfo_setArch(ChipInfo *ci, int *archSeen, const char *value) {
   if (*archSeen) msg(816, current_file, current_line);
   if (value == nullptr) chip_fatal(1024, current_file, current_line);
   const ArchInfo *row = chip_archTable;
-  while (row->name != nullptr && strcasecmp(row->name, value) != 0) ++row;
+  while (row->name != nullptr && !same_nocase(row->name, value)) ++row;
   if (row->name == nullptr) chip_fatal(1025, current_file, current_line);
   ci->c_arch = row;
   *archSeen = 1;
@@ -1301,7 +1315,7 @@ int chip_isArch(const ChipInfo *ci, uint32_t mask) {
 }
 
 int chip_isTest(const ChipInfo *ci) {
-  return ci != nullptr && ci->c_make != nullptr && strcasecmp(ci->c_make, "test") == 0;
+  return ci != nullptr && ci->c_make != nullptr && same_nocase(ci->c_make, "test");
 }
 
 void chipinfo_error(const ChipInfo *ci, const char *format, ...) {
