@@ -5,7 +5,7 @@
 #include <cstring>
 #include <string_view>
 
-#include "asm/asciitext.h"
+#include "common/asciitext.h"
 #include "c/common/chip.h"
 #include "c/common/chipinfo.h"
 #include "c/common/classes.h"

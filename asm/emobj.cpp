@@ -11,7 +11,7 @@
 #include <string>
 #include <vector>
 
-#include "asm/asciitext.h"
+#include "common/asciitext.h"
 #include "asm/device.h"
 #include "asm/emit.h"
 #include "asm/expr.h"

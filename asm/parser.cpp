@@ -6,7 +6,7 @@
 #include <cstring>
 #include <string>
 
-#include "asm/asciitext.h"
+#include "common/asciitext.h"
 #include "asm/cfgwords.h"
 #include "asm/device.h"
 #include "asm/expr.h"

@@ -39,6 +39,7 @@
 #include "c/common/chipprivate.h"
 #include "common/kvdebug.h"
 #include "common/alert.h"
+#include "common/asciitext.h"
 #include "common/hash.h"
 #include "common/registry.h"
 #include "common/safealloc.h"
@@ -83,20 +84,6 @@ struct CharSet {
 };
 constexpr CharSet kWhiteSet(kWhite), kFileKeyEnd("=: \t\n"), kKeyEnd("= \t\n"), kValueEnd(":= \t\n"),
     kBrackets("[]"), kHexDelims("= \t\n"), kRangeDelims("= \t\n,-");
-
-// Whether two texts are equal but for the case of ASCII letters (what
-// strcasecmp tells in the C locale the programs run in), by our own loop:
-// a device's file is read before any other caller of that function, whose
-// run-time binding would cost more than the few names compared here.
-bool same_nocase(const char *a, const char *b) {
-  for (;; ++a, ++b) {
-    unsigned char x = static_cast<unsigned char>(*a), y = static_cast<unsigned char>(*b);
-    if (x >= 'A' && x <= 'Z') x = static_cast<unsigned char>(x + ('a' - 'A'));
-    if (y >= 'A' && y <= 'Z') y = static_cast<unsigned char>(y + ('a' - 'A'));
-    if (x != y) return false;
-    if (x == '\0') return true;
-  }
-}
 
 // A hexadecimal digit's value, 16 or more for any other character.
 constexpr std::array<uint8_t, 256> make_hex_values() {
@@ -902,7 +889,7 @@ ChipInfo *find_device(const char *path, const char *name, void *context, ChipDev
           const char *n = e->d_name;
           if (std::strcmp(n, ".") == 0 || std::strcmp(n, "..") == 0) continue;
           size_t len = std::strlen(n);
-          if (len < 3 || !same_nocase(n + len - 3, "ini")) continue;
+          if (len < 3 || !ascii_sameNoCase(n + len - 3, "ini")) continue;
           // The entry's type when the directory gives it; a link or an
           // unknown type is looked up.
           bool dir = e->d_type == DT_DIR;
@@ -1086,7 +1073,7 @@ ChipInfo *read_file(const char *path, const char *name, void *context, ChipDevic
     if (secName == nullptr) chip_fatal(1024, current_file, current_line);
     std::string sectionName = secName;
     start_section(ci, fileArch);
-    bool take = hook != nullptr || wanted.empty() || same_nocase(sectionName.c_str(), wanted.c_str());
+    bool take = hook != nullptr || wanted.empty() || ascii_sameNoCase(sectionName.c_str(), wanted.c_str());
     if (take) {
       readSection(sectionName);
       if (hook == nullptr) {
@@ -1106,7 +1093,7 @@ ChipInfo *read_file(const char *path, const char *name, void *context, ChipDevic
       continue;  // at the line that ended the section
     }
     size_t wl = wanted.size(), sl = sectionName.size();
-    if (wl < sl && same_nocase(sectionName.c_str() + (sl - wl), wanted.c_str())) {
+    if (wl < sl && ascii_sameNoCase(sectionName.c_str() + (sl - wl), wanted.c_str())) {
       if (haveTail) return nullptr;
       haveTail = true;
       tailName = sectionName;
@@ -1298,7 +1285,7 @@ void chipinfo_setArch(ChipInfo *ci, int *archSeen, const char *value) {
   if (*archSeen) msg(816, current_file, current_line);
   if (value == nullptr) chip_fatal(1024, current_file, current_line);
   const ArchInfo *row = chip_archTable;
-  while (row->name != nullptr && !same_nocase(row->name, value)) ++row;
+  while (row->name != nullptr && !ascii_sameNoCase(row->name, value)) ++row;
   if (row->name == nullptr) chip_fatal(1025, current_file, current_line);
   ci->c_arch = row;
   *archSeen = 1;
@@ -1315,7 +1302,7 @@ int chip_isArch(const ChipInfo *ci, uint32_t mask) {
 }
 
 int chip_isTest(const ChipInfo *ci) {
-  return ci != nullptr && ci->c_make != nullptr && same_nocase(ci->c_make, "test");
+  return ci != nullptr && ci->c_make != nullptr && ascii_sameNoCase(ci->c_make, "test");
 }
 
 void chipinfo_error(const ChipInfo *ci, const char *format, ...) {

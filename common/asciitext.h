@@ -1,10 +1,10 @@
-// Small comparisons of names that the assembler makes on every run: whether
-// a name starts with a fixed prefix, and whether two names are equal but
-// for the case of ASCII letters (what strcasecmp tells in the C locale the
-// program runs in).  They are inline loops rather than C-library calls:
-// these few calls on a short source would each be the first call of that
-// function in the run, and its run-time binding costs more than all of
-// the comparisons together.
+// Small comparisons of names that the assembler and the device reader make
+// on every run: whether a name starts with a fixed prefix, and whether two
+// names are equal but for the case of ASCII letters (what strcasecmp tells
+// in the C locale the programs run in).  They are inline loops rather than
+// C-library calls: these few calls on a short job would each be the first
+// call of that function in the run, and its run-time binding costs more
+// than all of the comparisons together.
 #pragma once
 
 #include <cstddef>
