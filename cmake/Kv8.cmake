@@ -33,24 +33,48 @@ set_property(GLOBAL PROPERTY KV8_LIBRARIES "")
 # whole of a program's code, and every page of code it touches costs a TLB
 # fill, every 64 KB window a page fault.  Each function gets a section of its
 # own, and the functions listed in cmake/order/<program>.txt (those that the
-# program runs on small jobs, written by bench/hotorder.py) are linked
-# together in front of the rest of its code by a linker script that only
-# adds one output section to the linker's default layout.
+# program runs on small jobs, written by bench/hotorder.py) are placed first
+# in .text.  The program is linked with the linker's own default script for
+# these link options, asked for here, with only those input rules added, so
+# every other section stays where the default puts it (and .text stays one
+# section, as profilers and debuggers expect).  A linker that prints no
+# script leaves the link as it is.
 set(KV8_ORDER_DIR ${CMAKE_BINARY_DIR}/order)
+set(KV8_LINK_SCRIPT_HEAD "")
+set(KV8_LINK_SCRIPT_TAIL "")
 if(NOT KV8_SANITIZE)
-  file(WRITE ${KV8_ORDER_DIR}/check.ld
-    "SECTIONS { .text.kvhot : { *(.text.kv8_layout_check) } } INSERT BEFORE .text;\n")
-  check_linker_flag(CXX "-Wl,-T,${KV8_ORDER_DIR}/check.ld" KV8_HAVE_CODE_ORDER)
-endif()
-if(KV8_HAVE_CODE_ORDER)
-  add_compile_options(-ffunction-sections)
+  file(WRITE ${KV8_ORDER_DIR}/probe.cpp "int main() { return 0; }\n")
+  separate_arguments(kv8_extra UNIX_COMMAND "${CMAKE_EXE_LINKER_FLAGS}")
+  execute_process(
+    COMMAND ${CMAKE_CXX_COMPILER} ${KV8_PROGRAM_LINK_OPTIONS} ${kv8_extra} -Wl,--verbose
+            -o ${KV8_ORDER_DIR}/probe ${KV8_ORDER_DIR}/probe.cpp
+    OUTPUT_VARIABLE kv8_verbose ERROR_QUIET RESULT_VARIABLE kv8_rc)
+  # The script is printed between two lines of '=' signs; the rules go in
+  # front of the first input rule of .text.
+  string(REPEAT "=" 50 kv8_rule)
+  string(APPEND kv8_rule "\n")
+  set(kv8_anchor "    *(.text.unlikely .text.*_unlikely .text.unlikely.*)")
+  string(FIND "${kv8_verbose}" "\n${kv8_rule}" kv8_first)
+  if(kv8_rc EQUAL 0 AND NOT kv8_first EQUAL -1)
+    string(LENGTH "\n${kv8_rule}" kv8_len)
+    math(EXPR kv8_first "${kv8_first} + ${kv8_len}")
+    string(SUBSTRING "${kv8_verbose}" ${kv8_first} -1 kv8_script)
+    string(FIND "${kv8_script}" "${kv8_rule}" kv8_last)
+    string(FIND "${kv8_script}" "${kv8_anchor}" kv8_at)
+    if(NOT kv8_last EQUAL -1 AND NOT kv8_at EQUAL -1 AND kv8_at LESS kv8_last)
+      string(SUBSTRING "${kv8_script}" 0 ${kv8_at} KV8_LINK_SCRIPT_HEAD)
+      math(EXPR kv8_tail "${kv8_last} - ${kv8_at}")
+      string(SUBSTRING "${kv8_script}" ${kv8_at} ${kv8_tail} KV8_LINK_SCRIPT_TAIL)
+      add_compile_options(-ffunction-sections)
+    endif()
+  endif()
 endif()
 
 # kv8_code_order(TARGET NAME): links the functions of cmake/order/NAME.txt
-# first, when the list exists and the linker takes the script.
+# first, when the list exists and the linker's script could be had.
 function(kv8_code_order target name)
   set(list ${CMAKE_SOURCE_DIR}/cmake/order/${name}.txt)
-  if(NOT KV8_HAVE_CODE_ORDER OR NOT EXISTS ${list})
+  if(KV8_LINK_SCRIPT_HEAD STREQUAL "" OR NOT EXISTS ${list})
     return()
   endif()
   set_property(DIRECTORY APPEND PROPERTY CMAKE_CONFIGURE_DEPENDS ${list})
@@ -73,9 +97,15 @@ function(kv8_code_order target name)
     endforeach()
   endforeach()
   set(script ${KV8_ORDER_DIR}/${name}.ld)
+  set(content "${KV8_LINK_SCRIPT_HEAD}${text}${cold}${KV8_LINK_SCRIPT_TAIL}")
   # Written only when it changes, so a new configure relinks nothing.
-  file(CONFIGURE OUTPUT ${script}
-    CONTENT "SECTIONS\n{\n  .text.kvhot :\n  {\n${text}${cold}  }\n}\nINSERT BEFORE .text;\n")
+  set(old "")
+  if(EXISTS ${script})
+    file(READ ${script} old)
+  endif()
+  if(NOT old STREQUAL content)
+    file(WRITE ${script} "${content}")
+  endif()
   target_link_options(${target} PRIVATE -Wl,-T,${script})
   set_property(TARGET ${target} APPEND PROPERTY LINK_DEPENDS ${script})
 endfunction()
