@@ -11,8 +11,9 @@ sets differ a little) runs every program's trivial job of
 bench/startup_bench.py, a one-function C build by `drover` and the same build
 through `kv8-cc`, under valgrind's callgrind with the children traced.  For
 every installed program, the functions of its own image that ran are written
-to cmake/order/<program>.txt by their symbol names, in the order they were
-first met (the first installation's first).  Run by hand after changes that
+to cmake/order/<program>.txt by their symbol names, sorted (all of them are
+placed together, so their order matters little, and a sorted list changes
+only where the code does).  Run by hand after changes that
 rename or add much code; a stale list costs only speed, never correctness:
 names that no longer exist are not linked anywhere special.
 """
@@ -100,8 +101,8 @@ def main():
     os.makedirs(out, exist_ok=True)
     for image, (_, order) in sorted(found.items()):
         with open(os.path.join(out, image + ".txt"), "w") as f:
-            f.write("# Functions %s runs on small jobs, first run first (bench/hotorder.py).\n" % image)
-            f.write("".join(n + "\n" for n in order))
+            f.write("# Functions %s runs on small jobs (bench/hotorder.py).\n" % image)
+            f.write("".join(n + "\n" for n in sorted(order)))
         print("%-10s %5d functions" % (image, len(order)))
 
 
