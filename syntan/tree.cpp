@@ -72,9 +72,9 @@ ExprNode *addrOf(Syn &s, ExprNode *e) { return node(s, OP_ADDR, e, nullptr, poin
 uint32_t indexType(const ParserType &, bool isUnsigned) { return isUnsigned ? TINDEX + 1 : TINDEX; }
 
 // Whether a value of type `t` is or holds a float or a double (through
-// typedefs, arrays and the members of structures and unions).
-bool holdsFloat(const ParserType &t, int depth = 0) {
-  if (depth > 64) return false;
+// typedefs, arrays and the members of structures and unions); a tag already
+// on `path` is not walked again.
+bool holdsFloat(const ParserType &t, const TagPath *path = nullptr) {
   const ParserType *p = &t;
   for (int guard = 0; guard < 1000; ++guard) {
     if (p->ty_ref) return false;
@@ -83,9 +83,11 @@ bool holdsFloat(const ParserType &t, int depth = 0) {
   }
   if (p->ty_modif == MFUNC) return false;
   if (p->ty_basic == TFLOAT || p->ty_basic == TDOUBLE) return true;
-  if ((p->ty_basic == TSTRUCT || p->ty_basic == TUNION) && p->ty_tag)
+  if ((p->ty_basic == TSTRUCT || p->ty_basic == TUNION) && p->ty_tag && !(path && path->has(p->ty_tag))) {
+    const TagPath inner{p->ty_tag, path};
     for (const ParserSymbol *m = p->ty_tag->sy_next; m && m != p->ty_tag; m = m->sy_next)
-      if (holdsFloat(m->sy_type, depth + 1)) return true;
+      if (holdsFloat(m->sy_type, &inner)) return true;
+  }
   return false;
 }
 

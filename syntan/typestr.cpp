@@ -70,9 +70,9 @@ void appendBase(Syn &s, std::string &out, const ParserType &p, bool lexical, boo
 
 uint64_t dimOr1(const ParserType &t) { return t.ty_dim ? t.ty_dim : 1; }
 
-}  // namespace
-
-uint64_t typeSize(Syn &s, const ParserType &t) {
+// The size of `t` inside the members of the tags on `path`; a tag already
+// on it counts as empty.
+uint64_t sizeIn(Syn &s, const ParserType &t, const TagPath *path) {
   uint64_t mult = t.ty_modif == MARRAY ? dimOr1(t) : 1;
   const ParserType *p = &t;
   for (int guard = 0; guard < 1000; ++guard) {
@@ -86,16 +86,22 @@ uint64_t typeSize(Syn &s, const ParserType &t) {
     case TENUM: size = sizes_of(s, TINT); break;
     case TUNION:
     case TSTRUCT:
-      if (p->ty_tag)
+      if (p->ty_tag && !(path && path->has(p->ty_tag))) {
+        const TagPath inner{p->ty_tag, path};
         for (const ParserSymbol *m = p->ty_tag->sy_next; m && m != p->ty_tag; m = m->sy_next) {
-          const uint64_t ms = typeSize(s, m->sy_type);
+          const uint64_t ms = sizeIn(s, m->sy_type, &inner);
           size = p->ty_basic == TSTRUCT ? size + ms : std::max(size, ms);
         }
+      }
       break;
     default: size = sizes_of(s, p->ty_basic); break;
   }
   return size * mult;
 }
+
+}  // namespace
+
+uint64_t typeSize(Syn &s, const ParserType &t) { return sizeIn(s, t, nullptr); }
 
 namespace {
 

@@ -11,6 +11,22 @@ namespace syn {
 
 struct Syn;
 struct ParserType;
+struct ParserSymbol;
+
+// The structure and union tags a walk over members is inside, innermost
+// first, as a chain on the walk's own stack.  A tag met again on its own
+// path is a structure that holds itself, which only a source with an
+// incomplete member type (already reported) can make: the walks stop there
+// instead of recursing without end.
+struct TagPath {
+  const ParserSymbol *tag;
+  const TagPath *outer;
+  bool has(const ParserSymbol *t) const {
+    for (const TagPath *p = this; p; p = p->outer)
+      if (p->tag == t) return true;
+    return false;
+  }
+};
 
 uint64_t typeSize(Syn &s, const ParserType &t);
 const char *make_type_string(Syn &s, const ParserType &t, bool lexical, bool expand, bool dims);
