@@ -129,6 +129,14 @@ ParserSymbol *enumSpec(Syn &s);
 void parseDeclarator(Syn &s, Declarator &d, uint32_t context);
 
 // parameter-list: ( [ parameter { , parameter } [ , ... ] ] ) | ( identifier-list )
+// Whether `p` is already on the parameter chain: a name given twice is one
+// symbol, which linked again would make the chain a loop.
+bool onChain(const ParserSymbol *chain, const ParserSymbol *p) {
+  for (const ParserSymbol *q = chain; q; q = q->sy_next)
+    if (q == p) return true;
+  return false;
+}
+
 ProtoList *paramList(Syn &s, uint16_t &fnflags, ParserSymbol *&chain, bool krAllowed) {
   SymTab &t = s.syms;
   chain = nullptr;
@@ -168,7 +176,9 @@ ProtoList *paramList(Syn &s, uint16_t &fnflags, ParserSymbol *&chain, bool krAll
         p->sy_file = s.lex.file;
         p->sy_line = s.lex.line;
         p->sy_type.ty_basic = TINT;
-        if (chainParams) {
+        if (chainParams && onChain(chain, p)) {
+          msg(278, p->sy_name);
+        } else if (chainParams) {
           p->sy_flags |= SY_ISPARAM;
           *tail = p;
           tail = &p->sy_next;
@@ -210,7 +220,7 @@ ProtoList *paramList(Syn &s, uint16_t &fnflags, ParserSymbol *&chain, bool krAll
             s.lexTypes.push_back(lex);
             p->sy_lextype = &s.lexTypes.back();
           }
-          if (chainParams) {
+          if (chainParams && !onChain(chain, p)) {
             p->sy_flags |= SY_ISPARAM | SY_TYPED | VARARG;
             p->sy_index = ++index;
             *tail = p;
