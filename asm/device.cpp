@@ -5,10 +5,10 @@
 #include <cstring>
 #include <string_view>
 
-#include "common/asciitext.h"
 #include "c/common/chip.h"
 #include "c/common/chipinfo.h"
 #include "c/common/classes.h"
+#include "common/asciitext.h"
 #include "common/kvdebug.h"
 #include "common/kvinstdir.h"
 #include "common/alert.h"

@@ -11,7 +11,6 @@
 #include <string>
 #include <vector>
 
-#include "common/asciitext.h"
 #include "asm/device.h"
 #include "asm/emit.h"
 #include "asm/expr.h"
@@ -19,6 +18,7 @@
 #include "asm/symtab.h"
 #include "asm/target.h"
 #include "common/alert.h"
+#include "common/asciitext.h"
 #include "common/kvdebug.h"
 #include "common/kvinstdir.h"
 #include "common/outfile.h"

@@ -6,7 +6,6 @@
 #include <cstring>
 #include <string>
 
-#include "common/asciitext.h"
 #include "asm/cfgwords.h"
 #include "asm/device.h"
 #include "asm/expr.h"
@@ -18,6 +17,7 @@
 #include "asm/target.h"
 #include "c/common/chipinfo.h"
 #include "common/alert.h"
+#include "common/asciitext.h"
 #include "common/stringcache.h"
 
 namespace {
