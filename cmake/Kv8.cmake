@@ -70,9 +70,9 @@ if(NOT KV8_SANITIZE)
   endif()
 endif()
 
-# kv8_code_order(TARGET NAME): links the functions of cmake/order/NAME.txt
+# kv8_code_order(PROGRAM): links the functions of cmake/order/PROGRAM.txt
 # first, when the list exists and the linker's script could be had.
-function(kv8_code_order target name)
+function(kv8_code_order name)
   set(list ${CMAKE_SOURCE_DIR}/cmake/order/${name}.txt)
   if(KV8_LINK_SCRIPT_HEAD STREQUAL "" OR NOT EXISTS ${list})
     return()
@@ -106,8 +106,8 @@ function(kv8_code_order target name)
   if(NOT old STREQUAL content)
     file(WRITE ${script} "${content}")
   endif()
-  target_link_options(${target} PRIVATE -Wl,-T,${script})
-  set_property(TARGET ${target} APPEND PROPERTY LINK_DEPENDS ${script})
+  target_link_options(${name} PRIVATE -Wl,-T,${script})
+  set_property(TARGET ${name} APPEND PROPERTY LINK_DEPENDS ${script})
 endfunction()
 
 # kv8_library(NAME [SOURCES ...] [GLOB] [LIBS ...])
@@ -134,7 +134,7 @@ function(kv8_program name)
   target_include_directories(${name} PRIVATE ${CMAKE_SOURCE_DIR})
   target_link_libraries(${name} PRIVATE ${A_LIBS})
   target_link_options(${name} PRIVATE ${KV8_PROGRAM_LINK_OPTIONS})
-  kv8_code_order(${name} ${name})
+  kv8_code_order(${name})
   add_custom_command(TARGET ${name} POST_BUILD
     COMMAND ${CMAKE_COMMAND} -E copy $<TARGET_FILE:${name}> ${KV8_BIN_DIR}/${name})
   set_property(GLOBAL APPEND PROPERTY KV8_PROGRAMS ${name})
