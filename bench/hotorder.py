@@ -34,7 +34,7 @@ NAME = re.compile(r"^[A-Za-z_.$][A-Za-z0-9_.$]*$")
 
 
 def programs(inst):
-    """{image name: True} for every program of the installation."""
+    """The file names of every program of the installation."""
     names = set()
     for d in ("bin", "vyk/bin", "vyk-as/bin"):
         for p in glob.glob(os.path.join(inst, d, "*")):

@@ -242,7 +242,6 @@ def main():
     rounds = sys.argv[2] if len(sys.argv) > 2 else "300"
     before = os.path.abspath(sys.argv[3]) if len(sys.argv) > 3 else None
     vyk = os.path.join(inst, "vyk")
-    b = os.path.join(vyk, "bin")
     with tempfile.TemporaryDirectory() as work:
         build(work)
         objs, link = inputs(work, vyk)
