@@ -229,11 +229,12 @@ namespace {
 // Reads a zero-ended name as getString does, without keeping it: its length,
 // or -1 where getString gives nothing (the end of the file first, or more
 // than 32,000 characters).  A library's directory is only checked here, so
-// its names need not be interned.
+// its names need not be interned.  The stream is this thread's alone, so its
+// bytes are taken without the stream's lock, from its buffer in line.
 long skipString(FILE *fp) {
   long n = 0;
   for (;;) {
-    int c = getc(fp);
+    int c = getc_unlocked(fp);
     if (c == EOF) return -1;
     if (c == 0) return n;
     if (n >= 32000) return -1;
@@ -259,7 +260,7 @@ int fileid_is_library_fp(FILE *fp) {
     if (name <= 0) return 0;
     dirSize += 12 + static_cast<uint64_t>(name) + 1;
     for (uint32_t s = 0; s < symbols; s++) {
-      if (fgetc(fp) == EOF) return 0;
+      if (getc_unlocked(fp) == EOF) return 0;
       long sym = skipString(fp);
       if (sym <= 0) return 0;
       dirSize += 2 + static_cast<uint64_t>(sym);
