@@ -4,9 +4,9 @@
 #include <algorithm>
 #include <array>
 #include <cctype>
+#include <charconv>
 #include <cstdio>
 #include <cstring>
-#include <deque>
 #include <span>
 #include <string>
 #include <vector>
@@ -1012,12 +1012,25 @@ namespace {
 // The line table: SYM entries that tie source lines to code addresses, a
 // FILNAM entry whenever the source file changes and a LINENO entry
 // whenever the line changes, written after the psects' bytes.
+// A LINENO entry keeps its line as a number, written out as the entry's
+// name only when the table is, so noting a line allocates nothing.
+struct LineEntry {
+  ObjSymEntry sym;
+  int64_t line = -1;  // LINENO: the line; FILNAM: -1
+};
+
 struct LineTable {
   const char *file = nullptr;
   int64_t line = -1;
-  std::deque<std::string> names;
-  std::vector<ObjSymEntry> entries;
+  std::vector<LineEntry> entries;
   std::string instPrefix;  // the installation directory with its separator (--lib)
+
+  // Room for a small source's lines at the first entry, so that the table
+  // does not grow through a run of small allocations.
+  LineEntry &add() {
+    if (entries.empty()) entries.reserve(64);
+    return entries.emplace_back();
+  }
 };
 
 // Whether a node takes part in the line table.
@@ -1038,7 +1051,7 @@ void noteLine(LineTable &t, Symbol *psect, const OpNode *n) {
   if (!t.file || std::strcmp(t.file, file) != 0) {
     t.file = file;
     t.line = -1;
-    ObjSymEntry e;
+    ObjSymEntry &e = t.add().sym;
     e.flags = SYM_FILNAM;
     std::string_view name = file;
     if (!t.instPrefix.empty() && name.substr(0, t.instPrefix.size()) == t.instPrefix) {
@@ -1046,21 +1059,31 @@ void noteLine(LineTable &t, Symbol *psect, const OpNode *n) {
       e.value = 1;
     }
     e.name = name;
-    t.entries.push_back(e);
   }
   if (line == t.line) return;
   t.line = line;
-  ObjSymEntry e;
-  e.flags = SYM_LINENO;
-  e.name = t.names.emplace_back(std::to_string(line));
-  e.psect = psect->s_name;
-  e.value = static_cast<uint32_t>(psect->s_psect->p_curr / psect_delta(psect));
-  t.entries.push_back(e);
+  LineEntry &l = t.add();
+  l.line = line;
+  l.sym.flags = SYM_LINENO;
+  l.sym.psect = psect->s_name;
+  l.sym.value = static_cast<uint32_t>(psect->s_psect->p_curr / psect_delta(psect));
 }
 
 void writeLineTable(Records &r, const LineTable &t) {
   ObjBody b;
-  for (const ObjSymEntry &e : t.entries) putSymEntry(r, b, e);
+  char digits[24];
+  for (const LineEntry &l : t.entries) {
+    if (l.line < 0) {
+      putSymEntry(r, b, l.sym);
+      continue;
+    }
+    // A LINENO entry's name is its line in decimal.
+    ObjSymEntry e = l.sym;
+    const auto [end, ec] = std::to_chars(digits, digits + sizeof digits, l.line);
+    (void)ec;  // an int64_t always fits
+    e.name = std::string_view(digits, static_cast<size_t>(end - digits));
+    putSymEntry(r, b, e);
+  }
   if (b.size()) r.put(REC_SYM, b);
 }
 
