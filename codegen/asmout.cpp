@@ -66,7 +66,7 @@ void asm_printf(CodeGen &cg, const char *format, ...) {
 
 void asm_puts(CodeGen &cg, const char *text) {
   if (cg.suppressOutput || !cg.asmOut) return;
-  std::fputs(text, cg.asmOut);
+  std::fwrite(text, 1, std::strlen(text), cg.asmOut);
 }
 
 void asm_putsf(CodeGen &cg, const char *format, ...) {
