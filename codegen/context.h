@@ -184,14 +184,25 @@ class BasicTypeTable {
   Row none_;
 };
 
+// How many records an arena's first block holds.  A small unit makes a
+// few functions, call records and psects and about ten spaces: their first
+// blocks are cut to that, so that the records made after them lie close
+// instead of beyond a block's unused kilobytes (each such gap spreads the
+// heap's written bytes over one more page).
+template <class T> inline constexpr size_t kFirstRecords = 32;
+template <> inline constexpr size_t kFirstRecords<FuncRecord> = 8;
+template <> inline constexpr size_t kFirstRecords<CallRecord> = 8;
+template <> inline constexpr size_t kFirstRecords<PsectDesc> = 16;
+template <> inline constexpr size_t kFirstRecords<VarSpace> = 16;
+
 // The records of one arena, oldest first: cut from blocks that grow from
-// `First` records (32 unless the arena says) to 1,024, so that a record costs no allocation of its own (a
-// deque gives a symbol record a block to itself) and never moves.  Records
-// sit a power of two of bytes apart: the tables keyed by a record's address
-// hash it by its value into a prime number of buckets, and a stride with an
-// odd factor would put every record of a block into one bucket whenever
-// the bucket count is that factor.
-template <class T, size_t First = 32> class RecordBlocks {
+// kFirstRecords<T> records to 1,024, so that a record costs no allocation
+// of its own (a deque gives a symbol record a block to itself) and never
+// moves.  Records sit a power of two of bytes apart: the tables keyed by a
+// record's address hash it by its value into a prime number of buckets, and
+// a stride with an odd factor would put every record of a block into one
+// bucket whenever the bucket count is that factor.
+template <class T> class RecordBlocks {
   static constexpr size_t kStride = std::bit_ceil(sizeof(T));
   struct Block {
     unsigned char *bytes;
@@ -211,7 +222,7 @@ template <class T, size_t First = 32> class RecordBlocks {
   // A new value-initialised (zeroed, then given its members' defaults) record.
   T &emplace_back() {
     if (blocks_.empty() || used_ == blocks_.back().size) {
-      const size_t size = blocks_.empty() ? First : std::min<size_t>(blocks_.back().size * 2, 1024);
+      const size_t size = blocks_.empty() ? kFirstRecords<T> : std::min<size_t>(blocks_.back().size * 2, 1024);
       blocks_.push_back({static_cast<unsigned char *>(::operator new(size * kStride)), size});
       used_ = 0;
     }
@@ -252,8 +263,8 @@ template <class T, size_t First = 32> class RecordBlocks {
 
 // Storage for the model's records: each arena hands out zeroed records
 // whose addresses never change.
-template <class T, size_t First = 32> struct Arena {
-  RecordBlocks<T, First> items;
+template <class T> struct Arena {
+  RecordBlocks<T> items;
   T *make() { return &items.emplace_back(); }
   size_t size() const { return items.size(); }
 };
@@ -339,17 +350,13 @@ struct CodeGen {
   bool suppressOutput = false;
   bool outputIsStdout = true;
 
-  // Arenas.  A small unit makes a few functions, call records and psects
-  // and about ten spaces: their first blocks are cut to that, so that the
-  // records made after them lie close instead of beyond a block's unused
-  // kilobytes (each such gap splits the heap's written bytes over one more
-  // page).
+  // Arenas.
   Arena<TypeRecord> types;
   Arena<SymbolRecord> symbols;
-  Arena<VarSpace, 16> spaces;
-  Arena<PsectDesc, 16> psects;
-  Arena<FuncRecord, 8> funcs;
-  Arena<CallRecord, 8> calls;
+  Arena<VarSpace> spaces;
+  Arena<PsectDesc> psects;
+  Arena<FuncRecord> funcs;
+  Arena<CallRecord> calls;
   Arena<Section> sectionRecs;
   Arena<AttrDef> attrDefRecs;
   Arena<AttrSet> attrSetRecs;
