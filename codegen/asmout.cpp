@@ -29,8 +29,12 @@ void asm_write(CodeGen &cg, const char *p, size_t n) {
   if (cg.suppressOutput) return;
   while (n > 0) {
     if (cg.asmLine.empty()) {
-      // Whole lines without a carriage return go out as they are.
-      const char *last = static_cast<const char *>(memrchr(p, '\n', n));
+      // Whole lines without a carriage return go out as they are.  Most
+      // texts end with their newline or hold none, which needs no search
+      // from the end.
+      const char *last = p + n - 1;
+      if (*last != '\n')
+        last = std::memchr(p, '\n', n - 1) ? static_cast<const char *>(memrchr(p, '\n', n - 1)) : nullptr;
       const size_t k = last ? static_cast<size_t>(last - p) + 1 : 0;
       if (k && !std::memchr(p, '\r', k)) {
         if (cg.asmOut) std::fwrite(p, 1, k, cg.asmOut);
@@ -66,7 +70,7 @@ void asm_printf(CodeGen &cg, const char *format, ...) {
 
 void asm_puts(CodeGen &cg, const char *text) {
   if (cg.suppressOutput || !cg.asmOut) return;
-  std::fputs(text, cg.asmOut);
+  std::fwrite(text, 1, std::strlen(text), cg.asmOut);
 }
 
 void asm_putsf(CodeGen &cg, const char *format, ...) {

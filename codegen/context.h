@@ -184,13 +184,24 @@ class BasicTypeTable {
   Row none_;
 };
 
-// The records of one arena, oldest first: cut from blocks that grow from 32
-// records to 1,024, so that a record costs no allocation of its own (a
-// deque gives a symbol record a block to itself) and never moves.  Records
-// sit a power of two of bytes apart: the tables keyed by a record's address
-// hash it by its value into a prime number of buckets, and a stride with an
-// odd factor would put every record of a block into one bucket whenever
-// the bucket count is that factor.
+// How many records an arena's first block holds.  A small unit makes a
+// few functions, call records and psects and about ten spaces: their first
+// blocks are cut to that, so that the records made after them lie close
+// instead of beyond a block's unused kilobytes (each such gap spreads the
+// heap's written bytes over one more page).
+template <class T> inline constexpr size_t kFirstRecords = 32;
+template <> inline constexpr size_t kFirstRecords<FuncRecord> = 8;
+template <> inline constexpr size_t kFirstRecords<CallRecord> = 8;
+template <> inline constexpr size_t kFirstRecords<PsectDesc> = 16;
+template <> inline constexpr size_t kFirstRecords<VarSpace> = 16;
+
+// The records of one arena, oldest first: cut from blocks that grow from
+// kFirstRecords<T> records to 1,024, so that a record costs no allocation
+// of its own (a deque gives a symbol record a block to itself) and never
+// moves.  Records sit a power of two of bytes apart: the tables keyed by a
+// record's address hash it by its value into a prime number of buckets, and
+// a stride with an odd factor would put every record of a block into one
+// bucket whenever the bucket count is that factor.
 template <class T> class RecordBlocks {
   static constexpr size_t kStride = std::bit_ceil(sizeof(T));
   struct Block {
@@ -211,7 +222,7 @@ template <class T> class RecordBlocks {
   // A new value-initialised (zeroed, then given its members' defaults) record.
   T &emplace_back() {
     if (blocks_.empty() || used_ == blocks_.back().size) {
-      const size_t size = blocks_.empty() ? 32 : std::min<size_t>(blocks_.back().size * 2, 1024);
+      const size_t size = blocks_.empty() ? kFirstRecords<T> : std::min<size_t>(blocks_.back().size * 2, 1024);
       blocks_.push_back({static_cast<unsigned char *>(::operator new(size * kStride)), size});
       used_ = 0;
     }

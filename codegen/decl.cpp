@@ -19,6 +19,7 @@
 #include "codegen/progdata.h"
 #include "codegen/rewrite.h"
 #include "common/alert.h"
+#include "common/asciitext.h"
 #include "common/stringcache.h"
 
 // A unique assembly name for a symbol whose name is taken: the C name with
@@ -366,7 +367,7 @@ void readVarRecord(CodeGen &cg, IcodeStream &st) {
       fn->s_autos.push_back(sym);
       funcLocalName(cg, fn, sym);
     } else if (sym->s_storage == STOR_EXTERN || sym->s_storage == STOR_STATIC) {
-      if (sym->s_lexname && std::strncmp(sym->s_lexname, "___kv8", 6) == 0) sym->s_flags |= SF_LIBRARY;
+      if (sym->s_lexname && text_hasPrefix(sym->s_lexname, "___kv8")) sym->s_flags |= SF_LIBRARY;
       allocQueueAdd(cg, sym);
       // An extern and a static of one name in two modules: the static takes
       // a name of its own, the extern keeps the C name.

@@ -18,6 +18,7 @@
 #include "codegen/target.h"
 #include "codegen/template.h"
 #include "common/alert.h"
+#include "common/asciitext.h"
 #include "common/kvdebug.h"
 
 namespace {
@@ -266,7 +267,7 @@ void emit_tree_node(CodeGen &cg, TreeNode *node) {
     if (!*code) continue;
     if (p->p_bits & (uint64_t{1} << 17)) msg_once(1395, static_cast<uint32_t>(node->t_pat[k]));
     if (k == 0) facts_to_callees(cg, node);
-    if (std::strncmp(code, "#error", 6) == 0) {
+    if (text_hasPrefix(code, "#error")) {
       if (!cg.suppressOutput) msg_fatal(1137, code);
       continue;
     }

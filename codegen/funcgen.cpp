@@ -20,6 +20,7 @@
 #include "codegen/trial.h"
 #include "codegen/whole.h"
 #include "common/alert.h"
+#include "common/asciitext.h"
 
 namespace {
 
@@ -228,7 +229,7 @@ void func_generate(CodeGen &cg, SymbolRecord *sym) {
           // one of them moves.
           tree_walk(s, [&](TreeNode *n) {
             if (n->t_op == OP_CALL && n->t_left && n->t_left->t_op == OP_ID && n->t_left->t_sym &&
-                std::strncmp(symCallName(n->t_left->t_sym), "___", 3) == 0)
+                text_hasPrefix(symCallName(n->t_left->t_sym), "___"))
               usedby_add(cg, n->t_left->t_sym, sym);
           });
           fileStatement(cg, sym, fp, s);

@@ -16,6 +16,7 @@
 #include "codegen/progdata.h"
 #include "codegen/target.h"
 #include "common/alert.h"
+#include "common/asciitext.h"
 #include "common/stringcache.h"
 
 namespace {
@@ -745,7 +746,7 @@ void emitInitialisers(CodeGen &cg) {
     if (isGlobalOrStatic(s)) emit_abs_symbol(cg, s);
     if (s->s_flags & SF_EXTERN) continue;
     const char *n = s->s_basename;
-    if (std::strncmp(n, "___BTEMP", 8) == 0 && std::atoi(n + 8) <= 43 && (s->s_track & 0x20)) continue;
+    if (text_hasPrefix(n, "___BTEMP") && std::atoi(n + 8) <= 43 && (s->s_track & 0x20)) continue;
     emit_object_storage(cg, s);
   }
   // Strings, longest first, then the shared tails.

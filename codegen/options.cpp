@@ -15,6 +15,7 @@
 #include "c/common/cmode.h"
 #include "codegen/core.h"
 #include "common/alert.h"
+#include "common/asciitext.h"
 #include "common/hash.h"
 #include "common/kvdebug.h"
 #include "common/registry.h"
@@ -109,7 +110,7 @@ void optimiseOption(Settings &s, const char *text) {
 // The -P list: the device, memory spaces and target sub-options.
 void chipOption(Settings &s, const char *arg) {
   const char *text = arg + 2;
-  if (std::strncmp(text, "MS", 2) == 0) {
+  if (text_hasPrefix(text, "MS")) {
     s.memorySpaces.emplace_back(text + 2);
     return;
   }

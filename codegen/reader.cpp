@@ -19,6 +19,7 @@
 #include "codegen/progdata.h"
 #include "codegen/target.h"
 #include "common/alert.h"
+#include "common/asciitext.h"
 #include "common/kvdebug.h"
 #include "common/stringcache.h"
 #include "objfmt/library.h"
@@ -277,7 +278,7 @@ bool icrec::readHeaderVersion(const char *line, unsigned &major, unsigned &minor
   // "Version " and two numbers of at most four digits each; the scan reads
   // the same bytes the same way.
   static constexpr char kWord[] = "Version ";
-  if (std::strncmp(line, kWord, sizeof kWord - 1) == 0) {
+  if (text_hasPrefix(line, kWord)) {
     const char *p = line + sizeof kWord - 1;
     auto number = [&p](unsigned &value) {
       const char *start = p;

@@ -19,6 +19,7 @@
 #include "codegen/target.h"
 #include "codegen/varargs.h"
 #include "common/alert.h"
+#include "common/asciitext.h"
 #include "common/stringcache.h"
 
 namespace {
@@ -450,7 +451,7 @@ void param_sizes(CodeGen &cg) {
     // rewrites make during selection read their results, and no arc said
     // so when the areas were sized (___fttol's 4-byte result beside its
     // 3-byte operand would reach past its frame).
-    const bool helper = std::strncmp(symCallName(f), "___", 3) == 0;
+    const bool helper = text_hasPrefix(symCallName(f), "___");
     if (((f->s_flags & SF_RETUSED) || helper) && (ret > 1 || (ret == 1 && !mach_retvInW(cg, f))))
       size = std::max(size, ret);
     f->s_parsize = std::max(f->s_parsize, size);

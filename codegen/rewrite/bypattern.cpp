@@ -15,6 +15,7 @@
 #include "codegen/select.h"
 #include "codegen/target.h"
 #include "common/alert.h"
+#include "common/asciitext.h"
 #include "common/stringcache.h"
 
 using namespace rw;
@@ -200,7 +201,7 @@ TreeNode *floatHelperResults(CodeGen &cg, TreeNode *t, uint32_t depth) {
   TreeNode *c = t->t_left;
   if (t->t_op == O_CONV && tree_arith(t) == ARITH_FLOAT && c && c->t_op == OP_CALL && c->t_left &&
       c->t_left->t_op == OP_ID && c->t_left->t_sym && true &&
-      std::strncmp(symCallName(c->t_left->t_sym), "___", 3) == 0 && tree_size(c) == tree_size(t) &&
+      text_hasPrefix(symCallName(c->t_left->t_sym), "___") && tree_size(c) == tree_size(t) &&
       (tree_arith(c) == ARITH_SIGNED || tree_arith(c) == ARITH_UNSIGNED)) {
     c->t_type = t->t_type;
     return dropConv(cg, t);

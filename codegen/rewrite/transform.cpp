@@ -12,6 +12,7 @@
 #include "codegen/varargs.h"
 #include "codegen/progdata.h"
 #include "common/alert.h"
+#include "common/asciitext.h"
 #include "common/kvdebug.h"
 
 using namespace rw;
@@ -386,7 +387,7 @@ TreeNode *lowerVaArg(CodeGen &cg, TreeNode *n) {
 // and return floating values as their bit patterns, in integers of the
 // same size: such an argument is stored as it is, not converted by value.
 bool floatBitsArg(const SymbolRecord *callee, const TreeNode *a, const TypeRecord *param) {
-  if (!callee || std::strncmp(symCallName(callee), "___", 3) != 0 || !isFloat(a) || !param) return false;
+  if (!callee || !text_hasPrefix(symCallName(callee), "___") || !isFloat(a) || !param) return false;
   const uint8_t c = typeArith(param);
   return (c == ARITH_SIGNED || c == ARITH_UNSIGNED) && typeSizeof(param) == tree_size(a);
 }

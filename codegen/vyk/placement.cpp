@@ -19,6 +19,7 @@
 #include "codegen/vyk/state.h"
 #include "codegen/whole.h"
 #include "common/alert.h"
+#include "common/asciitext.h"
 #include "common/kvinstdir.h"
 
 namespace {
@@ -32,7 +33,7 @@ bool isCommon(const VarSpace *s) { return s->v_bank == -1; }
 // The number n of a "___BTEMP<n>" name (n up to 43), or -1.
 int btempNumber(const SymbolRecord *s) {
   const char *n = s->s_lexname;
-  if (!n || std::strncmp(n, "___BTEMP", 8) != 0 || !std::isdigit(static_cast<unsigned char>(n[8]))) return -1;
+  if (!n || !text_hasPrefix(n, "___BTEMP") || !std::isdigit(static_cast<unsigned char>(n[8]))) return -1;
   char *end = nullptr;
   const long v = std::strtol(n + 8, &end, 10);
   return (*end || v > 43) ? -1 : static_cast<int>(v);

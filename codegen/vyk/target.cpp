@@ -18,6 +18,7 @@
 #include "codegen/textpool.h"
 #include "codegen/vyk/state.h"
 #include "common/alert.h"
+#include "common/asciitext.h"
 #include "common/kvdebug.h"
 #include "common/stringcache.h"
 
@@ -34,8 +35,6 @@ enum : uint32_t {
 namespace {
 
 constexpr TargetFacts kFacts = {"GENCODE", "code generator", "20201012212115", ".cgen.inc", 2, 4};
-
-bool startsWith(const char *s, const char *prefix) { return std::strncmp(s, prefix, std::strlen(prefix)) == 0; }
 
 bool baseline(const CodeGen &cg) { return chip_isBaseline(cg.chip); }
 bool enhanced(const CodeGen &cg) { return chip_isEMidrange(cg.chip); }
@@ -145,13 +144,13 @@ bool mach_classIsRam(CodeGen &, const LinkerClass *cls, uint32_t spaceNumber) {
 }
 
 bool mach_classIsBanked(CodeGen &, const LinkerClass *cls, uint32_t spaceNumber) {
-  if (startsWith(cls->lc_name, "ABS") || std::strcmp(cls->lc_name, "RAM") == 0 || startsWith(cls->lc_name, "BIGRAM"))
-    return false;
+  const char *name = cls->lc_name;
+  if (text_hasPrefix(name, "ABS") || std::strcmp(name, "RAM") == 0 || text_hasPrefix(name, "BIGRAM")) return false;
   return spaceNumber == 1;
 }
 
 bool mach_classIsLinear(CodeGen &cg, const LinkerClass *cls) {
-  return enhanced(cg) && startsWith(cls->lc_name, "BIGRAM");
+  return enhanced(cg) && text_hasPrefix(cls->lc_name, "BIGRAM");
 }
 
 bool setup_classes(CodeGen &cg, VarSpace *space, const LinkerClass *cls, uint32_t spaceNumber) {
@@ -169,13 +168,13 @@ bool setup_classes(CodeGen &cg, VarSpace *space, const LinkerClass *cls, uint32_
     space->v_kind = 3;
     t.eeprom.push_back(space);
   }
-  if (startsWith(name, "SFR") || startsWith(name, "BITSFR")) {
+  if (text_hasPrefix(name, "SFR") || text_hasPrefix(name, "BITSFR")) {
     space->v_cstack = nullptr;
     space->v_flags |= VF_SFR | VF_FIXED;
     space->v_parent = cg.spData;
   }
   if (space->v_width == 1) space->v_cstack = nullptr;
-  if (startsWith(name, "BIGRAM")) {
+  if (text_hasPrefix(name, "BIGRAM")) {
     space->v_cstack = nullptr;
     space->v_flags |= VF_BIGRAM;
     space->v_parent = cg.spData;
@@ -187,7 +186,7 @@ bool setup_classes(CodeGen &cg, VarSpace *space, const LinkerClass *cls, uint32_
     });
   }
   if (spaceNumber == 1) {
-    if (startsWith(name, "ABS") || startsWith(name, "RAM")) return false;
+    if (text_hasPrefix(name, "ABS") || text_hasPrefix(name, "RAM")) return false;
     if (std::strcmp(name, "COMMON") != 0) {
       if (!enhanced(cg) && space->v_bank == 2) {
         space->v_order = 5;

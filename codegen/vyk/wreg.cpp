@@ -34,6 +34,7 @@
 #include "codegen/whole.h"
 #include "codegen/vyk/program.h"
 #include "codegen/vyk/state.h"
+#include "common/asciitext.h"
 
 namespace {
 
@@ -78,6 +79,6 @@ bool wreg_takesFirstInW(CodeGen &cg, const SymbolRecord *f) {
   if (vyk_isReentrant(f) || vyk_isInterrupt(f) || variadic(f) || hasCopies(f) || pointed(cg, f)) return false;
   if ((f->s_levels & (f->s_levels - 1)) != 0) return false;
   const char *name = symCallName(f);
-  if (!name || std::strncmp(name, "___", 3) == 0) return false;
+  if (!name || text_hasPrefix(name, "___")) return false;
   return true;
 }
