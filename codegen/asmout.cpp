@@ -30,8 +30,10 @@ void asm_write(CodeGen &cg, const char *p, size_t n) {
   while (n > 0) {
     if (cg.asmLine.empty()) {
       // Whole lines without a carriage return go out as they are.  Most
-      // texts end with their newline or hold none, which needs no search
-      // from the end.
+      // texts end with their newline, which needs no search; of the others,
+      // the forward search tells those that hold none, so the search from
+      // the end (a C-library function of its own, bound at its first call)
+      // runs only for a text with a newline before its end.
       const char *last = p + n - 1;
       if (*last != '\n')
         last = std::memchr(p, '\n', n - 1) ? static_cast<const char *>(memrchr(p, '\n', n - 1)) : nullptr;
