@@ -9,12 +9,17 @@ cd "$root"
 bash scripts/setup.sh
 jobs="$(nproc)"
 
-cmake -S . -B build -G Ninja -DCMAKE_BUILD_TYPE=RelWithDebInfo >/dev/null
+# Both builds keep their debug information compressed: uncompressed, the
+# two trees (the test programs, and the test copies of the installation)
+# take over 20 GB, and a full disk fails the build.
+gz=(-DCMAKE_C_FLAGS=-gz -DCMAKE_CXX_FLAGS=-gz -DCMAKE_EXE_LINKER_FLAGS=-gz)
+
+cmake -S . -B build -G Ninja -DCMAKE_BUILD_TYPE=RelWithDebInfo "${gz[@]}" >/dev/null
 cmake --build build -j "$jobs"
 
 cmake -S . -B build-san -G Ninja -DCMAKE_BUILD_TYPE=Debug \
       -DCMAKE_C_COMPILER=clang-14 -DCMAKE_CXX_COMPILER=clang++-14 \
-      -DKV8_SANITIZE=ON -DKV8_FUZZ=ON >/dev/null
+      -DKV8_SANITIZE=ON -DKV8_FUZZ=ON "${gz[@]}" >/dev/null
 cmake --build build-san -j "$jobs"
 
 status=0
