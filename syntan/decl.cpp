@@ -129,11 +129,13 @@ ParserSymbol *enumSpec(Syn &s);
 void parseDeclarator(Syn &s, Declarator &d, uint32_t context);
 
 // parameter-list: ( [ parameter { , parameter } [ , ... ] ] ) | ( identifier-list )
-// Whether `p` is already on the parameter chain: a name given twice is one
-// symbol, which linked again would make the chain a loop.
+// Whether `p`'s name is already on the parameter chain.  A name given twice
+// is mostly one symbol, which linked again would make the chain a loop; but
+// a list's first identifier is read before the list's scope opens, so a
+// second one of its name is declared as a symbol of its own.
 bool onChain(const ParserSymbol *chain, const ParserSymbol *p) {
   for (const ParserSymbol *q = chain; q; q = q->sy_next)
-    if (q == p) return true;
+    if (q == p || std::strcmp(q->sy_name, p->sy_name) == 0) return true;
   return false;
 }
 
@@ -172,16 +174,20 @@ ProtoList *paramList(Syn &s, uint16_t &fnflags, ParserSymbol *&chain, bool krAll
         if (!krAllowed) msg(276);
         if (sawProto) msg(277);
         sawKr = true;
-        ParserSymbol *p = symDeclare(s, s.lex.sym, SC_PARAM, nullptr, nullptr);
-        p->sy_file = s.lex.file;
-        p->sy_line = s.lex.line;
-        p->sy_type.ty_basic = TINT;
-        if (chainParams && onChain(chain, p)) {
-          msg(278, p->sy_name);
-        } else if (chainParams) {
-          p->sy_flags |= SY_ISPARAM;
-          *tail = p;
-          tail = &p->sy_next;
+        if (chainParams && onChain(chain, s.lex.sym)) {
+          // Reported, and not declared again: the parameter of that name
+          // stays the one the body and the declarations find.
+          msg(278, s.lex.sym->sy_name);
+        } else {
+          ParserSymbol *p = symDeclare(s, s.lex.sym, SC_PARAM, nullptr, nullptr);
+          p->sy_file = s.lex.file;
+          p->sy_line = s.lex.line;
+          p->sy_type.ty_basic = TINT;
+          if (chainParams) {
+            p->sy_flags |= SY_ISPARAM;
+            *tail = p;
+            tail = &p->sy_next;
+          }
         }
       } else {
         lex_pushBack(s, tok);
